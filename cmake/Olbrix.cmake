@@ -1,0 +1,51 @@
+# Each library and test executable takes every source file under its folder, so that a
+# new file needs no edit here. Re-run CMake (or build: CONFIGURE_DEPENDS does it) after
+# adding one.
+
+set(CMAKE_AUTOMOC ON)
+
+# olbrix_library(<name> <folder> [DEPS <targets>...])
+function(olbrix_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${folder}/*.cpp" "${folder}/*.h" "${folder}/*.qrc")
+  list(FILTER sources INCLUDE REGEX ".*\\.(cpp|h|qrc)$")
+  set(has_cpp FALSE)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.cpp$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(has_cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+include(GoogleTest)
+
+# olbrix_test_executable(<name> <folder> <labels> MAIN <main-target> [DEPS ...])
+# Every test runs with settings and data folders in a temporary directory (see tests/support).
+function(olbrix_test_executable name folder labels)
+  cmake_parse_arguments(ARG "" "MAIN" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
+  list(FILTER sources INCLUDE REGEX ".*\\.(cpp|h)$")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_MAIN} ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${folder})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES
+      LABELS "${labels}"
+      TIMEOUT 600
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OLBRIX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

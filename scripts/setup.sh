@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package OLBRIX needs to build, run, test and benchmark.
+# Idempotent: a second run installs nothing new.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libsndfile1-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  libplist-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  python3 ffmpeg sox
+  clang libclang-rt-14-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: every package is installed"
+  exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
