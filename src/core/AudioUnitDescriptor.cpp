@@ -1,0 +1,24 @@
+#include "core/AudioUnitDescriptor.h"
+
+#include <QHashFunctions>
+
+namespace olbrix {
+
+QString AudioUnitDescriptor::formatBadge() const
+{
+    return isV3 ? QStringLiteral("AUv3") : QStringLiteral("AUv2");
+}
+
+QString AudioUnitDescriptor::componentID(
+    std::uint32_t type, std::uint32_t subtype, std::uint32_t manufacturer)
+{
+    return QString::asprintf("%08x:%08x:%08x", type, subtype, manufacturer);
+}
+
+size_t qHash(const AudioUnitDescriptor& d, size_t seed) noexcept
+{
+    return qHashMulti(
+        seed, d.id, d.name, d.manufacturer, d.typeLabel, d.isV3, d.isSandboxSafe, d.hasCustomView, d.version);
+}
+
+} // namespace olbrix

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace olbrix {
+
+// One installed effect as the catalogue lists it.
+struct AudioUnitDescriptor {
+    // Type, subtype and manufacturer codes as "%08x:%08x:%08x".
+    QString id;
+    QString name;
+    QString manufacturer;
+    QString typeLabel;
+    bool isV3;
+    bool isSandboxSafe;
+    bool hasCustomView;
+    QString version;
+
+    // "AUv3" or "AUv2".
+    QString formatBadge() const;
+
+    // The component id of the given codes, in the form of `id`.
+    static QString componentID(std::uint32_t type, std::uint32_t subtype, std::uint32_t manufacturer);
+
+    friend bool operator==(const AudioUnitDescriptor&, const AudioUnitDescriptor&) = default;
+};
+
+size_t qHash(const AudioUnitDescriptor& descriptor, size_t seed = 0) noexcept;
+
+} // namespace olbrix

@@ -1,0 +1,80 @@
+#include "core/ChainPreset.h"
+
+#include "core/JsonDecoding.h"
+#include "core/JsonWriter.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace olbrix {
+
+ChainPresetDecodeError::ChainPresetDecodeError(std::int64_t version)
+    : Error(QStringLiteral("unsupportedSchema(%1)").arg(version))
+    , m_version(version)
+{
+}
+
+namespace {
+
+QJsonObject slotObject(const ChainPreset::SlotState& slot)
+{
+    QJsonObject object {
+        { QStringLiteral("componentID"), slot.componentID },
+        { QStringLiteral("isBypassed"), slot.isBypassed },
+        { QStringLiteral("manufacturer"), slot.manufacturer },
+        { QStringLiteral("name"), slot.name },
+    };
+    if (slot.fullStateBase64)
+        object.insert(QStringLiteral("fullStateBase64"), *slot.fullStateBase64);
+    return object;
+}
+
+ChainPreset::SlotState decodeSlot(const QJsonValue& value, const QString& path)
+{
+    using namespace JsonDecoding;
+    if (!value.isObject())
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::typeMismatch, path, QStringLiteral("expected an object"));
+    const QJsonObject object = value.toObject();
+    return ChainPreset::SlotState {
+        requireString(object, QStringLiteral("componentID"), path),
+        requireString(object, QStringLiteral("name"), path),
+        requireString(object, QStringLiteral("manufacturer"), path),
+        requireBool(object, QStringLiteral("isBypassed"), path),
+        optionalString(object, QStringLiteral("fullStateBase64"), path),
+    };
+}
+
+} // namespace
+
+QByteArray ChainPreset::encoded() const
+{
+    QJsonArray slotArray;
+    for (const auto& slot : slotList)
+        slotArray.append(slotObject(slot));
+    const QJsonObject object {
+        { QStringLiteral("name"), name },
+        { QStringLiteral("schemaVersion"), static_cast<qint64>(schemaVersion) },
+        { QStringLiteral("slots"), slotArray },
+    };
+    return JsonWriter::pretty(object);
+}
+
+ChainPreset ChainPreset::decoded(const QByteArray& bytes)
+{
+    using namespace JsonDecoding;
+    const QJsonObject object = parseObject(bytes);
+    ChainPreset preset {
+        requireInteger(object, QStringLiteral("schemaVersion"), {}),
+        requireString(object, QStringLiteral("name"), {}),
+        {},
+    };
+    const QJsonArray slotArray = requireArray(object, QStringLiteral("slots"), {});
+    for (qsizetype index = 0; index < slotArray.size(); ++index)
+        preset.slotList.push_back(decodeSlot(slotArray.at(index), QStringLiteral("slots[%1]").arg(index)));
+    if (preset.schemaVersion > currentSchema)
+        throw ChainPresetDecodeError(preset.schemaVersion);
+    return preset;
+}
+
+} // namespace olbrix
