@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/engine/AudioFileSettings.h"
+#include "platform/engine/AudioFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class PCMBuffer;
+
+namespace detail {
+class AudioFileBackend;
+}
+
+// An audio file open for writing. The container follows the extension: "wav" makes a WAVE
+// file and "caf" a Core Audio Format file (both 32-bit float linear PCM, from settings with
+// AVFormatIDKey 'lpcm'), "m4a" an MPEG-4 audio file of AAC (AVFormatIDKey 'aac ', at
+// AVEncoderBitRateKey bit/s). Buffers are handed over in the processing format and converted.
+// Closing (or destroying) the file finalises it. Not thread-safe: one thread at a time.
+class AudioFile {
+public:
+    // Creates or replaces the file; throws AudioFileError. Only 32-bit float processing
+    // formats are accepted.
+    AudioFile(const std::string& path, const AudioSettings& settings, CommonFormat processingCommonFormat,
+        bool processingInterleaved);
+    // Finalises the file unless close() already did; a failure here goes to standard error,
+    // so call close() where it must be seen.
+    ~AudioFile();
+
+    AudioFile(const AudioFile&) = delete;
+    AudioFile& operator=(const AudioFile&) = delete;
+
+    // Appends the buffer's frameLength frames; throws AudioFileError. After a failure the file
+    // keeps what was written before it and can still be closed.
+    void write(const PCMBuffer& buffer);
+    // Finalises and closes the file; throws AudioFileError. Later calls do nothing.
+    void close();
+
+    const std::string& path() const { return path_; }
+    const AudioFormat& processingFormat() const { return processingFormat_; }
+    // Frames written so far.
+    std::int64_t length() const { return length_; }
+
+private:
+    std::string path_;
+    AudioFormat processingFormat_;
+    std::unique_ptr<detail::AudioFileBackend> backend_;
+    std::vector<float> interleaveScratch_;
+    std::int64_t length_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,39 @@
+#include "platform/engine/AudioFileFaults.h"
+
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+struct Fault {
+    std::int64_t limitFrames;
+    std::string reason;
+};
+
+std::mutex faultMutex;
+std::optional<Fault> currentFault;
+
+} // namespace
+
+void AudioFileFaults::failWritesBeyond(std::int64_t frames, std::string reason)
+{
+    std::lock_guard lock(faultMutex);
+    currentFault = Fault { frames, std::move(reason) };
+}
+
+void AudioFileFaults::clear()
+{
+    std::lock_guard lock(faultMutex);
+    currentFault.reset();
+}
+
+std::optional<std::string> AudioFileFaults::writeFailure(std::int64_t length, std::int64_t frames)
+{
+    std::lock_guard lock(faultMutex);
+    if (currentFault && length + frames > currentFault->limitFrames)
+        return currentFault->reason;
+    return std::nullopt;
+}
+
+} // namespace engine

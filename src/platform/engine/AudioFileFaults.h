@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// Faults on demand for tests: makes the audio-file writer fail as a full disk would.
+// Any thread.
+class AudioFileFaults {
+public:
+    // Every write that would take a file beyond `frames` frames fails with `reason` and writes
+    // nothing of its block.
+    static void failWritesBeyond(std::int64_t frames, std::string reason);
+    static void clear();
+
+    // The reason a write of `frames` onto a file of `length` frames must fail, if it must.
+    static std::optional<std::string> writeFailure(std::int64_t length, std::int64_t frames);
+};
+
+} // namespace engine

@@ -1,0 +1,257 @@
+#include "platform/engine/AudioFile.h"
+
+#include "platform/engine/AudioFileError.h"
+#include "platform/engine/AudioFileFaults.h"
+#include "platform/engine/PCMBuffer.h"
+#include "support/AudioFileProbe.h"
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace engine;
+using olbrix::test::decodeWithFfmpeg;
+using olbrix::test::probeAudioFile;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+
+AudioSettings pcmSettings()
+{
+    return { { AVFormatIDKey, kAudioFormatLinearPCM }, { AVSampleRateKey, kRate },
+        { AVNumberOfChannelsKey, std::int64_t(2) }, { AVLinearPCMBitDepthKey, std::int64_t(32) },
+        { AVLinearPCMIsFloatKey, true }, { AVLinearPCMIsBigEndianKey, false },
+        { AVLinearPCMIsNonInterleaved, false } };
+}
+
+AudioSettings aacSettings()
+{
+    return { { AVFormatIDKey, kAudioFormatMPEG4AAC }, { AVSampleRateKey, kRate },
+        { AVNumberOfChannelsKey, std::int64_t(2) }, { AVEncoderBitRateKey, std::int64_t(256000) } };
+}
+
+// Left: 1 kHz at 0.5; right: 500 Hz at 0.25, so swapped or mixed channels show.
+float toneSample(std::int64_t frame, std::uint32_t channel)
+{
+    const double t = static_cast<double>(frame) / kRate;
+    return channel == 0 ? static_cast<float>(0.5 * std::sin(2 * M_PI * 1000.0 * t))
+                        : static_cast<float>(0.25 * std::sin(2 * M_PI * 500.0 * t));
+}
+
+// Writes `frames` frames of the test signal in blocks of up to 4096 frames.
+void writeTone(AudioFile& file, std::int64_t frames)
+{
+    auto buffer = PCMBuffer::make(file.processingFormat(), 4096);
+    const std::uint32_t channels = file.processingFormat().channelCount();
+    const bool interleaved = file.processingFormat().isInterleaved();
+    std::int64_t done = 0;
+    while (done < frames) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(4096, frames - done));
+        for (std::uint32_t i = 0; i < n; ++i)
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                const float v = toneSample(done + i, c);
+                if (interleaved)
+                    buffer->floatChannelData()[0][i * channels + c] = v;
+                else
+                    buffer->floatChannelData()[c][i] = v;
+            }
+        buffer->setFrameLength(n);
+        file.write(*buffer);
+        done += n;
+    }
+}
+
+std::string expectThrows(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const AudioFileError& error) {
+        return error.description();
+    }
+    ADD_FAILURE() << "no AudioFileError";
+    return {};
+}
+
+class AudioFileTest : public ::testing::Test {
+protected:
+    void TearDown() override { AudioFileFaults::clear(); }
+    std::string pathFor(const char* name) const
+    {
+        return dir.filePath(QString::fromUtf8(name)).toStdString();
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(AudioFileTest, WritesEachContainerReadableByIndependentTools)
+{
+    struct Case {
+        const char* name;
+        AudioSettings settings;
+        bool interleaved;
+        const char* container;
+        const char* codec;
+    };
+    const Case cases[] = {
+        { "tone.wav", pcmSettings(), true, "wav", "pcm_f32le" },
+        { "planar.wav", pcmSettings(), false, "wav", "pcm_f32le" },
+        { "tone.caf", pcmSettings(), true, "caf", "pcm_f32le" },
+        { "tone.m4a", aacSettings(), true, "mov,mp4,m4a,3gp,3g2,mj2", "aac" },
+        { "planar.m4a", aacSettings(), false, "mov,mp4,m4a,3gp,3g2,mj2", "aac" },
+    };
+    const std::int64_t frames = 48000 + 333; // not a whole number of AAC frames
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = pathFor(c.name);
+        {
+            AudioFile file(path, c.settings, CommonFormat::Float32, c.interleaved);
+            writeTone(file, frames);
+            EXPECT_EQ(file.length(), frames);
+            file.close();
+        }
+        const auto probed = probeAudioFile(QString::fromStdString(path));
+        ASSERT_TRUE(probed);
+        EXPECT_EQ(probed->formatName, QString::fromUtf8(c.container));
+        EXPECT_EQ(probed->codecName, QString::fromUtf8(c.codec));
+        EXPECT_EQ(probed->sampleRate, 48000);
+        EXPECT_EQ(probed->channels, 2);
+        const auto decoded = decodeWithFfmpeg(QString::fromStdString(path));
+        ASSERT_TRUE(decoded);
+        if (probed->codecName == QStringLiteral("aac")) {
+            EXPECT_NEAR(probed->durationSeconds, frames / kRate, 1024 / kRate);
+            EXPECT_NEAR(olbrix::test::measuredFrequency(*decoded, 2, 0, kRate, 4800, 43200), 1000.0, 0.5);
+            EXPECT_NEAR(olbrix::test::measuredFrequency(*decoded, 2, 1, kRate, 4800, 43200), 500.0, 0.5);
+            EXPECT_NEAR(olbrix::test::peakLevel(*decoded, 2, 0, 4800, 43200), 0.5f, 0.02f);
+            EXPECT_NEAR(olbrix::test::peakLevel(*decoded, 2, 1, 4800, 43200), 0.25f, 0.02f);
+        } else {
+            EXPECT_EQ(probed->durationFrames, frames);
+            ASSERT_EQ(decoded->size(), std::size_t(frames) * 2);
+            for (std::int64_t i = 0; i < frames; i += 101) {
+                ASSERT_EQ((*decoded)[i * 2], toneSample(i, 0)) << i;
+                ASSERT_EQ((*decoded)[i * 2 + 1], toneSample(i, 1)) << i;
+            }
+        }
+    }
+}
+
+TEST_F(AudioFileTest, RefusesSettingsItCannotWrite)
+{
+    AudioSettings int16 = pcmSettings();
+    int16[AVLinearPCMIsFloatKey] = false;
+    int16[AVLinearPCMBitDepthKey] = std::int64_t(16);
+    AudioSettings bigEndian = pcmSettings();
+    bigEndian[AVLinearPCMIsBigEndianKey] = true;
+    AudioSettings noRate = pcmSettings();
+    noRate.erase(AVSampleRateKey);
+    AudioSettings noChannels = pcmSettings();
+    noChannels[AVNumberOfChannelsKey] = std::int64_t(0);
+    struct Case {
+        const char* name;
+        AudioSettings settings;
+        const char* description;
+    };
+    const Case cases[] = {
+        { "x.mp3", pcmSettings(),
+            "cannot create \u201cx.mp3\u201d: the file type \u201cmp3\u201d is not supported" },
+        { "x.m4a", pcmSettings(), "cannot create \u201cx.m4a\u201d: a .m4a file holds AAC only" },
+        { "x.wav", aacSettings(), "cannot create \u201cx.wav\u201d: a .wav file holds linear PCM only" },
+        { "x.caf", int16,
+            "cannot create \u201cx.caf\u201d: only 32-bit little-endian float linear PCM is supported" },
+        { "x.wav", bigEndian,
+            "cannot create \u201cx.wav\u201d: only 32-bit little-endian float linear PCM is supported" },
+        { "x.wav", noRate,
+            "cannot create \u201cx.wav\u201d: the settings lack the format, sample rate or channel count" },
+        { "x.wav", noChannels, "cannot create \u201cx.wav\u201d: the channel count is not supported" },
+    };
+    for (const Case& c : cases) {
+        const std::string path = pathFor(c.name);
+        EXPECT_EQ(
+            expectThrows([&] { AudioFile(path, c.settings, CommonFormat::Float32, true); }), c.description);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path))) << c.name;
+    }
+    EXPECT_EQ(expectThrows([&] { AudioFile(pathFor("y.wav"), pcmSettings(), CommonFormat::Int16, true); }),
+        "cannot create \u201cy.wav\u201d: the processing format must be 32-bit float");
+}
+
+TEST_F(AudioFileTest, OpenFailureNamesTheReason)
+{
+    for (const char* name : { "missing/x.wav", "missing/x.caf", "missing/x.m4a" }) {
+        const std::string path = pathFor(name);
+        const std::string description = expectThrows([&] {
+            AudioFile(path, std::string(name).ends_with("m4a") ? aacSettings() : pcmSettings(),
+                CommonFormat::Float32, true);
+        });
+        EXPECT_NE(description.find("No such file or directory"), std::string::npos) << description;
+        EXPECT_EQ(description.rfind("cannot create \u201cx.", 0), 0u) << description;
+    }
+}
+
+TEST_F(AudioFileTest, InjectedWriteFaultKeepsWhatWasWrittenReadable)
+{
+    for (const char* name : { "fault.wav", "fault.caf", "fault.m4a" }) {
+        SCOPED_TRACE(name);
+        const std::string path = pathFor(name);
+        const bool aac = std::string(name).ends_with("m4a");
+        AudioFile file(path, aac ? aacSettings() : pcmSettings(), CommonFormat::Float32, true);
+        AudioFileFaults::failWritesBeyond(10000, "No space left on device");
+        EXPECT_EQ(expectThrows([&] { writeTone(file, 48000); }),
+            std::string("cannot write to \u201c") + name + "\u201d: No space left on device");
+        EXPECT_EQ(file.length(), 8192); // two whole blocks went in before the one that failed
+        file.close();
+        AudioFileFaults::clear();
+
+        const auto probed = probeAudioFile(QString::fromStdString(path));
+        ASSERT_TRUE(probed);
+        if (aac)
+            EXPECT_NEAR(probed->durationSeconds, 8192 / kRate, 1024 / kRate);
+        else
+            EXPECT_EQ(probed->durationFrames, 8192);
+    }
+}
+
+TEST_F(AudioFileTest, RealWriteErrorIsReportedAndTheFileStaysReadable)
+{
+    // A file-size limit makes the operating system refuse the write (root included).
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const std::string path = pathFor("limited.wav");
+    std::string description;
+    {
+        AudioFile file(path, pcmSettings(), CommonFormat::Float32, true);
+        rlimit limited = previous;
+        limited.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        description = expectThrows([&] { writeTone(file, 48000); });
+        file.close();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(description, "cannot write to \u201climited.wav\u201d: File too large");
+    const auto probed = probeAudioFile(QString::fromStdString(path));
+    ASSERT_TRUE(probed);
+    ASSERT_TRUE(probed->durationFrames);
+    EXPECT_GE(*probed->durationFrames, 4096);
+    EXPECT_LT(*probed->durationFrames, 48000);
+}
+
+TEST_F(AudioFileTest, ClosedFileRefusesWritesAndClosesOnce)
+{
+    const std::string path = pathFor("closed.wav");
+    AudioFile file(path, pcmSettings(), CommonFormat::Float32, true);
+    writeTone(file, 100);
+    file.close();
+    file.close();
+    EXPECT_EQ(expectThrows([&] { writeTone(file, 1); }),
+        "cannot write to \u201cclosed.wav\u201d: the file is closed");
+    auto mono = PCMBuffer::make(*AudioFormat::make(CommonFormat::Float32, kRate, 1, true), 16);
+    mono->setFrameLength(16);
+    AudioFile other(pathFor("other.wav"), pcmSettings(), CommonFormat::Float32, true);
+    EXPECT_EQ(expectThrows([&] { other.write(*mono); }),
+        "cannot write to \u201cother.wav\u201d: the buffer is not in the file's processing format");
+}
