@@ -1,0 +1,202 @@
+#include "platform/dispatch/Queue.h"
+
+#include "platform/dispatch/VirtualTimeline.h"
+#include "platform/dispatch/WallScheduler.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace dispatch {
+
+namespace {
+
+// What the worker thread shares with the queue; the worker holds it strongly so that a queue whose
+// last handle goes away inside one of its own blocks still winds down cleanly.
+struct WorkerState {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> work;
+    bool stopping = false;
+};
+
+thread_local const void* t_current = nullptr;
+
+void workerLoop(std::shared_ptr<WorkerState> state, const void* identity)
+{
+    t_current = identity;
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        state->wake.wait(lock, [&] { return state->stopping || !state->work.empty(); });
+        if (state->work.empty())
+            break;
+        auto block = std::move(state->work.front());
+        state->work.pop_front();
+        lock.unlock();
+        block();
+        block = nullptr;
+        lock.lock();
+    }
+    t_current = nullptr;
+}
+
+void postToMain(std::function<void()> work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        std::fputs("dispatch: main queue used without a QCoreApplication; block dropped\n", stderr);
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+bool onMainThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+struct QueueCore {
+    std::string label;
+    bool main = false;
+    std::shared_ptr<WorkerState> state = std::make_shared<WorkerState>();
+    std::once_flag started;
+    std::thread thread;
+
+    void start()
+    {
+        std::call_once(started, [this] { thread = std::thread(workerLoop, state, this); });
+    }
+
+    // Blocks submitted before the last handle went away still run.
+    ~QueueCore()
+    {
+        {
+            std::lock_guard lock(state->mutex);
+            state->stopping = true;
+        }
+        state->wake.notify_all();
+        if (!thread.joinable())
+            return;
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    }
+};
+
+Queue::Queue(std::string label)
+    : core_(std::make_shared<QueueCore>())
+{
+    core_->label = std::move(label);
+}
+
+Queue::Queue(std::shared_ptr<QueueCore> core)
+    : core_(std::move(core))
+{
+}
+
+Queue Queue::main()
+{
+    static const auto core = [] {
+        auto c = std::make_shared<QueueCore>();
+        c->label = "main";
+        c->main = true;
+        return c;
+    }();
+    return Queue(core);
+}
+
+const std::string& Queue::label() const
+{
+    static const std::string none;
+    return core_ ? core_->label : none;
+}
+
+bool Queue::isMain() const
+{
+    return core_ && core_->main;
+}
+
+bool Queue::isCurrent() const
+{
+    if (!core_)
+        return false;
+    if (core_->main)
+        return onMainThread();
+    return t_current == core_.get();
+}
+
+void Queue::async(std::function<void()> work) const
+{
+    if (!core_ || !work)
+        return;
+    if (core_->main) {
+        postToMain(std::move(work));
+        return;
+    }
+    core_->start();
+    {
+        std::lock_guard lock(core_->state->mutex);
+        core_->state->work.push_back(std::move(work));
+    }
+    core_->state->wake.notify_one();
+}
+
+void Queue::sync(const std::function<void()>& work) const
+{
+    if (!core_ || !work)
+        return;
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    if (core_->main) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app, [&work] { work(); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    async([&] {
+        work();
+        std::lock_guard lock(mutex);
+        finished = true;
+        done.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished; });
+}
+
+void Queue::asyncAfter(Duration delay, std::function<void()> work) const
+{
+    if (!core_ || !work)
+        return;
+    if (!core_->main) {
+        if (auto timeline = virtualTimeline()) {
+            Queue self = *this;
+            timeline->schedule(timeline->now() + delay,
+                [self, work = std::move(work)] { VirtualTimeline::runOn(self, work); });
+            return;
+        }
+    }
+    // The scheduler holds the queue only weakly: a queue dropped before its deadline drops the block.
+    std::weak_ptr<QueueCore> weak = core_;
+    WallScheduler::shared().schedule(WallScheduler::Clock::now() + delay, [weak, work = std::move(work)] {
+        if (auto core = weak.lock())
+            Queue(core).async(work);
+    });
+}
+
+} // namespace dispatch

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace dispatch {
+
+/// One thread that runs short events (posting a block to a queue) at wall-clock deadlines.
+class WallScheduler {
+public:
+    using Clock = std::chrono::steady_clock;
+    using EventId = std::uint64_t;
+
+    static WallScheduler& shared();
+
+    /// Any thread. `event` must be short: it runs on the scheduler's thread.
+    EventId schedule(Clock::time_point at, std::function<void()> event);
+    /// Any thread.
+    void cancel(EventId id);
+
+    ~WallScheduler();
+
+private:
+    WallScheduler();
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    EventId nextId_ = 1;
+    std::map<std::pair<Clock::time_point, EventId>, std::function<void()>> events_;
+    std::map<EventId, Clock::time_point> deadlines_;
+    std::thread thread_;
+};
+
+} // namespace dispatch

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/hal/FourCC.h"
+
+#include <cstdint>
+
+namespace hal {
+
+using ObjectID = std::uint32_t;
+using PropertySelector = std::uint32_t;
+using PropertyScope = std::uint32_t;
+using PropertyElement = std::uint32_t;
+
+inline constexpr ObjectID kUnknownObject = 0;
+inline constexpr ObjectID kSystemObject = 1;
+
+/// Which property of an object: (selector, scope, element).
+struct PropertyAddress {
+    PropertySelector selector = 0;
+    PropertyScope scope = fourCC("glob");
+    PropertyElement element = 0;
+
+    friend bool operator==(const PropertyAddress&, const PropertyAddress&) = default;
+};
+
+inline constexpr PropertyScope kScopeGlobal = fourCC("glob");
+inline constexpr PropertyScope kScopeInput = fourCC("inpt");
+inline constexpr PropertyScope kScopeOutput = fourCC("outp");
+inline constexpr PropertyElement kElementMain = 0;
+
+// System object.
+inline constexpr PropertySelector kSelectorDevices = fourCC("dev#");
+inline constexpr PropertySelector kSelectorDefaultInputDevice = fourCC("dIn ");
+inline constexpr PropertySelector kSelectorDefaultOutputDevice = fourCC("dOut");
+inline constexpr PropertySelector kSelectorDefaultSystemOutputDevice = fourCC("sOut");
+inline constexpr PropertySelector kSelectorProcessObjects = fourCC("prs#");
+inline constexpr PropertySelector kSelectorTranslatePIDToProcess = fourCC("id2p");
+inline constexpr PropertySelector kSelectorTranslateUIDToDevice = fourCC("uidd");
+inline constexpr PropertySelector kSelectorTaps = fourCC("tps#");
+
+// Every object.
+inline constexpr PropertySelector kSelectorClass = fourCC("clas");
+inline constexpr PropertySelector kSelectorName = fourCC("lnam");
+inline constexpr PropertySelector kSelectorOwnedObjects = fourCC("ownd");
+
+// Devices.
+inline constexpr PropertySelector kSelectorDeviceUID = fourCC("uid ");
+inline constexpr PropertySelector kSelectorTransportType = fourCC("tran");
+inline constexpr PropertySelector kSelectorNominalSampleRate = fourCC("nsrt");
+inline constexpr PropertySelector kSelectorIsHidden = fourCC("hidn");
+inline constexpr PropertySelector kSelectorIsAlive = fourCC("livn");
+inline constexpr PropertySelector kSelectorIsRunningSomewhere = fourCC("gone");
+inline constexpr PropertySelector kSelectorStreamConfiguration = fourCC("slay");
+inline constexpr PropertySelector kSelectorStreams = fourCC("stm#");
+inline constexpr PropertySelector kSelectorBufferFrameSize = fourCC("fsiz");
+inline constexpr PropertySelector kSelectorLatency = fourCC("ltnc");
+inline constexpr PropertySelector kSelectorSafetyOffset = fourCC("saft");
+inline constexpr PropertySelector kSelectorClockDrift = fourCC("drft");
+
+// Streams (a stream also answers kSelectorLatency).
+inline constexpr PropertySelector kSelectorVirtualFormat = fourCC("sfmt");
+inline constexpr PropertySelector kSelectorPhysicalFormat = fourCC("pft ");
+inline constexpr PropertySelector kSelectorStreamDirection = fourCC("sdir");
+
+// Processes.
+inline constexpr PropertySelector kSelectorProcessPID = fourCC("ppid");
+inline constexpr PropertySelector kSelectorProcessBundleID = fourCC("pbid");
+inline constexpr PropertySelector kSelectorProcessIsRunningOutput = fourCC("piro");
+inline constexpr PropertySelector kSelectorProcessIsRunningInput = fourCC("piri");
+inline constexpr PropertySelector kSelectorProcessIsRunning = fourCC("pir?");
+inline constexpr PropertySelector kSelectorProcessDevices = fourCC("pdv#");
+
+// Taps.
+inline constexpr PropertySelector kSelectorTapFormat = fourCC("tmft");
+inline constexpr PropertySelector kSelectorTapDescription = fourCC("tdsc");
+inline constexpr PropertySelector kSelectorTapUID = fourCC("tuid");
+
+// Aggregates.
+inline constexpr PropertySelector kSelectorAggregateComposition = fourCC("acom");
+inline constexpr PropertySelector kSelectorAggregateClockDevice = fourCC("apcd");
+
+// Object classes answered by kSelectorClass.
+inline constexpr std::uint32_t kClassSystem = fourCC("asys");
+inline constexpr std::uint32_t kClassDevice = fourCC("adev");
+inline constexpr std::uint32_t kClassAggregateDevice = fourCC("aagg");
+inline constexpr std::uint32_t kClassStream = fourCC("astr");
+inline constexpr std::uint32_t kClassProcess = fourCC("clnt");
+inline constexpr std::uint32_t kClassTap = fourCC("tcls");
+
+// Transport codes answered by kSelectorTransportType.
+inline constexpr std::uint32_t kTransportBuiltIn = fourCC("bltn");
+inline constexpr std::uint32_t kTransportUSB = fourCC("usb ");
+inline constexpr std::uint32_t kTransportBluetooth = fourCC("blue");
+inline constexpr std::uint32_t kTransportHDMI = fourCC("hdmi");
+inline constexpr std::uint32_t kTransportAggregate = fourCC("grup");
+inline constexpr std::uint32_t kTransportVirtual = fourCC("virt");
+
+} // namespace hal

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace hal {
+
+class PropertyValue;
+using PropertyArray = std::vector<PropertyValue>;
+using Dictionary = std::map<std::string, PropertyValue>;
+
+/// A small property-list value: what aggregate descriptions are made of.
+class PropertyValue {
+public:
+    using Storage
+        = std::variant<std::monostate, bool, std::int64_t, double, std::string, PropertyArray, Dictionary>;
+
+    PropertyValue() = default;
+    PropertyValue(bool value)
+        : storage_(value)
+    {
+    }
+    PropertyValue(int value)
+        : storage_(std::int64_t(value))
+    {
+    }
+    PropertyValue(std::int64_t value)
+        : storage_(value)
+    {
+    }
+    PropertyValue(double value)
+        : storage_(value)
+    {
+    }
+    PropertyValue(const char* value)
+        : storage_(std::string(value))
+    {
+    }
+    PropertyValue(std::string value)
+        : storage_(std::move(value))
+    {
+    }
+    PropertyValue(PropertyArray value)
+        : storage_(std::move(value))
+    {
+    }
+    PropertyValue(Dictionary value)
+        : storage_(std::move(value))
+    {
+    }
+
+    const Storage& storage() const { return storage_; }
+
+    /// A Boolean, or a number read as non-zero.
+    std::optional<bool> asBool() const;
+    std::optional<std::int64_t> asInteger() const;
+    std::optional<double> asDouble() const;
+    const std::string* asString() const { return std::get_if<std::string>(&storage_); }
+    const PropertyArray* asArray() const { return std::get_if<PropertyArray>(&storage_); }
+    const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&storage_); }
+
+    friend bool operator==(const PropertyValue&, const PropertyValue&) = default;
+
+private:
+    Storage storage_;
+};
+
+/// Keys of an aggregate-device description.
+namespace aggregate_key {
+inline constexpr const char* name = "name";
+inline constexpr const char* uid = "uid";
+inline constexpr const char* isPrivate = "private";
+inline constexpr const char* isStacked = "stacked";
+inline constexpr const char* mainSubDevice = "master";
+inline constexpr const char* subDevices = "subdevices";
+inline constexpr const char* taps = "taps";
+inline constexpr const char* tapAutoStart = "tapautostart";
+inline constexpr const char* driftCompensation = "drift";
+} // namespace aggregate_key
+
+} // namespace hal

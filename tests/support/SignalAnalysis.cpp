@@ -1,0 +1,115 @@
+#include "support/SignalAnalysis.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace olbrix::test {
+
+std::vector<float> channel(std::span<const float> interleaved, std::size_t channels, std::size_t index)
+{
+    std::vector<float> result;
+    if (channels == 0 || index >= channels)
+        return result;
+    result.reserve(interleaved.size() / channels);
+    for (std::size_t i = index; i < interleaved.size(); i += channels)
+        result.push_back(interleaved[i]);
+    return result;
+}
+
+float peak(std::span<const float> samples)
+{
+    float result = 0;
+    for (float s : samples)
+        result = std::max(result, std::fabs(s));
+    return result;
+}
+
+double rms(std::span<const float> samples)
+{
+    if (samples.empty())
+        return 0;
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return std::sqrt(sum / double(samples.size()));
+}
+
+double toDbfs(double linear)
+{
+    return linear > 0 ? 20.0 * std::log10(linear) : -std::numeric_limits<double>::infinity();
+}
+
+double rmsDbfs(std::span<const float> samples)
+{
+    return toDbfs(rms(samples));
+}
+
+double estimateFrequency(std::span<const float> samples, double sampleRate)
+{
+    double first = -1;
+    double last = -1;
+    int crossings = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            const double at = double(i - 1) + samples[i - 1] / double(samples[i - 1] - samples[i]);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    if (crossings < 2 || last <= first)
+        return 0;
+    return sampleRate * double(crossings - 1) / (last - first);
+}
+
+double toneAmplitude(std::span<const float> samples, double sampleRate, double frequency)
+{
+    if (samples.empty())
+        return 0;
+    const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    double re = 0;
+    double im = 0;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        re += samples[n] * std::cos(w * double(n));
+        im -= samples[n] * std::sin(w * double(n));
+    }
+    return 2.0 * std::hypot(re, im) / double(samples.size());
+}
+
+int countDiscontinuities(std::span<const float> samples, float threshold, std::size_t mergeWithin)
+{
+    int count = 0;
+    std::size_t lastHit = 0;
+    bool any = false;
+    for (std::size_t i = 2; i < samples.size(); ++i) {
+        const float predicted = 2.0f * samples[i - 1] - samples[i - 2];
+        if (std::fabs(samples[i] - predicted) <= threshold)
+            continue;
+        if (!any || i - lastHit > mergeWithin)
+            ++count;
+        any = true;
+        lastHit = i;
+    }
+    return count;
+}
+
+long crossCorrelationLag(std::span<const float> reference, std::span<const float> delayed, long maxLag)
+{
+    long best = 0;
+    double bestScore = -std::numeric_limits<double>::infinity();
+    const long n = long(std::min(reference.size(), delayed.size()));
+    for (long lag = -maxLag; lag <= maxLag; ++lag) {
+        double score = 0;
+        for (long i = std::max(0L, lag); i < n && i - lag < n; ++i)
+            score += double(delayed[i]) * reference[i - lag];
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+} // namespace olbrix::test
