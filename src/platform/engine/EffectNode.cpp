@@ -1,0 +1,28 @@
+#include "platform/engine/EffectNode.h"
+
+#include "platform/engine/RenderPlan.h"
+
+#include <cstring>
+
+namespace engine {
+
+std::shared_ptr<EffectNode> EffectNode::make(std::shared_ptr<EffectProcessor> processor)
+{
+    if (!processor)
+        return nullptr;
+    return std::shared_ptr<EffectNode>(new EffectNode(std::move(processor)));
+}
+
+void EffectNode::render(RenderStep& step, std::uint32_t frames, double)
+{
+    if (step.inputs.empty()) {
+        for (std::uint32_t c = 0; c < step.channels; ++c)
+            std::memset(step.planes[c], 0, frames * sizeof(float));
+    } else {
+        mixPlanes(step.input(0), step.planes.data(), step.channels, frames, 1.0f, false);
+    }
+    if (!processor_->shouldBypass())
+        processor_->process(step.planes.data(), step.channels, frames);
+}
+
+} // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/engine/EffectProcessor.h"
+#include "platform/engine/Node.h"
+
+#include <memory>
+
+namespace engine {
+
+// An effect in the graph: one input, processed in place by its processor; while the processor
+// is bypassed the input passes through unchanged, and the node keeps its place in the graph.
+class EffectNode final : public Node {
+public:
+    static std::shared_ptr<EffectNode> make(std::shared_ptr<EffectProcessor> processor);
+
+    EffectProcessor& processor() const { return *processor_; }
+    const std::shared_ptr<EffectProcessor>& sharedProcessor() const { return processor_; }
+
+    std::uint32_t numberOfInputs() const override { return 1; }
+    void render(RenderStep& step, std::uint32_t frames, double sampleTime) override;
+
+private:
+    explicit EffectNode(std::shared_ptr<EffectProcessor> processor)
+        : processor_(std::move(processor))
+    {
+    }
+    const std::shared_ptr<EffectProcessor> processor_;
+};
+
+} // namespace engine

@@ -1,0 +1,410 @@
+#include "platform/engine/Engine.h"
+
+#include "platform/engine/EngineError.h"
+#include "platform/engine/InputNode.h"
+#include "platform/engine/MixerNode.h"
+#include "platform/engine/OutputNode.h"
+#include "platform/engine/RenderPlan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+constexpr std::int32_t kErrorInvalidGraph = -10868;
+constexpr std::int32_t kErrorInvalidState = -10867;
+constexpr std::int32_t kErrorFormat = -10875;
+
+[[noreturn]] void fail(std::int32_t code, const char* text)
+{
+    throw EngineError(code, text);
+}
+
+// Writes planes into a device's buffers starting at `offset` frames: a buffer holding several
+// channels is interleaved, one holding one channel is a plane. Channels the graph lacks are
+// silent. Render thread.
+void writeToBufferList(
+    const RenderStep* root, std::uint32_t frames, std::uint32_t offset, AudioBufferList& out)
+{
+    std::uint32_t channel = 0;
+    for (std::uint32_t b = 0; b < out.numberBuffers; ++b) {
+        AudioBuffer& buffer = out.buffers[b];
+        const std::uint32_t width = std::max<std::uint32_t>(1, buffer.numberChannels);
+        if (!buffer.data) {
+            channel += width;
+            continue;
+        }
+        auto* samples = static_cast<float*>(buffer.data) + std::size_t(offset) * width;
+        for (std::uint32_t k = 0; k < width; ++k, ++channel) {
+            const float* in = nullptr;
+            if (root && channel < root->channels)
+                in = root->planes[channel];
+            for (std::uint32_t i = 0; i < frames; ++i)
+                samples[i * width + k] = in ? in[i] : 0.0f;
+        }
+    }
+}
+
+} // namespace
+
+Engine::Engine()
+    : output_(OutputNode::make())
+    , input_(InputNode::make())
+{
+    attached_.push_back(output_);
+    output_->engine_ = this;
+    attached_.push_back(input_);
+    input_->engine_ = this;
+}
+
+Engine::~Engine()
+{
+    if (running_)
+        stop();
+    for (auto& node : attached_)
+        node->engine_ = nullptr;
+    current_.store(nullptr);
+    plans_.clear();
+}
+
+bool Engine::isAttached(const Node& node) const
+{
+    return node.engine_ == this;
+}
+
+void Engine::attach(const std::shared_ptr<Node>& node)
+{
+    if (!node || isAttached(*node))
+        return;
+    if (node->engine_)
+        fail(kErrorInvalidGraph, "The node is attached to another engine.");
+    node->engine_ = this;
+    attached_.push_back(node);
+}
+
+void Engine::detach(const std::shared_ptr<Node>& node)
+{
+    if (!node || !isAttached(*node) || node == output_ || node == input_ || node == mainMixer_)
+        return;
+    const Node* raw = node.get();
+    std::erase_if(connections_,
+        [raw](const Connection& c) { return c.source.get() == raw || c.destination.get() == raw; });
+    std::erase(attached_, node);
+    node->engine_ = nullptr;
+    publish();
+}
+
+const std::shared_ptr<MixerNode>& Engine::mainMixerNode()
+{
+    if (!mainMixer_) {
+        mainMixer_ = MixerNode::make();
+        attach(mainMixer_);
+        connections_.push_back(Connection { mainMixer_, output_, 0, outputRenderFormat() });
+        publish();
+    }
+    return mainMixer_;
+}
+
+AudioFormat Engine::outputRenderFormat() const
+{
+    if (manualMode_ == ManualRenderingMode::Offline && manualFormat_)
+        return *manualFormat_;
+    return output_->deviceFormat();
+}
+
+std::vector<const Engine::Connection*> Engine::inputsOf(const Node& node) const
+{
+    std::vector<const Connection*> result;
+    for (const auto& c : connections_)
+        if (c.destination.get() == &node)
+            result.push_back(&c);
+    std::sort(result.begin(), result.end(), [](auto* a, auto* b) { return a->bus < b->bus; });
+    return result;
+}
+
+bool Engine::reaches(const Node& from, const Node& to) const
+{
+    if (&from == &to)
+        return true;
+    for (const auto& c : connections_)
+        if (c.source.get() == &from && reaches(*c.destination, to))
+            return true;
+    return false;
+}
+
+std::uint32_t Engine::nextAvailableInputBus(const Node& node) const
+{
+    std::uint32_t bus = 0;
+    for (auto* c : inputsOf(node)) {
+        if (c->bus != bus)
+            break;
+        ++bus;
+    }
+    return bus;
+}
+
+void Engine::connect(
+    const std::shared_ptr<Node>& node1, const std::shared_ptr<Node>& node2, const AudioFormat& format)
+{
+    if (!node2)
+        fail(kErrorInvalidGraph, "Cannot connect to a missing node.");
+    const std::uint32_t bus
+        = node2->numberOfInputs() == Node::kUnlimitedBuses ? nextAvailableInputBus(*node2) : 0;
+    connect(node1, node2, bus, format);
+}
+
+void Engine::connect(const std::shared_ptr<Node>& node1, const std::shared_ptr<Node>& node2,
+    std::uint32_t bus, const AudioFormat& format)
+{
+    if (!node1 || !node2 || !isAttached(*node1) || !isAttached(*node2))
+        fail(kErrorInvalidGraph, "Both nodes must be attached to the engine before they are connected.");
+    if (node1->numberOfOutputs() == 0 || bus >= node2->numberOfInputs())
+        fail(kErrorInvalidGraph, "The connection names a bus the node does not have.");
+    if (node1 == input_)
+        fail(kErrorInvalidGraph, "The input node delivers through its tap and does not feed the graph.");
+    if (reaches(*node2, *node1))
+        fail(kErrorInvalidGraph, "The connection would make a loop in the graph.");
+    if (format.commonFormat() != CommonFormat::Float32)
+        fail(kErrorFormat, "Graph connections carry 32-bit float audio.");
+    const Node* source = node1.get();
+    const Node* destination = node2.get();
+    std::erase_if(connections_, [source, destination, bus](const Connection& c) {
+        return c.source.get() == source || (c.destination.get() == destination && c.bus == bus);
+    });
+    connections_.push_back(Connection { node1, node2, bus, format });
+    publish();
+}
+
+void Engine::disconnectNodeOutput(const std::shared_ptr<Node>& node)
+{
+    if (!node)
+        return;
+    const Node* raw = node.get();
+    if (std::erase_if(connections_, [raw](const Connection& c) { return c.source.get() == raw; }) > 0)
+        publish();
+}
+
+void Engine::disconnectNodeInput(const std::shared_ptr<Node>& node)
+{
+    if (!node)
+        return;
+    const Node* raw = node.get();
+    if (std::erase_if(connections_, [raw](const Connection& c) { return c.destination.get() == raw; }) > 0)
+        publish();
+}
+
+void Engine::disconnectNodeInput(const std::shared_ptr<Node>& node, std::uint32_t bus)
+{
+    if (!node)
+        return;
+    const Node* raw = node.get();
+    if (std::erase_if(connections_,
+            [raw, bus](const Connection& c) { return c.destination.get() == raw && c.bus == bus; })
+        > 0)
+        publish();
+}
+
+std::optional<AudioFormat> Engine::inputFormat(const Node& node, std::uint32_t bus) const
+{
+    for (const auto& c : connections_)
+        if (c.destination.get() == &node && c.bus == bus)
+            return c.format;
+    return std::nullopt;
+}
+
+std::optional<AudioFormat> Engine::outputFormat(const Node& node) const
+{
+    for (const auto& c : connections_)
+        if (c.source.get() == &node)
+            return c.format;
+    return std::nullopt;
+}
+
+std::unique_ptr<RenderPlan> Engine::buildPlan() const
+{
+    auto plan = std::make_unique<RenderPlan>();
+    const AudioFormat outFormat = outputRenderFormat();
+    plan->sampleRate = outFormat.sampleRate();
+    plan->capacityFrames = manualMode_ == ManualRenderingMode::Offline
+        ? std::max(manualMaximumFrames_, kDefaultMaximumFrames)
+        : kDefaultMaximumFrames;
+    const auto feeds = inputsOf(*output_);
+    if (feeds.empty())
+        return plan;
+
+    // Depth-first from the output: a step is placed after every step that feeds it.
+    std::map<const Node*, std::uint32_t> placed;
+    auto place = [&](auto&& self, const Connection& link) -> std::uint32_t {
+        if (auto it = placed.find(link.source.get()); it != placed.end())
+            return it->second;
+        RenderStep step;
+        step.node = link.source;
+        for (auto* in : inputsOf(*link.source)) {
+            const std::uint32_t index = self(self, *in);
+            step.inputs.push_back({ index, in->source.get() });
+        }
+        step.channels = link.destination == output_ ? outFormat.channelCount() : link.format.channelCount();
+        step.storage.assign(std::size_t(step.channels) * plan->capacityFrames, 0.0f);
+        step.views.resize(step.channels);
+        const auto index = static_cast<std::uint32_t>(plan->steps.size());
+        plan->steps.push_back(std::move(step));
+        placed[link.source.get()] = index;
+        return index;
+    };
+    place(place, *feeds.front());
+    for (auto& step : plan->steps) {
+        step.all = &plan->steps;
+        for (std::uint32_t c = 0; c < step.channels; ++c)
+            step.planes.push_back(step.storage.data() + std::size_t(c) * plan->capacityFrames);
+    }
+    plan->channels = plan->steps.back().channels;
+    return plan;
+}
+
+void Engine::publish()
+{
+    auto plan = buildPlan();
+    RenderPlan* raw = plan.get();
+    plans_.push_back(std::move(plan));
+    current_.store(raw, std::memory_order_seq_cst);
+    collectRetiredPlans();
+}
+
+void Engine::collectRetiredPlans()
+{
+    RenderPlan* current = current_.load(std::memory_order_seq_cst);
+    RenderPlan* held = inUse_.load(std::memory_order_seq_cst);
+    std::erase_if(plans_, [current, held](const std::unique_ptr<RenderPlan>& p) {
+        return p.get() != current && p.get() != held;
+    });
+}
+
+// Announces the plan before using it and checks it is still current, so the main thread
+// either sees it held or has already published a newer one that this cycle will take instead.
+RenderPlan* Engine::acquirePlan()
+{
+    RenderPlan* plan = current_.load(std::memory_order_seq_cst);
+    for (;;) {
+        inUse_.store(plan, std::memory_order_seq_cst);
+        RenderPlan* again = current_.load(std::memory_order_seq_cst);
+        if (again == plan)
+            return plan;
+        plan = again;
+    }
+}
+
+void Engine::releasePlan()
+{
+    inUse_.store(nullptr, std::memory_order_seq_cst);
+}
+
+void Engine::renderCycle(std::uint32_t frames, AudioBufferList& output)
+{
+    RenderPlan* plan = acquirePlan();
+    std::uint32_t done = 0;
+    while (done < frames) {
+        const std::uint32_t n = plan ? std::min(frames - done, plan->capacityFrames) : frames - done;
+        if (plan && !plan->steps.empty())
+            plan->render(n, sampleTime_ + done);
+        writeToBufferList(plan ? plan->root() : nullptr, n, done, output);
+        done += n;
+    }
+    sampleTime_ += frames;
+    releasePlan();
+}
+
+void Engine::start()
+{
+    if (running_)
+        return;
+    if (manualMode_ == ManualRenderingMode::Offline) {
+        sampleTime_ = 0.0;
+        publish();
+        running_ = true;
+        return;
+    }
+    if (mainMixer_)
+        for (auto& c : connections_)
+            if (c.source == mainMixer_ && c.destination == output_)
+                c.format = output_->deviceFormat();
+    publish();
+    output_->startIO(*this);
+    try {
+        input_->startIO();
+    } catch (...) {
+        output_->stopIO();
+        throw;
+    }
+    running_ = true;
+}
+
+void Engine::stop()
+{
+    if (!running_)
+        return;
+    if (manualMode_ == ManualRenderingMode::None) {
+        input_->stopIO();
+        output_->stopIO();
+    }
+    running_ = false;
+    collectRetiredPlans();
+}
+
+void Engine::enableManualRenderingMode(
+    ManualRenderingMode mode, const AudioFormat& format, std::uint32_t maximumFrames)
+{
+    if (running_)
+        fail(kErrorInvalidState, "Manual rendering can only be enabled while the engine is stopped.");
+    if (mode == ManualRenderingMode::None) {
+        disableManualRenderingMode();
+        return;
+    }
+    if (format.commonFormat() != CommonFormat::Float32)
+        fail(kErrorFormat, "Manual rendering needs a 32-bit float format.");
+    if (maximumFrames == 0)
+        fail(kErrorInvalidState, "Manual rendering needs a maximum of at least one frame.");
+    manualMode_ = mode;
+    manualFormat_ = format;
+    manualMaximumFrames_ = maximumFrames;
+    if (mainMixer_)
+        for (auto& c : connections_)
+            if (c.source == mainMixer_ && c.destination == output_)
+                c.format = format;
+    publish();
+}
+
+void Engine::disableManualRenderingMode()
+{
+    if (manualMode_ == ManualRenderingMode::None)
+        return;
+    if (running_)
+        stop();
+    manualMode_ = ManualRenderingMode::None;
+    manualFormat_.reset();
+    manualMaximumFrames_ = 0;
+    if (mainMixer_)
+        for (auto& c : connections_)
+            if (c.source == mainMixer_ && c.destination == output_)
+                c.format = output_->deviceFormat();
+    publish();
+}
+
+ManualRenderingStatus Engine::renderOffline(std::uint32_t frames, PCMBuffer& buffer)
+{
+    if (!running_ || manualMode_ != ManualRenderingMode::Offline)
+        fail(kErrorInvalidState, "The engine is not running in offline manual rendering.");
+    if (!(buffer.format() == *manualFormat_))
+        fail(kErrorFormat, "The buffer's format is not the manual rendering format.");
+    if (frames > manualMaximumFrames_ || frames > buffer.frameCapacity())
+        fail(kErrorInvalidState, "The render asks for more frames than the buffer or the maximum allow.");
+    AudioBufferList& list = buffer.mutableAudioBufferList();
+    renderCycle(frames, list);
+    buffer.setFrameLength(frames);
+    return ManualRenderingStatus::Success;
+}
+
+} // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/engine/Node.h"
+
+#include <atomic>
+#include <memory>
+
+namespace engine {
+
+// Sums any number of inputs, each at the volume of the node that feeds it (Node::volume), then
+// applies its own output volume. Inputs with other channel counts are mapped (mono feeds every
+// channel; a wider input gives its first channels).
+class MixerNode final : public Node {
+public:
+    static std::shared_ptr<MixerNode> make();
+
+    std::uint32_t numberOfInputs() const override { return kUnlimitedBuses; }
+
+    // Any thread.
+    float outputVolume() const { return outputVolume_.load(std::memory_order_relaxed); }
+    void setOutputVolume(float volume) { outputVolume_.store(volume, std::memory_order_relaxed); }
+
+    void render(RenderStep& step, std::uint32_t frames, double sampleTime) override;
+
+private:
+    MixerNode() = default;
+    std::atomic<float> outputVolume_ { 1.0f };
+};
+
+} // namespace engine

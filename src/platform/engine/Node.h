@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/engine/AudioFormat.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+namespace engine {
+
+class Engine;
+struct RenderStep;
+
+// A node of an engine's graph. Nodes are shared objects: the engine holds the ones attached to
+// it, and every render plan holds the nodes it renders, so a node detached while the render
+// thread still plays an older plan lives until that plan is retired.
+class Node {
+public:
+    static constexpr std::uint32_t kUnlimitedBuses = std::numeric_limits<std::uint32_t>::max();
+
+    virtual ~Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // Input buses this node accepts (kUnlimitedBuses for a mixer).
+    virtual std::uint32_t numberOfInputs() const = 0;
+    // Output buses (0 or 1).
+    virtual std::uint32_t numberOfOutputs() const { return 1; }
+
+    // The engine the node is attached to, or none. Main thread only.
+    Engine* engine() const { return engine_; }
+
+    // The level at which a mixer sums this node's output (1.0 = unity). Any thread.
+    float volume() const { return volume_.load(std::memory_order_relaxed); }
+    void setVolume(float volume) { volume_.store(volume, std::memory_order_relaxed); }
+
+    // Produces this step's output from its inputs. Render thread (or the offline renderer).
+    virtual void render(RenderStep& step, std::uint32_t frames, double sampleTime) = 0;
+
+protected:
+    Node() = default;
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
+    std::atomic<float> volume_ { 1.0f };
+};
+
+} // namespace engine

@@ -1,0 +1,249 @@
+#include "platform/engine/EffectNode.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/InputNode.h"
+#include "platform/engine/MixerNode.h"
+#include "platform/engine/OutputNode.h"
+#include "platform/engine/SourceNode.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace engine;
+
+namespace {
+
+const AudioFormat kStereo = *AudioFormat::standard(48000.0, 2);
+
+std::shared_ptr<SourceNode> constantSource(float left, float right, std::atomic<int>* calls = nullptr,
+    std::atomic<std::uint32_t>* lastFrames = nullptr)
+{
+    return SourceNode::make(kStereo, [=](bool&, double, std::uint32_t frames, AudioBufferList& out) {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            static_cast<float*>(out.buffers[0].data)[i] = left;
+            static_cast<float*>(out.buffers[1].data)[i] = right;
+        }
+        if (calls)
+            calls->fetch_add(1);
+        if (lastFrames)
+            lastFrames->store(frames);
+        return 0;
+    });
+}
+
+class ScaleEffect : public EffectProcessor {
+public:
+    explicit ScaleEffect(float factor, double latency = 0.0)
+        : factor_(factor)
+        , latency_(latency)
+    {
+    }
+    void prepare(double, std::uint32_t, std::uint32_t) override { }
+    void process(float* const* planes, std::uint32_t channels, std::uint32_t frames) override
+    {
+        for (std::uint32_t c = 0; c < channels; ++c)
+            for (std::uint32_t i = 0; i < frames; ++i)
+                planes[c][i] *= factor_;
+    }
+    bool shouldBypass() const override { return bypass_; }
+    void setShouldBypass(bool b) override { bypass_ = b; }
+    double latencySeconds() const override { return latency_; }
+
+private:
+    float factor_;
+    double latency_;
+    std::atomic<bool> bypass_ { false };
+};
+
+class OfflineEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 4096);
+        buffer = PCMBuffer::make(kStereo, 8192);
+    }
+
+    // Renders one block and returns the first frame's left and right samples.
+    std::pair<float, float> renderFirstFrame(std::uint32_t frames = 256)
+    {
+        EXPECT_EQ(engine.renderOffline(frames, *buffer), ManualRenderingStatus::Success);
+        return { buffer->floatChannelData()[0][0], buffer->floatChannelData()[1][0] };
+    }
+
+    Engine engine;
+    std::unique_ptr<PCMBuffer> buffer;
+};
+
+} // namespace
+
+TEST_F(OfflineEngine, SourcesAreSummedAtTheirVolumesThroughTheMainMixer)
+{
+    auto a = constantSource(0.25f, 0.5f);
+    auto b = constantSource(0.1f, 0.1f);
+    engine.attach(a);
+    engine.attach(b);
+    engine.connect(a, engine.mainMixerNode(), kStereo);
+    engine.connect(b, engine.mainMixerNode(), kStereo);
+    engine.start();
+    auto [l, r] = renderFirstFrame();
+    EXPECT_FLOAT_EQ(l, 0.35f);
+    EXPECT_FLOAT_EQ(r, 0.6f);
+    b->setVolume(0.5f);
+    std::tie(l, r) = renderFirstFrame();
+    EXPECT_FLOAT_EQ(l, 0.3f);
+    engine.mainMixerNode()->setOutputVolume(2.0f);
+    std::tie(l, r) = renderFirstFrame();
+    EXPECT_FLOAT_EQ(l, 0.6f);
+    EXPECT_EQ(buffer->frameLength(), 256u);
+}
+
+TEST_F(OfflineEngine, AnEmptyGraphRendersSilence)
+{
+    engine.start();
+    buffer->floatChannelData()[0][0] = 1.0f;
+    auto [l, r] = renderFirstFrame();
+    EXPECT_EQ(l, 0.0f);
+    EXPECT_EQ(r, 0.0f);
+}
+
+TEST_F(OfflineEngine, EffectsProcessInPlaceAndPassAudioThroughWhenBypassed)
+{
+    auto source = constantSource(0.5f, 0.5f);
+    auto first = std::make_shared<ScaleEffect>(0.5f);
+    auto second = std::make_shared<ScaleEffect>(3.0f);
+    auto fx1 = EffectNode::make(first);
+    auto fx2 = EffectNode::make(second);
+    for (auto node : std::initializer_list<std::shared_ptr<Node>> { source, fx1, fx2 })
+        engine.attach(node);
+    engine.connect(source, fx1, kStereo);
+    engine.connect(fx1, fx2, kStereo);
+    engine.connect(fx2, engine.mainMixerNode(), kStereo);
+    engine.start();
+    EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.75f);
+    first->setShouldBypass(true);
+    EXPECT_FLOAT_EQ(renderFirstFrame().first, 1.5f);
+    second->setShouldBypass(true);
+    EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.5f);
+}
+
+TEST_F(OfflineEngine, EditsBetweenCyclesTakeEffectAtTheNextCycleAndRetireOldPlans)
+{
+    auto a = constantSource(0.25f, 0.25f);
+    auto b = constantSource(0.5f, 0.5f);
+    engine.attach(a);
+    engine.attach(b);
+    engine.connect(a, engine.mainMixerNode(), kStereo);
+    engine.start();
+    EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.25f);
+    engine.connect(b, engine.mainMixerNode(), kStereo);
+    EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.75f);
+    engine.disconnectNodeOutput(a);
+    EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.5f);
+    engine.detach(b);
+    EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.0f);
+    EXPECT_EQ(b->engine(), nullptr);
+    EXPECT_EQ(engine.plansAlive(), 1u);
+}
+
+TEST_F(OfflineEngine, ACycleLongerThanTheDefaultBlockReachesTheSourceWhole)
+{
+    engine.stop();
+    engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 8192);
+    std::atomic<int> calls { 0 };
+    std::atomic<std::uint32_t> frames { 0 };
+    auto source = constantSource(0.1f, 0.1f, &calls, &frames);
+    engine.attach(source);
+    engine.connect(source, engine.mainMixerNode(), kStereo);
+    engine.start();
+    renderFirstFrame(8192);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(frames.load(), 8192u);
+    EXPECT_FLOAT_EQ(buffer->floatChannelData()[0][8191], 0.1f);
+}
+
+TEST_F(OfflineEngine, MonoSourcesFeedBothChannels)
+{
+    const auto mono = *AudioFormat::standard(48000.0, 1);
+    auto source = SourceNode::make(mono, [](bool&, double, std::uint32_t frames, AudioBufferList& out) {
+        for (std::uint32_t i = 0; i < frames; ++i)
+            static_cast<float*>(out.buffers[0].data)[i] = 0.3f;
+        return 0;
+    });
+    engine.attach(source);
+    engine.connect(source, engine.mainMixerNode(), mono);
+    engine.start();
+    auto [l, r] = renderFirstFrame();
+    EXPECT_FLOAT_EQ(l, 0.3f);
+    EXPECT_FLOAT_EQ(r, 0.3f);
+}
+
+TEST_F(OfflineEngine, RefusesGraphsAndRendersThatCannotWork)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    auto loose = constantSource(0, 0);
+    auto mixer = MixerNode::make();
+    auto fx = EffectNode::make(std::make_shared<ScaleEffect>(1.0f));
+    engine.attach(mixer);
+    engine.attach(fx);
+    engine.connect(mixer, fx, kStereo);
+    const std::vector<Case> cases = {
+        { "unattached source", [&] { engine.connect(loose, engine.mainMixerNode(), kStereo); } },
+        { "loop", [&] { engine.connect(fx, mixer, kStereo); } },
+        { "second bus of an effect", [&] { engine.connect(mixer, fx, 1, kStereo); } },
+        { "input node into the graph",
+            [&] { engine.connect(std::shared_ptr<Node>(engine.inputNode()), mixer, kStereo); } },
+        { "render while stopped", [&] { engine.renderOffline(256, *buffer); } },
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(c.call(), EngineError) << c.name;
+    engine.start();
+    EXPECT_THROW(engine.renderOffline(4097, *buffer), EngineError);
+    auto mono = PCMBuffer::make(*AudioFormat::standard(48000.0, 1), 256);
+    EXPECT_THROW(engine.renderOffline(256, *mono), EngineError);
+    EXPECT_THROW(engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 512), EngineError);
+}
+
+// The render thread plays while the main thread rebuilds the graph as fast as it can: every cycle
+// sees either the old graph or the new one, never a half-built one, and nothing it holds is freed.
+TEST(EngineConcurrency, GraphEditsWhileRenderingNeverShowAHalfBuiltGraph)
+{
+    Engine engine;
+    engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 512);
+    auto a = constantSource(0.25f, 0.25f);
+    engine.attach(a);
+    engine.connect(a, engine.mainMixerNode(), kStereo);
+    engine.start();
+    std::atomic<bool> stop { false };
+    std::atomic<int> bad { 0 };
+    std::thread render([&] {
+        auto buffer = PCMBuffer::make(kStereo, 512);
+        AudioBufferList& list = buffer->mutableAudioBufferList();
+        while (!stop.load()) {
+            engine.renderCycle(512, list);
+            const float v = buffer->floatChannelData()[0][0];
+            // Valid graphs: a alone (0.25), a with b (0.75), a with b through the effect (1.25).
+            if (v != 0.25f && v != 0.75f && v != 1.25f)
+                bad.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        auto b = constantSource(0.5f, 0.5f);
+        auto fx = EffectNode::make(std::make_shared<ScaleEffect>(2.0f));
+        engine.attach(b);
+        engine.connect(b, engine.mainMixerNode(), kStereo);
+        engine.attach(fx);
+        engine.connect(b, fx, kStereo);
+        engine.connect(fx, engine.mainMixerNode(), kStereo);
+        engine.detach(fx);
+        engine.detach(b);
+    }
+    stop.store(true);
+    render.join();
+    EXPECT_EQ(bad.load(), 0);
+    engine.collectRetiredPlans();
+    EXPECT_EQ(engine.plansAlive(), 1u);
+}
