@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace olbrix {
+
+// The one seam through which a controller shows something outside its own state: a panel, a
+// file in the file manager, a settings page. Controllers never create widgets; src/ui installs
+// its implementation at start-up, and controller tests install a recording fake.
+// Main thread only: install, read and call it there.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+
+    // Runs a modal folder chooser that picks directories only (and may create one), starting at
+    // `startDirectory`. Gives the chosen folder's absolute path, or nothing when cancelled.
+    virtual std::optional<QString> chooseFolder(const QString& startDirectory) = 0;
+
+    // Shows the file at `path` in the file manager. Never blocks.
+    virtual void revealFile(const QString& path) = 0;
+
+    // Opens the system's setting that allows or refuses audio capture; where the system has
+    // none, does nothing visible. Never blocks.
+    virtual void openCapturePermissionSettings() = 0;
+};
+
+// The installed presenter; when none is installed, one that shows nothing and cancels every
+// chooser, so a controller never has to test for it.
+Presenter& presenter();
+
+// Installs `p` (not owned; nullptr uninstalls) and gives back the one it replaces.
+Presenter* installPresenter(Presenter* p);
+
+} // namespace olbrix
