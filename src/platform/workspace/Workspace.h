@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/workspace/RunningApplication.h"
+
+#include <QList>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace workspace {
+
+// The desktop's list of running applications, and its requests to open a URL or show files in
+// the file manager. The list is a registry that whoever runs applications fills (the emulated
+// audio server registers its processes). Opening and revealing are handed to handlers the
+// application's UI installs; without one nothing visible happens and the request reports false.
+// Thread-safe: any thread may call any method. Handlers and activation callbacks run on the
+// calling thread, outside the registry's lock.
+class Workspace {
+public:
+    using ActivationHandler = std::function<void()>;
+    using URLHandler = std::function<bool(const QUrl& url)>;
+    using RevealHandler = std::function<bool(const QList<QUrl>& files)>;
+
+    // The process-wide workspace.
+    static Workspace& shared();
+
+    // Adds `app`, or replaces the entry with its process id. `onActivate` runs when the
+    // application is activated.
+    void registerApplication(const RunningApplication& app, ActivationHandler onActivate = {});
+    // Forgets the application; an unknown id is ignored.
+    void unregisterApplication(qint64 processIdentifier);
+
+    // In ascending process-id order.
+    std::vector<RunningApplication> runningApplications() const;
+    std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier) const;
+
+    // Brings the application forward; false when no such application runs.
+    bool activate(qint64 processIdentifier) const;
+
+    // Pass an empty function to remove a handler.
+    void setURLHandler(URLHandler handler);
+    void setRevealHandler(RevealHandler handler);
+
+    // False for an invalid or empty URL, without a handler, or when the handler fails.
+    bool openURL(const QUrl& url) const;
+    // Shows the files selected in the file manager. False when the list is empty or holds
+    // anything but local files, without a handler, or when the handler fails.
+    bool activateFileViewerSelectingURLs(const QList<QUrl>& files) const;
+
+private:
+    struct Entry {
+        RunningApplication app;
+        ActivationHandler onActivate;
+    };
+
+    mutable std::mutex m_mutex;
+    std::map<qint64, Entry> m_applications;
+    URLHandler m_urlHandler;
+    RevealHandler m_revealHandler;
+};
+
+} // namespace workspace
