@@ -1,0 +1,38 @@
+#include "core/BusAddress.h"
+
+#include "core/JsonDecoding.h"
+
+#include <QHashFunctions>
+
+namespace olbrix {
+
+std::optional<BusAddress> BusAddress::create(MasterBank bank, std::int64_t channel)
+{
+    if (channel < 1 || channel > 16)
+        return std::nullopt;
+    return BusAddress { bank, channel };
+}
+
+QJsonObject BusAddress::toJson() const
+{
+    return QJsonObject {
+        { QStringLiteral("bank"), bank.rawValue() },
+        { QStringLiteral("channel"), static_cast<qint64>(channel) },
+    };
+}
+
+BusAddress BusAddress::fromJson(const QJsonObject& object, const QString& path)
+{
+    using namespace JsonDecoding;
+    const auto bank
+        = requireInteger(object, QStringLiteral("bank"), path, MasterBank::studio, MasterBank::clock);
+    return BusAddress { *MasterBank::fromRawValue(bank),
+        requireInteger(object, QStringLiteral("channel"), path) };
+}
+
+size_t qHash(const BusAddress& address, size_t seed) noexcept
+{
+    return qHashMulti(seed, address.bank, address.channel);
+}
+
+} // namespace olbrix

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/BusEvent.h"
+#include "core/BusEventRecord.h"
+#include "core/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace olbrix {
+
+// The journal file did not exist and could not be created. Callers word their own report.
+class BusEventParkError : public Error {
+public:
+    enum class Kind { cannotCreateFile };
+
+    explicit BusEventParkError(Kind kind)
+        : Error(QStringLiteral("cannotCreateFile"))
+        , m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+
+    friend bool operator==(const BusEventParkError& a, const BusEventParkError& b)
+    {
+        return a.m_kind == b.m_kind;
+    }
+
+private:
+    Kind m_kind;
+};
+
+// What a journal read gives: every line that decoded, in file order, and how many non-blank
+// lines did not (a line torn by a crash or a full disk, or one of the other line format).
+template <typename Entry> struct JournalContents {
+    std::vector<Entry> entries;
+    int skippedLines = 0;
+};
+
+// The MIDI journal: a JSON Lines file, appended one compact line per event, never rewritten.
+// Holds only the file's path; copies are interchangeable and neither side locks, so one
+// writer at a time (the caller serialises appends), while reads may run alongside.
+class BusEventPark {
+public:
+    explicit BusEventPark(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    const QString& path() const { return m_path; }
+
+    // Creates the folder chain and the file when missing. A file left without its final line
+    // feed (a torn append) gets one first, so the new line stands on its own.
+    // Throws `FileError` or `BusEventParkError`.
+    void appendRecord(const BusEventRecord& record) const;
+    // Appends in the older line format: the bare event.
+    void append(const BusEvent& event) const;
+
+    // A missing or empty file reads as empty. Throws `FileError` when the file cannot be read.
+    JournalContents<BusEventRecord> loadRecords() const;
+    // Reads the older line format.
+    JournalContents<BusEvent> load() const;
+
+    // One older-format line, line feed included.
+    static QByteArray line(const BusEvent& event);
+
+    friend bool operator==(const BusEventPark&, const BusEventPark&) = default;
+
+private:
+    void appendLine(const QByteArray& line) const;
+    std::vector<QByteArray> readLines(int& skippedLines) const;
+
+    QString m_path;
+};
+
+} // namespace olbrix

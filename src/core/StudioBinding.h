@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/BusEvent.h"
+#include "core/StudioVerb.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace olbrix {
+
+// The fixed mapping from studio-bank MIDI events to studio verbs. Pure; any thread.
+namespace StudioBinding {
+
+inline constexpr std::uint8_t gainCC = 7;
+inline constexpr std::uint8_t bypassCCBase = 80;
+inline constexpr int bypassSlots = 8;
+inline constexpr std::uint8_t engageNote = 60;
+inline constexpr std::uint8_t recordNote = 62;
+
+std::optional<StudioVerb> verb(const BusEvent& event);
+
+} // namespace StudioBinding
+
+} // namespace olbrix
