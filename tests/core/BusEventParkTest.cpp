@@ -168,20 +168,17 @@ TEST_F(BusEventParkTest, FileSystemFailuresAreThrown)
     EXPECT_THROW(park.loadRecords(), FileError);
 }
 
-TEST_F(BusEventParkTest, CannotCreateFileInReadOnlyFolder)
+// /proc exists, and not even root may create a file in it.
+TEST_F(BusEventParkTest, CannotCreateFile)
 {
-    const QString folder = dir.filePath(QStringLiteral("locked"));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
     try {
-        BusEventPark(folder + QStringLiteral("/j.jsonl")).appendRecord({ seconds(1), note(60, 1) });
+        BusEventPark(QStringLiteral("/proc/olbrix_midi_journal.jsonl"))
+            .appendRecord({ seconds(1), note(60, 1) });
         ADD_FAILURE() << "append succeeded";
     } catch (const BusEventParkError& error) {
         EXPECT_EQ(error.kind(), BusEventParkError::Kind::cannotCreateFile);
+        EXPECT_EQ(error, BusEventParkError(BusEventParkError::Kind::cannotCreateFile));
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // An independent reader: Python's json must parse every line, and its compact sorted form must
