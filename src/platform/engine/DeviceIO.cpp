@@ -1,36 +1,183 @@
 #include "platform/engine/DeviceIO.h"
 
-// Bound to the audio server once its call surface is in place.
+#include "platform/dispatch/Queue.h"
+#include "platform/hal/Hal.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace engine::device {
 
-std::optional<DeviceInfo> info(std::uint32_t)
+namespace {
+
+constexpr std::uint32_t kMaxBuffers = 32;
+
+template <typename T> bool read(hal::ObjectID object, hal::PropertyAddress address, T& value)
 {
-    return std::nullopt;
+    std::uint32_t size = sizeof(T);
+    return hal::getPropertyData(object, address, 0, nullptr, &size, &value) == hal::kNoError
+        && size == sizeof(T);
+}
+
+std::vector<hal::ObjectID> streams(hal::ObjectID device, hal::PropertyScope scope)
+{
+    const hal::PropertyAddress address { hal::kSelectorStreams, scope, hal::kElementMain };
+    std::uint32_t size = 0;
+    if (hal::getPropertyDataSize(device, address, 0, nullptr, &size) != hal::kNoError || size == 0)
+        return {};
+    std::vector<hal::ObjectID> ids(size / sizeof(hal::ObjectID));
+    if (hal::getPropertyData(device, address, 0, nullptr, &size, ids.data()) != hal::kNoError)
+        return {};
+    ids.resize(size / sizeof(hal::ObjectID));
+    return ids;
+}
+
+std::uint32_t channels(const std::vector<hal::ObjectID>& ids)
+{
+    std::uint32_t total = 0;
+    for (auto id : ids) {
+        hal::AudioStreamBasicDescription format;
+        if (read(id, { hal::kSelectorVirtualFormat, hal::kScopeGlobal, hal::kElementMain }, format))
+            total += format.mChannelsPerFrame;
+    }
+    return total;
+}
+
+// Device latency, safety offset and the first stream's own latency, in one direction.
+std::uint32_t latencyFrames(
+    hal::ObjectID device, hal::PropertyScope scope, const std::vector<hal::ObjectID>& ids)
+{
+    std::uint32_t latency = 0;
+    std::uint32_t safety = 0;
+    std::uint32_t stream = 0;
+    read(device, { hal::kSelectorLatency, scope, hal::kElementMain }, latency);
+    read(device, { hal::kSelectorSafetyOffset, scope, hal::kElementMain }, safety);
+    if (!ids.empty())
+        read(ids.front(), { hal::kSelectorLatency, hal::kScopeGlobal, hal::kElementMain }, stream);
+    return latency + safety + stream;
+}
+
+std::optional<std::uint32_t> systemDevice(hal::PropertySelector selector)
+{
+    hal::ObjectID id = 0;
+    if (!read(hal::kSystemObject, { selector, hal::kScopeGlobal, hal::kElementMain }, id) || id == 0)
+        return std::nullopt;
+    return id;
+}
+
+// A view of a server buffer list in the engine's own shape, on the stack of the I/O cycle.
+struct ListView {
+    std::array<AudioBuffer, kMaxBuffers> buffers;
+    AudioBufferList list;
+
+    explicit ListView(const hal::AudioBufferList* source)
+    {
+        const std::uint32_t n = std::min(source->mNumberBuffers, kMaxBuffers);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const auto& b = source->mBuffers[i];
+            buffers[i] = AudioBuffer { b.mNumberChannels, b.mDataByteSize, b.mData };
+        }
+        list = AudioBufferList { n, buffers.data() };
+    }
+};
+
+// Frames in a cycle: the first buffer's bytes over its frame size.
+std::uint32_t framesOf(const hal::AudioBufferList* list)
+{
+    if (!list || list->mNumberBuffers == 0)
+        return 0;
+    const auto& b = list->mBuffers[0];
+    return b.mDataByteSize / (std::max<std::uint32_t>(1, b.mNumberChannels) * sizeof(float));
+}
+
+} // namespace
+
+std::optional<DeviceInfo> info(std::uint32_t deviceID)
+{
+    DeviceInfo result;
+    if (!read(deviceID, { hal::kSelectorNominalSampleRate, hal::kScopeGlobal, hal::kElementMain },
+            result.sampleRate)
+        || result.sampleRate <= 0.0)
+        return std::nullopt;
+    const auto inputs = streams(deviceID, hal::kScopeInput);
+    const auto outputs = streams(deviceID, hal::kScopeOutput);
+    result.inputChannels = channels(inputs);
+    result.outputChannels = channels(outputs);
+    read(deviceID, { hal::kSelectorBufferFrameSize, hal::kScopeGlobal, hal::kElementMain },
+        result.bufferFrames);
+    result.outputLatencyFrames = latencyFrames(deviceID, hal::kScopeOutput, outputs);
+    result.inputLatencyFrames = latencyFrames(deviceID, hal::kScopeInput, inputs);
+    return result;
 }
 
 std::optional<std::uint32_t> defaultOutputDevice()
 {
-    return std::nullopt;
+    return systemDevice(hal::kSelectorDefaultOutputDevice);
 }
 
 std::optional<std::uint32_t> defaultInputDevice()
 {
-    return std::nullopt;
+    return systemDevice(hal::kSelectorDefaultInputDevice);
 }
 
-bool exists(std::uint32_t)
+bool exists(std::uint32_t deviceID)
 {
-    return false;
+    return info(deviceID).has_value();
 }
 
-std::int32_t IOProc::start(std::uint32_t, Callback)
+std::int32_t IOProc::start(std::uint32_t deviceID, Callback callback)
 {
-    return -1;
+    stop();
+    callback_ = std::move(callback);
+    dispatch::Queue queue("engine.io");
+    const Callback* target = &callback_;
+    hal::IOProcID id = nullptr;
+    auto block = [target](const hal::AudioTimeStamp*, const hal::AudioBufferList* input,
+                     const hal::AudioTimeStamp*, hal::AudioBufferList* output, const hal::AudioTimeStamp*) {
+        const std::uint32_t frames = output && output->mNumberBuffers ? framesOf(output) : framesOf(input);
+        if (input && output) {
+            ListView in(input);
+            ListView out(output);
+            (*target)(&in.list, &out.list, frames);
+        } else if (input) {
+            ListView in(input);
+            (*target)(&in.list, nullptr, frames);
+        } else if (output) {
+            ListView out(output);
+            (*target)(nullptr, &out.list, frames);
+        }
+    };
+    hal::OSStatus status = hal::createIOProcIDWithBlock(&id, deviceID, queue, block);
+    if (status != hal::kNoError)
+        return status;
+    if (!id)
+        return hal::kUnspecifiedError;
+    status = hal::deviceStart(deviceID, id);
+    if (status != hal::kNoError) {
+        hal::destroyIOProcID(deviceID, id);
+        queue.sync([] {});
+        return status;
+    }
+    device_ = deviceID;
+    procID_ = id;
+    queue_ = queue;
+    running_ = true;
+    return 0;
 }
 
 void IOProc::stop()
 {
+    if (!running_)
+        return;
+    auto id = static_cast<hal::IOProcID>(procID_);
+    hal::deviceStop(device_, id);
+    hal::destroyIOProcID(device_, id);
+    // A cycle already queued finishes before the callback's owner may go.
+    queue_.sync([] {});
     running_ = false;
+    procID_ = nullptr;
+    device_ = 0;
 }
 
 } // namespace engine::device

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dispatch/Queue.h"
 #include "platform/engine/AudioBufferList.h"
 
 #include <cstdint>
@@ -49,6 +50,7 @@ private:
     void* procID_ = nullptr;
     bool running_ = false;
     Callback callback_;
+    dispatch::Queue queue_;
 };
 
 } // namespace engine::device

@@ -4,6 +4,7 @@
 #include "platform/engine/InputNode.h"
 #include "platform/engine/MixerNode.h"
 #include "platform/engine/OutputNode.h"
+#include "platform/engine/RateBridge.h"
 #include "platform/engine/RenderPlan.h"
 
 #include <algorithm>
@@ -27,8 +28,8 @@ constexpr std::int32_t kErrorFormat = -10875;
 // Writes planes into a device's buffers starting at `offset` frames: a buffer holding several
 // channels is interleaved, one holding one channel is a plane. Channels the graph lacks are
 // silent. Render thread.
-void writeToBufferList(
-    const RenderStep* root, std::uint32_t frames, std::uint32_t offset, AudioBufferList& out)
+void writeToBufferList(float* const* planes, std::uint32_t channels, std::uint32_t frames,
+    std::uint32_t offset, AudioBufferList& out)
 {
     std::uint32_t channel = 0;
     for (std::uint32_t b = 0; b < out.numberBuffers; ++b) {
@@ -41,8 +42,8 @@ void writeToBufferList(
         auto* samples = static_cast<float*>(buffer.data) + std::size_t(offset) * width;
         for (std::uint32_t k = 0; k < width; ++k, ++channel) {
             const float* in = nullptr;
-            if (root && channel < root->channels)
-                in = root->planes[channel];
+            if (planes && channel < channels)
+                in = planes[channel];
             for (std::uint32_t i = 0; i < frames; ++i)
                 samples[i * width + k] = in ? in[i] : 0.0f;
         }
@@ -228,7 +229,7 @@ std::unique_ptr<RenderPlan> Engine::buildPlan() const
 {
     auto plan = std::make_unique<RenderPlan>();
     const AudioFormat outFormat = outputRenderFormat();
-    plan->sampleRate = outFormat.sampleRate();
+    plan->sampleRate = graphSampleRate();
     plan->capacityFrames = manualMode_ == ManualRenderingMode::Offline
         ? std::max(manualMaximumFrames_, kDefaultMaximumFrames)
         : kDefaultMaximumFrames;
@@ -302,19 +303,70 @@ void Engine::releasePlan()
     inUse_.store(nullptr, std::memory_order_seq_cst);
 }
 
+namespace {
+
+struct PullContext {
+    RenderPlan* plan;
+    double sampleTime;
+};
+
+float* const* pullGraph(void* context, std::uint32_t frames)
+{
+    auto* pull = static_cast<PullContext*>(context);
+    pull->plan->render(frames, pull->sampleTime);
+    pull->sampleTime += frames;
+    return pull->plan->root()->planes.data();
+}
+
+} // namespace
+
 void Engine::renderCycle(std::uint32_t frames, AudioBufferList& output)
 {
     RenderPlan* plan = acquirePlan();
+    const bool empty = !plan || plan->steps.empty();
+    RateBridge* bridge = bridge_.get();
     std::uint32_t done = 0;
-    while (done < frames) {
-        const std::uint32_t n = plan ? std::min(frames - done, plan->capacityFrames) : frames - done;
-        if (plan && !plan->steps.empty())
-            plan->render(n, sampleTime_ + done);
-        writeToBufferList(plan ? plan->root() : nullptr, n, done, output);
-        done += n;
+    if (!empty && bridge && plan->sampleRate == bridge->graphRate() && plan->channels == bridge->channels()) {
+        PullContext context { plan, sampleTime_ };
+        while (done < frames) {
+            const std::uint32_t n = std::min(frames - done, bridge->capacity());
+            writeToBufferList(bridge->render(n, pullGraph, &context), bridge->channels(), n, done, output);
+            done += n;
+        }
+        sampleTime_ = context.sampleTime;
+    } else {
+        while (done < frames) {
+            const std::uint32_t n = plan ? std::min(frames - done, plan->capacityFrames) : frames - done;
+            if (!empty)
+                plan->render(n, sampleTime_ + done);
+            writeToBufferList(
+                empty ? nullptr : plan->root()->planes.data(), empty ? 0 : plan->channels, n, done, output);
+            done += n;
+        }
+        sampleTime_ += frames;
     }
-    sampleTime_ += frames;
     releasePlan();
+}
+
+double Engine::graphSampleRate() const
+{
+    if (mainMixer_)
+        for (auto* link : inputsOf(*mainMixer_))
+            return link->format.sampleRate();
+    return outputRenderFormat().sampleRate();
+}
+
+void Engine::prepareBridge()
+{
+    bridge_.reset();
+    const AudioFormat out = outputRenderFormat();
+    const double graphRate = graphSampleRate();
+    if (graphRate == out.sampleRate())
+        return;
+    auto bridge = std::make_unique<RateBridge>(
+        graphRate, out.sampleRate(), out.channelCount(), kDefaultMaximumFrames);
+    if (bridge->isValid())
+        bridge_ = std::move(bridge);
 }
 
 void Engine::start()
@@ -324,6 +376,7 @@ void Engine::start()
     if (manualMode_ == ManualRenderingMode::Offline) {
         sampleTime_ = 0.0;
         publish();
+        prepareBridge();
         running_ = true;
         return;
     }
@@ -332,7 +385,9 @@ void Engine::start()
             if (c.source == mainMixer_ && c.destination == output_)
                 c.format = output_->deviceFormat();
     publish();
-    output_->startIO(*this);
+    prepareBridge();
+    if (!inputsOf(*output_).empty())
+        output_->startIO(*this);
     try {
         input_->startIO();
     } catch (...) {
@@ -351,6 +406,7 @@ void Engine::stop()
         output_->stopIO();
     }
     running_ = false;
+    bridge_.reset();
     collectRetiredPlans();
 }
 

@@ -16,6 +16,7 @@ namespace engine {
 class InputNode;
 class MixerNode;
 class OutputNode;
+class RateBridge;
 struct RenderPlan;
 
 enum class ManualRenderingMode { None, Offline };
@@ -89,6 +90,9 @@ public:
 
     // The format the main mixer plays to the output (device or manual rendering format).
     AudioFormat outputRenderFormat() const;
+    // The rate the graph renders at: that of the links into the main mixer, else the output's.
+    // The output converts when the two differ.
+    double graphSampleRate() const;
 
     // Published plans not yet freed; for tests of the retirement rule.
     std::size_t plansAlive() const { return plans_.size(); }
@@ -108,6 +112,7 @@ private:
     std::vector<const Connection*> inputsOf(const Node& node) const;
     std::unique_ptr<RenderPlan> buildPlan() const;
     void publish();
+    void prepareBridge();
     RenderPlan* acquirePlan();
     void releasePlan();
 
@@ -127,6 +132,7 @@ private:
     std::atomic<RenderPlan*> current_ { nullptr };
     std::atomic<RenderPlan*> inUse_ { nullptr }; // the plan the render thread holds, if any
     double sampleTime_ = 0.0; // render side only
+    std::unique_ptr<RateBridge> bridge_; // set while running at a rate other than the output's
 };
 
 } // namespace engine

@@ -5,9 +5,12 @@
 #include "platform/engine/MixerNode.h"
 #include "platform/engine/OutputNode.h"
 #include "platform/engine/SourceNode.h"
+#include "support/SignalAnalysis.h"
 
 #include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <thread>
 
 using namespace engine;
@@ -246,4 +249,35 @@ TEST(EngineConcurrency, GraphEditsWhileRenderingNeverShowAHalfBuiltGraph)
     EXPECT_EQ(bad.load(), 0);
     engine.collectRetiredPlans();
     EXPECT_EQ(engine.plansAlive(), 1u);
+}
+
+// A graph built at 48 kHz playing to an output at 44.1 kHz keeps its pitch and level.
+TEST(EngineRates, TheOutputConvertsTheGraphRateToItsOwn)
+{
+    Engine engine;
+    const auto out = *AudioFormat::standard(44100.0, 2);
+    engine.enableManualRenderingMode(ManualRenderingMode::Offline, out, 512);
+    double phase = 0.0;
+    auto tone
+        = SourceNode::make(kStereo, [&phase](bool&, double, std::uint32_t frames, AudioBufferList& list) {
+              for (std::uint32_t i = 0; i < frames; ++i, phase += 1000.0 / 48000.0) {
+                  const float v = float(0.5 * std::sin(2.0 * std::numbers::pi * phase));
+                  static_cast<float*>(list.buffers[0].data)[i] = v;
+                  static_cast<float*>(list.buffers[1].data)[i] = v;
+              }
+              return 0;
+          });
+    engine.attach(tone);
+    engine.connect(tone, engine.mainMixerNode(), kStereo);
+    engine.start();
+    auto buffer = PCMBuffer::make(out, 512);
+    std::vector<float> left;
+    for (int i = 0; i < 40; ++i) {
+        engine.renderOffline(512, *buffer);
+        left.insert(left.end(), buffer->floatChannelData()[0], buffer->floatChannelData()[0] + 512);
+    }
+    const std::span<const float> settled(left.data() + 2048, left.size() - 2048);
+    EXPECT_NEAR(olbrix::test::estimateFrequency(settled, 44100.0), 1000.0, 1.0);
+    EXPECT_NEAR(olbrix::test::peak(settled), 0.5f, 0.01f);
+    EXPECT_EQ(olbrix::test::countDiscontinuities(settled), 0);
 }

@@ -1,0 +1,68 @@
+#include "platform/engine/RateBridge.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+RateBridge::RateBridge(double graphRate, double deviceRate, std::uint32_t channels, std::uint32_t capacity)
+    : graphRate_(graphRate)
+    , deviceRate_(deviceRate)
+    , channels_(channels)
+    , capacity_(capacity)
+    , storage_(std::size_t(channels) * capacity, 0.0f)
+    , cursor_(channels)
+    , input_(channels)
+{
+    for (std::uint32_t c = 0; c < channels; ++c)
+        planes_.push_back(storage_.data() + std::size_t(c) * capacity);
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, int(channels));
+    if (swr_alloc_set_opts2(&context_, &layout, AV_SAMPLE_FMT_FLTP, int(std::lround(deviceRate)), &layout,
+            AV_SAMPLE_FMT_FLTP, int(std::lround(graphRate)), 0, nullptr)
+            < 0
+        || swr_init(context_) < 0)
+        swr_free(&context_);
+    av_channel_layout_uninit(&layout);
+}
+
+RateBridge::~RateBridge()
+{
+    swr_free(&context_);
+}
+
+float* const* RateBridge::render(std::uint32_t frames, Pull pull, void* context)
+{
+    std::uint32_t produced = 0;
+    auto convert = [&](const std::uint8_t** in, int count) {
+        for (std::uint32_t c = 0; c < channels_; ++c)
+            cursor_[c] = reinterpret_cast<std::uint8_t*>(planes_[c] + produced);
+        const int n = swr_convert(context_, cursor_.data(), int(frames - produced), in, count);
+        if (n > 0)
+            produced += std::uint32_t(n);
+        return n >= 0;
+    };
+    const std::uint8_t* none[1] = { nullptr };
+    convert(none, 0);
+    // Each pass asks the graph for what the missing output needs at its rate, so the
+    // resampler's backlog stays within a few frames.
+    for (int pass = 0; pass < 4 && produced < frames; ++pass) {
+        const double needed = (frames - produced) * graphRate_ / deviceRate_;
+        const auto pullFrames = std::min<std::uint32_t>(capacity_, std::uint32_t(std::ceil(needed)) + 1);
+        float* const* in = pull(context, pullFrames);
+        for (std::uint32_t c = 0; c < channels_; ++c)
+            input_[c] = reinterpret_cast<const std::uint8_t*>(in[c]);
+        if (!convert(input_.data(), int(pullFrames)))
+            break;
+    }
+    for (std::uint32_t c = 0; c < channels_; ++c)
+        std::memset(planes_[c] + produced, 0, (frames - produced) * sizeof(float));
+    return planes_.data();
+}
+
+} // namespace engine
