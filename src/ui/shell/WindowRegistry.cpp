@@ -1,0 +1,54 @@
+#include "ui/shell/WindowRegistry.h"
+
+namespace olbrix {
+
+WindowRegistry::~WindowRegistry()
+{
+    for (const QPointer<QWidget>& w : std::as_const(m_windows))
+        delete w.data();
+}
+
+void WindowRegistry::setFactory(const QString& id, Factory factory)
+{
+    if (!windowSpec(id))
+        throw WindowRegistryError(QStringLiteral("There is no window \"%1\".").arg(id));
+    m_factories.insert(id, std::move(factory));
+}
+
+QWidget* WindowRegistry::open(const QString& id)
+{
+    const std::optional<WindowSpec> spec = windowSpec(id);
+    if (!spec)
+        throw WindowRegistryError(QStringLiteral("There is no window \"%1\".").arg(id));
+
+    QWidget* w = window(id);
+    if (!w) {
+        const Factory factory = m_factories.value(id);
+        if (!factory)
+            throw WindowRegistryError(QStringLiteral("The window \"%1\" has no content.").arg(id));
+        w = factory();
+        if (!w)
+            throw WindowRegistryError(QStringLiteral("The window \"%1\" could not be built.").arg(id));
+        w->setParent(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowTitle(QString::fromUtf8(spec->title));
+        if (!spec->minimumSize.isEmpty())
+            w->setMinimumSize(spec->minimumSize);
+        w->resize(spec->defaultSize);
+        m_windows.insert(id, w);
+    }
+    if (w->isMinimized())
+        w->showNormal();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+QWidget* WindowRegistry::window(const QString& id) const
+{
+    return m_windows.value(id).data();
+}
+
+} // namespace olbrix

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace olbrix {
+
+// One of the application's windows, opened by id.
+struct WindowSpec {
+    const char* id;
+    const char* title;
+    QSize defaultSize;
+    QSize minimumSize; // empty: no minimum
+};
+
+// In declaration order; the first opens at launch.
+inline const std::array<WindowSpec, 5> kWindowSpecs = { {
+    { "main", "OLBRIX", { 1280, 800 }, { 960, 620 } },
+    { "probe", "V1 Erede", { 520, 420 }, {} },
+    { "capture", "Capture", { 480, 380 }, {} },
+    { "plugins", "Plugins", { 560, 520 }, {} },
+    { "pianoroll", "Piano Roll", { 900, 560 }, {} },
+} };
+
+std::optional<WindowSpec> windowSpec(const QString& id);
+
+} // namespace olbrix

@@ -1,0 +1,113 @@
+#include "ui/shell/WindowRegistry.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace olbrix {
+namespace {
+
+class WindowRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const WindowSpec& spec : kWindowSpecs) {
+            const QString id = QString::fromUtf8(spec.id);
+            registry.setFactory(id, [this, id] {
+                ++built[id];
+                return new QLabel(id);
+            });
+        }
+    }
+
+    WindowRegistry registry;
+    QHash<QString, int> built;
+};
+
+TEST_F(WindowRegistryTest, EachWindowHasItsTitleAndDefaultSize)
+{
+    struct Case {
+        const char* id;
+        const char* title;
+        QSize size;
+        QSize minimum;
+    };
+    const Case cases[] = {
+        { "main", "OLBRIX", { 1280, 800 }, { 960, 620 } },
+        { "probe", "V1 Erede", { 520, 420 }, { 0, 0 } },
+        { "capture", "Capture", { 480, 380 }, { 0, 0 } },
+        { "plugins", "Plugins", { 560, 520 }, { 0, 0 } },
+        { "pianoroll", "Piano Roll", { 900, 560 }, { 0, 0 } },
+    };
+    ASSERT_EQ(std::size(cases), kWindowSpecs.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        QWidget* w = registry.open(QString::fromUtf8(c.id));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(w->size(), c.size);
+        EXPECT_EQ(w->minimumSize(), c.minimum);
+        EXPECT_EQ(registry.window(QString::fromUtf8(c.id)), w);
+    }
+}
+
+TEST_F(WindowRegistryTest, OpeningAnOpenIdRaisesTheSameWindow)
+{
+    QWidget* first = registry.open(QStringLiteral("capture"));
+    first->showMinimized();
+    QWidget* again = registry.open(QStringLiteral("capture"));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(built.value(QStringLiteral("capture")), 1);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_FALSE(again->isMinimized());
+}
+
+TEST_F(WindowRegistryTest, AClosedWindowIsBuiltFreshNextTime)
+{
+    QPointer<QWidget> first = registry.open(QStringLiteral("probe"));
+    static_cast<QLabel*>(first.data())->setText(QStringLiteral("edited"));
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(registry.window(QStringLiteral("probe")), nullptr);
+
+    QWidget* second = registry.open(QStringLiteral("probe"));
+    EXPECT_EQ(built.value(QStringLiteral("probe")), 2);
+    EXPECT_EQ(static_cast<QLabel*>(second)->text(), QStringLiteral("probe"));
+}
+
+TEST_F(WindowRegistryTest, OnlyTheOpenedIdGetsAWindow)
+{
+    registry.open(QStringLiteral("main"));
+    EXPECT_EQ(registry.window(QStringLiteral("plugins")), nullptr);
+    EXPECT_EQ(built.value(QStringLiteral("plugins")), 0);
+}
+
+TEST(WindowRegistryErrorsTest, UnknownIdsMissingFactoriesAndFailedBuildsAreErrors)
+{
+    WindowRegistry registry;
+    const auto description = [&](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const WindowRegistryError& e) {
+            return e.description();
+        }
+        return QString();
+    };
+    EXPECT_EQ(description([&] { registry.open(QStringLiteral("Main")); }),
+        QStringLiteral("There is no window \"Main\"."));
+    EXPECT_EQ(description([&] { registry.setFactory(QStringLiteral("tray"), [] { return new QWidget; }); }),
+        QStringLiteral("There is no window \"tray\"."));
+    EXPECT_EQ(description([&] { registry.open(QStringLiteral("capture")); }),
+        QStringLiteral("The window \"capture\" has no content."));
+    registry.setFactory(QStringLiteral("capture"), [] { return nullptr; });
+    EXPECT_EQ(description([&] { registry.open(QStringLiteral("capture")); }),
+        QStringLiteral("The window \"capture\" could not be built."));
+    EXPECT_EQ(registry.window(QStringLiteral("capture")), nullptr);
+}
+
+} // namespace
+} // namespace olbrix
