@@ -13,6 +13,23 @@ std::shared_ptr<EffectNode> EffectNode::make(std::shared_ptr<EffectProcessor> pr
     return std::shared_ptr<EffectNode>(new EffectNode(std::move(processor)));
 }
 
+bool EffectNode::prepareForRender(double sampleRate, std::uint32_t channels, std::uint32_t maximumFrames)
+{
+    if (sampleRate == preparedRate_ && channels == preparedChannels_ && maximumFrames == preparedFrames_)
+        return true;
+    try {
+        processor_->prepare(sampleRate, channels, maximumFrames);
+    } catch (const std::exception&) {
+        // The node stays in the graph and passes its input through; the plan records it.
+        preparedRate_ = 0.0;
+        return false;
+    }
+    preparedRate_ = sampleRate;
+    preparedChannels_ = channels;
+    preparedFrames_ = maximumFrames;
+    return true;
+}
+
 void EffectNode::render(RenderStep& step, std::uint32_t frames, double)
 {
     if (step.inputs.empty()) {
@@ -21,7 +38,7 @@ void EffectNode::render(RenderStep& step, std::uint32_t frames, double)
     } else {
         mixPlanes(step.input(0), step.planes.data(), step.channels, frames, 1.0f, false);
     }
-    if (!processor_->shouldBypass())
+    if (step.prepared && !processor_->shouldBypass())
         processor_->process(step.planes.data(), step.channels, frames);
 }
 

@@ -17,6 +17,8 @@ public:
     const std::shared_ptr<EffectProcessor>& sharedProcessor() const { return processor_; }
 
     std::uint32_t numberOfInputs() const override { return 1; }
+    // Prepares the processor when the render set-up changed since the last time.
+    bool prepareForRender(double sampleRate, std::uint32_t channels, std::uint32_t maximumFrames) override;
     void render(RenderStep& step, std::uint32_t frames, double sampleTime) override;
 
 private:
@@ -25,6 +27,9 @@ private:
     {
     }
     const std::shared_ptr<EffectProcessor> processor_;
+    double preparedRate_ = 0.0;
+    std::uint32_t preparedChannels_ = 0;
+    std::uint32_t preparedFrames_ = 0;
 };
 
 } // namespace engine

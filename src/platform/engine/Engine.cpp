@@ -249,6 +249,7 @@ std::unique_ptr<RenderPlan> Engine::buildPlan() const
             step.inputs.push_back({ index, in->source.get() });
         }
         step.channels = link.destination == output_ ? outFormat.channelCount() : link.format.channelCount();
+        step.prepared = step.node->prepareForRender(plan->sampleRate, step.channels, plan->capacityFrames);
         step.storage.assign(std::size_t(step.channels) * plan->capacityFrames, 0.0f);
         step.views.resize(step.channels);
         const auto index = static_cast<std::uint32_t>(plan->steps.size());
@@ -266,8 +267,19 @@ std::unique_ptr<RenderPlan> Engine::buildPlan() const
     return plan;
 }
 
+Engine::Batch::~Batch()
+{
+    if (--engine_.batchDepth_ == 0 && engine_.publishPending_)
+        engine_.publish();
+}
+
 void Engine::publish()
 {
+    if (batchDepth_ > 0) {
+        publishPending_ = true;
+        return;
+    }
+    publishPending_ = false;
     auto plan = buildPlan();
     RenderPlan* raw = plan.get();
     plans_.push_back(std::move(plan));

@@ -39,6 +39,23 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // Holds back plan publication while it lives, so that a multi-step edit (a rewire) reaches
+    // the render thread as one change. Nested batches publish when the outermost ends.
+    class Batch {
+    public:
+        explicit Batch(Engine& engine)
+            : engine_(engine)
+        {
+            ++engine_.batchDepth_;
+        }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+
     void attach(const std::shared_ptr<Node>& node);
     // Disconnects the node's buses and forgets it. Does nothing for a node not attached here.
     void detach(const std::shared_ptr<Node>& node);
@@ -123,6 +140,8 @@ private:
     std::shared_ptr<InputNode> input_;
 
     bool running_ = false;
+    int batchDepth_ = 0;
+    bool publishPending_ = false;
     ManualRenderingMode manualMode_ = ManualRenderingMode::None;
     std::optional<AudioFormat> manualFormat_;
     std::uint32_t manualMaximumFrames_ = 0;

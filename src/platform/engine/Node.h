@@ -34,6 +34,17 @@ public:
     float volume() const { return volume_.load(std::memory_order_relaxed); }
     void setVolume(float volume) { volume_.store(volume, std::memory_order_relaxed); }
 
+    // Readies the node to render `channels` channels at `sampleRate` in blocks of up to
+    // `maximumFrames`; false when it cannot (it then passes audio through or plays silence).
+    // Main thread, while a plan holding it is built.
+    virtual bool prepareForRender(double sampleRate, std::uint32_t channels, std::uint32_t maximumFrames)
+    {
+        (void)sampleRate;
+        (void)channels;
+        (void)maximumFrames;
+        return true;
+    }
+
     // Produces this step's output from its inputs. Render thread (or the offline renderer).
     virtual void render(RenderStep& step, std::uint32_t frames, double sampleTime) = 0;
 

@@ -18,6 +18,7 @@ struct RenderStep {
 
     std::shared_ptr<Node> node;
     std::uint32_t channels = 0;
+    bool prepared = true; // false when the node could not ready itself for this plan
     std::vector<float> storage; // channels × capacity, one plane per channel
     std::vector<float*> planes;
     std::vector<AudioBuffer> views; // one per plane, for nodes that hand out a buffer list

@@ -1,0 +1,306 @@
+#include "audio/MasterChainEngine.h"
+
+#include "audio/DomainError.h"
+#include "audio/Precondition.h"
+#include "platform/engine/IOUnit.h"
+#include "platform/engine/OutputNode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace olbrix {
+
+namespace {
+
+engine::AudioFormat standardFormat(double sampleRate, std::int64_t channelCount)
+{
+    requirePrecondition(channelCount > 0 && channelCount <= engine::AudioFormat::kMaxChannels,
+        "MasterChainEngine: channel count out of range");
+    const auto format = engine::AudioFormat::standard(sampleRate, std::uint32_t(channelCount));
+    requirePrecondition(
+        format.has_value(), "MasterChainEngine: no standard format for the rate and channels");
+    return *format;
+}
+
+} // namespace
+
+MasterChainEngine::DrainContext::DrainContext(std::shared_ptr<AudioRingBuffer> r, std::int64_t frames)
+    : ring(std::move(r))
+    , scratch(std::size_t(frames * ring->channelCount()), 0.0f)
+    , scratchFrames(frames)
+    , channels(ring->channelCount())
+{
+}
+
+MasterChainEngine::MasterChainEngine(double sampleRate, std::int64_t channelCount,
+    std::int64_t ringCapacityFrames, std::int64_t maxRenderFrames, bool includeDefaultInput)
+    : format_(standardFormat(sampleRate, channelCount))
+    , sourceMixer_(engine::MixerNode::make())
+    , channelCount_(channelCount)
+    , ringCapacityFrames_(ringCapacityFrames)
+    , maxRenderFrames_(maxRenderFrames)
+{
+    requirePrecondition(maxRenderFrames > 0, "MasterChainEngine: render limit must be positive");
+    engine_.mainMixerNode();
+    if (includeDefaultInput)
+        inputs_.push_back(makeInput(mainInputID, 1.0f));
+}
+
+MasterChainEngine::~MasterChainEngine() = default;
+
+MasterChainEngine::Input MasterChainEngine::makeInput(const std::string& id, float gain) const
+{
+    auto ring = std::make_shared<AudioRingBuffer>(ringCapacityFrames_, channelCount_);
+    auto context = std::make_shared<DrainContext>(ring, maxRenderFrames_);
+    return Input { id, ring, context, makeSourceNode(context), gain };
+}
+
+// The callback holds its context, so the ring and scratch live as long as the node can render.
+std::shared_ptr<engine::SourceNode> MasterChainEngine::makeSourceNode(
+    const std::shared_ptr<DrainContext>& context) const
+{
+    return engine::SourceNode::make(format_,
+        [context](bool&, double, std::uint32_t frames, engine::AudioBufferList& output) -> std::int32_t {
+            DrainContext& c = *context;
+            const std::int64_t n = std::min<std::int64_t>(frames, c.scratchFrames);
+            float* scratch = c.scratch.data();
+            const std::int64_t got = c.ring->read(scratch, n);
+            if (got < n) {
+                if (got == 0)
+                    c.underruns.fetch_add(1, std::memory_order_relaxed);
+                std::memset(
+                    scratch + got * c.channels, 0, std::size_t((n - got) * c.channels) * sizeof(float));
+            }
+            const std::int64_t buffers = std::min<std::int64_t>(output.numberBuffers, c.channels);
+            for (std::int64_t i = 0; i < buffers; ++i) {
+                auto* out = static_cast<float*>(output.buffers[i].data);
+                if (!out)
+                    continue;
+                for (std::int64_t j = 0; j < n; ++j)
+                    out[j] = scratch[j * c.channels + i];
+            }
+            if (std::int64_t(frames) > n) {
+                for (std::uint32_t i = 0; i < output.numberBuffers; ++i)
+                    if (auto* out = static_cast<float*>(output.buffers[i].data))
+                        std::memset(out + n, 0, std::size_t(std::int64_t(frames) - n) * sizeof(float));
+            }
+            return 0;
+        });
+}
+
+MasterChainEngine::Input* MasterChainEngine::find(const std::string& id)
+{
+    auto it = std::find_if(inputs_.begin(), inputs_.end(), [&id](const Input& in) { return in.id == id; });
+    return it == inputs_.end() ? nullptr : &*it;
+}
+
+const MasterChainEngine::Input* MasterChainEngine::find(const std::string& id) const
+{
+    return const_cast<MasterChainEngine*>(this)->find(id);
+}
+
+std::shared_ptr<AudioRingBuffer> MasterChainEngine::addInput(const std::string& id, float gain)
+{
+    if (auto* existing = find(id))
+        return existing->ring;
+    inputs_.push_back(makeInput(id, gain));
+    const Input& input = inputs_.back();
+    if (running_) {
+        engine::Engine::Batch batch(engine_);
+        engine_.attach(input.node);
+        input.node->setVolume(gain);
+        engine_.connect(input.node, sourceMixer_, format_);
+    }
+    return input.ring;
+}
+
+void MasterChainEngine::removeInput(const std::string& id)
+{
+    if (id == mainInputID)
+        return;
+    auto it = std::find_if(inputs_.begin(), inputs_.end(), [&id](const Input& in) { return in.id == id; });
+    if (it == inputs_.end())
+        return;
+    auto node = it->node;
+    inputs_.erase(it);
+    if (running_)
+        engine_.detach(node);
+}
+
+void MasterChainEngine::setGain(const std::string& id, float gain)
+{
+    if (auto* input = find(id)) {
+        input->gain = gain;
+        input->node->setVolume(gain);
+    }
+}
+
+float MasterChainEngine::gain(const std::string& id) const
+{
+    const auto* input = find(id);
+    return input ? input->gain : 0.0f;
+}
+
+std::vector<std::string> MasterChainEngine::inputIDs() const
+{
+    std::vector<std::string> ids;
+    for (const auto& input : inputs_)
+        ids.push_back(input.id);
+    return ids;
+}
+
+std::shared_ptr<AudioRingBuffer> MasterChainEngine::ring() const
+{
+    const auto* input = find(mainInputID);
+    return input ? input->ring : nullptr;
+}
+
+void MasterChainEngine::attachGraph()
+{
+    engine::Engine::Batch batch(engine_);
+    engine_.attach(sourceMixer_);
+    for (const auto& input : inputs_) {
+        engine_.attach(input.node);
+        input.node->setVolume(input.gain);
+    }
+    for (const auto& unit : chainUnits_)
+        engine_.attach(unit);
+    rewire();
+}
+
+void MasterChainEngine::rewire()
+{
+    engine::Engine::Batch batch(engine_);
+    for (const auto& input : inputs_)
+        engine_.disconnectNodeOutput(input.node);
+    engine_.disconnectNodeOutput(sourceMixer_);
+    for (const auto& unit : chainUnits_)
+        engine_.disconnectNodeOutput(unit);
+    for (const auto& input : inputs_)
+        engine_.connect(input.node, sourceMixer_, format_);
+    std::shared_ptr<engine::Node> previous = sourceMixer_;
+    for (const auto& unit : chainUnits_) {
+        engine_.connect(previous, unit, format_);
+        previous = unit;
+    }
+    engine_.connect(previous, engine_.mainMixerNode(), format_);
+}
+
+void MasterChainEngine::setOutputDevice(std::uint32_t deviceID)
+{
+    const std::int32_t status
+        = engine_.outputNode()->audioUnit().setProperty(engine::kAudioOutputUnitProperty_CurrentDevice,
+            engine::kAudioUnitScope_Global, 0, &deviceID, sizeof deviceID);
+    if (status != 0)
+        throw DomainError(
+            errorDomain, status, QStringLiteral("Could not select output device (%1).").arg(status));
+}
+
+void MasterChainEngine::start(std::optional<std::uint32_t> outputDeviceID)
+{
+    if (running_)
+        return;
+    if (engine_.manualRenderingMode() == engine::ManualRenderingMode::Offline) {
+        engine_.stop();
+        engine_.disableManualRenderingMode();
+    }
+    if (outputDeviceID)
+        setOutputDevice(*outputDeviceID);
+    attachGraph();
+    engine_.start();
+    running_ = true;
+    offline_ = false;
+}
+
+void MasterChainEngine::stop()
+{
+    if (!running_)
+        return;
+    engine_.stop();
+    {
+        engine::Engine::Batch batch(engine_);
+        for (const auto& unit : chainUnits_)
+            engine_.detach(unit);
+        for (const auto& input : inputs_)
+            engine_.detach(input.node);
+        engine_.detach(sourceMixer_);
+    }
+    if (engine_.manualRenderingMode() == engine::ManualRenderingMode::Offline)
+        engine_.disableManualRenderingMode();
+    running_ = false;
+    offline_ = false;
+}
+
+void MasterChainEngine::setUnits(const std::vector<Unit>& units)
+{
+    engine::Engine::Batch batch(engine_);
+    auto contains = [](const std::vector<Unit>& list, const Unit& unit) {
+        return std::find(list.begin(), list.end(), unit) != list.end();
+    };
+    for (const auto& unit : chainUnits_)
+        if (!contains(units, unit) && unit && unit->engine() == &engine_)
+            engine_.detach(unit);
+    if (running_)
+        for (const auto& unit : units)
+            if (!contains(chainUnits_, unit))
+                engine_.attach(unit);
+    chainUnits_ = units;
+    if (running_)
+        rewire();
+}
+
+void MasterChainEngine::setBypass(const Unit& unit, bool bypass)
+{
+    if (unit)
+        unit->processor().setShouldBypass(bypass);
+}
+
+std::uint64_t MasterChainEngine::underrunCount() const
+{
+    std::uint64_t total = 0;
+    for (const auto& input : inputs_)
+        total += input.context->underruns.load(std::memory_order_relaxed);
+    return total;
+}
+
+void MasterChainEngine::resetUnderrunCount()
+{
+    for (const auto& input : inputs_)
+        input.context->underruns.exchange(0, std::memory_order_relaxed);
+}
+
+double MasterChainEngine::totalLatencySeconds() const
+{
+    double sum = 0.0;
+    for (const auto& unit : chainUnits_)
+        if (unit && !unit->processor().shouldBypass())
+            sum += unit->processor().latencySeconds();
+    return sum + engine_.outputNode()->presentationLatency();
+}
+
+void MasterChainEngine::startOffline(std::uint32_t maximumFrames)
+{
+    if (running_)
+        return;
+    engine_.stop();
+    engine_.enableManualRenderingMode(engine::ManualRenderingMode::Offline, format_, maximumFrames);
+    attachGraph();
+    engine_.start();
+    running_ = true;
+    offline_ = true;
+}
+
+std::unique_ptr<engine::PCMBuffer> MasterChainEngine::renderOffline(std::uint32_t frames)
+{
+    if (!running_ || !offline_)
+        throw DomainError(errorDomain, -1, QStringLiteral("The engine is not running offline."));
+    auto buffer = engine::PCMBuffer::make(*engine_.manualRenderingFormat(), frames);
+    if (!buffer)
+        throw DomainError(errorDomain, -1);
+    const auto status = engine_.renderOffline(frames, *buffer);
+    if (status != engine::ManualRenderingStatus::Success)
+        throw DomainError(errorDomain, std::int32_t(status));
+    return buffer;
+}
+
+} // namespace olbrix

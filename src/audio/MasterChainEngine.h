@@ -1,0 +1,119 @@
+#pragma once
+
+#include "audio/AudioRingBuffer.h"
+#include "platform/engine/AudioFormat.h"
+#include "platform/engine/EffectNode.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MixerNode.h"
+#include "platform/engine/PCMBuffer.h"
+#include "platform/engine/SourceNode.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace olbrix {
+
+// Plays one destination of the mix: one source node per input, each draining its own ring at the
+// input's gain, into a source mixer, through the insert units in chain order, into the engine's
+// main mixer and out to the destination's device (or private aggregate). The routing engine owns
+// one per destination; the insert units belong to the caller.
+//
+// Every method is main-thread only; the inputs' render callbacks run on the output device's
+// render thread and touch only their own drain context.
+class MasterChainEngine {
+public:
+    static inline const QString errorDomain = QStringLiteral("OlbrixAudio.MasterChainEngine");
+    static constexpr const char* mainInputID = "main";
+    using Unit = std::shared_ptr<engine::EffectNode>;
+
+    // The rate and channel count must make a standard format, the ring capacity a power of two
+    // and the render limit at least 1 (the process stops otherwise: a caller's error).
+    MasterChainEngine(double sampleRate, std::int64_t channelCount, std::int64_t ringCapacityFrames,
+        std::int64_t maxRenderFrames, bool includeDefaultInput);
+    ~MasterChainEngine();
+    MasterChainEngine(const MasterChainEngine&) = delete;
+    MasterChainEngine& operator=(const MasterChainEngine&) = delete;
+
+    // Adds a named input, or returns the ring of the existing one (its gain left alone).
+    std::shared_ptr<AudioRingBuffer> addInput(const std::string& id, float gain);
+    // "main" is never removed.
+    void removeInput(const std::string& id);
+    void setGain(const std::string& id, float gain);
+    // 0 when no input has the id.
+    float gain(const std::string& id) const;
+    std::vector<std::string> inputIDs() const;
+    // The ring of the input "main"; none on an engine built without the default input.
+    std::shared_ptr<AudioRingBuffer> ring() const;
+
+    const engine::AudioFormat& format() const { return format_; }
+    bool isRunning() const { return running_; }
+    bool isOffline() const { return offline_; }
+
+    // Selects the device (when given), builds the graph and starts it live. Throws DomainError
+    // "Could not select output device (status)." or the platform engine's own error.
+    void start(std::optional<std::uint32_t> outputDeviceID);
+    void stop();
+
+    // Replaces the insert units (compared by identity), spliced in place while running.
+    void setUnits(const std::vector<Unit>& units);
+    const std::vector<Unit>& units() const { return chainUnits_; }
+    void setBypass(const Unit& unit, bool bypass);
+
+    std::uint64_t underrunCount() const;
+    void resetUnderrunCount();
+    // Latency of the non-bypassed inserts plus the output's presentation latency, in seconds.
+    double totalLatencySeconds() const;
+
+    // Offline manual rendering of the same graph (tests and tools).
+    void startOffline(std::uint32_t maximumFrames);
+    std::unique_ptr<engine::PCMBuffer> renderOffline(std::uint32_t frames);
+
+    // The platform engine itself, for tests that inspect the graph.
+    const engine::Engine& platformEngine() const { return engine_; }
+
+private:
+    // Render-side state of one input: its ring, a scratch block sized by the render limit, and
+    // its underrun counter. Shared by the input and its node's render callback.
+    struct DrainContext {
+        DrainContext(std::shared_ptr<AudioRingBuffer> ring, std::int64_t frames);
+        std::shared_ptr<AudioRingBuffer> ring;
+        std::vector<float> scratch;
+        std::int64_t scratchFrames;
+        std::int64_t channels;
+        std::atomic<std::uint64_t> underruns { 0 };
+    };
+
+    struct Input {
+        std::string id;
+        std::shared_ptr<AudioRingBuffer> ring;
+        std::shared_ptr<DrainContext> context;
+        std::shared_ptr<engine::SourceNode> node;
+        float gain;
+    };
+
+    Input makeInput(const std::string& id, float gain) const;
+    std::shared_ptr<engine::SourceNode> makeSourceNode(const std::shared_ptr<DrainContext>& context) const;
+    void attachGraph();
+    void rewire();
+    void setOutputDevice(std::uint32_t deviceID);
+    Input* find(const std::string& id);
+    const Input* find(const std::string& id) const;
+
+    engine::AudioFormat format_;
+    engine::Engine engine_;
+    std::shared_ptr<engine::MixerNode> sourceMixer_;
+    std::vector<Input> inputs_;
+    std::vector<Unit> chainUnits_;
+    std::int64_t channelCount_;
+    std::int64_t ringCapacityFrames_;
+    std::int64_t maxRenderFrames_;
+    bool running_ = false;
+    bool offline_ = false;
+};
+
+} // namespace olbrix
