@@ -9,6 +9,15 @@ public:
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
     void revealFile(const QString&) override { }
     void openCapturePermissionSettings() override { }
+    // Nothing is shown, so a caller's registry must not believe a window is open.
+    void showPluginEditor(const QUuid&, std::shared_ptr<au::AudioUnit>,
+        std::shared_ptr<const au::ViewFactory>, const QString&, std::function<void()> onClosed) override
+    {
+        if (onClosed)
+            onClosed();
+    }
+    void raisePluginEditor(const QUuid&) override { }
+    void closePluginEditor(const QUuid&) override { }
 };
 
 Presenter* g_installed = nullptr;

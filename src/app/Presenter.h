@@ -1,7 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
 #include <optional>
+
+namespace au {
+class AudioUnit;
+class ViewFactory;
+} // namespace au
 
 namespace olbrix {
 
@@ -23,6 +31,20 @@ public:
     // Opens the system's setting that allows or refuses audio capture; where the system has
     // none, does nothing visible. Never blocks.
     virtual void openCapturePermissionSettings() = 0;
+
+    // Plug-in editor windows, at most one per insert slot. The caller keeps the registry of
+    // which slots have one; the presenter only builds, raises and closes them.
+
+    // Shows a new editor window for `slotID`, titled `title`: `editor`'s layout when given and
+    // wider than 0, else the generic parameter editor of `unit`; its content at least 320 × 180.
+    // `onClosed` runs once on the main thread when the window closes, however it is closed.
+    virtual void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
+        std::shared_ptr<const au::ViewFactory> editor, const QString& title, std::function<void()> onClosed)
+        = 0;
+    // Brings the slot's window to the front and the application forward.
+    virtual void raisePluginEditor(const QUuid& slotID) = 0;
+    // Closes the slot's window, if any.
+    virtual void closePluginEditor(const QUuid& slotID) = 0;
 };
 
 // The installed presenter; when none is installed, one that shows nothing and cancels every

@@ -14,6 +14,41 @@ TEST(PresenterTest, WithoutAnInstalledPresenterNothingIsShownAndChoosersCancel)
     presenter().openCapturePermissionSettings();
 }
 
+TEST(PresenterTest, WithoutAnInstalledPresenterNoEditorWindowStaysOpen)
+{
+    int closed = 0;
+    presenter().showPluginEditor(
+        QUuid::createUuid(), nullptr, nullptr, QStringLiteral("EQ — OLBRIX"), [&] { ++closed; });
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(PresenterTest, RecordingFakeTracksEditorWindowsAndTheirClosing)
+{
+    test::RecordingPresenter fake;
+    const QUuid slot = QUuid::createUuid();
+    const QUuid other = QUuid::createUuid();
+    QList<QUuid> closed;
+
+    presenter().showPluginEditor(
+        slot, nullptr, nullptr, QStringLiteral("Gain — OLBRIX"), [&] { closed.append(slot); });
+    presenter().showPluginEditor(
+        other, nullptr, nullptr, QStringLiteral("Delay — OLBRIX"), [&] { closed.append(other); });
+    presenter().raisePluginEditor(slot);
+    ASSERT_EQ(fake.openPluginEditors.size(), 2u);
+    EXPECT_EQ(fake.openPluginEditors.at(slot).title, QStringLiteral("Gain — OLBRIX"));
+    EXPECT_EQ(fake.raisedPluginEditors, QList<QUuid> { slot });
+
+    EXPECT_TRUE(fake.userClosesPluginEditor(other));
+    EXPECT_FALSE(fake.userClosesPluginEditor(other));
+    presenter().closePluginEditor(slot);
+    presenter().closePluginEditor(slot); // no window left: nothing more runs
+
+    EXPECT_EQ(closed, (QList<QUuid> { other, slot }));
+    EXPECT_TRUE(fake.openPluginEditors.empty());
+    EXPECT_EQ(fake.pluginEditorsShown, 2);
+    EXPECT_EQ(fake.closedPluginEditors, (QList<QUuid> { slot, slot }));
+}
+
 TEST(PresenterTest, RecordingFakeInstallsForItsLifetimeAndNests)
 {
     test::RecordingPresenter outer;

@@ -25,4 +25,35 @@ void RecordingPresenter::openCapturePermissionSettings()
     ++capturePermissionSettingsOpened;
 }
 
+void RecordingPresenter::showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
+    std::shared_ptr<const au::ViewFactory> editor, const QString& title, std::function<void()> onClosed)
+{
+    ++pluginEditorsShown;
+    openPluginEditors[slotID]
+        = PluginEditor { std::move(unit), std::move(editor), title, std::move(onClosed) };
+}
+
+void RecordingPresenter::raisePluginEditor(const QUuid& slotID)
+{
+    raisedPluginEditors.append(slotID);
+}
+
+void RecordingPresenter::closePluginEditor(const QUuid& slotID)
+{
+    closedPluginEditors.append(slotID);
+    userClosesPluginEditor(slotID);
+}
+
+bool RecordingPresenter::userClosesPluginEditor(const QUuid& slotID)
+{
+    const auto it = openPluginEditors.find(slotID);
+    if (it == openPluginEditors.end())
+        return false;
+    std::function<void()> onClosed = std::move(it->second.onClosed);
+    openPluginEditors.erase(it);
+    if (onClosed)
+        onClosed();
+    return true;
+}
+
 } // namespace olbrix::test

@@ -2,9 +2,14 @@
 
 #include "app/Presenter.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <deque>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace olbrix::test {
@@ -26,6 +31,21 @@ public:
     std::optional<QString> chooseFolder(const QString& startDirectory) override;
     void revealFile(const QString& path) override;
     void openCapturePermissionSettings() override;
+    void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
+        std::shared_ptr<const au::ViewFactory> editor, const QString& title,
+        std::function<void()> onClosed) override;
+    void raisePluginEditor(const QUuid& slotID) override;
+    void closePluginEditor(const QUuid& slotID) override;
+
+    // The user closes the slot's window with its close button; false when none is open.
+    bool userClosesPluginEditor(const QUuid& slotID);
+
+    struct PluginEditor {
+        std::shared_ptr<au::AudioUnit> unit;
+        std::shared_ptr<const au::ViewFactory> editor; // none: the generic editor
+        QString title;
+        std::function<void()> onClosed;
+    };
 
     // Scripted answers: a path to choose it, nothing to cancel.
     std::deque<std::optional<QString>> folderAnswers;
@@ -33,6 +53,10 @@ public:
     QStringList folderChooserStarts;
     QStringList revealedFiles;
     int capturePermissionSettingsOpened = 0;
+    std::map<QUuid, PluginEditor> openPluginEditors;
+    int pluginEditorsShown = 0;
+    QList<QUuid> raisedPluginEditors;
+    QList<QUuid> closedPluginEditors; // by closePluginEditor, in order
 
 private:
     Presenter* m_previous;
