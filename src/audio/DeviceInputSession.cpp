@@ -1,0 +1,188 @@
+#include "audio/DeviceInputSession.h"
+
+#include "audio/DecimalText.h"
+#include "core/AppIdentity.h"
+#include "core/ChannelMapping.h"
+#include "platform/engine/DeviceIO.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/IOUnit.h"
+#include "platform/engine/InputNode.h"
+
+#include <bit>
+#include <cmath>
+#include <vector>
+
+namespace olbrix {
+
+using SessionError = DeviceInputSession::SessionError;
+
+SessionError SessionError::setDeviceFailed(std::int32_t status)
+{
+    return SessionError(
+        Kind::setDeviceFailed, QStringLiteral("set input device failed (%1)").arg(status), status);
+}
+
+SessionError SessionError::engineStart(const QString& reason)
+{
+    return SessionError(Kind::engineStart, QStringLiteral("engine start failed: ") + reason);
+}
+
+SessionError SessionError::noInputUnit()
+{
+    return SessionError(Kind::noInputUnit, QStringLiteral("engine input unit unavailable"));
+}
+
+SessionError SessionError::formatUnavailable()
+{
+    return SessionError(Kind::formatUnavailable, QStringLiteral("input/convert format unavailable"));
+}
+
+SessionError SessionError::converterUnavailable()
+{
+    return SessionError(Kind::converterUnavailable, QStringLiteral("sample-rate converter unavailable"));
+}
+
+DeviceInputSession::DeviceInputSession(
+    std::uint32_t deviceID, std::shared_ptr<AudioSink> ring, double targetSampleRate)
+    : m_deviceID(deviceID)
+    , m_ring(std::move(ring))
+    , m_targetSampleRate(targetSampleRate)
+    , m_logger(kApplicationPrefix, "device-input")
+{
+}
+
+DeviceInputSession::~DeviceInputSession()
+{
+    invalidate();
+}
+
+void DeviceInputSession::log(const QString& line)
+{
+    m_trace.append(line);
+    m_logger.info(line.toStdString());
+}
+
+std::uint32_t DeviceInputSession::outputCapacity(
+    double targetRate, double inputRate, std::uint32_t inputFrames)
+{
+    return std::uint32_t(targetRate / inputRate * double(inputFrames)) + 16;
+}
+
+void DeviceInputSession::activate()
+{
+    if (m_isRunning)
+        return;
+    m_trace.clear();
+    const auto& input = m_engine.inputNode();
+    if (!input)
+        throw SessionError::noInputUnit();
+
+    std::uint32_t device = m_deviceID;
+    const std::int32_t status = input->audioUnit().setProperty(engine::kAudioOutputUnitProperty_CurrentDevice,
+        engine::kAudioUnitScope_Global, 0, &device, sizeof device);
+    log(QStringLiteral("set input device %1 → status %2").arg(m_deviceID).arg(status));
+    if (status != 0)
+        throw SessionError::setDeviceFailed(status);
+
+    const auto inputFormat = input->inputFormat(0);
+    const auto info = engine::device::info(m_deviceID);
+    const double inputRate = inputFormat ? inputFormat->sampleRate() : (info ? info->sampleRate : 0.0);
+    const std::uint32_t channels = inputFormat ? inputFormat->channelCount() : 0;
+    log(QStringLiteral("input format: %1 Hz, %2 ch").arg(decimalText(inputRate)).arg(channels));
+    if (!inputFormat)
+        throw SessionError::formatUnavailable();
+    const auto target = engine::AudioFormat::standard(m_targetSampleRate, channels);
+    if (!target)
+        throw SessionError::formatUnavailable();
+    std::shared_ptr<engine::AudioConverter> converter = engine::AudioConverter::make(*inputFormat, *target);
+    if (!converter)
+        throw SessionError::converterUnavailable();
+    m_convertFormat = target;
+    m_converter = converter;
+    log(QStringLiteral("converting to %1 Hz, %2 ch → stereo ring")
+            .arg(decimalText(m_targetSampleRate))
+            .arg(channels));
+
+    // The tap thread is joined when the tap is removed (invalidate, also on destruction), so
+    // the block never outlives this object.
+    input->installTap(0, kTapBufferFrames, inputFormat,
+        [this](const engine::PCMBuffer& buffer, double) { process(buffer); });
+    try {
+        m_engine.start();
+    } catch (const std::exception& error) {
+        input->removeTap(0);
+        m_engine.stop();
+        dropConversion();
+        throw SessionError::engineStart(QString::fromUtf8(error.what()));
+    }
+    m_isRunning = true;
+    log(QStringLiteral("engine started"));
+}
+
+void DeviceInputSession::invalidate()
+{
+    if (!m_isRunning && !m_engine.isRunning())
+        return;
+    m_engine.inputNode()->removeTap(0);
+    m_engine.stop();
+    dropConversion();
+    m_isRunning = false;
+}
+
+void DeviceInputSession::dropConversion()
+{
+    m_converter.reset();
+    m_convertFormat.reset();
+}
+
+float DeviceInputSession::consumePeak()
+{
+    return std::bit_cast<float>(m_peakBits.exchange(0, std::memory_order_relaxed));
+}
+
+// Input tap thread.
+void DeviceInputSession::process(const engine::PCMBuffer& buffer)
+{
+    const std::shared_ptr<engine::AudioConverter> converter = m_converter;
+    const std::optional<engine::AudioFormat> format = m_convertFormat;
+    if (!converter || !format)
+        return;
+    m_callbacks.fetch_add(1, std::memory_order_relaxed);
+
+    const std::uint32_t capacity
+        = outputCapacity(m_targetSampleRate, buffer.format().sampleRate(), buffer.frameLength());
+    auto output = engine::PCMBuffer::make(*format, capacity);
+    if (!output)
+        return;
+    bool offered = false;
+    const auto status = converter->convert(*output,
+        [&](std::uint32_t, engine::AudioConverter::InputStatus& inputStatus) -> const engine::PCMBuffer* {
+            if (offered) {
+                inputStatus = engine::AudioConverter::InputStatus::NoDataNow;
+                return nullptr;
+            }
+            offered = true;
+            inputStatus = engine::AudioConverter::InputStatus::HaveData;
+            return &buffer;
+        });
+    float* const* planes = output->floatChannelData();
+    if (status == engine::AudioConverter::OutputStatus::Error || output->frameLength() == 0 || !planes)
+        return;
+
+    const std::uint32_t frames = output->frameLength();
+    std::vector<std::vector<float>> planar { std::vector<float>(planes[0], planes[0] + frames) };
+    if (format->channelCount() >= 2)
+        planar.emplace_back(planes[1], planes[1] + frames);
+    const std::vector<float> stereo = ChannelMapping::toStereoInterleaved(planar);
+
+    float peak = 0.0f;
+    for (float sample : stereo)
+        peak = std::max(peak, std::fabs(sample));
+    if (peak > std::bit_cast<float>(m_peakBits.load(std::memory_order_relaxed)))
+        m_peakBits.store(std::bit_cast<std::uint32_t>(peak), std::memory_order_relaxed);
+
+    const std::int64_t accepted = m_ring->write(stereo.data(), std::int64_t(frames));
+    m_framesToRing.fetch_add(std::uint64_t(std::max<std::int64_t>(accepted, 0)), std::memory_order_relaxed);
+}
+
+} // namespace olbrix

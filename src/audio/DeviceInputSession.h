@@ -1,0 +1,103 @@
+#pragma once
+
+#include "audio/AudioSink.h"
+#include "core/Error.h"
+#include "platform/engine/AudioConverter.h"
+#include "platform/engine/Engine.h"
+#include "platform/oslog/Logger.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace olbrix {
+
+// Captures one input device and delivers its audio as interleaved stereo float frames at a fixed
+// rate into a sink: a private engine's input node on the device, a converter to the target rate,
+// a fold to stereo. The mix opens one per input-device source (into the source's splitter), the
+// capture controller one per recording of an input device.
+//
+// activate(), invalidate(), consumePeak() and trace() are main-thread only; the conversion runs
+// on the engine's input tap thread.
+class DeviceInputSession {
+public:
+    class SessionError : public Error {
+    public:
+        enum class Kind {
+            setDeviceFailed,
+            engineStart,
+            noInputUnit,
+            formatUnavailable,
+            converterUnavailable
+        };
+
+        static SessionError setDeviceFailed(std::int32_t status);
+        static SessionError engineStart(const QString& reason);
+        static SessionError noInputUnit();
+        static SessionError formatUnavailable();
+        static SessionError converterUnavailable();
+
+        Kind kind() const { return m_kind; }
+        std::int32_t status() const { return m_status; }
+
+    private:
+        SessionError(Kind kind, const QString& description, std::int32_t status = 0)
+            : Error(description)
+            , m_kind(kind)
+            , m_status(status)
+        {
+        }
+        Kind m_kind;
+        std::int32_t m_status;
+    };
+
+    static constexpr std::uint32_t kTapBufferFrames = 4096;
+
+    DeviceInputSession(std::uint32_t deviceID, std::shared_ptr<AudioSink> ring, double targetSampleRate);
+    ~DeviceInputSession();
+    DeviceInputSession(const DeviceInputSession&) = delete;
+    DeviceInputSession& operator=(const DeviceInputSession&) = delete;
+
+    // Throws SessionError; does nothing while active.
+    void activate();
+    // May be called any number of times; also runs on destruction.
+    void invalidate();
+    // The largest absolute sample since the previous call.
+    float consumePeak();
+
+    bool isActive() const { return m_isRunning; }
+    std::uint64_t callbacksSinceStart() const { return m_callbacks.load(std::memory_order_relaxed); }
+    std::uint64_t framesToRing() const { return m_framesToRing.load(std::memory_order_relaxed); }
+    const QStringList& trace() const { return m_trace; }
+    std::uint32_t deviceID() const { return m_deviceID; }
+    const std::shared_ptr<AudioSink>& ring() const { return m_ring; }
+    double targetSampleRate() const { return m_targetSampleRate; }
+
+    // Frames the converter's output buffer holds for one input buffer (what it allocates per block).
+    static std::uint32_t outputCapacity(double targetRate, double inputRate, std::uint32_t inputFrames);
+
+private:
+    void log(const QString& line);
+    void process(const engine::PCMBuffer& buffer);
+    void dropConversion();
+
+    std::uint32_t m_deviceID;
+    std::shared_ptr<AudioSink> m_ring;
+    double m_targetSampleRate;
+    QStringList m_trace;
+    oslog::Logger m_logger;
+    engine::Engine m_engine;
+    // Set before the tap is installed and dropped after it is removed (which waits for the tap
+    // thread), so the tap thread never sees them change under it.
+    std::shared_ptr<engine::AudioConverter> m_converter;
+    std::optional<engine::AudioFormat> m_convertFormat;
+    bool m_isRunning = false;
+    std::atomic<std::uint64_t> m_callbacks { 0 };
+    std::atomic<std::uint64_t> m_framesToRing { 0 };
+    std::atomic<std::uint32_t> m_peakBits { 0 };
+};
+
+} // namespace olbrix
