@@ -6,13 +6,13 @@
 
 namespace olbrix::test {
 
-// What ffprobe says of a file's first audio stream and container.
+// What ffprobe says of a file's container and its first audio stream (codec empty when it has none).
 struct ProbedAudio {
     QString formatName; // the container, e.g. "wav", "caf", "mov,mp4,m4a,3gp,3g2,mj2"
     QString codecName; // e.g. "pcm_f32le", "aac"
     int sampleRate = 0;
     int channels = 0;
-    double durationSeconds = 0.0;
+    double durationSeconds = 0.0; // the stream's, else the container's
     std::optional<qint64> durationFrames; // the stream's length in frames, when it states one
 };
 
@@ -23,13 +23,5 @@ std::optional<ProbedAudio> probeAudioFile(const QString& path);
 // none when the tool fails.
 std::optional<std::vector<float>> decodeWithFfmpeg(const QString& path);
 std::optional<std::vector<float>> decodeWithSox(const QString& path);
-
-// Frequency of a steady tone in one channel over the frames [from, to), from its rising zero
-// crossings (interpolated).
-double measuredFrequency(const std::vector<float>& interleaved, int channels, int channel, double sampleRate,
-    std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1));
-// Largest magnitude in one channel over the frames [from, to).
-float peakLevel(const std::vector<float>& interleaved, int channels, int channel, std::size_t from = 0,
-    std::size_t to = static_cast<std::size_t>(-1));
 
 } // namespace olbrix::test

@@ -4,6 +4,7 @@
 #include "platform/engine/AudioFileFaults.h"
 #include "platform/engine/PCMBuffer.h"
 #include "support/AudioFileProbe.h"
+#include "support/SignalAnalysis.h"
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -123,10 +124,13 @@ TEST_F(AudioFileTest, WritesEachContainerReadableByIndependentTools)
         ASSERT_TRUE(decoded);
         if (probed->codecName == QStringLiteral("aac")) {
             EXPECT_NEAR(probed->durationSeconds, frames / kRate, 1024 / kRate);
-            EXPECT_NEAR(olbrix::test::measuredFrequency(*decoded, 2, 0, kRate, 4800, 43200), 1000.0, 0.5);
-            EXPECT_NEAR(olbrix::test::measuredFrequency(*decoded, 2, 1, kRate, 4800, 43200), 500.0, 0.5);
-            EXPECT_NEAR(olbrix::test::peakLevel(*decoded, 2, 0, 4800, 43200), 0.5f, 0.02f);
-            EXPECT_NEAR(olbrix::test::peakLevel(*decoded, 2, 1, 4800, 43200), 0.25f, 0.02f);
+            // Away from the encoder's priming and the end of the stream.
+            for (std::size_t c = 0; c < 2; ++c) {
+                const std::vector<float> samples = olbrix::test::channel(*decoded, 2, c);
+                const auto steady = std::span(samples).subspan(4800, 38400);
+                EXPECT_NEAR(olbrix::test::estimateFrequency(steady, kRate), c == 0 ? 1000.0 : 500.0, 0.5);
+                EXPECT_NEAR(olbrix::test::peak(steady), c == 0 ? 0.5f : 0.25f, 0.02f);
+            }
         } else {
             EXPECT_EQ(probed->durationFrames, frames);
             ASSERT_EQ(decoded->size(), std::size_t(frames) * 2);

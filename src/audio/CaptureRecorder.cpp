@@ -1,0 +1,224 @@
+#include "audio/CaptureRecorder.h"
+
+#include "audio/AudioRingBuffer.h"
+#include "audio/Precondition.h"
+#include "core/AppIdentity.h"
+#include "platform/dispatch/TimerSource.h"
+#include "platform/engine/AudioFile.h"
+#include "platform/engine/AudioFileError.h"
+#include "platform/engine/PCMBuffer.h"
+
+#include <QDir>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace olbrix {
+
+namespace {
+
+constexpr std::uint32_t kDrainBufferFrames = 4096;
+constexpr auto kDrainInterval = std::chrono::milliseconds(20);
+
+QString describe(const CaptureRecorder::RecorderError::Reason& reason)
+{
+    if (const auto* unavailable = std::get_if<CaptureRecorder::RecorderError::DirectoryUnavailable>(&reason))
+        return QStringLiteral("cannot create destination directory ") + unavailable->payload;
+    return QStringLiteral("already recording");
+}
+
+} // namespace
+
+CaptureRecorder::RecorderError::RecorderError(Reason reason)
+    : Error(describe(reason))
+    , reason_(std::move(reason))
+{
+}
+
+// The writer queue's side. `file` and `buffer` are set on the main thread only while no drain
+// can run (before the timer starts, after stop has waited on the queue).
+struct CaptureRecorder::Drain {
+    std::shared_ptr<AudioRingBuffer> ring;
+    std::int64_t channelCount = 0;
+    std::unique_ptr<engine::AudioFile> file;
+    std::unique_ptr<engine::PCMBuffer> buffer;
+    std::atomic<std::int64_t> framesWritten { 0 };
+    std::atomic<std::uint32_t> peakBits { 0 };
+    // Written once, before hasFailure is published; cleared by start while no drain runs.
+    std::string failureText;
+    std::atomic<bool> hasFailure { false };
+
+    void fail(const std::string& description)
+    {
+        failureText = description;
+        hasFailure.store(true, std::memory_order_release);
+    }
+
+    // Closes the file, keeping what it holds; a failure to finalise is reported unless an
+    // earlier failure already was.
+    void closeFile()
+    {
+        if (!file)
+            return;
+        auto closing = std::move(file);
+        try {
+            closing->close();
+        } catch (const engine::AudioFileError& error) {
+            if (!hasFailure.load(std::memory_order_acquire))
+                fail(error.description());
+        }
+    }
+
+    // Writer queue only.
+    void drainOnce()
+    {
+        if (!file || !buffer)
+            return;
+        for (;;) {
+            float* block = buffer->floatChannelData() ? buffer->floatChannelData()[0] : nullptr;
+            if (!block)
+                return;
+            const std::int64_t n = ring->read(block, buffer->frameCapacity());
+            if (n < 1)
+                return;
+            buffer->setFrameLength(static_cast<std::uint32_t>(n));
+            raisePeak(block, n * channelCount);
+            try {
+                file->write(*buffer);
+            } catch (const engine::AudioFileError& error) {
+                fail(error.description());
+                closeFile();
+                return;
+            }
+            framesWritten.fetch_add(n, std::memory_order_relaxed);
+            if (n < buffer->frameCapacity())
+                return;
+        }
+    }
+
+    void raisePeak(const float* samples, std::int64_t count)
+    {
+        float blockPeak = 0.0f;
+        for (std::int64_t i = 0; i < count; ++i)
+            blockPeak = std::max(blockPeak, std::fabs(samples[i]));
+        if (blockPeak > std::bit_cast<float>(peakBits.load(std::memory_order_relaxed)))
+            peakBits.store(std::bit_cast<std::uint32_t>(blockPeak), std::memory_order_relaxed);
+    }
+};
+
+CaptureRecorder::CaptureRecorder(
+    std::shared_ptr<AudioRingBuffer> ring, double sampleRate, std::int64_t channelCount)
+    : ring_(std::move(ring))
+    , sampleRate_(sampleRate)
+    , channelCount_(channelCount)
+    , writerQueue_(std::string(kApplicationPrefix) + ".capture-writer")
+    , drain_(std::make_shared<Drain>())
+{
+    requirePrecondition(ring_ != nullptr, "CaptureRecorder: no ring");
+    requirePrecondition(channelCount >= 1 && channelCount <= std::int64_t(UINT32_MAX),
+        "CaptureRecorder: channel count out of range");
+    drain_->ring = ring_;
+    drain_->channelCount = channelCount;
+}
+
+CaptureRecorder::~CaptureRecorder()
+{
+    if (drainTimer_)
+        drainTimer_->cancel();
+    // A tick already running holds the drain state; let it finish before the file goes.
+    writerQueue_.sync([] {});
+    drainTimer_.reset();
+    writerQueue_.sync([drain = drain_] {
+        drain->closeFile();
+        drain->buffer.reset();
+    });
+}
+
+QUrl CaptureRecorder::start(const QUrl& directory, const QString& baseName, FileFormat format)
+{
+    if (isRecording_)
+        throw RecorderError(RecorderError::AlreadyRecording {});
+
+    const QString folder = directory.toLocalFile();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw RecorderError(
+            RecorderError::DirectoryUnavailable { folder.isEmpty() ? directory.toString() : folder });
+
+    const QString fileName = baseName + QLatin1Char('.') + format.fileExtension();
+    const QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(fileName));
+
+    const auto processingFormat = engine::AudioFormat::make(
+        engine::CommonFormat::Float32, sampleRate_, static_cast<std::uint32_t>(channelCount_), true);
+    if (!processingFormat)
+        throw RecorderError(RecorderError::DirectoryUnavailable { QStringLiteral("format") });
+
+    auto file = std::make_unique<engine::AudioFile>(url.toLocalFile().toStdString(),
+        format.settings(sampleRate_, channelCount_), engine::CommonFormat::Float32, true);
+    auto buffer = engine::PCMBuffer::make(*processingFormat, kDrainBufferFrames);
+    if (!buffer) {
+        file.reset();
+        throw RecorderError(RecorderError::DirectoryUnavailable { QStringLiteral("buffer") });
+    }
+
+    drain_->file = std::move(file);
+    drain_->buffer = std::move(buffer);
+    fileURL_ = url;
+    drain_->framesWritten.store(0, std::memory_order_relaxed);
+    drain_->peakBits.store(0, std::memory_order_relaxed);
+    drain_->hasFailure.store(false, std::memory_order_release);
+    drain_->failureText.clear();
+
+    // The file begins with audio produced from now on, nothing left from an earlier use.
+    ring_->drain();
+    isRecording_ = true;
+
+    std::weak_ptr<Drain> weak = drain_;
+    drainTimer_ = std::make_unique<dispatch::TimerSource>(writerQueue_, kDrainInterval, [weak] {
+        if (auto drain = weak.lock())
+            drain->drainOnce();
+    });
+    drainTimer_->start(kDrainInterval);
+    return url;
+}
+
+std::optional<CaptureRecorder::Summary> CaptureRecorder::stop()
+{
+    if (!isRecording_)
+        return std::nullopt;
+    drainTimer_->cancel();
+    writerQueue_.sync([drain = drain_] {
+        drain->drainOnce();
+        drain->drainOnce();
+    });
+    drainTimer_.reset();
+    // Finalising can fail too (a full disk meets the trailer); then the summary says so.
+    writerQueue_.sync([drain = drain_] {
+        drain->closeFile();
+        drain->buffer.reset();
+    });
+    isRecording_ = false;
+
+    const std::int64_t frames = drain_->framesWritten.load();
+    return Summary { *fileURL_, frames, static_cast<double>(frames) / sampleRate_, failure() };
+}
+
+double CaptureRecorder::elapsedSeconds() const
+{
+    return static_cast<double>(drain_->framesWritten.load()) / sampleRate_;
+}
+
+float CaptureRecorder::consumePeak()
+{
+    return std::bit_cast<float>(drain_->peakBits.exchange(0));
+}
+
+std::optional<QString> CaptureRecorder::failure() const
+{
+    if (!drain_->hasFailure.load(std::memory_order_acquire))
+        return std::nullopt;
+    return QString::fromStdString(drain_->failureText);
+}
+
+} // namespace olbrix

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "audio/CaptureFileFormat.h"
+#include "core/Error.h"
+#include "platform/dispatch/Queue.h"
+
+#include <QString>
+#include <QUrl>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace dispatch {
+class TimerSource;
+}
+
+namespace olbrix {
+
+class AudioRingBuffer;
+
+// Writes what a producer pushes into one ring to an audio file: a timer on the recorder's own
+// serial queue drains the ring into the file every 20 ms. Knows nothing of where the audio
+// comes from. Main thread only, but for the draining on its writer queue.
+class CaptureRecorder final {
+public:
+    using FileFormat = CaptureFileFormat;
+
+    class RecorderError : public Error {
+    public:
+        struct DirectoryUnavailable {
+            QString payload;
+            bool operator==(const DirectoryUnavailable&) const = default;
+        };
+        struct AlreadyRecording {
+            bool operator==(const AlreadyRecording&) const = default;
+        };
+        using Reason = std::variant<DirectoryUnavailable, AlreadyRecording>;
+
+        explicit RecorderError(Reason reason);
+        const Reason& reason() const { return reason_; }
+
+    private:
+        Reason reason_;
+    };
+
+    // One finished recording.
+    struct Summary {
+        QUrl url;
+        std::int64_t framesWritten = 0;
+        double seconds = 0.0;
+        std::optional<QString> failure;
+        bool operator==(const Summary&) const = default;
+    };
+
+    // The producer writes interleaved frames of `channelCount` channels (at most 2^32 − 1) into `ring`.
+    CaptureRecorder(std::shared_ptr<AudioRingBuffer> ring, double sampleRate, std::int64_t channelCount);
+    ~CaptureRecorder();
+
+    CaptureRecorder(const CaptureRecorder&) = delete;
+    CaptureRecorder& operator=(const CaptureRecorder&) = delete;
+
+    // Main thread. Opens "<baseName>.<extension>" in `directory` (created when missing) and
+    // starts draining. Throws RecorderError, or the file writer's engine::AudioFileError as it is.
+    QUrl start(const QUrl& directory, const QString& baseName, FileFormat format);
+    // Main thread. Drains what the ring holds, finalises the file and describes it; none when
+    // not recording. Blocks on the writer queue.
+    std::optional<Summary> stop();
+
+    // Main thread (any thread may read the atomics behind them).
+    double elapsedSeconds() const;
+    float consumePeak();
+    std::optional<QString> failure() const;
+    bool isRecording() const { return isRecording_; }
+
+    const std::shared_ptr<AudioRingBuffer>& ring() const { return ring_; }
+    double sampleRate() const { return sampleRate_; }
+    std::int64_t channelCount() const { return channelCount_; }
+    const dispatch::Queue& writerQueue() const { return writerQueue_; }
+
+private:
+    struct Drain;
+
+    const std::shared_ptr<AudioRingBuffer> ring_;
+    const double sampleRate_;
+    const std::int64_t channelCount_;
+    const dispatch::Queue writerQueue_;
+    std::unique_ptr<dispatch::TimerSource> drainTimer_;
+    // What the writer queue touches; the timer holds it weakly.
+    const std::shared_ptr<Drain> drain_;
+    std::optional<QUrl> fileURL_;
+    bool isRecording_ = false;
+};
+
+} // namespace olbrix
