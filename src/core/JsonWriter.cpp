@@ -77,9 +77,14 @@ void writeNumber(QByteArray& out, const QJsonValue& value)
         return;
     }
     const double number = value.toDouble();
+    if (!std::isfinite(number)) {
+        // JSON has no spelling for these.
+        out += "null";
+        return;
+    }
     // Whole numbers read as integers; anything else in its shortest exact form, never in
     // exponent notation for the magnitudes these files hold (seconds since 1970).
-    if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9.0e15) {
+    if (std::trunc(number) == number && std::fabs(number) < 9.0e15) {
         out += QByteArray::number(static_cast<qint64>(number));
         return;
     }
