@@ -1,0 +1,87 @@
+#pragma once
+
+#include "audio/LatencyBreakdown.h"
+#include "core/Error.h"
+#include "platform/engine/AudioFormat.h"
+#include "platform/engine/Engine.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+class PCMBuffer;
+class SourceNode;
+} // namespace engine
+
+namespace olbrix {
+
+class AudioRingBuffer;
+class ProbeRenderContext;
+
+// The test bench's audio engine: plays one ring through a gate to the system default output.
+// Producers (a tone or a process tap) write into `ring()` from their own threads; the render
+// callback is the ring's only reader. Every operation is main-thread only.
+class ProbeEngine final {
+public:
+    // The bench's own failures of offline rendering, in the domain "OlbrixAudio.ProbeEngine".
+    class EngineError : public Error {
+    public:
+        explicit EngineError(std::int64_t code);
+        std::int64_t code() const { return code_; }
+        static constexpr const char* kDomain = "OlbrixAudio.ProbeEngine";
+
+    private:
+        std::int64_t code_;
+    };
+
+    // The bench passes 48000, 2, 16384, 4096 and 8. Broken limits (channels beyond 32 bits or the
+    // format's, a ramp that is not finite, a scratch block that does not fit) stop the process.
+    ProbeEngine(double sampleRate, std::int64_t channelCount, std::int64_t ringCapacityFrames,
+        std::int64_t maxRenderFrames, double rampMilliseconds);
+    ~ProbeEngine();
+
+    ProbeEngine(const ProbeEngine&) = delete;
+    ProbeEngine& operator=(const ProbeEngine&) = delete;
+
+    // Starts real-time playback to the default output; throws the platform engine's
+    // engine::EngineError. Nothing when already running.
+    void startLive();
+    void stop();
+    // Ramps the output to 1 (engaged) or 0 over the ramp length.
+    void setGate(bool engaged);
+    float consumePeak();
+    std::uint64_t underrunCount() const;
+    std::int64_t ringFillFrames() const;
+    double outputPresentationLatency() const;
+    LatencyBreakdown currentLatency() const;
+
+    // Offline manual rendering (not used by the application). startOffline throws the platform
+    // engine's error; renderOffline (only while running offline) throws that or EngineError.
+    void startOffline(std::uint32_t maximumFrames);
+    std::unique_ptr<engine::PCMBuffer> renderOffline(std::uint32_t frames);
+
+    const std::shared_ptr<AudioRingBuffer>& ring() const { return ring_; }
+    const engine::AudioFormat& format() const { return format_; }
+    double sampleRate() const { return sampleRate_; }
+    std::int64_t channelCount() const { return channelCount_; }
+    bool isRunning() const { return isRunning_; }
+    bool isOffline() const { return isOffline_; }
+
+    // The platform engine, for inspection (its nodes, its output).
+    const engine::Engine& platformEngine() const { return engine_; }
+
+private:
+    void commonStart();
+
+    const double sampleRate_;
+    const std::int64_t channelCount_;
+    const engine::AudioFormat format_;
+    const std::shared_ptr<AudioRingBuffer> ring_;
+    engine::Engine engine_;
+    const std::shared_ptr<ProbeRenderContext> context_;
+    std::shared_ptr<engine::SourceNode> sourceNode_;
+    bool isRunning_ = false;
+    bool isOffline_ = false;
+};
+
+} // namespace olbrix
