@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/au/AudioUnit.h"
+#include "platform/au/ComponentDescription.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace au {
+
+// One installed effect as the component manager lists it, and how its unit is made.
+struct Component {
+    // Runs on a host thread; answers through the completion whenever it likes (or never,
+    // as a broken plug-in might).
+    using Instantiator = std::function<void(AudioUnit::Completion)>;
+
+    ComponentDescription description;
+    std::string name;
+    std::string manufacturerName;
+    std::string versionString;
+    bool isSandboxSafe = false;
+    bool hasCustomView = false;
+    Instantiator instantiator;
+
+    bool isV3() const { return (description.flags & kComponentFlagIsV3) != 0; }
+
+    // An instantiator that builds the unit at once and answers with it.
+    static Instantiator immediate(std::function<std::shared_ptr<AudioUnit>()> make);
+};
+
+} // namespace au

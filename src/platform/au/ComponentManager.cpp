@@ -1,0 +1,93 @@
+#include "platform/au/ComponentManager.h"
+
+#include "platform/au/BuiltInEffects.h"
+
+#include <algorithm>
+
+namespace au {
+
+ComponentManager::Registration::Registration(Registration&& other) noexcept
+    : m_manager(std::exchange(other.m_manager, nullptr))
+    , m_id(std::exchange(other.m_id, 0))
+{
+}
+
+ComponentManager::Registration& ComponentManager::Registration::operator=(Registration&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_manager = std::exchange(other.m_manager, nullptr);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+ComponentManager::Registration::~Registration()
+{
+    reset();
+}
+
+void ComponentManager::Registration::reset()
+{
+    if (m_manager)
+        m_manager->remove(m_id);
+    m_manager = nullptr;
+}
+
+ComponentManager& ComponentManager::shared()
+{
+    static ComponentManager* manager = [] {
+        auto* made = new ComponentManager;
+        for (auto& component : builtInEffects())
+            made->add(std::move(component));
+        return made;
+    }();
+    return *manager;
+}
+
+void ComponentManager::add(Component component)
+{
+    insert(std::move(component));
+}
+
+ComponentManager::Registration ComponentManager::addScoped(Component component)
+{
+    return Registration(this, insert(std::move(component)));
+}
+
+std::uint64_t ComponentManager::insert(Component component)
+{
+    std::lock_guard lock(m_mutex);
+    const auto id = m_nextID++;
+    m_components.emplace_back(id, std::move(component));
+    return id;
+}
+
+void ComponentManager::remove(std::uint64_t id)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_components, [id](const auto& entry) { return entry.first == id; });
+}
+
+std::vector<Component> ComponentManager::components(const ComponentDescription& query) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Component> found;
+    for (const auto& [id, component] : m_components) {
+        if (matches(query, component.description))
+            found.push_back(component);
+    }
+    return found;
+}
+
+std::optional<Component> ComponentManager::firstComponent(const ComponentDescription& query) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [id, component] : m_components) {
+        if (matches(query, component.description))
+            return component;
+    }
+    return std::nullopt;
+}
+
+} // namespace au
