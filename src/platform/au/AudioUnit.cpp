@@ -135,14 +135,14 @@ void AudioUnit::allocateRenderResources()
 {
     if (m_maximumFrames == 0)
         throw Error(kErrorFormatNotSupported, "The effect needs room for at least one frame per slice.");
-    prepare(m_sampleRate, m_channelCount, m_maximumFrames);
+    setUpRender(m_sampleRate, m_channelCount, m_maximumFrames);
     m_allocated = true;
 }
 
 void AudioUnit::deallocateRenderResources()
 {
     if (m_allocated)
-        unprepare();
+        tearDownRender();
     m_allocated = false;
 }
 
@@ -156,6 +156,20 @@ RenderStatus AudioUnit::process(float* const* channels, std::uint32_t frames) no
         return RenderStatus::tooManyFrames;
     render(channels, m_channelCount, frames);
     return RenderStatus::ok;
+}
+
+void AudioUnit::prepare(double sampleRate, std::uint32_t channels, std::uint32_t maximumFrames)
+{
+    deallocateRenderResources();
+    setRenderFormat(sampleRate, channels);
+    setMaximumFramesToRender(maximumFrames);
+    allocateRenderResources();
+}
+
+void AudioUnit::process(float* const* planes, std::uint32_t channels, std::uint32_t frames)
+{
+    if (channels == m_channelCount)
+        process(planes, frames);
 }
 
 } // namespace au

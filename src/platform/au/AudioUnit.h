@@ -8,6 +8,7 @@
 #include "platform/au/RenderStatus.h"
 #include "platform/au/ViewFactory.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/engine/EffectProcessor.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,8 +26,8 @@ class ComponentManager;
 // Threads: the control calls are for one thread at a time (the main thread in the
 // application); render setup is for when no block is being processed; `process` is for the
 // render thread and never allocates, locks or logs. Parameters and bypass cross over through
-// atomics.
-class AudioUnit : public std::enable_shared_from_this<AudioUnit> {
+// atomics. A unit is also the processor of the audio graph's effect node that plays it.
+class AudioUnit : public engine::EffectProcessor, public std::enable_shared_from_this<AudioUnit> {
 public:
     using Completion = std::function<void(std::shared_ptr<AudioUnit>, std::optional<Error>)>;
     using ViewCompletion = std::function<void(std::shared_ptr<const ViewFactory>)>;
@@ -43,7 +44,7 @@ public:
         InstantiationOptions options, Completion completion);
 
     AudioUnit(const ComponentDescription& description, std::uint32_t version);
-    virtual ~AudioUnit();
+    ~AudioUnit() override;
     AudioUnit(const AudioUnit&) = delete;
     AudioUnit& operator=(const AudioUnit&) = delete;
 
@@ -88,10 +89,18 @@ public:
     // Render thread. Processes `frames` frames of `channelCount()` deinterleaved channels in place.
     RenderStatus process(float* const* channels, std::uint32_t frames) noexcept;
 
+    // As the graph's effect processor. `prepare` sets the format and allocates (main thread,
+    // throws `Error`); `process` leaves a block of another channel count untouched.
+    void prepare(double sampleRate, std::uint32_t channels, std::uint32_t maximumFrames) override;
+    void process(float* const* planes, std::uint32_t channels, std::uint32_t frames) override;
+    bool shouldBypass() const override { return shouldBypassEffect(); }
+    void setShouldBypass(bool bypass) override { setShouldBypassEffect(bypass); }
+    double latencySeconds() const override { return latency(); }
+
 protected:
     // Called by `allocateRenderResources` with the format: size every buffer and clear the state.
-    virtual void prepare(double sampleRate, std::uint32_t channelCount, std::uint32_t maximumFrames) = 0;
-    virtual void unprepare() { }
+    virtual void setUpRender(double sampleRate, std::uint32_t channelCount, std::uint32_t maximumFrames) = 0;
+    virtual void tearDownRender() { }
     // Render thread; at most the maximum frame count, never while bypassed.
     virtual void render(
         float* const* channels, std::uint32_t channelCount, std::uint32_t frames) noexcept = 0;

@@ -365,3 +365,32 @@ TEST(AuRenderFormat, RejectsFormatsNoEffectCanProcess)
 
 } // namespace
 } // namespace au::test
+
+namespace au::test {
+namespace {
+
+TEST(AuAsGraphProcessor, PreparesForTheGraphsFormatAndLeavesAForeignChannelCountAlone)
+{
+    std::shared_ptr<engine::EffectProcessor> processor = makeBuiltIn(kSubtypeTrim);
+    auto& unit = static_cast<AudioUnit&>(*processor);
+    unit.parameterTree().parameter(GainUnit::kGain)->setValue(-6.0f);
+    processor->prepare(44100, 1, 256);
+    EXPECT_EQ(unit.sampleRate(), 44100);
+    EXPECT_EQ(unit.channelCount(), 1u);
+    EXPECT_TRUE(unit.renderResourcesAllocated());
+
+    std::vector<float> left(256, 1.0f), right(256, 1.0f);
+    float* planes[] = { left.data(), right.data() };
+    processor->process(planes, 2, 256);
+    EXPECT_EQ(left[10], 1.0f);
+    processor->process(planes, 1, 256);
+    EXPECT_NEAR(left[10], 0.501187f, 1e-5);
+    EXPECT_EQ(right[10], 1.0f);
+
+    processor->setShouldBypass(true);
+    EXPECT_TRUE(unit.shouldBypassEffect());
+    EXPECT_EQ(processor->latencySeconds(), 0.0);
+}
+
+} // namespace
+} // namespace au::test

@@ -31,7 +31,7 @@ double CompressorUnit::latency() const
     return double(lookAheadFrames()) / sampleRate();
 }
 
-void CompressorUnit::prepare(double sampleRate, std::uint32_t channelCount, std::uint32_t)
+void CompressorUnit::setUpRender(double sampleRate, std::uint32_t channelCount, std::uint32_t)
 {
     m_envelope = 0;
     const auto maximum = std::size_t(std::ceil(double(kMaximumLookAheadMs) * 0.001 * sampleRate));

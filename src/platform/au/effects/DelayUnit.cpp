@@ -14,7 +14,7 @@ DelayUnit::DelayUnit(const ComponentDescription& description, std::uint32_t vers
 {
 }
 
-void DelayUnit::prepare(double sampleRate, std::uint32_t channelCount, std::uint32_t)
+void DelayUnit::setUpRender(double sampleRate, std::uint32_t channelCount, std::uint32_t)
 {
     m_rate = sampleRate;
     const auto maximum = std::size_t(std::ceil(double(kMaximumTimeMs) * 0.001 * sampleRate));

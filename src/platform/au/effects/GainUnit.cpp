@@ -10,7 +10,7 @@ GainUnit::GainUnit(const ComponentDescription& description, std::uint32_t versio
 {
 }
 
-void GainUnit::prepare(double, std::uint32_t, std::uint32_t)
+void GainUnit::setUpRender(double, std::uint32_t, std::uint32_t)
 {
     m_current = dsp::decibelsToGain(m_gain.value());
 }

@@ -26,7 +26,7 @@ double LimiterUnit::latency() const
     return double(lookAheadFrames()) / sampleRate();
 }
 
-void LimiterUnit::prepare(double, std::uint32_t channelCount, std::uint32_t)
+void LimiterUnit::setUpRender(double, std::uint32_t channelCount, std::uint32_t)
 {
     const std::size_t lookAhead = lookAheadFrames();
     m_gain = 1.0f;

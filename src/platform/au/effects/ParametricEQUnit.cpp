@@ -11,7 +11,7 @@ ParametricEQUnit::ParametricEQUnit(const ComponentDescription& description, std:
 {
 }
 
-void ParametricEQUnit::prepare(double sampleRate, std::uint32_t, std::uint32_t)
+void ParametricEQUnit::setUpRender(double sampleRate, std::uint32_t, std::uint32_t)
 {
     m_rate = sampleRate;
     m_designed = { -1, -1, -1 };

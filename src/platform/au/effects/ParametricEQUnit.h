@@ -15,7 +15,7 @@ public:
     ParametricEQUnit(const ComponentDescription& description, std::uint32_t version);
 
 protected:
-    void prepare(double sampleRate, std::uint32_t channelCount, std::uint32_t maximumFrames) override;
+    void setUpRender(double sampleRate, std::uint32_t channelCount, std::uint32_t maximumFrames) override;
     void render(float* const* channels, std::uint32_t channelCount, std::uint32_t frames) noexcept override;
     std::shared_ptr<const ViewFactory> makeViewFactory() const override;
 

@@ -21,7 +21,7 @@ ReverbUnit::ReverbUnit(const ComponentDescription& description, std::uint32_t ve
 {
 }
 
-void ReverbUnit::prepare(double sampleRate, std::uint32_t channelCount, std::uint32_t)
+void ReverbUnit::setUpRender(double sampleRate, std::uint32_t channelCount, std::uint32_t)
 {
     const auto frames = [sampleRate](double ms) {
         return std::max<std::size_t>(1, std::size_t(std::lround(ms * 0.001 * sampleRate)));

@@ -12,7 +12,7 @@ TremoloUnit::TremoloUnit(const ComponentDescription& description, std::uint32_t 
 {
 }
 
-void TremoloUnit::prepare(double, std::uint32_t, std::uint32_t)
+void TremoloUnit::setUpRender(double, std::uint32_t, std::uint32_t)
 {
     m_phase = 0;
 }
