@@ -1,0 +1,206 @@
+#include "audio/DeviceInventory.h"
+
+#include "audio/CoreAudioProperty.h"
+#include "audio/TransportCode.h"
+#include "core/AppIdentity.h"
+#include "platform/hal/Hal.h"
+#include "platform/oslog/Logger.h"
+
+#include <QSet>
+#include <QStringList>
+#include <array>
+
+namespace olbrix {
+
+namespace {
+
+constexpr std::array<hal::PropertySelector, 4> kWatched = {
+    hal::kSelectorDevices,
+    hal::kSelectorDefaultInputDevice,
+    hal::kSelectorDefaultOutputDevice,
+    hal::kSelectorDefaultSystemOutputDevice,
+};
+
+hal::PropertyAddress globalAddress(hal::PropertySelector selector)
+{
+    return { selector, hal::kScopeGlobal, hal::kElementMain };
+}
+
+// A string property as text; nothing when the call fails or delivers no string.
+std::optional<QString> stringProperty(hal::ObjectID object, hal::PropertySelector selector)
+{
+    hal::String* string = nullptr;
+    std::uint32_t size = sizeof(string);
+    if (hal::getPropertyData(object, globalAddress(selector), 0, nullptr, &size, &string) != hal::kNoError) {
+        hal::release(string);
+        return std::nullopt;
+    }
+    if (!string)
+        return std::nullopt;
+    auto text = QString::fromStdString(string->value());
+    string->release();
+    return text;
+}
+
+template <typename T>
+std::optional<T> scalarProperty(hal::ObjectID object, hal::PropertySelector selector, T initial)
+{
+    std::uint32_t size = sizeof(T);
+    if (hal::getPropertyData(object, globalAddress(selector), 0, nullptr, &size, &initial) != hal::kNoError)
+        return std::nullopt;
+    return initial;
+}
+
+std::optional<AudioDeviceInfo> readDevice(hal::ObjectID id)
+{
+    const auto uid = stringProperty(id, hal::kSelectorDeviceUID);
+    if (!uid)
+        return std::nullopt;
+    const auto name = stringProperty(id, hal::kSelectorName).value_or(*uid);
+    const auto code = scalarProperty<std::uint32_t>(id, hal::kSelectorTransportType, 0).value_or(0);
+    const auto rate = scalarProperty<double>(id, hal::kSelectorNominalSampleRate, 0.0).value_or(0.0);
+    const auto hidden = scalarProperty<std::uint32_t>(id, hal::kSelectorIsHidden, 0).value_or(0) != 0;
+    const AudioObject device(id);
+    return AudioDeviceInfo { id, *uid, name, transportFromCode(code), device.channelCount(hal::kScopeInput),
+        device.channelCount(hal::kScopeOutput), rate, hidden };
+}
+
+std::optional<std::uint32_t> readDefault(hal::PropertySelector selector)
+{
+    try {
+        return AudioObject::system().read<std::uint32_t>(selector, hal::kScopeGlobal, 0);
+    } catch (const CoreAudioError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::uint32_t> nonZero(std::optional<std::uint32_t> id)
+{
+    return id && *id != 0 ? id : std::nullopt;
+}
+
+} // namespace
+
+struct DeviceInventory::Snapshot {
+    QList<AudioDeviceInfo> devices;
+    std::optional<std::uint32_t> defaultInput;
+    std::optional<std::uint32_t> defaultOutput;
+    std::optional<std::uint32_t> defaultSystem;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+// What the listener queue works with. Listener callbacks hold it weakly; `owner` is read and cleared
+// only on the main thread, so a publication after the inventory is gone does nothing.
+struct DeviceInventory::Reloader : std::enable_shared_from_this<Reloader> {
+    DeviceInventory* owner = nullptr;
+    oslog::Logger logger { kApplicationPrefix, "inventory" };
+    std::optional<Snapshot> lastSnapshot; // listener queue only
+
+    // Listener queue.
+    void reload()
+    {
+        Snapshot snapshot;
+        std::vector<hal::ObjectID> ids;
+        try {
+            ids = AudioObject::system().readArray<hal::ObjectID>(hal::kSelectorDevices, hal::kScopeGlobal);
+        } catch (const CoreAudioError&) {
+        }
+        for (const auto id : ids) {
+            if (auto device = readDevice(id))
+                snapshot.devices.append(std::move(*device));
+        }
+        snapshot.defaultInput = readDefault(hal::kSelectorDefaultInputDevice);
+        snapshot.defaultOutput = readDefault(hal::kSelectorDefaultOutputDevice);
+        snapshot.defaultSystem = readDefault(hal::kSelectorDefaultSystemOutputDevice);
+        if (lastSnapshot && *lastSnapshot == snapshot)
+            return;
+        if (lastSnapshot)
+            logChurn(lastSnapshot->devices, snapshot.devices);
+        lastSnapshot = snapshot;
+        dispatch::Queue::main().async([weak = weak_from_this(), snapshot = std::move(snapshot)] {
+            if (const auto self = weak.lock(); self && self->owner)
+                self->owner->publish(snapshot);
+        });
+    }
+
+    void logChurn(const QList<AudioDeviceInfo>& before, const QList<AudioDeviceInfo>& after) const
+    {
+        QSet<QString> beforeUIDs, afterUIDs;
+        for (const auto& d : before)
+            beforeUIDs.insert(d.uid);
+        for (const auto& d : after)
+            afterUIDs.insert(d.uid);
+        QStringList lines;
+        for (const auto& d : after) {
+            if (!beforeUIDs.contains(d.uid))
+                lines << QStringLiteral("+%1[%2]").arg(d.name, d.uid);
+        }
+        for (const auto& d : before) {
+            if (!afterUIDs.contains(d.uid))
+                lines << QStringLiteral("-%1[%2]").arg(d.name, d.uid);
+        }
+        if (!lines.isEmpty())
+            logger.info(QStringLiteral("device churn: %1").arg(lines.join(u' ')).toStdString());
+    }
+};
+
+DeviceInventory::DeviceInventory(QObject* parent)
+    : QObject(parent)
+    , listenerQueue_(std::string(kApplicationPrefix) + ".device-inventory")
+    , reloader_(std::make_shared<Reloader>())
+{
+    reloader_->owner = this;
+}
+
+DeviceInventory::~DeviceInventory()
+{
+    invalidate();
+    reloader_->owner = nullptr;
+}
+
+void DeviceInventory::activate()
+{
+    if (listenerBlock_)
+        return;
+    std::weak_ptr<Reloader> weak = reloader_;
+    listenerBlock_ = hal::makeListenerBlock([weak](std::uint32_t, const hal::PropertyAddress*) {
+        if (const auto reloader = weak.lock())
+            reloader->reload();
+    });
+    for (const auto selector : kWatched)
+        hal::addPropertyListenerBlock(
+            hal::kSystemObject, globalAddress(selector), listenerQueue_, listenerBlock_);
+    listenerQueue_.async([weak] {
+        if (const auto reloader = weak.lock())
+            reloader->reload();
+    });
+}
+
+void DeviceInventory::invalidate()
+{
+    if (!listenerBlock_)
+        return;
+    for (const auto selector : kWatched)
+        hal::removePropertyListenerBlock(
+            hal::kSystemObject, globalAddress(selector), listenerQueue_, listenerBlock_);
+    listenerBlock_.reset();
+}
+
+void DeviceInventory::publish(const Snapshot& snapshot)
+{
+    auto assign = [this](auto& field, const auto& value, void (DeviceInventory::*changed)()) {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*changed)();
+    };
+    assign(devices_, snapshot.devices, &DeviceInventory::devicesChanged);
+    assign(defaultInputID_, nonZero(snapshot.defaultInput), &DeviceInventory::defaultInputIDChanged);
+    assign(defaultOutputID_, nonZero(snapshot.defaultOutput), &DeviceInventory::defaultOutputIDChanged);
+    assign(defaultSystemOutputID_, nonZero(snapshot.defaultSystem),
+        &DeviceInventory::defaultSystemOutputIDChanged);
+    if (onUpdate)
+        onUpdate();
+}
+
+} // namespace olbrix
