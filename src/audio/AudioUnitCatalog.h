@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/AudioUnitDescriptor.h"
+
+#include <vector>
+
+namespace au {
+class ComponentManager;
+}
+
+namespace olbrix {
+
+// Lists the installed effect plug-ins as descriptors. Stateless.
+class AudioUnitCatalog final {
+public:
+    AudioUnitCatalog() = delete;
+
+    // Effects first, then music effects, each in the component manager's order; an id met a
+    // second time is skipped. Unsorted. Any thread; may take long, so never on the main thread.
+    static std::vector<AudioUnitDescriptor> installedEffects();
+    static std::vector<AudioUnitDescriptor> installedEffects(const au::ComponentManager& manager);
+};
+
+} // namespace olbrix

@@ -1,0 +1,108 @@
+#include "audio/AudioUnitCatalog.h"
+
+#include "platform/au/BuiltInEffects.h"
+#include "platform/au/ComponentManager.h"
+#include "support/au/ControlledComponent.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace olbrix {
+namespace {
+
+using au::fourCharCode;
+
+au::Component component(
+    au::FourCharCode type, const char (&subtype)[5], const char* maker, std::uint32_t flags, const char* name)
+{
+    auto made = test::ControlledComponent::makeComponent(
+        { type, fourCharCode(subtype), fourCharCode("Mkr1"), flags, 0 }, name, maker,
+        [](au::AudioUnit::Completion) {});
+    made.versionString = "4.5.6";
+    made.isSandboxSafe = flags == 0;
+    made.hasCustomView = flags != 0;
+    return made;
+}
+
+QStringList names(const std::vector<AudioUnitDescriptor>& list)
+{
+    QStringList out;
+    for (const auto& d : list)
+        out << d.name;
+    return out;
+}
+
+TEST(AudioUnitCatalog, NothingInstalledListsNothingAndOnlyEffectsListOnlyEffectRows)
+{
+    au::ComponentManager manager;
+    EXPECT_TRUE(AudioUnitCatalog::installedEffects(manager).empty());
+    manager.add(component(au::kTypeEffect, "aaaa", "Maker", 0, "One"));
+    manager.add(component(au::kTypeEffect, "bbbb", "Maker", 0, "Two"));
+    const auto list = AudioUnitCatalog::installedEffects(manager);
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& d : list)
+        EXPECT_EQ(d.typeLabel, "Effect");
+}
+
+TEST(AudioUnitCatalog, ListsEffectsThenMusicEffectsInInstalledOrderAndKeepsTheFirstOfAnId)
+{
+    au::ComponentManager manager;
+    manager.add(component(au::kTypeMusicEffect, "mmmm", "Maker", 0, "Music"));
+    manager.add(component(au::kTypeEffect, "zzzz", "Maker", 0, "Zed"));
+    manager.add(component(au::kTypeEffect, "aaaa", "Maker", au::kComponentFlagIsV3, "Alpha"));
+    manager.add(component(au::kTypeEffect, "zzzz", "Other", au::kComponentFlagIsV3, "Zed again"));
+    manager.add(component(au::kTypeMusicEffect, "zzzz", "Maker", 0, "Music zed"));
+    const auto list = AudioUnitCatalog::installedEffects(manager);
+    EXPECT_EQ(names(list), QStringList({ "Zed", "Alpha", "Music", "Music zed" }));
+    EXPECT_EQ(list[0].manufacturer, "Maker");
+    EXPECT_EQ(list[2].typeLabel, "Music Effect");
+}
+
+TEST(AudioUnitCatalog, FillsEveryFieldFromTheComponent)
+{
+    au::ComponentManager manager;
+    manager.add(component(au::kTypeEffect, "abcd", "Maker Co", au::kComponentFlagIsV3, "Shiny"));
+    const auto list = AudioUnitCatalog::installedEffects(manager);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0],
+        (AudioUnitDescriptor {
+            "61756678:61626364:4d6b7231", "Shiny", "Maker Co", "Effect", true, false, true, "4.5.6" }));
+}
+
+TEST(AudioUnitCatalog, TheMachineListsTheBuiltInEffects)
+{
+    const auto list = AudioUnitCatalog::installedEffects();
+    struct Expected {
+        const char* id;
+        const char* name;
+        const char* maker;
+        const char* typeLabel;
+        bool isV3;
+        bool sandboxSafe;
+        bool customView;
+    };
+    const Expected expected[] = {
+        { "61756678:7472696d:4f73736c", "Trim", "Ossel Audio", "Effect", false, true, false },
+        { "61756678:70657131:4f73736c", "Parametric EQ", "Ossel Audio", "Effect", true, true, true },
+        { "61756678:6c6d7472:4f73736c", "Brickwall Limiter", "Ossel Audio", "Effect", false, false, true },
+        { "61756678:64656c79:506c7279", "Echo Delay", "Pellory Sound", "Effect", false, false, false },
+        { "61756678:636f6d70:506c7279", "Look-Ahead Compressor", "Pellory Sound", "Effect", true, true,
+            true },
+        { "61756678:72767262:506c7279", "Hall Reverb", "Pellory Sound", "Effect", true, true, false },
+        { "61756d66:7472656d:506c7279", "Tremolo", "Pellory Sound", "Music Effect", false, false, true },
+    };
+    ASSERT_EQ(list.size(), std::size(expected));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(list[i].id, expected[i].id);
+        EXPECT_EQ(list[i].name, expected[i].name);
+        EXPECT_EQ(list[i].manufacturer, expected[i].maker);
+        EXPECT_EQ(list[i].typeLabel, expected[i].typeLabel);
+        EXPECT_EQ(list[i].isV3, expected[i].isV3);
+        EXPECT_EQ(list[i].isSandboxSafe, expected[i].sandboxSafe);
+        EXPECT_EQ(list[i].hasCustomView, expected[i].customView);
+    }
+}
+
+} // namespace
+} // namespace olbrix
