@@ -1,6 +1,8 @@
 #include "audio/MasterChainEngine.h"
 
 #include "audio/DomainError.h"
+#include "platform/au/BuiltInEffects.h"
+#include "support/BuiltInEffects.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -208,4 +210,24 @@ TEST_F(ChainEngine, RenderingOfflineWhileStoppedIsRefused)
     EXPECT_THROW(chain.renderOffline(512), DomainError);
     chain.startOffline(512);
     EXPECT_THROW(chain.renderOffline(0), DomainError);
+}
+
+TEST_F(ChainEngine, BuiltInEffectsPlayInTheChainAndReportTheirLatency)
+{
+    auto trim = test::trimNode(-6.0f);
+    auto compressor = test::builtInEffectNode(au::kSubtypeCompressor);
+    ASSERT_TRUE(trim && compressor);
+    auto ring = chain.addInput("a", 1.0f);
+    fill(*ring, 8192, 0.5f, 0.5f);
+    chain.setUnits({ trim });
+    render(512); // the trim settles on its first block
+    EXPECT_NEAR(at(*render(512), 0, 0), 0.5f * 0.501187f, 1e-4);
+
+    const double presentation = chain.totalLatencySeconds();
+    chain.setUnits({ trim, compressor });
+    EXPECT_GT(compressor->processor().latencySeconds(), 0.0);
+    EXPECT_NEAR(chain.totalLatencySeconds(), presentation + compressor->processor().latencySeconds(), 1e-12);
+    chain.setBypass(compressor, true);
+    EXPECT_TRUE(compressor->processor().shouldBypass());
+    EXPECT_DOUBLE_EQ(chain.totalLatencySeconds(), presentation);
 }
