@@ -56,7 +56,9 @@ void WallScheduler::run()
         }
         const auto first = events_.begin();
         if (first->first.first > Clock::now()) {
-            wake_.wait_until(lock, first->first.first);
+            // A copy: cancel() may erase the node while this thread waits.
+            const auto due = first->first.first;
+            wake_.wait_until(lock, due);
             continue;
         }
         auto event = std::move(first->second);
