@@ -1,0 +1,80 @@
+#include "platform/hal/DefaultWorld.h"
+
+namespace hal {
+
+void buildDefaultWorld(EmulatedServer& server)
+{
+    DeviceSpec speakers;
+    speakers.uid = "BuiltInSpeakerDevice";
+    speakers.name = "Built-in Speakers";
+    speakers.transport = kTransportBuiltIn;
+    speakers.outputStreams = { 2 };
+    speakers.latencyFrames = 120;
+    speakers.safetyOffsetFrames = 16;
+    const ObjectID speakersID = server.addDevice(speakers);
+
+    DeviceSpec usb;
+    usb.uid = "USBAudioInterface:2i2";
+    usb.name = "USB Audio Interface";
+    usb.transport = kTransportUSB;
+    usb.driftPPM = 35;
+    usb.bufferFrames = 256;
+    usb.inputStreams = { 2 };
+    usb.outputStreams = { 2 };
+    usb.latencyFrames = 40;
+    usb.safetyOffsetFrames = 24;
+    usb.inputSignal = SineSignal { 1000.0, 0.25 };
+    server.addDevice(usb);
+
+    DeviceSpec hdmi;
+    hdmi.uid = "HDMIDisplayAudio";
+    hdmi.name = "HDMI Display";
+    hdmi.transport = kTransportHDMI;
+    hdmi.driftPPM = -20;
+    hdmi.bufferFrames = 1024;
+    hdmi.outputStreams = { 2 };
+    hdmi.latencyFrames = 1600;
+    hdmi.safetyOffsetFrames = 32;
+    server.addDevice(hdmi);
+
+    DeviceSpec headphones;
+    headphones.uid = "BluetoothHeadphones";
+    headphones.name = "Bluetooth Headphones";
+    headphones.transport = kTransportBluetooth;
+    headphones.driftPPM = 60;
+    headphones.outputStreams = { 2 };
+    headphones.latencyFrames = 7200;
+    headphones.safetyOffsetFrames = 64;
+    server.addDevice(headphones);
+
+    DeviceSpec microphone;
+    microphone.uid = "BuiltInMicrophoneDevice";
+    microphone.name = "Built-in Microphone";
+    microphone.transport = kTransportBuiltIn;
+    microphone.inputStreams = { 1 };
+    microphone.latencyFrames = 90;
+    microphone.inputSignal = NoiseSignal { 0.02, 7 };
+    const ObjectID microphoneID = server.addDevice(microphone);
+
+    DeviceSpec usbMicrophone;
+    usbMicrophone.uid = "USBMicrophone";
+    usbMicrophone.name = "USB Microphone";
+    usbMicrophone.transport = kTransportUSB;
+    usbMicrophone.nominalSampleRate = 44100;
+    usbMicrophone.driftPPM = -45;
+    usbMicrophone.inputStreams = { 1 };
+    usbMicrophone.inputSignal = SineSignal { 660.0, 0.2 };
+    server.addDevice(usbMicrophone);
+
+    server.setDefaultOutputDevice(speakersID);
+    server.setDefaultSystemOutputDevice(speakersID);
+    server.setDefaultInputDevice(microphoneID);
+
+    server.spawnProcess({ 2101, "org.example.tunes", "Tunes", SineSignal { 440.0, 0.25 }, 0, true, false });
+    server.spawnProcess(
+        { 2102, "org.example.browser", "Browser", SineSignal { 880.0, 0.15 }, 0, true, false });
+    server.spawnProcess({ 2103, "org.example.chat", "Chat", NoiseSignal { 0.05, 3 }, 0, false, true });
+    server.spawnProcess({ 2104, "org.example.notes", "Notes", SilenceSignal {}, 0, false, false });
+}
+
+} // namespace hal

@@ -1,0 +1,542 @@
+#include "platform/hal/EmulatedServerImpl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+namespace hal {
+
+std::uint32_t Device::inputChannels() const
+{
+    std::uint32_t sum = 0;
+    for (const auto& s : inputs)
+        sum += s.channels;
+    return sum;
+}
+
+std::uint32_t Device::outputChannels() const
+{
+    std::uint32_t sum = 0;
+    for (const auto& s : outputs)
+        sum += s.channels;
+    return sum;
+}
+
+bool Device::hasStartedProcs() const
+{
+    if (heldRunning > 0)
+        return true;
+    return std::any_of(procs.begin(), procs.end(), [](const auto& p) { return p->started; });
+}
+
+bool Tap::covers(ObjectID process) const
+{
+    const bool listed = std::find(description.processes.begin(), description.processes.end(), process)
+        != description.processes.end();
+    return description.isExclusive ? !listed : listed;
+}
+
+EmulatedServer::Impl::Impl(Options opts)
+    : options(std::move(opts))
+{
+}
+
+EmulatedServer::EmulatedServer(Options options)
+    : impl_(std::make_shared<Impl>(std::move(options)))
+{
+    ProcessSpec self;
+    self.pid = std::int32_t(::getpid());
+    self.bundleID = impl_->options.ownBundleID;
+    self.name = impl_->options.ownName;
+    impl_->own = spawnProcess(self);
+    if (impl_->options.clock == Clock::realTime) {
+        impl_->driver = std::thread([impl = impl_.get()] {
+            const auto start = std::chrono::steady_clock::now();
+            while (!impl->stopping.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const auto elapsed = std::chrono::steady_clock::now() - start;
+                const auto behind
+                    = std::chrono::duration_cast<dispatch::Duration>(elapsed) - impl->timeline->now();
+                if (behind > dispatch::Duration::zero())
+                    impl->timeline->advanceBy(behind);
+            }
+        });
+    }
+}
+
+EmulatedServer::~EmulatedServer()
+{
+    impl_->stopping = true;
+    if (impl_->driver.joinable())
+        impl_->driver.join();
+    if (dispatch::virtualTimeline() == impl_->timeline)
+        dispatch::installVirtualTimeline(nullptr);
+}
+
+std::shared_ptr<EmulatedServer> EmulatedServer::makeInstalled(Options options)
+{
+    options.clock = Clock::virtualTime;
+    auto server = std::make_shared<EmulatedServer>(std::move(options));
+    dispatch::installVirtualTimeline(server->impl_->timeline);
+    installServer(server);
+    return server;
+}
+
+// ---- helpers (lock held)
+
+std::optional<FaultRule> EmulatedServer::Impl::fault(
+    Call call, ObjectID object, const PropertyAddress* address)
+{
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        FaultRule& rule = it->second;
+        if (rule.call && *rule.call != call)
+            continue;
+        if (rule.object && *rule.object != object)
+            continue;
+        if (rule.selector && (!address || address->selector != *rule.selector))
+            continue;
+        if (rule.scope && (!address || address->scope != *rule.scope))
+            continue;
+        FaultRule hit = rule;
+        if (rule.count > 0 && --rule.count == 0)
+            faults.erase(it);
+        return hit;
+    }
+    return std::nullopt;
+}
+
+void EmulatedServer::Impl::notify(ObjectID object, PropertyAddress address)
+{
+    for (const auto& listener : listeners) {
+        if (listener.object != object || listener.address != address)
+            continue;
+        listener.queue.async([block = listener.block, address] { (*block)(1, &address); });
+    }
+}
+
+Device* EmulatedServer::Impl::device(ObjectID id) const
+{
+    const auto found = devices.find(id);
+    return found == devices.end() ? nullptr : found->second.get();
+}
+
+Device* EmulatedServer::Impl::physicalDevice(ObjectID id) const
+{
+    Device* dev = device(id);
+    return dev && !dev->isAggregate ? dev : nullptr;
+}
+
+std::vector<StreamInfo> EmulatedServer::Impl::makeStreams(
+    ObjectID deviceID, const std::vector<std::uint32_t>& channels, bool input, std::uint32_t latency)
+{
+    std::vector<StreamInfo> result;
+    for (std::uint32_t count : channels) {
+        StreamInfo info;
+        info.id = newID();
+        info.channels = count;
+        info.latencyFrames = latency;
+        streams[info.id] = { deviceID, input };
+        result.push_back(info);
+    }
+    return result;
+}
+
+void EmulatedServer::Impl::dropStreams(Device& dev)
+{
+    for (const auto& s : dev.inputs)
+        streams.erase(s.id);
+    for (const auto& s : dev.outputs)
+        streams.erase(s.id);
+}
+
+void EmulatedServer::Impl::rebuildBuffers(Device& dev)
+{
+    std::vector<std::uint32_t> in;
+    std::vector<std::uint32_t> out;
+    for (const auto& s : dev.inputs)
+        in.push_back(s.channels);
+    for (const auto& s : dev.outputs)
+        out.push_back(s.channels);
+    const std::uint32_t frames = dev.spec.bufferFrames;
+    for (auto& proc : dev.procs) {
+        proc->input = std::make_shared<BufferListStorage>(in, frames);
+        proc->output = std::make_shared<BufferListStorage>(out, frames);
+    }
+    const std::uint32_t channels = std::max<std::uint32_t>(dev.outputChannels(), 1);
+    dev.mix.assign(std::size_t(frames) * channels, 0.0f);
+    dev.scratch.assign(std::size_t(frames) * 2, 0.0f);
+    if (!dev.isAggregate && !dev.outputs.empty()) {
+        const auto capacity = std::uint32_t(options.monitorSeconds * dev.spec.nominalSampleRate);
+        dev.monitor = std::make_unique<DeviceMonitor>(
+            dev.outputChannels(), capacity, dev.spec.latencyFrames + dev.spec.safetyOffsetFrames);
+    } else {
+        dev.monitor.reset();
+    }
+}
+
+void EmulatedServer::Impl::refreshOwnProcessFlags()
+{
+    auto found = processes.find(own);
+    if (found == processes.end())
+        return;
+    bool output = false;
+    bool input = false;
+    for (const auto& [id, dev] : devices) {
+        for (const auto& proc : dev->procs) {
+            if (!proc->started)
+                continue;
+            output = output || !dev->outputs.empty();
+            input = input || !dev->inputs.empty();
+        }
+    }
+    ProcessSpec& spec = found->second.spec;
+    if (spec.runningOutput != output) {
+        spec.runningOutput = output;
+        notify(own, { kSelectorProcessIsRunningOutput });
+    }
+    if (spec.runningInput != input) {
+        spec.runningInput = input;
+        notify(own, { kSelectorProcessIsRunningInput });
+    }
+}
+
+ObjectID EmulatedServer::Impl::resolveOutput(const Process& process) const
+{
+    if (process.spec.outputDevice != 0 && physicalDevice(process.spec.outputDevice))
+        return process.spec.outputDevice;
+    return defaultOutput;
+}
+
+ObjectID EmulatedServer::Impl::firstDevice(bool input) const
+{
+    for (ObjectID id : deviceOrder) {
+        const Device* dev = device(id);
+        if (dev->isAggregate || dev->spec.hidden)
+            continue;
+        if (input ? !dev->inputs.empty() : !dev->outputs.empty())
+            return id;
+    }
+    return 0;
+}
+
+// ---- properties
+
+bool EmulatedServer::hasProperty(ObjectID object, const PropertyAddress& address)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::hasProperty, object, &address);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return false;
+    PropertyData data;
+    return impl_->describe(object, address, 0, nullptr, &data) == kNoError;
+}
+
+OSStatus EmulatedServer::isPropertySettable(ObjectID object, const PropertyAddress& address, bool* settable)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::isPropertySettable, object, &address);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    if (!settable)
+        return kIllegalOperationError;
+    PropertyData data;
+    if (const OSStatus status = impl_->describe(object, address, 0, nullptr, &data); status != kNoError)
+        return status;
+    const PropertySelector s = address.selector;
+    *settable = (object == kSystemObject
+                    && (s == kSelectorDefaultInputDevice || s == kSelectorDefaultOutputDevice
+                        || s == kSelectorDefaultSystemOutputDevice))
+        || (impl_->taps.count(object) && s == kSelectorTapDescription);
+    return kNoError;
+}
+
+OSStatus EmulatedServer::getPropertyDataSize(ObjectID object, const PropertyAddress& address,
+    std::uint32_t qualifierSize, const void* qualifier, std::uint32_t* size)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::getPropertyDataSize, object, &address)) {
+        if (hit->effect == FaultRule::Effect::fail)
+            return hit->status;
+        if (hit->effect == FaultRule::Effect::truncate && size) {
+            *size = hit->bytes;
+            return kNoError;
+        }
+    }
+    if (!size)
+        return kIllegalOperationError;
+    PropertyData data;
+    if (const OSStatus status = impl_->describe(object, address, qualifierSize, qualifier, &data);
+        status != kNoError)
+        return status;
+    *size = data.size();
+    return kNoError;
+}
+
+OSStatus EmulatedServer::getPropertyData(ObjectID object, const PropertyAddress& address,
+    std::uint32_t qualifierSize, const void* qualifier, std::uint32_t* size, void* out)
+{
+    std::lock_guard lock(impl_->mutex);
+    const auto hit = impl_->fault(Call::getPropertyData, object, &address);
+    if (hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    if (!size || !out)
+        return kIllegalOperationError;
+    PropertyData data;
+    if (const OSStatus status = impl_->describe(object, address, qualifierSize, qualifier, &data);
+        status != kNoError)
+        return status;
+    if (data.string || data.tapDescription) {
+        if (*size < 8)
+            return kBadPropertySizeError;
+        void* reference = nullptr;
+        if (!(hit && hit->effect == FaultRule::Effect::succeedWithNull)) {
+            reference = data.string ? static_cast<void*>(String::create(*data.string))
+                                    : static_cast<void*>(copyTapDescription(*data.tapDescription));
+        }
+        std::memcpy(out, &reference, 8);
+        *size = 8;
+        return kNoError;
+    }
+    std::uint32_t bytes = std::uint32_t(data.bytes.size());
+    if (*size < bytes) {
+        if (data.elementSize == 0)
+            return kBadPropertySizeError;
+        bytes = *size / data.elementSize * data.elementSize;
+    }
+    if (hit && hit->effect == FaultRule::Effect::truncate) {
+        bytes = std::min(bytes, hit->bytes);
+        if (data.elementSize)
+            bytes = bytes / data.elementSize * data.elementSize;
+    }
+    if (bytes)
+        std::memcpy(out, data.bytes.data(), bytes);
+    *size = bytes;
+    return kNoError;
+}
+
+OSStatus EmulatedServer::setPropertyData(ObjectID object, const PropertyAddress& address,
+    std::uint32_t qualifierSize, const void* qualifier, std::uint32_t size, const void* data)
+{
+    std::unique_lock lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::setPropertyData, object, &address);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    PropertyData current;
+    if (const OSStatus status = impl_->describe(object, address, qualifierSize, qualifier, &current);
+        status != kNoError)
+        return status;
+    const PropertySelector s = address.selector;
+    if (object == kSystemObject
+        && (s == kSelectorDefaultInputDevice || s == kSelectorDefaultOutputDevice
+            || s == kSelectorDefaultSystemOutputDevice)) {
+        if (size != sizeof(ObjectID) || !data)
+            return kBadPropertySizeError;
+        ObjectID id;
+        std::memcpy(&id, data, sizeof id);
+        lock.unlock();
+        const bool done = s == kSelectorDefaultInputDevice ? setDefaultInputDevice(id)
+            : s == kSelectorDefaultOutputDevice            ? setDefaultOutputDevice(id)
+                                                           : setDefaultSystemOutputDevice(id);
+        return done ? kNoError : kIllegalOperationError;
+    }
+    if (auto tap = impl_->taps.find(object); tap != impl_->taps.end() && s == kSelectorTapDescription) {
+        if (size != sizeof(void*) || !data)
+            return kBadPropertySizeError;
+        const TapDescription* description;
+        std::memcpy(&description, data, sizeof description);
+        if (!description)
+            return kIllegalOperationError;
+        const std::string uuid = tap->second.description.uuid;
+        tap->second.description = *description;
+        // Aggregates name the tap by its UUID, which stays the one it was created with.
+        tap->second.description.uuid = uuid;
+        impl_->notify(object, address);
+        return kNoError;
+    }
+    return kUnsupportedOperationError;
+}
+
+OSStatus EmulatedServer::addPropertyListener(
+    ObjectID object, const PropertyAddress& address, dispatch::Queue queue, PropertyListenerBlock listener)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::addPropertyListener, object, &address);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    if (!listener || !*listener || !queue)
+        return kIllegalOperationError;
+    PropertyData data;
+    const OSStatus status = impl_->describe(object, address, 0, nullptr, &data);
+    if (status == kBadObjectError)
+        return status;
+    impl_->listeners.push_back({ object, address, std::move(queue), std::move(listener) });
+    return kNoError;
+}
+
+OSStatus EmulatedServer::removePropertyListener(
+    ObjectID object, const PropertyAddress& address, dispatch::Queue queue, PropertyListenerBlock listener)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::removePropertyListener, object, &address);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    auto& all = impl_->listeners;
+    const auto found = std::find_if(all.begin(), all.end(), [&](const Listener& l) {
+        return l.object == object && l.address == address && l.queue == queue && l.block == listener;
+    });
+    if (found == all.end())
+        return kIllegalOperationError;
+    all.erase(found);
+    return kNoError;
+}
+
+// ---- taps
+
+OSStatus EmulatedServer::createProcessTap(const TapDescription& description, ObjectID* tapID)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::createProcessTap, 0, nullptr);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    if (!tapID)
+        return kIllegalOperationError;
+    if (!impl_->captureGranted)
+        return impl_->captureRefusal;
+    if (!description.isExclusive) {
+        for (ObjectID process : description.processes) {
+            if (!impl_->processes.count(process))
+                return kBadObjectError;
+        }
+    }
+    Tap tap;
+    tap.description = description;
+    if (tap.description.uuid.empty())
+        tap.description.uuid = newUUIDString();
+    for (const auto& [id, other] : impl_->taps) {
+        if (other.description.uuid == tap.description.uuid)
+            return kIllegalOperationError;
+    }
+    tap.id = impl_->newID();
+    impl_->taps[tap.id] = tap;
+    *tapID = tap.id;
+    impl_->notify(kSystemObject, { kSelectorTaps });
+    return kNoError;
+}
+
+OSStatus EmulatedServer::destroyProcessTap(ObjectID tap)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::destroyProcessTap, tap, nullptr);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    if (!impl_->taps.erase(tap))
+        return kBadObjectError;
+    impl_->notify(kSystemObject, { kSelectorTaps });
+    return kNoError;
+}
+
+// ---- I/O procedures
+
+OSStatus EmulatedServer::createIOProcIDWithBlock(
+    IOProcID* procID, ObjectID deviceID, dispatch::Queue queue, IOBlock block)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::createIOProcID, deviceID, nullptr);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    Device* dev = impl_->device(deviceID);
+    if (!dev)
+        return kBadDeviceError;
+    if (!procID || !block || !queue)
+        return kIllegalOperationError;
+    auto proc = std::make_shared<IOProc>();
+    proc->id = reinterpret_cast<IOProcID>(impl_->nextProcToken++);
+    proc->queue = std::move(queue);
+    proc->block = std::make_shared<const IOBlock>(std::move(block));
+    dev->procs.push_back(proc);
+    impl_->rebuildBuffers(*dev);
+    *procID = proc->id;
+    return kNoError;
+}
+
+OSStatus EmulatedServer::destroyIOProcID(ObjectID deviceID, IOProcID procID)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::destroyIOProcID, deviceID, nullptr);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    Device* dev = impl_->device(deviceID);
+    if (!dev)
+        return kBadDeviceError;
+    const auto found
+        = std::find_if(dev->procs.begin(), dev->procs.end(), [&](const auto& p) { return p->id == procID; });
+    if (found == dev->procs.end())
+        return kIllegalOperationError;
+    const bool wasRunning = dev->hasStartedProcs();
+    dev->procs.erase(found);
+    if (wasRunning && !dev->hasStartedProcs()) {
+        if (dev->isAggregate)
+            impl_->stopClock(*dev);
+        impl_->notify(deviceID, { kSelectorIsRunningSomewhere });
+    }
+    impl_->refreshOwnProcessFlags();
+    return kNoError;
+}
+
+OSStatus EmulatedServer::deviceStart(ObjectID deviceID, IOProcID procID)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::deviceStart, deviceID, nullptr);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    Device* dev = impl_->device(deviceID);
+    if (!dev)
+        return kBadDeviceError;
+    const bool wasRunning = dev->hasStartedProcs();
+    if (procID) {
+        const auto found = std::find_if(
+            dev->procs.begin(), dev->procs.end(), [&](const auto& p) { return p->id == procID; });
+        if (found == dev->procs.end())
+            return kIllegalOperationError;
+        (*found)->started = true;
+    } else {
+        ++dev->heldRunning;
+    }
+    if (!wasRunning) {
+        if (dev->isAggregate)
+            impl_->startClock(*dev);
+        impl_->notify(deviceID, { kSelectorIsRunningSomewhere });
+    }
+    impl_->refreshOwnProcessFlags();
+    return kNoError;
+}
+
+OSStatus EmulatedServer::deviceStop(ObjectID deviceID, IOProcID procID)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::deviceStop, deviceID, nullptr);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    Device* dev = impl_->device(deviceID);
+    if (!dev)
+        return kBadDeviceError;
+    const bool wasRunning = dev->hasStartedProcs();
+    if (procID) {
+        const auto found = std::find_if(
+            dev->procs.begin(), dev->procs.end(), [&](const auto& p) { return p->id == procID; });
+        if (found == dev->procs.end())
+            return kIllegalOperationError;
+        (*found)->started = false;
+    } else if (dev->heldRunning > 0) {
+        --dev->heldRunning;
+    }
+    if (wasRunning && !dev->hasStartedProcs()) {
+        if (dev->isAggregate)
+            impl_->stopClock(*dev);
+        impl_->notify(deviceID, { kSelectorIsRunningSomewhere });
+    }
+    impl_->refreshOwnProcessFlags();
+    return kNoError;
+}
+
+} // namespace hal

@@ -1,0 +1,180 @@
+#pragma once
+
+// Internal to the emulated server: its object model and the pieces its files share.
+
+#include "platform/dispatch/VirtualTimeline.h"
+#include "platform/hal/AggregateOutput.h"
+#include "platform/hal/DeviceMonitor.h"
+#include "platform/hal/EmulatedServer.h"
+#include "platform/hal/String.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace hal {
+
+struct StreamInfo {
+    ObjectID id = 0;
+    std::uint32_t channels = 0;
+    std::uint32_t latencyFrames = 0;
+    // Aggregate input streams: the sub-device whose input this is, or the tap (by UUID) it carries.
+    ObjectID sourceDevice = 0;
+    std::string tapUUID;
+};
+
+struct IOProc {
+    IOProcID id = nullptr;
+    dispatch::Queue queue;
+    std::shared_ptr<const IOBlock> block;
+    bool started = false;
+    // Replaced (never resized) when the layout changes, so a cycle in flight keeps its own.
+    std::shared_ptr<BufferListStorage> input;
+    std::shared_ptr<BufferListStorage> output;
+};
+
+struct SubDevice {
+    ObjectID device = 0;
+    std::string uid;
+    bool driftCompensated = false;
+    std::uint32_t firstChannel = 0;
+    std::uint32_t channelCount = 0;
+    std::unique_ptr<SubDeviceReader> reader;
+};
+
+struct Device {
+    ObjectID id = 0;
+    bool isAggregate = false;
+    DeviceSpec spec;
+    std::vector<StreamInfo> inputs;
+    std::vector<StreamInfo> outputs;
+    std::shared_ptr<const Generator> inputGenerator;
+    std::vector<std::shared_ptr<IOProc>> procs;
+    int heldRunning = 0;
+
+    // Clock: cycle k starts at clockStart + k buffers of the real rate.
+    bool ticking = false;
+    dispatch::Duration clockStart { 0 };
+    std::uint64_t cycleIndex = 0;
+    std::uint64_t sampleTime = 0;
+    std::uint64_t cyclesRun = 0;
+    dispatch::VirtualTimeline::EventId event = 0;
+
+    std::unique_ptr<DeviceMonitor> monitor;
+    std::vector<float> mix;
+    std::vector<float> scratch;
+
+    // Aggregates.
+    bool isPrivate = false;
+    bool stacked = false;
+    ObjectID clockDevice = 0;
+    std::vector<SubDevice> subs;
+    std::vector<std::string> tapUUIDs;
+    std::unique_ptr<AggregateOutputRing> ring;
+
+    double realRate() const { return spec.nominalSampleRate * (1.0 + spec.driftPPM * 1e-6); }
+    std::uint32_t inputChannels() const;
+    std::uint32_t outputChannels() const;
+    bool hasStartedProcs() const;
+};
+
+struct Process {
+    ObjectID id = 0;
+    ProcessSpec spec;
+    std::shared_ptr<const Generator> generator;
+};
+
+struct Tap {
+    ObjectID id = 0;
+    TapDescription description;
+    bool covers(ObjectID process) const;
+};
+
+struct Listener {
+    ObjectID object = 0;
+    PropertyAddress address;
+    dispatch::Queue queue;
+    PropertyListenerBlock block;
+};
+
+/// A property's value as the server answers it.
+struct PropertyData {
+    std::vector<std::uint8_t> bytes;
+    /// Arrays may be cut to whole elements; 0 for values that cannot be cut.
+    std::uint32_t elementSize = 0;
+    /// Handed out as a new `String*` (8 bytes).
+    std::optional<std::string> string;
+    /// Handed out as a new `TapDescription*` (8 bytes).
+    std::optional<TapDescription> tapDescription;
+
+    std::uint32_t size() const { return string || tapDescription ? 8u : std::uint32_t(bytes.size()); }
+};
+
+struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl> {
+    explicit Impl(Options options);
+
+    Options options;
+    mutable std::mutex mutex;
+    std::shared_ptr<dispatch::VirtualTimeline> timeline = std::make_shared<dispatch::VirtualTimeline>();
+    std::thread driver;
+    std::atomic<bool> stopping { false };
+
+    ObjectID nextID = 2;
+    std::map<ObjectID, std::shared_ptr<Device>> devices;
+    std::vector<ObjectID> deviceOrder;
+    std::map<ObjectID, std::pair<ObjectID, bool>> streams; // stream → (device, is input)
+    std::map<ObjectID, Process> processes;
+    std::vector<ObjectID> processOrder;
+    std::map<ObjectID, Tap> taps;
+    ObjectID defaultInput = 0;
+    ObjectID defaultOutput = 0;
+    ObjectID defaultSystemOutput = 0;
+    ObjectID own = 0;
+    bool captureGranted = true;
+    OSStatus captureRefusal = kCapturePermissionDeniedError;
+    std::map<FaultID, FaultRule> faults;
+    FaultID nextFault = 1;
+    std::vector<Listener> listeners;
+    std::uintptr_t nextProcToken = 1;
+
+    // All below: called with `mutex` held.
+    std::optional<FaultRule> fault(Call call, ObjectID object, const PropertyAddress* address);
+    void notify(ObjectID object, PropertyAddress address);
+    Device* device(ObjectID id) const;
+    Device* physicalDevice(ObjectID id) const;
+    ObjectID newID() { return nextID++; }
+    std::vector<StreamInfo> makeStreams(
+        ObjectID device, const std::vector<std::uint32_t>& channels, bool input, std::uint32_t latency);
+    void dropStreams(Device& device);
+    void rebuildBuffers(Device& device);
+    void refreshOwnProcessFlags();
+    ObjectID resolveOutput(const Process& process) const;
+    ObjectID firstDevice(bool input) const;
+    void forgetDevice(ObjectID id);
+
+    OSStatus describe(ObjectID object, const PropertyAddress& address, std::uint32_t qualifierSize,
+        const void* qualifier, PropertyData* data) const;
+    OSStatus describeSystem(const PropertyAddress& address, std::uint32_t qualifierSize,
+        const void* qualifier, PropertyData* data) const;
+    OSStatus describeDevice(const Device& device, const PropertyAddress& address, PropertyData* data) const;
+    OSStatus describeStream(ObjectID stream, const PropertyAddress& address, PropertyData* data) const;
+    OSStatus describeProcess(
+        const Process& process, const PropertyAddress& address, PropertyData* data) const;
+    OSStatus describeTap(const Tap& tap, const PropertyAddress& address, PropertyData* data) const;
+
+    // Signal flow.
+    void startClock(Device& device);
+    void stopClock(Device& device);
+    void scheduleCycle(Device& device);
+    /// Runs on the timeline's advancing thread, without the lock held.
+    void runCycle(ObjectID id);
+    void mixProcesses(Device& device, double start, std::uint32_t frames);
+    void mixAggregates(Device& device, dispatch::Duration now, std::uint32_t frames);
+    void fillInputs(const Device& device, BufferListStorage& input, double start, std::uint32_t frames);
+    bool isSilenced(ObjectID process) const;
+    bool isTapRead(const std::string& uuid) const;
+    void startAggregateRing(Device& aggregate);
+};
+
+} // namespace hal

@@ -1,0 +1,221 @@
+#include "platform/hal/EmulatedServerImpl.h"
+
+#include <algorithm>
+#include <latch>
+
+namespace hal {
+
+namespace {
+
+double seconds(dispatch::Duration d)
+{
+    return double(d.count()) * 1e-9;
+}
+
+// Stereo frames into a buffer of `channels` interleaved channels: left and right to the first two,
+// their mean to a mono buffer.
+void addStereoTo(const float* stereo, std::uint32_t frames, float* out, std::uint32_t channels,
+    std::uint32_t stride, std::uint32_t first)
+{
+    if (channels == 0)
+        return;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        float* frame = out + std::size_t(i) * stride + first;
+        if (channels == 1) {
+            frame[0] += 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
+        } else {
+            frame[0] += stereo[2 * i];
+            frame[1] += stereo[2 * i + 1];
+        }
+    }
+}
+
+} // namespace
+
+bool EmulatedServer::Impl::isTapRead(const std::string& uuid) const
+{
+    for (const auto& [id, dev] : devices) {
+        if (dev->isAggregate && dev->ticking
+            && std::find(dev->tapUUIDs.begin(), dev->tapUUIDs.end(), uuid) != dev->tapUUIDs.end())
+            return true;
+    }
+    return false;
+}
+
+bool EmulatedServer::Impl::isSilenced(ObjectID process) const
+{
+    for (const auto& [id, tap] : taps) {
+        if (!tap.covers(process))
+            continue;
+        const TapMuteBehavior mute = tap.description.muteBehavior;
+        if (mute == TapMuteBehavior::muted)
+            return true;
+        if (mute == TapMuteBehavior::mutedWhenTapped && isTapRead(tap.description.uuid))
+            return true;
+    }
+    return false;
+}
+
+void EmulatedServer::Impl::mixProcesses(Device& dev, double start, std::uint32_t frames)
+{
+    const std::uint32_t channels = dev.outputChannels();
+    if (channels == 0)
+        return;
+    const double step = 1.0 / dev.realRate();
+    for (ObjectID id : processOrder) {
+        const Process& process = processes.at(id);
+        if (!process.spec.runningOutput || process.generator->isSilent() || resolveOutput(process) != dev.id)
+            continue;
+        if (isSilenced(id))
+            continue;
+        std::fill(dev.scratch.begin(), dev.scratch.begin() + std::size_t(frames) * 2, 0.0f);
+        process.generator->addStereo(start, step, frames, 1.0f, dev.scratch.data());
+        addStereoTo(
+            dev.scratch.data(), frames, dev.mix.data(), std::min<std::uint32_t>(channels, 2), channels, 0);
+    }
+}
+
+void EmulatedServer::Impl::mixAggregates(Device& dev, dispatch::Duration now, std::uint32_t frames)
+{
+    const std::uint32_t channels = dev.outputChannels();
+    if (channels == 0)
+        return;
+    for (const auto& [id, agg] : devices) {
+        if (!agg->isAggregate || !agg->ring)
+            continue;
+        const double position = seconds(now - agg->clockStart) * agg->realRate();
+        for (auto& sub : agg->subs) {
+            if (sub.device == dev.id && sub.reader)
+                sub.reader->read(*agg->ring, position, frames, dev.mix.data(), channels);
+        }
+    }
+}
+
+void EmulatedServer::Impl::fillInputs(
+    const Device& dev, BufferListStorage& input, double start, std::uint32_t frames)
+{
+    const double step = 1.0 / dev.realRate();
+    std::vector<float>& stereo = const_cast<Device&>(dev).scratch;
+    for (std::uint32_t s = 0; s < dev.inputs.size() && s < input.bufferCount(); ++s) {
+        const StreamInfo& info = dev.inputs[s];
+        std::fill(stereo.begin(), stereo.begin() + std::size_t(frames) * 2, 0.0f);
+        if (!info.tapUUID.empty()) {
+            const auto tap = std::find_if(taps.begin(), taps.end(),
+                [&](const auto& t) { return t.second.description.uuid == info.tapUUID; });
+            if (tap != taps.end()) {
+                // The tap hears what its processes send, before any muting at their outputs.
+                for (ObjectID id : processOrder) {
+                    const Process& process = processes.at(id);
+                    if (process.spec.runningOutput && tap->second.covers(id))
+                        process.generator->addStereo(start, step, frames, 1.0f, stereo.data());
+                }
+            }
+        } else {
+            const Device* source = dev.isAggregate ? device(info.sourceDevice) : &dev;
+            if (source && source->inputGenerator)
+                source->inputGenerator->addStereo(start, step, frames, 1.0f, stereo.data());
+        }
+        const std::uint32_t channels = std::max<std::uint32_t>(input.channels(s), 1);
+        float* out = input.samples(s);
+        if (channels == 1) {
+            addStereoTo(stereo.data(), frames, out, 1, 1, 0);
+            continue;
+        }
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            for (std::uint32_t c = 0; c < channels; ++c)
+                out[std::size_t(i) * channels + c] = stereo[2 * i + (c % 2)];
+        }
+    }
+}
+
+void EmulatedServer::Impl::runCycle(ObjectID id)
+{
+    struct Job {
+        std::shared_ptr<IOProc> proc;
+        std::shared_ptr<BufferListStorage> input;
+        std::shared_ptr<BufferListStorage> output;
+    };
+    std::vector<Job> jobs;
+    std::shared_ptr<Device> dev;
+    std::uint32_t frames = 0;
+    AudioTimeStamp now;
+    AudioTimeStamp inputTime;
+    AudioTimeStamp outputTime;
+    {
+        std::lock_guard lock(mutex);
+        const auto found = devices.find(id);
+        if (found == devices.end() || !found->second->ticking)
+            return;
+        dev = found->second;
+        const dispatch::Duration t = timeline->now();
+        frames = dev->spec.bufferFrames;
+        const double start = seconds(t);
+        std::fill(dev->mix.begin(), dev->mix.end(), 0.0f);
+        if (!dev->isAggregate) {
+            mixProcesses(*dev, start, frames);
+            mixAggregates(*dev, t, frames);
+        }
+        for (const auto& proc : dev->procs) {
+            if (!proc->started)
+                continue;
+            proc->input->prepare(frames);
+            proc->output->prepare(frames);
+            fillInputs(*dev, *proc->input, start, frames);
+            jobs.push_back({ proc, proc->input, proc->output });
+        }
+        now.mSampleTime = double(dev->sampleTime);
+        now.mHostTime = std::uint64_t(t.count());
+        inputTime = now;
+        inputTime.mSampleTime -= frames;
+        outputTime = now;
+        outputTime.mSampleTime += frames + dev->spec.safetyOffsetFrames;
+        ++dev->cycleIndex;
+        scheduleCycle(*dev);
+    }
+
+    if (!jobs.empty()) {
+        std::latch done(std::ptrdiff_t(jobs.size()));
+        for (const Job& job : jobs) {
+            auto run = [&job, &done, &now, &inputTime, &outputTime] {
+                (*job.proc->block)(&now, job.input->list(), &inputTime, job.output->list(), &outputTime);
+                done.count_down();
+            };
+            if (job.proc->queue.isCurrent())
+                run();
+            else
+                job.proc->queue.async(run);
+        }
+        done.wait();
+    }
+
+    std::lock_guard lock(mutex);
+    const auto found = devices.find(id);
+    if (found == devices.end() || found->second != dev)
+        return;
+    const std::uint32_t channels = dev->outputChannels();
+    if (dev->mix.size() == std::size_t(frames) * std::max<std::uint32_t>(channels, 1)) {
+        for (const Job& job : jobs) {
+            std::uint32_t first = 0;
+            for (std::uint32_t s = 0; s < job.output->bufferCount(); ++s) {
+                const std::uint32_t streamChannels = job.output->channels(s);
+                if (first + streamChannels > channels)
+                    break;
+                const float* samples = job.output->samples(s);
+                for (std::uint32_t i = 0; i < frames; ++i) {
+                    for (std::uint32_t c = 0; c < streamChannels; ++c)
+                        dev->mix[std::size_t(i) * channels + first + c]
+                            += samples[std::size_t(i) * streamChannels + c];
+                }
+                first += streamChannels;
+            }
+        }
+        if (dev->isAggregate && dev->ring)
+            dev->ring->write(dev->mix.data(), frames);
+        else if (dev->monitor)
+            dev->monitor->write(dev->mix.data(), frames);
+    }
+    dev->sampleTime += frames;
+    ++dev->cyclesRun;
+}
+
+} // namespace hal

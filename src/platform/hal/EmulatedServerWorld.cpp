@@ -1,0 +1,570 @@
+#include "platform/hal/EmulatedServerImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hal {
+
+namespace {
+constexpr std::uint32_t kSlackFrames = 128;
+}
+
+// ---- aggregates
+
+OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, ObjectID* out)
+{
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    if (const auto hit = s.fault(Call::createAggregateDevice, 0, nullptr);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    if (!out)
+        return kIllegalOperationError;
+    const auto text = [&](const Dictionary& d, const char* key) -> std::string {
+        const auto found = d.find(key);
+        const std::string* value = found == d.end() ? nullptr : found->second.asString();
+        return value ? *value : std::string();
+    };
+    const auto flag = [&](const Dictionary& d, const char* key) {
+        const auto found = d.find(key);
+        return found != d.end() && found->second.asBool().value_or(false);
+    };
+    const auto entries = [&](const char* key) {
+        std::vector<Dictionary> result;
+        const auto found = description.find(key);
+        if (found == description.end() || !found->second.asArray())
+            return result;
+        for (const auto& item : *found->second.asArray()) {
+            if (const Dictionary* entry = item.asDictionary())
+                result.push_back(*entry);
+        }
+        return result;
+    };
+
+    const std::string uid = text(description, aggregate_key::uid);
+    if (uid.empty())
+        return kIllegalOperationError;
+    for (const auto& [id, dev] : s.devices) {
+        if (dev->spec.uid == uid)
+            return kIllegalOperationError;
+    }
+    auto agg = std::make_shared<Device>();
+    agg->isAggregate = true;
+    agg->id = s.newID();
+    agg->spec.uid = uid;
+    agg->spec.name = text(description, aggregate_key::name);
+    if (agg->spec.name.empty())
+        agg->spec.name = "Aggregate";
+    agg->spec.transport = kTransportAggregate;
+    agg->isPrivate = flag(description, aggregate_key::isPrivate);
+    agg->stacked = flag(description, aggregate_key::isStacked);
+
+    for (const Dictionary& entry : entries(aggregate_key::subDevices)) {
+        const std::string subUID = text(entry, aggregate_key::uid);
+        ObjectID found = 0;
+        for (ObjectID id : s.deviceOrder) {
+            if (s.physicalDevice(id) && s.device(id)->spec.uid == subUID)
+                found = id;
+        }
+        if (!found)
+            return kBadDeviceError;
+        SubDevice sub;
+        sub.device = found;
+        sub.uid = subUID;
+        sub.driftCompensated = flag(entry, aggregate_key::driftCompensation);
+        agg->subs.push_back(std::move(sub));
+    }
+    std::vector<const Tap*> taps;
+    for (const Dictionary& entry : entries(aggregate_key::taps)) {
+        const std::string tapUUID = text(entry, aggregate_key::uid);
+        const auto found = std::find_if(s.taps.begin(), s.taps.end(),
+            [&](const auto& t) { return t.second.description.uuid == tapUUID; });
+        if (found == s.taps.end())
+            return kBadObjectError;
+        taps.push_back(&found->second);
+        agg->tapUUIDs.push_back(tapUUID);
+    }
+
+    const std::string mainUID = text(description, aggregate_key::mainSubDevice);
+    const Device* clock = nullptr;
+    for (const auto& sub : agg->subs) {
+        if (sub.uid == mainUID)
+            clock = s.device(sub.device);
+    }
+    if (!clock && !agg->subs.empty())
+        clock = s.device(agg->subs.front().device);
+    if (clock) {
+        agg->clockDevice = clock->id;
+        agg->spec.nominalSampleRate = clock->spec.nominalSampleRate;
+        agg->spec.driftPPM = clock->spec.driftPPM;
+        agg->spec.bufferFrames = clock->spec.bufferFrames;
+        agg->spec.latencyFrames = clock->spec.latencyFrames + clock->spec.bufferFrames + kSlackFrames;
+        agg->spec.safetyOffsetFrames = clock->spec.safetyOffsetFrames;
+    } else {
+        // A tap-only aggregate runs at the taps' rate on the default output's clock.
+        agg->spec.nominalSampleRate = 48000.0;
+        if (const Device* output = s.device(s.defaultOutput)) {
+            agg->clockDevice = output->id;
+            agg->spec.driftPPM = output->spec.driftPPM;
+        }
+    }
+
+    for (const auto& sub : agg->subs) {
+        const Device* dev = s.device(sub.device);
+        for (const auto& stream : dev->inputs) {
+            auto made = s.makeStreams(agg->id, { stream.channels }, true, stream.latencyFrames);
+            made.front().sourceDevice = dev->id;
+            agg->inputs.push_back(made.front());
+        }
+    }
+    for (const Tap* tap : taps) {
+        auto made = s.makeStreams(agg->id, { tap->description.isMono ? 1u : 2u }, true, 0);
+        made.front().tapUUID = tap->description.uuid;
+        agg->inputs.push_back(made.front());
+    }
+    std::uint32_t offset = 0;
+    for (auto& sub : agg->subs) {
+        const Device* dev = s.device(sub.device);
+        sub.channelCount = dev->outputChannels();
+        if (agg->stacked) {
+            sub.firstChannel = 0;
+            continue;
+        }
+        sub.firstChannel = offset;
+        offset += sub.channelCount;
+        for (const auto& stream : dev->outputs)
+            agg->outputs.push_back(
+                s.makeStreams(agg->id, { stream.channels }, false, stream.latencyFrames).front());
+    }
+    if (agg->stacked && clock) {
+        for (const auto& stream : clock->outputs)
+            agg->outputs.push_back(
+                s.makeStreams(agg->id, { stream.channels }, false, stream.latencyFrames).front());
+    }
+    s.rebuildBuffers(*agg);
+    s.devices[agg->id] = agg;
+    s.deviceOrder.push_back(agg->id);
+    if (!agg->isPrivate)
+        s.notify(kSystemObject, { kSelectorDevices });
+    *out = agg->id;
+    return kNoError;
+}
+
+OSStatus EmulatedServer::destroyAggregateDevice(ObjectID id)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (const auto hit = impl_->fault(Call::destroyAggregateDevice, id, nullptr);
+        hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    Device* dev = impl_->device(id);
+    if (!dev)
+        return kBadObjectError;
+    if (!dev->isAggregate)
+        return kBadDeviceError;
+    const bool listed = !dev->isPrivate;
+    const bool wasRunning = dev->hasStartedProcs();
+    impl_->forgetDevice(id);
+    if (wasRunning)
+        impl_->refreshOwnProcessFlags();
+    if (listed)
+        impl_->notify(kSystemObject, { kSelectorDevices });
+    return kNoError;
+}
+
+void EmulatedServer::Impl::forgetDevice(ObjectID id)
+{
+    Device* dev = device(id);
+    stopClock(*dev);
+    dropStreams(*dev);
+    devices.erase(id);
+    deviceOrder.erase(std::remove(deviceOrder.begin(), deviceOrder.end(), id), deviceOrder.end());
+}
+
+// ---- devices
+
+ObjectID EmulatedServer::addDevice(const DeviceSpec& spec)
+{
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    auto dev = std::make_shared<Device>();
+    dev->id = s.newID();
+    dev->spec = spec;
+    if (dev->spec.bufferFrames == 0)
+        dev->spec.bufferFrames = 512;
+    dev->inputs = s.makeStreams(dev->id, spec.inputStreams, true, spec.streamLatencyFrames);
+    dev->outputs = s.makeStreams(dev->id, spec.outputStreams, false, spec.streamLatencyFrames);
+    dev->inputGenerator = makeGenerator(spec.inputSignal);
+    s.rebuildBuffers(*dev);
+    s.devices[dev->id] = dev;
+    s.deviceOrder.push_back(dev->id);
+    s.startClock(*dev);
+    s.notify(kSystemObject, { kSelectorDevices });
+    if (!s.defaultOutput && !dev->outputs.empty() && !spec.hidden) {
+        s.defaultOutput = dev->id;
+        s.notify(kSystemObject, { kSelectorDefaultOutputDevice });
+    }
+    if (!s.defaultSystemOutput && !dev->outputs.empty() && !spec.hidden) {
+        s.defaultSystemOutput = dev->id;
+        s.notify(kSystemObject, { kSelectorDefaultSystemOutputDevice });
+    }
+    if (!s.defaultInput && !dev->inputs.empty() && !spec.hidden) {
+        s.defaultInput = dev->id;
+        s.notify(kSystemObject, { kSelectorDefaultInputDevice });
+    }
+    return dev->id;
+}
+
+bool EmulatedServer::removeDevice(ObjectID id)
+{
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    if (!s.physicalDevice(id))
+        return false;
+    s.notify(id, { kSelectorIsAlive });
+    const bool hadProcs = s.device(id)->hasStartedProcs();
+    s.forgetDevice(id);
+    for (auto& [aggID, agg] : s.devices) {
+        auto& subs = agg->subs;
+        subs.erase(
+            std::remove_if(subs.begin(), subs.end(), [&](const SubDevice& sub) { return sub.device == id; }),
+            subs.end());
+    }
+    for (auto& [pid, process] : s.processes) {
+        if (process.spec.outputDevice == id)
+            process.spec.outputDevice = 0;
+    }
+    s.notify(kSystemObject, { kSelectorDevices });
+    const auto replace = [&](ObjectID& slot, bool input, PropertySelector selector) {
+        if (slot != id)
+            return;
+        slot = s.firstDevice(input);
+        s.notify(kSystemObject, { selector });
+    };
+    replace(s.defaultInput, true, kSelectorDefaultInputDevice);
+    replace(s.defaultOutput, false, kSelectorDefaultOutputDevice);
+    replace(s.defaultSystemOutput, false, kSelectorDefaultSystemOutputDevice);
+    if (hadProcs)
+        s.refreshOwnProcessFlags();
+    return true;
+}
+
+namespace {
+bool setDefault(EmulatedServer::Impl& s, ObjectID& slot, ObjectID id, bool input, PropertySelector selector)
+{
+    const Device* dev = s.physicalDevice(id);
+    if (!dev || (input ? dev->inputs.empty() : dev->outputs.empty()))
+        return false;
+    if (slot == id)
+        return true;
+    slot = id;
+    s.notify(kSystemObject, { selector });
+    return true;
+}
+} // namespace
+
+bool EmulatedServer::setDefaultInputDevice(ObjectID id)
+{
+    std::lock_guard lock(impl_->mutex);
+    return setDefault(*impl_, impl_->defaultInput, id, true, kSelectorDefaultInputDevice);
+}
+
+bool EmulatedServer::setDefaultOutputDevice(ObjectID id)
+{
+    std::lock_guard lock(impl_->mutex);
+    return setDefault(*impl_, impl_->defaultOutput, id, false, kSelectorDefaultOutputDevice);
+}
+
+bool EmulatedServer::setDefaultSystemOutputDevice(ObjectID id)
+{
+    std::lock_guard lock(impl_->mutex);
+    return setDefault(*impl_, impl_->defaultSystemOutput, id, false, kSelectorDefaultSystemOutputDevice);
+}
+
+bool EmulatedServer::setDeviceHidden(ObjectID id, bool hidden)
+{
+    std::lock_guard lock(impl_->mutex);
+    Device* dev = impl_->physicalDevice(id);
+    if (!dev)
+        return false;
+    if (dev->spec.hidden != hidden) {
+        dev->spec.hidden = hidden;
+        impl_->notify(id, { kSelectorIsHidden });
+    }
+    return true;
+}
+
+bool EmulatedServer::setStreamLayout(
+    ObjectID id, PropertyScope scope, const std::vector<std::uint32_t>& channels)
+{
+    std::lock_guard lock(impl_->mutex);
+    Device* dev = impl_->physicalDevice(id);
+    if (!dev || (scope != kScopeInput && scope != kScopeOutput))
+        return false;
+    const bool input = scope == kScopeInput;
+    auto& list = input ? dev->inputs : dev->outputs;
+    for (const auto& stream : list)
+        impl_->streams.erase(stream.id);
+    list = impl_->makeStreams(id, channels, input, dev->spec.streamLatencyFrames);
+    (input ? dev->spec.inputStreams : dev->spec.outputStreams) = channels;
+    impl_->rebuildBuffers(*dev);
+    impl_->notify(id, { kSelectorStreamConfiguration, scope });
+    impl_->notify(id, { kSelectorStreams, scope });
+    return true;
+}
+
+bool EmulatedServer::setInputSignal(ObjectID id, const SignalSpec& signal)
+{
+    std::lock_guard lock(impl_->mutex);
+    Device* dev = impl_->physicalDevice(id);
+    if (!dev)
+        return false;
+    dev->inputGenerator = makeGenerator(signal);
+    return true;
+}
+
+ObjectID EmulatedServer::deviceForUID(const std::string& uid) const
+{
+    std::lock_guard lock(impl_->mutex);
+    for (ObjectID id : impl_->deviceOrder) {
+        if (impl_->device(id)->spec.uid == uid)
+            return id;
+    }
+    return 0;
+}
+
+// ---- processes
+
+ObjectID EmulatedServer::spawnProcess(const ProcessSpec& spec, std::string* error)
+{
+    auto generator = makeGenerator(spec.signal, error);
+    std::lock_guard lock(impl_->mutex);
+    Process process;
+    process.id = impl_->newID();
+    process.spec = spec;
+    process.generator = std::move(generator);
+    impl_->processes[process.id] = process;
+    impl_->processOrder.push_back(process.id);
+    impl_->notify(kSystemObject, { kSelectorProcessObjects });
+    return process.id;
+}
+
+bool EmulatedServer::quitProcess(ObjectID id)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (id == impl_->own || !impl_->processes.erase(id))
+        return false;
+    auto& order = impl_->processOrder;
+    order.erase(std::remove(order.begin(), order.end(), id), order.end());
+    impl_->notify(kSystemObject, { kSelectorProcessObjects });
+    return true;
+}
+
+namespace {
+bool setFlag(
+    EmulatedServer::Impl& s, ObjectID id, bool ProcessSpec::*field, bool value, PropertySelector selector)
+{
+    const auto found = s.processes.find(id);
+    if (found == s.processes.end())
+        return false;
+    if (found->second.spec.*field == value)
+        return true;
+    found->second.spec.*field = value;
+    s.notify(id, { selector });
+    s.notify(id, { kSelectorProcessIsRunning });
+    return true;
+}
+} // namespace
+
+bool EmulatedServer::setProcessRunningOutput(ObjectID id, bool running)
+{
+    std::lock_guard lock(impl_->mutex);
+    return setFlag(*impl_, id, &ProcessSpec::runningOutput, running, kSelectorProcessIsRunningOutput);
+}
+
+bool EmulatedServer::setProcessRunningInput(ObjectID id, bool running)
+{
+    std::lock_guard lock(impl_->mutex);
+    return setFlag(*impl_, id, &ProcessSpec::runningInput, running, kSelectorProcessIsRunningInput);
+}
+
+bool EmulatedServer::setProcessOutputDevice(ObjectID id, ObjectID deviceID)
+{
+    std::lock_guard lock(impl_->mutex);
+    const auto found = impl_->processes.find(id);
+    if (found == impl_->processes.end() || (deviceID != 0 && !impl_->physicalDevice(deviceID)))
+        return false;
+    found->second.spec.outputDevice = deviceID;
+    impl_->notify(id, { kSelectorProcessDevices });
+    return true;
+}
+
+bool EmulatedServer::setProcessSignal(ObjectID id, const SignalSpec& signal, std::string* error)
+{
+    auto generator = makeGenerator(signal, error);
+    std::lock_guard lock(impl_->mutex);
+    const auto found = impl_->processes.find(id);
+    if (found == impl_->processes.end())
+        return false;
+    found->second.spec.signal = signal;
+    found->second.generator = std::move(generator);
+    return true;
+}
+
+ObjectID EmulatedServer::ownProcess() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->own;
+}
+
+void EmulatedServer::setCapturePermission(bool granted, OSStatus refusal)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->captureGranted = granted;
+    impl_->captureRefusal = refusal;
+}
+
+FaultID EmulatedServer::injectFault(const FaultRule& rule)
+{
+    std::lock_guard lock(impl_->mutex);
+    const FaultID id = impl_->nextFault++;
+    impl_->faults[id] = rule;
+    return id;
+}
+
+void EmulatedServer::removeFault(FaultID fault)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.erase(fault);
+}
+
+void EmulatedServer::clearFaults()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+}
+
+// ---- time and monitors
+
+void EmulatedServer::advance(double seconds)
+{
+    if (impl_->options.clock != Clock::virtualTime || seconds <= 0)
+        return;
+    impl_->timeline->advanceBy(dispatch::Duration(std::llround(seconds * 1e9)));
+}
+
+void EmulatedServer::advanceFrames(std::int64_t frames, double sampleRate)
+{
+    advance(double(frames) / sampleRate);
+}
+
+double EmulatedServer::now() const
+{
+    return double(impl_->timeline->now().count()) * 1e-9;
+}
+
+std::vector<float> EmulatedServer::monitor(ObjectID id, std::uint64_t frames) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const Device* dev = impl_->physicalDevice(id);
+    if (!dev || !dev->monitor)
+        return {};
+    return dev->monitor->lastHeard(frames);
+}
+
+std::vector<float> EmulatedServer::monitorSeconds(ObjectID id, double seconds) const
+{
+    double rate = 0;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (const Device* dev = impl_->physicalDevice(id))
+            rate = dev->spec.nominalSampleRate;
+    }
+    return monitor(id, std::uint64_t(std::llround(seconds * rate)));
+}
+
+std::uint32_t EmulatedServer::monitorChannels(ObjectID id) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const Device* dev = impl_->physicalDevice(id);
+    return dev && dev->monitor ? dev->monitor->channels() : 0;
+}
+
+std::uint64_t EmulatedServer::monitorHeardFrames(ObjectID id) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const Device* dev = impl_->physicalDevice(id);
+    return dev && dev->monitor ? dev->monitor->heardFrames() : 0;
+}
+
+std::uint64_t EmulatedServer::cycleCount(ObjectID id) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const Device* dev = impl_->device(id);
+    return dev ? dev->cyclesRun : 0;
+}
+
+// ---- clocks
+
+void EmulatedServer::Impl::startClock(Device& dev)
+{
+    if (dev.ticking)
+        return;
+    dev.ticking = true;
+    dev.clockStart = timeline->now();
+    dev.cycleIndex = 0;
+    if (dev.isAggregate)
+        startAggregateRing(dev);
+    scheduleCycle(dev);
+}
+
+void EmulatedServer::Impl::stopClock(Device& dev)
+{
+    if (!dev.ticking)
+        return;
+    dev.ticking = false;
+    timeline->cancel(dev.event);
+    dev.ring.reset();
+    for (auto& sub : dev.subs)
+        sub.reader.reset();
+}
+
+void EmulatedServer::Impl::startAggregateRing(Device& agg)
+{
+    std::uint32_t largest = 0;
+    for (const auto& sub : agg.subs) {
+        if (const Device* dev = device(sub.device))
+            largest = std::max(largest,
+                std::uint32_t(std::ceil(
+                    dev->spec.bufferFrames * agg.spec.nominalSampleRate / dev->spec.nominalSampleRate)));
+    }
+    const std::uint32_t capacity = agg.spec.bufferFrames + largest + 2 * kSlackFrames + 8;
+    agg.ring
+        = std::make_unique<AggregateOutputRing>(std::max<std::uint32_t>(agg.outputChannels(), 1), capacity);
+    for (auto& sub : agg.subs) {
+        const Device* dev = device(sub.device);
+        if (!dev)
+            continue;
+        SubDeviceReader::Setup setup;
+        setup.nominalStep = agg.spec.nominalSampleRate / dev->spec.nominalSampleRate;
+        setup.actualStep = agg.realRate() / dev->realRate();
+        setup.driftCompensated = sub.driftCompensated;
+        setup.firstChannel = sub.firstChannel;
+        setup.channelCount = sub.channelCount;
+        setup.slackFrames = kSlackFrames;
+        sub.reader = std::make_unique<SubDeviceReader>(setup);
+    }
+}
+
+void EmulatedServer::Impl::scheduleCycle(Device& dev)
+{
+    const double offset = double(dev.cycleIndex) * double(dev.spec.bufferFrames) * 1e9 / dev.realRate();
+    const dispatch::Duration at = dev.clockStart + dispatch::Duration(std::llround(offset));
+    std::weak_ptr<Impl> weak = weak_from_this();
+    const ObjectID id = dev.id;
+    dev.event = timeline->schedule(at, [weak, id] {
+        if (auto self = weak.lock())
+            self->runCycle(id);
+    });
+}
+
+} // namespace hal

@@ -1,0 +1,139 @@
+#include "platform/hal/Generator.h"
+
+#include <cmath>
+#include <numbers>
+#include <sndfile.h>
+
+namespace hal {
+
+namespace {
+
+class Silence final : public Generator {
+public:
+    void addStereo(double, double, std::uint32_t, float, float*) const override { }
+    bool isSilent() const override { return true; }
+};
+
+class Sine final : public Generator {
+public:
+    explicit Sine(SineSignal spec)
+        : spec_(spec)
+    {
+    }
+    void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
+    {
+        const double level = spec_.level * gain;
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            // Whole cycles are dropped before the sine so that long times keep their precision.
+            const double cycles = spec_.frequency * (start + step * double(i));
+            const float value
+                = float(level * std::sin(2.0 * std::numbers::pi * (cycles - std::floor(cycles))));
+            stereo[2 * i] += value;
+            stereo[2 * i + 1] += value;
+        }
+    }
+
+private:
+    SineSignal spec_;
+};
+
+// White noise that is a pure function of the 48 kHz sample index, so two listeners agree.
+class Noise final : public Generator {
+public:
+    explicit Noise(NoiseSignal spec)
+        : spec_(spec)
+    {
+    }
+    void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
+    {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const auto index = std::uint64_t(std::llround((start + step * double(i)) * 48000.0));
+            stereo[2 * i] += float(spec_.level * gain * value(index, 0));
+            stereo[2 * i + 1] += float(spec_.level * gain * value(index, 1));
+        }
+    }
+
+private:
+    double value(std::uint64_t index, std::uint64_t channel) const
+    {
+        std::uint64_t x = index * 0x9E3779B97F4A7C15ull ^ (channel + 1) * 0xBF58476D1CE4E5B9ull ^ spec_.seed;
+        x ^= x >> 31;
+        x *= 0x94D049BB133111EBull;
+        x ^= x >> 29;
+        return double(x >> 11) / double(1ull << 53) * 2.0 - 1.0;
+    }
+    NoiseSignal spec_;
+};
+
+// A sound file held in memory as stereo and played in a loop, linearly interpolated.
+class SoundFile final : public Generator {
+public:
+    SoundFile(std::vector<float> stereo, double rate, double level)
+        : stereo_(std::move(stereo))
+        , rate_(rate)
+        , level_(level)
+    {
+    }
+    void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
+    {
+        const std::size_t length = stereo_.size() / 2;
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const double position = (start + step * double(i)) * rate_;
+            const double whole = std::floor(position);
+            const double frac = position - whole;
+            const std::size_t a = std::size_t(std::fmod(whole, double(length)));
+            const std::size_t b = (a + 1) % length;
+            for (int c = 0; c < 2; ++c) {
+                const double v = stereo_[2 * a + c] * (1.0 - frac) + stereo_[2 * b + c] * frac;
+                stereo[2 * i + c] += float(v * level_ * gain);
+            }
+        }
+    }
+
+private:
+    std::vector<float> stereo_;
+    double rate_;
+    double level_;
+};
+
+std::shared_ptr<const Generator> loadSoundFile(const SoundFileSignal& spec, std::string* error)
+{
+    SF_INFO info {};
+    SNDFILE* file = sf_open(spec.path.c_str(), SFM_READ, &info);
+    if (!file) {
+        if (error)
+            *error = "cannot open sound file " + spec.path + ": " + sf_strerror(nullptr);
+        return std::make_shared<Silence>();
+    }
+    std::vector<float> raw(std::size_t(info.frames) * std::size_t(info.channels));
+    const sf_count_t read = sf_readf_float(file, raw.data(), info.frames);
+    sf_close(file);
+    if (read <= 0 || info.channels <= 0) {
+        if (error)
+            *error = "sound file " + spec.path + " holds no audio";
+        return std::make_shared<Silence>();
+    }
+    std::vector<float> stereo(std::size_t(read) * 2);
+    for (sf_count_t i = 0; i < read; ++i) {
+        const float left = raw[std::size_t(i) * info.channels];
+        const float right = info.channels > 1 ? raw[std::size_t(i) * info.channels + 1] : left;
+        stereo[2 * i] = left;
+        stereo[2 * i + 1] = right;
+    }
+    return std::make_shared<SoundFile>(std::move(stereo), double(info.samplerate), spec.level);
+}
+
+} // namespace
+
+std::shared_ptr<const Generator> makeGenerator(const SignalSpec& spec, std::string* error)
+{
+    if (const auto* sine = std::get_if<SineSignal>(&spec))
+        return std::make_shared<Sine>(*sine);
+    if (const auto* noise = std::get_if<NoiseSignal>(&spec))
+        return std::make_shared<Noise>(*noise);
+    if (const auto* file = std::get_if<SoundFileSignal>(&spec))
+        return loadSoundFile(*file, error);
+    return std::make_shared<Silence>();
+}
+
+} // namespace hal
