@@ -1,0 +1,385 @@
+#include "PythonJournalReader.h"
+#include "app/midi/MidiControlService.h"
+#include "core/AppIdentity.h"
+#include "platform/dispatch/MainPump.h"
+#include "platform/midi/EventList.h"
+#include "platform/midi/Midi.h"
+#include "platform/midi/MidiEmulation.h"
+#include "platform/oslog/LogCapture.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace olbrix {
+namespace {
+
+using test::JournalLine;
+
+std::uint32_t noteOn(std::uint8_t key, std::uint8_t velocity = 100, std::uint8_t channelNibble = 0)
+{
+    return midi::midi1ChannelVoice(0, 9, channelNibble, key, velocity);
+}
+
+std::uint32_t controlChange(std::uint8_t controller, std::uint8_t value, std::uint8_t channelNibble = 0)
+{
+    return midi::midi1ChannelVoice(0, 11, channelNibble, controller, value);
+}
+
+std::vector<std::byte> list(std::initializer_list<std::uint32_t> words)
+{
+    return midi::EventListBuilder().add(0, words).bytes();
+}
+
+QString verbText(const StudioVerb& verb);
+
+class MidiControlServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(MidiControlService::journalURL());
+        QSettings().remove(QStringLiteral("midi.enabled"));
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        midi::emulation::reset();
+        dispatch::drainMain();
+    }
+
+    MidiControlService& make()
+    {
+        service = std::make_unique<MidiControlService>([this](const StudioVerb& verb) {
+            verbs.push_back(verbText(verb));
+            verbThreads.insert(QThread::currentThread());
+        });
+        return *service;
+    }
+
+    void sendToControl(const std::vector<std::byte>& eventList)
+    {
+        const auto destination = midi::emulation::findDestination("OLBRIX Control");
+        ASSERT_NE(destination, 0u);
+        ASSERT_EQ(midi::emulation::sendToDestination(destination, eventList), midi::kNoError);
+    }
+
+    // Waits until the journal holds exactly `count` whole lines, read back by python3.
+    std::vector<JournalLine> journal(std::size_t count)
+    {
+        std::vector<JournalLine> lines;
+        QString error;
+        const bool reached = dispatch::pumpMainUntil([&] {
+            auto read = test::readJournalWithPython(MidiControlService::journalURL(), &error);
+            if (!read)
+                return true;
+            lines = std::move(*read);
+            return lines.size() >= count;
+        },
+                                                     std::chrono::seconds(20));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(lines.size(), count);
+        return lines;
+    }
+
+    bool pumpUntilEvents(qint64 count)
+    {
+        return dispatch::pumpMainUntil([&] { return service->eventCount() >= count; });
+    }
+
+    std::unique_ptr<MidiControlService> service;
+    std::vector<QString> verbs;
+    std::set<QThread*> verbThreads;
+};
+
+TEST_F(MidiControlServiceTest, StartsOffWithNoMidiObject)
+{
+    auto& midiService = make();
+    EXPECT_FALSE(midiService.isListening());
+    EXPECT_EQ(midiService.statusLine(), "MIDI off. No ports exist until you turn it on.");
+    EXPECT_EQ(midiService.eventCount(), 0);
+    EXPECT_EQ(midiService.sourceCount(), 0);
+    EXPECT_EQ(midiService.lastEventText(), "—");
+    EXPECT_EQ(midi::emulation::clientCount(), 0u);
+    EXPECT_TRUE(MidiControlService::journalURL().endsWith("/OLBRIX/midi_journal.jsonl"));
+    EXPECT_TRUE(MidiControlService::journalURL().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+}
+
+TEST_F(MidiControlServiceTest, StartMakesTheClientDestinationAndPort)
+{
+    auto& midiService = make();
+    midiService.start();
+    ASSERT_TRUE(midiService.isListening());
+    EXPECT_EQ(midiService.statusLine(), "Listening: \"OLBRIX Control\" + 0 sources → Studio bank");
+    ASSERT_EQ(midi::numberOfDestinations(), 1u);
+    std::string name;
+    ASSERT_EQ(midi::objectName(midi::getDestination(0), &name), midi::kNoError);
+    EXPECT_EQ(name, "OLBRIX Control");
+    EXPECT_EQ(midi::emulation::clientCount(), 1u);
+    EXPECT_EQ(midi::emulation::portCount(), 1u);
+
+    midiService.start(); // already on: nothing new
+    EXPECT_EQ(midi::emulation::clientCount(), 1u);
+
+    midiService.stop();
+    EXPECT_FALSE(midiService.isListening());
+    EXPECT_EQ(midiService.statusLine(), "MIDI off. No ports exist until you turn it on.");
+    EXPECT_EQ(midi::emulation::clientCount(), 0u);
+    EXPECT_EQ(midi::numberOfDestinations(), 0u);
+}
+
+TEST_F(MidiControlServiceTest, CountsSourcesAndFollowsHotPlug)
+{
+    const auto first = midi::emulation::addSource("Keys");
+    const auto second = midi::emulation::addSource("Pads");
+    auto& midiService = make();
+    midiService.start();
+    EXPECT_EQ(midiService.sourceCount(), 2);
+    EXPECT_EQ(midiService.statusLine(), "Listening: \"OLBRIX Control\" + 2 sources → Studio bank");
+    EXPECT_EQ(midi::emulation::connectionCount(), 2u);
+
+    const auto third = midi::emulation::addSource("Faders");
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return midiService.sourceCount() == 3; }));
+    EXPECT_EQ(midiService.statusLine(), "Listening: \"OLBRIX Control\" + 3 sources → Studio bank");
+    EXPECT_EQ(midi::emulation::connectionCount(), 3u);
+    ASSERT_EQ(midi::emulation::sendFromSource(third, list({ noteOn(61) })), midi::kNoError);
+    ASSERT_TRUE(pumpUntilEvents(1));
+
+    midi::emulation::removeSource(first);
+    midi::emulation::removeSource(second);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return midiService.sourceCount() == 1; }));
+    EXPECT_EQ(midiService.statusLine(), "Listening: \"OLBRIX Control\" + 1 source → Studio bank");
+    journal(1);
+}
+
+TEST_F(MidiControlServiceTest, ASourceThatRefusesIsLeftOut)
+{
+    midi::emulation::addSource("Keys");
+    const auto refusing = midi::emulation::addSource("Broken");
+    midi::emulation::refuseConnection(refusing, -5);
+    auto& midiService = make();
+    midiService.start();
+    EXPECT_TRUE(midiService.isListening());
+    EXPECT_EQ(midiService.sourceCount(), 1);
+    EXPECT_EQ(midiService.statusLine(), "Listening: \"OLBRIX Control\" + 1 source → Studio bank");
+}
+
+TEST_F(MidiControlServiceTest, ThreeNoteOnsInOneList)
+{
+    auto& midiService = make();
+    midiService.start();
+    sendToControl(list({ noteOn(60), noteOn(62), noteOn(60, 90) }));
+    ASSERT_TRUE(pumpUntilEvents(3));
+
+    EXPECT_EQ(midiService.eventCount(), 3);
+    EXPECT_EQ(midiService.lastEventText(), "ch 1 · note 60 vel 90");
+    EXPECT_EQ(verbs, (std::vector<QString> { "toggleEngage", "toggleRecord", "toggleEngage" }));
+    EXPECT_EQ(verbThreads, (std::set<QThread*> { QThread::currentThread() }));
+
+    const auto lines = journal(3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].at, lines[1].at);
+    EXPECT_EQ(lines[1].at, lines[2].at);
+    EXPECT_GT(lines[0].at, 1.7e9);
+    EXPECT_EQ(lines[0].number, 60);
+    EXPECT_EQ(lines[1].number, 62);
+    EXPECT_EQ(lines[2].value, 90);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.bank, 0);
+        EXPECT_EQ(line.channel, 1);
+        EXPECT_EQ(line.kind, "note");
+    }
+}
+
+TEST_F(MidiControlServiceTest, ControllerSevenFromASourceSetsTheGainOfThatStrip)
+{
+    const auto source = midi::emulation::addSource("Faders");
+    auto& midiService = make();
+    midiService.start();
+    ASSERT_EQ(midi::emulation::sendFromSource(source, list({ controlChange(7, 127) })), midi::kNoError);
+    ASSERT_TRUE(pumpUntilEvents(1));
+    EXPECT_EQ(verbs, (std::vector<QString> { "setGain(1, 2)" }));
+    EXPECT_EQ(midiService.lastEventText(), "ch 1 · CC7 = 127");
+    journal(1);
+}
+
+TEST_F(MidiControlServiceTest, UnmappedEventsAreCountedShownAndJournaledButApplyNothing)
+{
+    auto& midiService = make();
+    midiService.start();
+    sendToControl(list({ controlChange(20, 5, 2) }));
+    ASSERT_TRUE(pumpUntilEvents(1));
+    EXPECT_EQ(midiService.lastEventText(), "ch 3 · CC20 = 5");
+    EXPECT_TRUE(verbs.empty());
+    const auto lines = journal(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, "cc");
+    EXPECT_EQ(lines[0].channel, 3);
+}
+
+TEST_F(MidiControlServiceTest, ListsOfRejectedWordsChangeNothing)
+{
+    auto& midiService = make();
+    midiService.start();
+    sendToControl(list({ noteOn(60, 0), midi::midi1ChannelVoice(0, 8, 0, 60, 0), 0x10F80000u }));
+    // A marker list behind it: once it is counted, the first list has been handled.
+    sendToControl(list({ noteOn(61) }));
+    ASSERT_TRUE(pumpUntilEvents(1));
+    EXPECT_EQ(midiService.eventCount(), 1);
+    EXPECT_EQ(midiService.lastEventText(), "ch 1 · note 61 vel 100");
+    journal(1);
+}
+
+TEST_F(MidiControlServiceTest, EachRefusedStepIsReportedAndLeavesNothingBehind)
+{
+    struct Case {
+        midi::emulation::Call call;
+        const char* step;
+    };
+    const Case cases[] = {
+        { midi::emulation::Call::clientCreate, "client" },
+        { midi::emulation::Call::destinationCreate, "virtual destination" },
+        { midi::emulation::Call::inputPortCreate, "input port" },
+    };
+    auto& midiService = make();
+    for (const auto& c : cases) {
+        oslog::LogCapture log("midi");
+        midi::emulation::failCall(c.call, -7106);
+        midiService.start();
+        const auto expected = QStringLiteral("MIDI refused (%1, -7106) — MIDI stayed off.").arg(c.step);
+        EXPECT_EQ(midiService.statusLine(), expected);
+        EXPECT_FALSE(midiService.isListening()) << c.step;
+        EXPECT_EQ(midi::emulation::clientCount(), 0u) << c.step;
+        EXPECT_EQ(midi::numberOfDestinations(), 0u) << c.step;
+        EXPECT_EQ(midi::emulation::portCount(), 0u) << c.step;
+        EXPECT_EQ(log.messages(), (std::vector<std::string> { std::string("MIDI ") + c.step + " failed: -7106" }));
+
+        midiService.stop(); // off already: the refusal stays
+        EXPECT_EQ(midiService.statusLine(), expected);
+        midi::emulation::clearFaults();
+    }
+    midiService.start();
+    EXPECT_TRUE(midiService.isListening());
+}
+
+TEST_F(MidiControlServiceTest, CountsAndLastEventSurviveStopAndStart)
+{
+    auto& midiService = make();
+    midiService.start();
+    sendToControl(list({ noteOn(61) }));
+    ASSERT_TRUE(pumpUntilEvents(1));
+    midiService.stop();
+    EXPECT_EQ(midiService.eventCount(), 1);
+    EXPECT_EQ(midiService.lastEventText(), "ch 1 · note 61 vel 100");
+    midiService.stop();
+    midiService.start();
+    sendToControl(list({ controlChange(21, 1) }));
+    ASSERT_TRUE(pumpUntilEvents(2));
+    EXPECT_EQ(midiService.eventCount(), 2);
+    journal(2);
+}
+
+TEST_F(MidiControlServiceTest, RestoresTheStoredSwitch)
+{
+    {
+        oslog::LogCapture log("midi");
+        auto& midiService = make();
+        midiService.restoreIfEnabled();
+        EXPECT_FALSE(midiService.isListening());
+        ASSERT_FALSE(log.messages().empty());
+        EXPECT_EQ(log.messages().front(), "restoreIfEnabled: flag=false");
+    }
+    midi::emulation::failCall(midi::emulation::Call::clientCreate, -1);
+    service->setEnabled(true); // stored even though the start is refused
+    EXPECT_FALSE(service->isListening());
+    EXPECT_TRUE(QSettings().value("midi.enabled").toBool());
+    midi::emulation::clearFaults();
+
+    oslog::LogCapture log("midi");
+    auto& restored = make();
+    restored.restoreIfEnabled();
+    EXPECT_TRUE(restored.isListening());
+    EXPECT_EQ(log.messages().front(), "restoreIfEnabled: flag=true");
+    restored.setEnabled(false);
+    EXPECT_FALSE(restored.isListening());
+    EXPECT_FALSE(QSettings().value("midi.enabled").toBool());
+}
+
+TEST_F(MidiControlServiceTest, AServiceGoneBeforeItsBatchArrivesReceivesNothing)
+{
+    make().start();
+    sendToControl(list({ noteOn(60) }));
+    midi::emulation::drain(); // the batch is on its way to the main thread
+    service.reset();
+    EXPECT_EQ(midi::emulation::clientCount(), 0u);
+    dispatch::drainMain();
+    EXPECT_TRUE(verbs.empty());
+    journal(1); // the journal still gets what was received
+}
+
+TEST_F(MidiControlServiceTest, StopAndStartUnderAStreamKeepEveryJournalLineWhole)
+{
+    const auto source = midi::emulation::addSource("Sequencer");
+    auto& midiService = make();
+    midiService.start();
+    std::atomic<bool> sending { true };
+    std::thread sender([&] {
+        std::uint8_t key = 0;
+        while (sending) {
+            midi::emulation::sendFromSource(source, list({ noteOn(key % 128 == 0 ? 1 : key % 128), controlChange(20, 3) }));
+            ++key;
+        }
+    });
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        midiService.stop();
+        midiService.start();
+        dispatch::pumpMainUntil([&] { return false; }, std::chrono::milliseconds(5));
+    }
+    sending = false;
+    sender.join();
+    midi::emulation::drain();
+    dispatch::drainMain();
+    ASSERT_GT(midiService.eventCount(), 0);
+    const auto lines = journal(static_cast<std::size_t>(midiService.eventCount()));
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        EXPECT_EQ(lines[i].kind, "note");
+        EXPECT_EQ(lines[i + 1].kind, "cc");
+        EXPECT_EQ(lines[i].at, lines[i + 1].at);
+    }
+}
+
+TEST(MidiControlServiceDescribe, OneLinePerKind)
+{
+    struct Case {
+        std::int64_t channel;
+        BusEvent::Kind kind;
+        std::uint8_t number, value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 1, BusEvent::Kind::note, 60, 100, "ch 1 · note 60 vel 100" },
+        { 2, BusEvent::Kind::cc, 7, 64, "ch 2 · CC7 = 64" },
+        { 1, BusEvent::Kind::program, 5, 0, "ch 1 · program 5" },
+        { 16, BusEvent::Kind::program, 127, 9, "ch 16 · program 127" },
+    };
+    for (const auto& c : cases) {
+        BusEvent event;
+        event.address.bank = MasterBank::studio;
+        event.address.channel = c.channel;
+        event.kind = c.kind;
+        event.number = c.number;
+        event.value = c.value;
+        EXPECT_EQ(MidiControlService::describe(event), QString::fromUtf8(c.text));
+    }
+}
+
+} // namespace
+} // namespace olbrix
