@@ -17,7 +17,10 @@ const char* const kEnabledKey = "midi.enabled";
 const char* const kDestinationName = "OLBRIX Control";
 const char* const kPortName = "OLBRIX In";
 
-QString offText() { return QStringLiteral("MIDI off. No ports exist until you turn it on."); }
+QString offText()
+{
+    return QStringLiteral("MIDI off. No ports exist until you turn it on.");
+}
 
 QString listeningText(qint64 sources)
 {
@@ -98,8 +101,8 @@ void MidiControlService::start()
 
     if (const auto status = midi::clientCreate(kApplicationName, notify, &m_client); status != midi::kNoError)
         return failed(QStringLiteral("client"), status);
-    if (const auto status = midi::destinationCreate(m_client, kDestinationName, midi::Protocol::midi1, receive,
-                                                    &m_virtualDestination);
+    if (const auto status = midi::destinationCreate(
+            m_client, kDestinationName, midi::Protocol::midi1, receive, &m_virtualDestination);
         status != midi::kNoError)
         return failed(QStringLiteral("virtual destination"), status);
     if (const auto status
@@ -110,7 +113,7 @@ void MidiControlService::start()
     setListening(true);
     reconnectSources();
     m_logger.info("MIDI listening: virtualDest=" + std::to_string(m_virtualDestination)
-                  + " sources=" + std::to_string(m_sourceCount));
+        + " sources=" + std::to_string(m_sourceCount));
 }
 
 void MidiControlService::stop()

@@ -1,5 +1,6 @@
-#include "PythonJournalReader.h"
 #include "app/midi/MidiControlService.h"
+
+#include "PythonJournalReader.h"
 #include "core/AppIdentity.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/midi/EventList.h"
@@ -11,9 +12,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
 
@@ -37,7 +37,20 @@ std::vector<std::byte> list(std::initializer_list<std::uint32_t> words)
     return midi::EventListBuilder().add(0, words).bytes();
 }
 
-QString verbText(const StudioVerb& verb);
+QString verbText(const StudioVerb& verb)
+{
+    if (const auto* gain = verb.as<StudioVerb::SetGain>())
+        return QStringLiteral("setGain(%1, %2)").arg(gain->strip).arg(gain->gain);
+    if (verb.as<StudioVerb::ToggleEngage>())
+        return QStringLiteral("toggleEngage");
+    if (verb.as<StudioVerb::ToggleRecord>())
+        return QStringLiteral("toggleRecord");
+    if (const auto* slot = verb.as<StudioVerb::BypassSlot>())
+        return QStringLiteral("bypassSlot(%1, %2)").arg(slot->index).arg(slot->bypassed);
+    if (const auto* preset = verb.as<StudioVerb::RecallPreset>())
+        return QStringLiteral("recallPreset(%1)").arg(preset->index);
+    return QStringLiteral("?");
+}
 
 class MidiControlServiceTest : public ::testing::Test {
 protected:
@@ -58,6 +71,7 @@ protected:
     {
         service = std::make_unique<MidiControlService>([this](const StudioVerb& verb) {
             verbs.push_back(verbText(verb));
+            appliedVerbs.push_back(verb);
             verbThreads.insert(QThread::currentThread());
         });
         return *service;
@@ -75,14 +89,15 @@ protected:
     {
         std::vector<JournalLine> lines;
         QString error;
-        const bool reached = dispatch::pumpMainUntil([&] {
-            auto read = test::readJournalWithPython(MidiControlService::journalURL(), &error);
-            if (!read)
-                return true;
-            lines = std::move(*read);
-            return lines.size() >= count;
-        },
-                                                     std::chrono::seconds(20));
+        const bool reached = dispatch::pumpMainUntil(
+            [&] {
+                auto read = test::readJournalWithPython(MidiControlService::journalURL(), &error);
+                if (!read)
+                    return true;
+                lines = std::move(*read);
+                return lines.size() >= count;
+            },
+            std::chrono::seconds(20));
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_TRUE(reached);
         EXPECT_EQ(lines.size(), count);
@@ -96,6 +111,7 @@ protected:
 
     std::unique_ptr<MidiControlService> service;
     std::vector<QString> verbs;
+    std::vector<StudioVerb> appliedVerbs;
     std::set<QThread*> verbThreads;
 };
 
@@ -207,6 +223,7 @@ TEST_F(MidiControlServiceTest, ControllerSevenFromASourceSetsTheGainOfThatStrip)
     ASSERT_EQ(midi::emulation::sendFromSource(source, list({ controlChange(7, 127) })), midi::kNoError);
     ASSERT_TRUE(pumpUntilEvents(1));
     EXPECT_EQ(verbs, (std::vector<QString> { "setGain(1, 2)" }));
+    EXPECT_EQ(appliedVerbs, (std::vector<StudioVerb> { StudioVerb::setGain(1, 2.0f) }));
     EXPECT_EQ(midiService.lastEventText(), "ch 1 · CC7 = 127");
     journal(1);
 }
@@ -260,7 +277,8 @@ TEST_F(MidiControlServiceTest, EachRefusedStepIsReportedAndLeavesNothingBehind)
         EXPECT_EQ(midi::emulation::clientCount(), 0u) << c.step;
         EXPECT_EQ(midi::numberOfDestinations(), 0u) << c.step;
         EXPECT_EQ(midi::emulation::portCount(), 0u) << c.step;
-        EXPECT_EQ(log.messages(), (std::vector<std::string> { std::string("MIDI ") + c.step + " failed: -7106" }));
+        EXPECT_EQ(
+            log.messages(), (std::vector<std::string> { std::string("MIDI ") + c.step + " failed: -7106" }));
 
         midiService.stop(); // off already: the refusal stays
         EXPECT_EQ(midiService.statusLine(), expected);
@@ -332,10 +350,17 @@ TEST_F(MidiControlServiceTest, StopAndStartUnderAStreamKeepEveryJournalLineWhole
     midiService.start();
     std::atomic<bool> sending { true };
     std::thread sender([&] {
-        std::uint8_t key = 0;
-        while (sending) {
-            midi::emulation::sendFromSource(source, list({ noteOn(key % 128 == 0 ? 1 : key % 128), controlChange(20, 3) }));
-            ++key;
+        // Bounded, so that the journal stays small enough to read back quickly; in bursts with
+        // a drain between them, and held back while no port listens, so that the stream goes
+        // on across every stop and start.
+        for (int key = 0; sending && key < 20000;) {
+            if (midi::emulation::connectionCount() == 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            midi::emulation::sendFromSource(source, list({ noteOn(1 + key % 100), controlChange(20, 3) }));
+            if (++key % 50 == 0)
+                midi::emulation::drain();
         }
     });
     for (int cycle = 0; cycle < 40; ++cycle) {
@@ -371,12 +396,7 @@ TEST(MidiControlServiceDescribe, OneLinePerKind)
         { 16, BusEvent::Kind::program, 127, 9, "ch 16 · program 127" },
     };
     for (const auto& c : cases) {
-        BusEvent event;
-        event.address.bank = MasterBank::studio;
-        event.address.channel = c.channel;
-        event.kind = c.kind;
-        event.number = c.number;
-        event.value = c.value;
+        const BusEvent event { BusAddress { MasterBank::studio, c.channel }, c.kind, c.number, c.value };
         EXPECT_EQ(MidiControlService::describe(event), QString::fromUtf8(c.text));
     }
 }

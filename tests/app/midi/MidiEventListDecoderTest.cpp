@@ -1,10 +1,10 @@
-#include "app/midi/MidiControlService.h"
 #include "app/midi/MidiEventListDecoder.h"
+
+#include "app/midi/MidiControlService.h"
 #include "platform/midi/EventList.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace olbrix {
 namespace {
@@ -31,7 +31,8 @@ void putU32(std::vector<std::byte>& bytes, std::uint32_t value)
 }
 
 // A packet written by hand, so that its declared word count may lie.
-void putPacket(std::vector<std::byte>& bytes, std::uint32_t declaredWords, const std::vector<std::uint32_t>& words)
+void putPacket(
+    std::vector<std::byte>& bytes, std::uint32_t declaredWords, const std::vector<std::uint32_t>& words)
 {
     putU32(bytes, 0);
     putU32(bytes, 0);
@@ -52,13 +53,16 @@ TEST(MidiEventListDecoder, DecodesEveryPacketInOrderAndStepsOverOtherMessages)
 {
     const auto list = midi::EventListBuilder()
                           .add(0, { note(0, 60), 0x10F80000u /* system: clock */, note(0, 61, 0) })
-                          .add(0, { 0x40903C00u, 0x20903C64u /* second word of a MIDI 2.0 note */,
-                                    midi::midi1ChannelVoice(3, 11, 2, 7, 64) })
-                          .add(0, { midi::midi1ChannelVoice(0, 8, 0, 60, 0), midi::midi1ChannelVoice(0, 12, 0, 5, 99),
-                                    note(15, 62, 1) })
+                          .add(0,
+                              { 0x40903C00u, 0x20903C64u /* second word of a MIDI 2.0 note */,
+                                  midi::midi1ChannelVoice(3, 11, 2, 7, 64) })
+                          .add(0,
+                              { midi::midi1ChannelVoice(0, 8, 0, 60, 0),
+                                  midi::midi1ChannelVoice(0, 12, 0, 5, 99), note(15, 62, 1) })
                           .bytes();
-    EXPECT_EQ(texts(list), (std::vector<QString> { "ch 1 · note 60 vel 100", "ch 3 · CC7 = 64",
-                                                    "ch 1 · program 5", "ch 16 · note 62 vel 1" }));
+    EXPECT_EQ(texts(list),
+        (std::vector<QString> {
+            "ch 1 · note 60 vel 100", "ch 3 · CC7 = 64", "ch 1 · program 5", "ch 16 · note 62 vel 1" }));
 }
 
 TEST(MidiEventListDecoder, OnlyTheFirst64WordsOfAPacketAreExamined)
@@ -112,8 +116,9 @@ TEST(MidiEventListDecoder, MalformedListsAreReadOnlyAsFarAsTheyGo)
 TEST(MidiEventListDecoder, AListOfRejectedWordsGivesNothing)
 {
     const auto list = midi::EventListBuilder()
-                          .add(0, { note(0, 60, 0), midi::midi1ChannelVoice(0, 8, 0, 60, 64), 0x10F80000u,
-                                    midi::midi1ChannelVoice(0, 14, 0, 0, 64) })
+                          .add(0,
+                              { note(0, 60, 0), midi::midi1ChannelVoice(0, 8, 0, 60, 64), 0x10F80000u,
+                                  midi::midi1ChannelVoice(0, 14, 0, 0, 64) })
                           .bytes();
     EXPECT_TRUE(MidiEventListDecoder::decode(list).empty());
 }

@@ -36,15 +36,16 @@ std::optional<std::vector<JournalLine>> readJournalWithPython(const QString& pat
 {
     QProcess python;
     python.start(QStringLiteral("python3"), { QStringLiteral("-c"), QString::fromUtf8(kReader), path });
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit
+        || python.exitCode() != 0) {
         *error = QString::fromUtf8(python.readAllStandardError()) + python.errorString();
         return std::nullopt;
     }
     std::vector<JournalLine> lines;
     for (const auto& item : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
         const auto row = item.toArray();
-        lines.push_back({ row[0].toDouble(), row[1].toInt(), row[2].toInt(), row[3].toString(), row[4].toInt(),
-                          row[5].toInt() });
+        lines.push_back({ row[0].toDouble(), row[1].toInt(), row[2].toInt(), row[3].toString(),
+            row[4].toInt(), row[5].toInt() });
     }
     return lines;
 }
