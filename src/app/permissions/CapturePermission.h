@@ -16,6 +16,7 @@ class CapturePermission final : public QObject {
 
 public:
     enum class Status { notDetermined, authorized, denied };
+    Q_ENUM(Status)
 
     static constexpr const char* kSettingsKey = "capture.permission.observed-status";
 
