@@ -125,6 +125,11 @@ struct BadShape {
     int64_t channels;
 };
 
+void PrintTo(const BadShape& shape, std::ostream* os)
+{
+    *os << shape.capacity << " frames × " << shape.channels;
+}
+
 class AudioRingBufferDeath : public ::testing::TestWithParam<BadShape> { };
 
 TEST_P(AudioRingBufferDeath, RefusesConstruction)
