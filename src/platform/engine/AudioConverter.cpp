@@ -97,8 +97,8 @@ AudioConverter::OutputStatus AudioConverter::convert(PCMBuffer& output, const In
     };
 
     // What the resampler still holds from the previous call comes first.
-    std::uint8_t* none = nullptr;
-    if (!drain(const_cast<const std::uint8_t**>(&none), 0))
+    const std::uint8_t* none[AudioFormat::kMaxChannels] = {};
+    if (!drain(none, 0))
         return OutputStatus::Error;
     OutputStatus result = OutputStatus::HaveData;
     while (produced < capacity) {

@@ -37,7 +37,7 @@ struct InputNode::Tap {
         , format(f)
         , block(std::move(b))
         , channels(f.channelCount())
-        , capacity(std::bit_ceil(std::uint64_t(size) * 8))
+        , capacity(std::bit_ceil(std::uint64_t(size) * 16))
         , ring(capacity * channels, 0.0f)
         , buffer(PCMBuffer::make(f, size))
     {
@@ -180,6 +180,11 @@ void InputNode::installTap(
         && (format->sampleRate() != input->sampleRate() || format->channelCount() != input->channelCount()))
         throw EngineError(kErrorInvalidState, "A tap delivers in the input's own rate and channel count.");
     tap_ = std::make_unique<Tap>(bufferSize, *input, std::move(block));
+}
+
+std::uint64_t InputNode::droppedCycles() const
+{
+    return tap_ ? tap_->dropped.load(std::memory_order_relaxed) : 0;
 }
 
 void InputNode::removeTap(std::uint32_t bus)

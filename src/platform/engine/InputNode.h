@@ -49,6 +49,8 @@ public:
         std::uint32_t bus, std::uint32_t bufferSize, std::optional<AudioFormat> format, TapBlock block);
     void removeTap(std::uint32_t bus);
     bool hasTap() const { return tap_ != nullptr; }
+    // Device cycles dropped because the tap thread had fallen a whole ring behind. Main thread.
+    std::uint64_t droppedCycles() const;
 
     // Called by the engine: opens the device when a tap is installed.
     void startIO();

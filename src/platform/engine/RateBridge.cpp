@@ -47,7 +47,7 @@ float* const* RateBridge::render(std::uint32_t frames, Pull pull, void* context)
             produced += std::uint32_t(n);
         return n >= 0;
     };
-    const std::uint8_t* none[1] = { nullptr };
+    const std::uint8_t* none[64] = {};
     convert(none, 0);
     // Each pass asks the graph for what the missing output needs at its rate, so the
     // resampler's backlog stays within a few frames.

@@ -12,14 +12,20 @@ using namespace olbrix::test;
 
 namespace {
 
-// Waits (bounded) for the input tap thread to have delivered `frames` into the ring.
-bool waitForFill(const AudioRingBuffer& ring, std::int64_t frames)
+// Advances virtual time in steps, each time waiting (bounded) for the input tap thread to have
+// handed on every whole block the device delivered, as it would keep up in real time.
+bool advanceAndDeliver(EmulatedWorld& world, const DeviceInputSession& session, double rate, double seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ring.fillLevelFrames() < frames) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    constexpr double kStep = 0.05;
+    for (double t = kStep; t <= seconds + 1e-9; t += kStep) {
+        world.advance(kStep);
+        const auto blocks = std::uint64_t(t * rate / DeviceInputSession::kTapBufferFrames);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (session.callbacksSinceStart() < blocks) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     return true;
 }
@@ -62,10 +68,11 @@ TEST_P(InputDevices, TheSinkReceivesTheDeviceToneAt48kHzOnBothStereoChannels)
     session.activate(); // a second call changes nothing
     EXPECT_EQ(session.trace(), expectedTrace);
 
-    world.advance(1.0);
-    ASSERT_TRUE(waitForFill(*ring, 36000)) << "only " << ring->fillLevelFrames() << " frames arrived";
-    std::vector<float> block(std::size_t(ring->fillLevelFrames()) * 2);
-    const auto got = ring->read(block.data(), ring->fillLevelFrames());
+    ASSERT_TRUE(advanceAndDeliver(world, session, c.rate, 1.0));
+    ASSERT_GT(ring->fillLevelFrames(), 36000);
+    const std::int64_t available = ring->fillLevelFrames(); // the tap thread goes on writing
+    std::vector<float> block(std::size_t(available) * 2);
+    const auto got = ring->read(block.data(), available);
     block.resize(std::size_t(got) * 2);
     const auto left = channel(block, 2, 0);
     const auto right = channel(block, 2, 1);
