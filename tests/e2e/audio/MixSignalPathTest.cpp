@@ -1,0 +1,85 @@
+#include "MixWorld.h"
+#include "support/BuiltInEffects.h"
+
+#include <gtest/gtest.h>
+
+using namespace olbrix;
+using namespace olbrix::test;
+
+TEST(MixSignalPath, ATappedApplicationThroughATrimIsHeardOnceAtTheSpeakers)
+{
+    MixWorld mix;
+    const double direct = (mix.world.advance(0.5), mix.levelAt(mix.world.speakers, 1000.0));
+    EXPECT_NEAR(direct, -12.0, 0.2) << "the application plays directly before the mix runs";
+
+    auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
+    main.engine().setUnits({ trimNode(-6.0f) });
+    const QString source = MixWorld::appSource(mix.world.player);
+    mix.tapProcess(mix.world.player);
+    mix.routing->connect(source, QStringLiteral("main"));
+    mix.start(QStringLiteral("main"));
+    ASSERT_TRUE(main.engine().isRunning());
+    mix.world.advance(1.0);
+
+    const auto heard = mix.heardLeft(mix.world.speakers, 0.5);
+    EXPECT_NEAR(estimateFrequency(heard, kRate), 1000.0, 0.5);
+    EXPECT_NEAR(MixWorld::dB(toneAmplitude(heard, kRate, 1000.0)), -18.0, 0.2) << "heard once, processed";
+    EXPECT_EQ(countDiscontinuities(heard), 0);
+}
+
+TEST(MixSignalPath, TwoSourcesIntoOneDestinationAreBothHeardSummed)
+{
+    MixWorld mix;
+    const hal::ObjectID second = mix.world.server().spawnProcess(
+        { 4202, "org.example.second", "Second", hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
+    auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
+    main.engine().setUnits({ trimNode(-6.0f) });
+    for (auto process : { mix.world.player, second }) {
+        mix.tapProcess(process);
+        mix.routing->connect(MixWorld::appSource(process), QStringLiteral("main"));
+    }
+    mix.start(QStringLiteral("main"));
+    mix.world.advance(1.0);
+    EXPECT_NEAR(mix.levelAt(mix.world.speakers, 1000.0), -18.0, 0.3);
+    EXPECT_NEAR(mix.levelAt(mix.world.speakers, 600.0), -18.0, 0.3);
+}
+
+TEST(MixSignalPath, OneSourceIntoTwoDestinationsOnTwoDevices)
+{
+    MixWorld mix;
+    auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
+    mix.destinationTo(QStringLiteral("send.1"), { mix.usbUID });
+    main.engine().setUnits({ trimNode(-6.0f) });
+    const QString source = MixWorld::appSource(mix.world.player);
+    mix.tapProcess(mix.world.player);
+    mix.routing->connect(source, QStringLiteral("main"));
+    mix.routing->connect(source, QStringLiteral("send.1"));
+    mix.start(QStringLiteral("main"));
+    mix.start(QStringLiteral("send.1"));
+    mix.world.advance(0.1);
+    mix.routing->resetUnderrunCount(); // a first cycle may run before the tap's first block
+    mix.world.advance(1.0);
+    EXPECT_NEAR(mix.levelAt(mix.world.speakers, 1000.0), -18.0, 0.3);
+    EXPECT_NEAR(mix.levelAt(mix.world.usb, 1000.0), -12.0, 0.3) << "the send has no inserts";
+    EXPECT_EQ(countDiscontinuities(mix.heardLeft(mix.world.usb, 0.5)), 0);
+    EXPECT_EQ(mix.routing->underrunCount(), 0u);
+}
+
+TEST(MixSignalPath, ADestinationOnATwoDeviceAggregatePlaysToBoth)
+{
+    MixWorld mix;
+    auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID, mix.usbUID });
+    main.engine().setUnits({ trimNode(-6.0f) });
+    mix.tapProcess(mix.world.player);
+    mix.routing->connect(MixWorld::appSource(mix.world.player), QStringLiteral("main"));
+    mix.start(QStringLiteral("main"));
+    ASSERT_TRUE(main.output().aggregateID().has_value());
+    mix.world.advance(1.0);
+    for (auto device : { mix.world.speakers, mix.world.usb }) {
+        const auto heard = mix.heardLeft(device, 0.5);
+        EXPECT_NEAR(estimateFrequency(heard, kRate), 1000.0, 0.5) << device;
+        EXPECT_NEAR(MixWorld::dB(toneAmplitude(heard, kRate, 1000.0)), -18.0, 0.3) << device;
+    }
+    mix.routing->stopDestination(QStringLiteral("main"));
+    EXPECT_FALSE(main.output().aggregateID().has_value());
+}
