@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/OutputRoute.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace olbrix {
+
+// The mix controller's status lines and output summaries, as plain functions of their values.
+// Pure; any thread.
+namespace MixStatusText {
+
+QString initial();
+QString idle();
+QString noOutput();
+// `failures` are "name: description" lines.
+QString noDestinationStarted(const QStringList& failures);
+QString nothingOpened(const QStringList& failures);
+QString engaged(qsizetype sources, qsizetype destinations, const QStringList& failures);
+// "name: description" for one failure.
+QString failure(const QString& name, const QString& description);
+
+QString added(const QString& name);
+QString couldNotAdd(const QString& name, const QString& description);
+QString removed();
+QString mixEmpty();
+
+QString outputSummary(const OutputRoute& route);
+QString switched(const QString& destinationName, const QString& summary);
+QString couldNotSwitch(const QString& destinationName, const QString& description);
+QString clockMaster(const std::optional<QString>& uid);
+QString drift(bool on, const QString& uid);
+QString delayPad(double milliseconds);
+
+} // namespace MixStatusText
+
+} // namespace olbrix
