@@ -27,7 +27,7 @@ class ComponentManager;
 // application); render setup is for when no block is being processed; `process` is for the
 // render thread and never allocates, locks or logs. Parameters and bypass cross over through
 // atomics. A unit is also the processor of the audio graph's effect node that plays it.
-class AudioUnit : public engine::EffectProcessor, public std::enable_shared_from_this<AudioUnit> {
+class AudioUnit : public engine::EffectProcessor {
 public:
     using Completion = std::function<void(std::shared_ptr<AudioUnit>, std::optional<Error>)>;
     using ViewCompletion = std::function<void(std::shared_ptr<const ViewFactory>)>;
