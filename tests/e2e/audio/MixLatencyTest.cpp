@@ -1,0 +1,96 @@
+#include "MixWorld.h"
+#include "platform/au/BuiltInEffects.h"
+#include "platform/engine/OutputNode.h"
+#include "platform/hal/Generator.h"
+#include "support/BuiltInEffects.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace olbrix;
+using namespace olbrix::test;
+
+namespace {
+
+const hal::NoiseSignal kNoise { 0.25, 7 };
+const hal::NoiseSignal kMarkerNoise { 0.25, 99 };
+constexpr std::uint64_t kWindowFrames = 24000;
+constexpr std::uint64_t kCycle = 512; // the speakers' buffer
+constexpr std::uint64_t kHeardDelay = 120; // the speakers' latency and safety offset
+
+// Lag, in frames, of `signal` in what the speakers let a listener hear, against that signal as its
+// application generates it. The window is placed by the server's clock, which is exact only to
+// within one cycle; a marker application heard directly (lag 0 by definition) takes that out.
+long lagOf(MixWorld& mix, const hal::NoiseSignal& signal)
+{
+    auto& server = mix.world.server();
+    const auto newest = std::uint64_t(std::llround(server.now() * kRate)) + kCycle - kHeardDelay;
+    const auto heard = mix.heardLeft(mix.world.speakers, double(kWindowFrames) / kRate);
+    std::vector<float> reference(kWindowFrames * 2, 0.0f);
+    hal::makeGenerator(signal)->addStereo(double(newest - kWindowFrames) / kRate, 1.0 / kRate,
+        std::uint32_t(kWindowFrames), 1.0f, reference.data());
+    return crossCorrelationLag(channel(reference, 2, 0), heard, 4096);
+}
+
+struct LatencyCase {
+    const char* name;
+    std::function<std::vector<MasterChainEngine::Unit>()> units;
+};
+
+class MixLatency : public ::testing::TestWithParam<LatencyCase> { };
+
+} // namespace
+
+// The speakers' latency and safety offset (120 frames) stand between a frame's cycle and its being
+// heard, for the direct sound and the mix alike.
+TEST_P(MixLatency, TheLatencyHeardIsWhatTheEngineAndTheRingFillPredict)
+{
+    MixWorld mix;
+    mix.world.server().setProcessSignal(mix.world.player, kNoise);
+    mix.world.server().spawnProcess({ 4404, "org.example.marker", "Marker", kMarkerNoise, 0, true, false });
+    mix.world.advance(0.6);
+
+    auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
+    main.engine().setUnits(GetParam().units());
+    const QString source = MixWorld::appSource(mix.world.player);
+    mix.tapProcess(mix.world.player);
+    mix.routing->connect(source, QStringLiteral("main"));
+    mix.start(QStringLiteral("main"));
+    mix.world.advance(1.0);
+
+    // The fill rises when the tap writes and falls when the engine reads: take its mean over two
+    // cycles, sampled every 64 frames.
+    const auto ring
+        = main.engine().addInput(RoutingEngine::edgeInputID(source, QStringLiteral("main")), 1.0f);
+    double fillSum = 0.0;
+    for (int step = 0; step < 16; ++step) {
+        mix.world.server().advanceFrames(64);
+        fillSum += double(ring->fillLevelFrames());
+    }
+    const double ringFillSeconds = fillSum / 16.0 / kRate;
+    const double presentation = main.engine().platformEngine().outputNode()->presentationLatency();
+    EXPECT_DOUBLE_EQ(presentation, double(kHeardDelay) / kRate);
+    const long added = lagOf(mix, kNoise) - lagOf(mix, kMarkerNoise);
+    const double measured = double(added) / kRate + presentation;
+    const double predicted = main.engine().totalLatencySeconds() + ringFillSeconds;
+    EXPECT_GE(added, 0);
+    EXPECT_NEAR(measured, predicted, double(kCycle) / kRate);
+    std::printf(
+        "[ latency ] %s: measured %.2f ms from the player to the listener (%.2f ms added by the mix), "
+        "predicted %.2f ms (engine %.2f ms + ring fill %.2f ms)\n",
+        GetParam().name, measured * 1000.0, (measured - presentation) * 1000.0, predicted * 1000.0,
+        main.engine().totalLatencySeconds() * 1000.0, ringFillSeconds * 1000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, MixLatency,
+    ::testing::Values(LatencyCase { "no inserts", [] { return std::vector<MasterChainEngine::Unit> {}; } },
+        LatencyCase { "trim", [] { return std::vector<MasterChainEngine::Unit> { trimNode(-6.0f) }; } },
+        LatencyCase { "compressor",
+            [] {
+                return std::vector<MasterChainEngine::Unit> { builtInEffectNode(au::kSubtypeCompressor) };
+            } }),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
