@@ -83,3 +83,30 @@ TEST(MixSignalPath, ADestinationOnATwoDeviceAggregatePlaysToBoth)
     mix.routing->stopDestination(QStringLiteral("main"));
     EXPECT_FALSE(main.output().aggregateID().has_value());
 }
+
+// The mix runs at 48 kHz; a destination on a 44.1 kHz device hears it at its own pitch.
+TEST(MixSignalPath, ADestinationOnADeviceAtAnotherRateKeepsThePitch)
+{
+    MixWorld mix;
+    hal::DeviceSpec spec;
+    spec.uid = "test.headphones";
+    spec.name = "Test Headphones";
+    spec.transport = hal::kTransportBluetooth;
+    spec.nominalSampleRate = 44100.0;
+    spec.outputStreams = { 2 };
+    const hal::ObjectID headphones = mix.world.server().addDevice(spec);
+    mix.destinationTo(QStringLiteral("main"), { QStringLiteral("test.headphones") });
+    mix.tapProcess(mix.world.player);
+    mix.routing->connect(MixWorld::appSource(mix.world.player), QStringLiteral("main"));
+    mix.start(QStringLiteral("main"));
+    mix.world.advance(0.2);
+    mix.routing->resetUnderrunCount();
+    mix.world.advance(1.0);
+    const auto heard = channel(mix.world.server().monitorSeconds(headphones, 0.5),
+        mix.world.server().monitorChannels(headphones), 0);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_NEAR(estimateFrequency(heard, 44100.0), 1000.0, 0.5);
+    EXPECT_NEAR(MixWorld::dB(toneAmplitude(heard, 44100.0, 1000.0)), -12.0, 0.3);
+    EXPECT_EQ(countDiscontinuities(heard), 0);
+    EXPECT_EQ(mix.routing->underrunCount(), 0u);
+}
