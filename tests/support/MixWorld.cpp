@@ -37,7 +37,10 @@ MixWorld::MixWorld()
     options.ownBundleID = "org.example.mix-test-runner";
     server_ = hal::EmulatedServer::makeInstalled(options);
 
-    speakers = server_->addDevice(outputSpec(speakersUID, "Speakers", 0));
+    auto speakersSpec = outputSpec(speakersUID, "Speakers", 0);
+    speakersSpec.latencyFrames = 240;
+    speakersSpec.safetyOffsetFrames = 48;
+    speakers = server_->addDevice(speakersSpec);
     usb = server_->addDevice(outputSpec(usbUID, "USB Interface", 100));
     headphones = server_->addDevice(outputSpec(headphonesUID, "Headphones", 0));
     hal::DeviceSpec line;

@@ -11,9 +11,9 @@ namespace olbrix::test {
 
 // A virtual-time emulated server with the world the mix tests listen to, installed (with its
 // timeline as the dispatch clock) for as long as this object lives: speakers (the default output,
-// 48 kHz), a USB interface 100 ppm fast and a pair of headphones (both outputs, 48 kHz), a stereo
-// line input, and two applications on the speakers: A plays 1 kHz and B 440 Hz, both at -12 dBFS.
-// Main thread.
+// 48 kHz, 6 ms presentation latency), a USB interface 100 ppm fast and a pair of headphones (both outputs, 48
+// kHz), a stereo line input, and two applications on the speakers: A plays 1 kHz and B 440 Hz, both at -12
+// dBFS. Main thread.
 class MixWorld {
 public:
     static constexpr double kToneLevel = 0.25; // -12 dBFS peak

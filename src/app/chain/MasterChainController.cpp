@@ -1,0 +1,171 @@
+#include "app/chain/MasterChainController.h"
+
+#include "app/Presenter.h"
+#include "app/chain/MixStatusText.h"
+#include "audio/MultiOutputDevice.h"
+#include "core/AppIdentity.h"
+#include "core/OutputRouting.h"
+
+#include <algorithm>
+
+namespace olbrix {
+
+namespace {
+constexpr double kSampleRate = 48000;
+constexpr std::int64_t kChannelCount = 2;
+constexpr std::int64_t kMaxRenderFrames = 4096;
+
+MixDestination makeDestination(QString id, QString name, bool isMain)
+{
+    MixDestination destination;
+    destination.id = std::move(id);
+    destination.name = std::move(name);
+    destination.isMain = isMain;
+    return destination;
+}
+} // namespace
+
+MasterChainController::MasterChainController(CapturePermission& capturePermission, QObject* parent)
+    : QObject(parent)
+    , m_statusLine(MixStatusText::initial())
+    , m_routing(std::make_unique<RoutingEngine>(kSampleRate, kChannelCount, kMaxRenderFrames))
+    , m_capturePermission(capturePermission)
+    , m_logger(kApplicationPrefix, "chain")
+{
+    m_destinations.push_back(makeDestination(mainID, QStringLiteral("Main"), true));
+    m_presetNames = m_store.names();
+    if (const auto uid = MultiOutputDevice::defaultOutputUID())
+        setOutputs({ *uid }, mainID);
+}
+
+// Releases what it holds; it neither disengages nor reports.
+MasterChainController::~MasterChainController() = default;
+
+std::optional<MasterChainController::Destination> MasterChainController::destination(const QString& id) const
+{
+    if (const auto index = destinationIndex(id))
+        return m_destinations[*index];
+    return std::nullopt;
+}
+
+std::optional<std::size_t> MasterChainController::destinationIndex(const QString& id) const
+{
+    for (std::size_t i = 0; i < m_destinations.size(); ++i) {
+        if (m_destinations[i].id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::vector<MasterChainController::Destination> MasterChainController::sends() const
+{
+    std::vector<Destination> result;
+    std::copy_if(m_destinations.begin(), m_destinations.end(), std::back_inserter(result),
+        [](const Destination& d) { return !d.isMain; });
+    return result;
+}
+
+QString MasterChainController::outputSummary(const QString& destinationID) const
+{
+    const auto index = destinationIndex(destinationID);
+    if (!index)
+        return {};
+    const auto route
+        = OutputRouting::route(m_destinations[*index].outputUIDs, MultiOutputDevice::defaultOutputUID());
+    return MixStatusText::outputSummary(route);
+}
+
+void MasterChainController::addSend()
+{
+    ++m_sendCounter;
+    const QString number = QString::number(m_sendCounter);
+    const QString id = QStringLiteral("send.") + number;
+    m_destinations.push_back(makeDestination(id, QStringLiteral("Send ") + number, false));
+    emit destinationsChanged();
+    // Not started: it has no outputs yet, and no source feeds it.
+    if (m_isEngaged)
+        m_routing->addDestination(id);
+}
+
+void MasterChainController::removeSend(const QString& id)
+{
+    const auto index = destinationIndex(id);
+    if (!index || m_destinations[*index].isMain)
+        return;
+    for (const auto& slot : m_destinations[*index].chain.slotList())
+        presenter().closePluginEditor(slot.id);
+
+    bool channelsTouched = false;
+    for (auto& channel : m_channels)
+        channelsTouched |= channel.destinationIDs.remove(id);
+    m_loadedUnits.erase(id);
+    std::erase_if(m_destinations, [&](const Destination& d) { return d.id == id; });
+    m_routing->removeDestination(id);
+
+    if (channelsTouched)
+        emit channelsChanged();
+    emit destinationsChanged();
+}
+
+void MasterChainController::renameSend(const QString& id, const QString& name)
+{
+    const auto index = destinationIndex(id);
+    if (!index || m_destinations[*index].isMain || m_destinations[*index].name == name)
+        return;
+    m_destinations[*index].name = name;
+    emit destinationsChanged();
+}
+
+MixChannel* MasterChainController::findChannel(const QString& id)
+{
+    const auto it
+        = std::find_if(m_channels.begin(), m_channels.end(), [&](const MixChannel& c) { return c.id == id; });
+    return it == m_channels.end() ? nullptr : &*it;
+}
+
+const MixChannel* MasterChainController::findChannel(const QString& id) const
+{
+    return const_cast<MasterChainController*>(this)->findChannel(id);
+}
+
+void MasterChainController::setStatusLine(const QString& text)
+{
+    if (text == m_statusLine)
+        return;
+    m_statusLine = text;
+    emit statusLineChanged(m_statusLine);
+}
+
+void MasterChainController::setEngaged(bool engaged)
+{
+    if (engaged == m_isEngaged)
+        return;
+    m_isEngaged = engaged;
+    emit isEngagedChanged(m_isEngaged);
+}
+
+void MasterChainController::setLatencyMs(double value)
+{
+    if (value == m_latencyMs)
+        return;
+    m_latencyMs = value;
+    emit latencyMsChanged(m_latencyMs);
+}
+
+void MasterChainController::setUnderruns(quint64 value)
+{
+    if (value == m_underruns)
+        return;
+    m_underruns = value;
+    emit underrunsChanged(m_underruns);
+}
+
+void MasterChainController::setSourcePeaks(std::map<QString, float> peaks)
+{
+    if (peaks == m_sourcePeaks)
+        return;
+    m_sourcePeaks = std::move(peaks);
+    emit sourcePeaksChanged();
+}
+
+} // namespace olbrix

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "app/chain/MixChannel.h"
+#include "app/chain/MixDestination.h"
+#include "audio/ChainPresetStore.h"
+#include "audio/DeviceInputSession.h"
+#include "audio/MasterChainEngine.h"
+#include "audio/ProcessTapSession.h"
+#include "audio/RoutingEngine.h"
+#include "platform/oslog/Logger.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace olbrix {
+
+class CapturePermission;
+
+// The one controller of the live mix: sources, destinations, routes, gains, outputs, clock
+// master, drift flags and delay pads as plain state, driven into the routing engine. While
+// engaged every edit acts on the audio at once. Operations neither throw nor return a status:
+// what a user should know goes to `statusLine`. Each observable value signals only real changes.
+// Main thread only: construction, every call and destruction.
+class MasterChainController final : public QObject {
+    Q_OBJECT
+
+public:
+    using MixChannel = olbrix::MixChannel;
+    using Destination = olbrix::MixDestination;
+
+    static inline const QString mainID = QStringLiteral("main");
+    static constexpr int kMeterIntervalMs = 250;
+
+    // `capturePermission` must outlive the controller.
+    explicit MasterChainController(CapturePermission& capturePermission, QObject* parent = nullptr);
+    ~MasterChainController() override;
+
+    // Observable state.
+    const std::vector<MixChannel>& channels() const { return m_channels; }
+    const std::vector<Destination>& destinations() const { return m_destinations; }
+    bool isEngaged() const { return m_isEngaged; }
+    const QString& statusLine() const { return m_statusLine; }
+    double latencyMs() const { return m_latencyMs; }
+    quint64 underruns() const { return m_underruns; }
+    bool isBusy() const { return m_isBusy; }
+    const QStringList& presetNames() const { return m_presetNames; }
+    const std::map<QString, float>& sourcePeaks() const { return m_sourcePeaks; }
+    // The audio side; views only read a destination's latency through it.
+    RoutingEngine& routing() { return *m_routing; }
+    const RoutingEngine& routing() const { return *m_routing; }
+
+    // Destinations.
+    std::optional<Destination> destination(const QString& id) const;
+    std::vector<Destination> sends() const;
+    QString outputSummary(const QString& destinationID) const;
+    void addSend();
+    void removeSend(const QString& id);
+    void renameSend(const QString& id, const QString& name);
+
+    // Sources, routes and gains.
+    void addChannel(const MixChannel::Kind& kind, const QString& name);
+    void removeChannel(const QString& id);
+    bool isRouted(const QString& sourceID, const QString& destinationID) const;
+    void toggleRoute(const QString& sourceID, const QString& destinationID);
+    // NaN changes nothing.
+    void setGain(const QString& sourceID, float gain);
+
+    // Outputs, clock master, drift and delay pad.
+    void setOutputs(const QStringList& uids, const QString& destinationID);
+    void setPreferredClock(const std::optional<QString>& uid, const QString& destinationID);
+    void setDriftEnabled(bool on, const QString& uid, const QString& destinationID);
+    bool isDriftEnabled(const QString& uid, const QString& destinationID) const;
+    // Limited to 0–500 ms; NaN changes nothing.
+    void setOutputDelayMs(double milliseconds, const QString& uid, const QString& destinationID);
+
+    // Engage and disengage.
+    void engage();
+    void disengage();
+
+    // One meter tick (what the 0.25 s timer does): Main's latency, the underrun total and each
+    // open source's peak. Does nothing while disengaged. Public so tests can tick in virtual time.
+    void refreshMeters();
+    bool isMeterTimerActive() const { return m_uiTimer && m_uiTimer->isActive(); }
+
+signals:
+    void channelsChanged();
+    void destinationsChanged();
+    void isEngagedChanged(bool engaged);
+    void statusLineChanged(const QString& statusLine);
+    void latencyMsChanged(double latencyMs);
+    void underrunsChanged(quint64 underruns);
+    void isBusyChanged(bool busy);
+    void presetNamesChanged();
+    void sourcePeaksChanged();
+
+private:
+    std::optional<std::size_t> destinationIndex(const QString& id) const;
+    MixChannel* findChannel(const QString& id);
+    const MixChannel* findChannel(const QString& id) const;
+
+    void setStatusLine(const QString& text);
+    void setEngaged(bool engaged);
+    void setLatencyMs(double value);
+    void setUnderruns(quint64 value);
+    void setSourcePeaks(std::map<QString, float> peaks);
+
+    // Throws the tap's or capture's failure; leaves nothing half-open.
+    void openChannel(const MixChannel& channel);
+    void closeChannel(const QString& id);
+
+    void pushOutputSettings(const Destination& destination);
+    // Restarts an engaged destination with its current outputs; false when its start failed
+    // (the failure is then in the status line).
+    bool restartDestinationOutputs(const QString& id);
+
+    std::vector<MasterChainEngine::Unit> orderedUnits(const QString& destinationID) const;
+    void teardownRouting();
+    void startUITimer();
+    void refreshSourcePeaks();
+
+    std::vector<MixChannel> m_channels;
+    std::vector<Destination> m_destinations;
+    bool m_isEngaged = false;
+    QString m_statusLine;
+    double m_latencyMs = 0;
+    quint64 m_underruns = 0;
+    bool m_isBusy = false;
+    QStringList m_presetNames;
+    std::map<QString, float> m_sourcePeaks;
+
+    std::unique_ptr<RoutingEngine> m_routing;
+    // Insert units per destination, by slot id; filled by the insert operations.
+    std::map<QString, std::map<QUuid, MasterChainEngine::Unit>> m_loadedUnits;
+    std::map<QString, std::unique_ptr<ProcessTapSession>> m_tapSessions;
+    std::map<QString, std::unique_ptr<DeviceInputSession>> m_inputSessions;
+    QPointer<QTimer> m_uiTimer;
+    ChainPresetStore m_store;
+    CapturePermission& m_capturePermission;
+    oslog::Logger m_logger;
+    qint64 m_sendCounter = 0;
+};
+
+} // namespace olbrix

@@ -1,0 +1,171 @@
+// Engage, disengage and the meters of the mix.
+#include "app/chain/MasterChainController.h"
+#include "app/chain/MixFailure.h"
+#include "app/chain/MixStatusText.h"
+#include "audio/MultiOutputDevice.h"
+
+namespace olbrix {
+
+namespace {
+MixChannel systemMixChannel()
+{
+    return MixChannel { QStringLiteral("sys"), QStringLiteral("System Mix"), MixChannel::SystemMix {}, 1.0f,
+        { MasterChainController::mainID } };
+}
+
+// The tap's level for the meter: its selected buffer, or the loudest when the selection is off.
+float tapPeak(const ProcessTapSession::IOStats& stats)
+{
+    const auto& peaks = stats.bufferPeaks;
+    if (stats.selectedBufferIndex >= 0 && std::size_t(stats.selectedBufferIndex) < peaks.size())
+        return peaks[std::size_t(stats.selectedBufferIndex)];
+    float loudest = 0;
+    for (float peak : peaks) {
+        if (peak > loudest)
+            loudest = peak;
+    }
+    return loudest;
+}
+} // namespace
+
+void MasterChainController::engage()
+{
+    if (m_isEngaged)
+        return;
+    if (m_channels.empty()) {
+        m_channels.push_back(systemMixChannel());
+        emit channelsChanged();
+    }
+    if (m_destinations.front().outputUIDs.isEmpty()) {
+        if (const auto uid = MultiOutputDevice::defaultOutputUID())
+            setOutputs({ *uid }, mainID);
+    }
+
+    const auto defaultOutput = MultiOutputDevice::defaultOutputUID();
+    bool anyStarted = false;
+    QStringList startFailures;
+    const std::vector<Destination> destinations = m_destinations;
+    for (const Destination& destination : destinations) {
+        const QString& id = destination.id;
+        m_routing->addDestination(id);
+        if (auto* engine = m_routing->destinationEngine(id))
+            engine->setUnits(orderedUnits(destination.id));
+        pushOutputSettings(destination);
+        if (destination.outputUIDs.isEmpty())
+            continue;
+        try {
+            m_routing->startDestination(id, defaultOutput);
+            anyStarted = true;
+        } catch (const std::exception& error) {
+            const QString description = failureDescription(error);
+            m_logger.error(QStringLiteral("destination %1 failed to start: %2")
+                               .arg(destination.id, description)
+                               .toStdString());
+            startFailures << MixStatusText::failure(destination.name, description);
+        }
+    }
+    if (!anyStarted) {
+        teardownRouting();
+        // Outputs that were chosen and failed are not "no output": say what failed.
+        setStatusLine(startFailures.isEmpty() ? MixStatusText::noOutput()
+                                              : MixStatusText::noDestinationStarted(startFailures));
+        return;
+    }
+
+    qsizetype opened = 0;
+    QStringList sourceFailures;
+    const std::vector<MixChannel> channels = m_channels;
+    for (const MixChannel& channel : channels) {
+        try {
+            openChannel(channel);
+            ++opened;
+        } catch (const std::exception& error) {
+            sourceFailures << MixStatusText::failure(channel.name, failureDescription(error));
+        }
+    }
+    if (opened == 0) {
+        teardownRouting();
+        setStatusLine(MixStatusText::nothingOpened(sourceFailures));
+        return;
+    }
+
+    setEngaged(true);
+    m_routing->resetUnderrunCount();
+    setUnderruns(0);
+    setStatusLine(MixStatusText::engaged(opened, qsizetype(m_destinations.size()), sourceFailures));
+    startUITimer();
+}
+
+void MasterChainController::disengage()
+{
+    teardownRouting();
+    if (m_uiTimer)
+        delete m_uiTimer.data();
+    setEngaged(false);
+    setSourcePeaks({});
+    setStatusLine(MixStatusText::idle());
+}
+
+std::vector<MasterChainEngine::Unit> MasterChainController::orderedUnits(const QString& destinationID) const
+{
+    std::vector<MasterChainEngine::Unit> units;
+    const auto index = destinationIndex(destinationID);
+    const auto loaded = m_loadedUnits.find(destinationID);
+    if (!index || loaded == m_loadedUnits.end())
+        return units;
+    for (const auto& slot : m_destinations[*index].chain.slotList()) {
+        if (const auto unit = loaded->second.find(slot.id); unit != loaded->second.end())
+            units.push_back(unit->second);
+    }
+    return units;
+}
+
+// Destinations, their engines and the loaded units stay for the next engage.
+void MasterChainController::teardownRouting()
+{
+    for (const MixChannel& channel : m_channels)
+        closeChannel(channel.id);
+    for (const Destination& destination : m_destinations)
+        m_routing->stopDestination(destination.id);
+    m_tapSessions.clear();
+    m_inputSessions.clear();
+}
+
+void MasterChainController::startUITimer()
+{
+    if (m_uiTimer)
+        delete m_uiTimer.data();
+    // A plain main-thread timer, not tied to any widget: it keeps firing while a menu is open.
+    auto* timer = new QTimer(this);
+    timer->setTimerType(Qt::CoarseTimer);
+    timer->setInterval(kMeterIntervalMs);
+    connect(timer, &QTimer::timeout, this, &MasterChainController::refreshMeters, Qt::QueuedConnection);
+    timer->start();
+    m_uiTimer = timer;
+}
+
+void MasterChainController::refreshMeters()
+{
+    if (!m_isEngaged)
+        return;
+    const auto* mainEngine = m_routing->destinationEngine(mainID);
+    setLatencyMs(mainEngine ? mainEngine->totalLatencySeconds() * 1000 : 0);
+    setUnderruns(m_routing->underrunCount());
+    refreshSourcePeaks();
+}
+
+void MasterChainController::refreshSourcePeaks()
+{
+    std::map<QString, float> peaks;
+    for (const MixChannel& channel : m_channels) {
+        if (std::holds_alternative<MixChannel::InputDevice>(channel.kind)) {
+            if (const auto input = m_inputSessions.find(channel.id); input != m_inputSessions.end())
+                peaks[channel.id] = input->second->consumePeak();
+        } else if (const auto tap = m_tapSessions.find(channel.id); tap != m_tapSessions.end()) {
+            peaks[channel.id] = tapPeak(tap->second->consumeStats());
+        }
+    }
+    setSourcePeaks(std::move(peaks));
+}
+
+} // namespace olbrix

@@ -1,0 +1,141 @@
+// Outputs, clock master, drift and delay pad of a destination.
+#include "app/chain/MasterChainController.h"
+#include "app/chain/MixFailure.h"
+#include "app/chain/MixStatusText.h"
+#include "audio/MultiOutputDevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace olbrix {
+
+namespace {
+constexpr double kMaxDelayPadMs = 500;
+
+template <typename Map> void keepOnly(Map& map, const QStringList& uids)
+{
+    std::erase_if(map, [&](const auto& entry) { return !uids.contains(entry.first); });
+}
+} // namespace
+
+void MasterChainController::setOutputs(const QStringList& uids, const QString& destinationID)
+{
+    const auto index = destinationIndex(destinationID);
+    if (!index)
+        return;
+    Destination& destination = m_destinations[*index];
+    const Destination before = destination;
+    destination.outputUIDs = uids;
+    keepOnly(destination.driftEnabled, uids);
+    keepOnly(destination.outputDelayMs, uids);
+    if (destination.preferredClockUID && !uids.contains(*destination.preferredClockUID))
+        destination.preferredClockUID.reset();
+    if (destination != before)
+        emit destinationsChanged();
+    restartDestinationOutputs(destinationID);
+}
+
+void MasterChainController::pushOutputSettings(const Destination& destination)
+{
+    const QString& id = destination.id;
+    m_routing->setOutputs(destination.outputUIDs, id);
+    m_routing->setPreferredClock(destination.preferredClockUID, id);
+    for (const auto& [uid, on] : destination.driftEnabled)
+        m_routing->setDriftEnabled(on, uid, id);
+}
+
+bool MasterChainController::restartDestinationOutputs(const QString& id)
+{
+    const auto index = destinationIndex(id);
+    if (!index)
+        return true;
+    const Destination destination = m_destinations[*index];
+    pushOutputSettings(destination);
+    if (!m_isEngaged)
+        return true;
+
+    const QString& routingID = id;
+    m_routing->stopDestination(routingID);
+    if (destination.outputUIDs.isEmpty())
+        return true;
+    try {
+        m_routing->startDestination(routingID, MultiOutputDevice::defaultOutputUID());
+    } catch (const std::exception& error) {
+        // Stopped and silent; its sources stay connected and the mix stays engaged.
+        setStatusLine(MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
+        return false;
+    }
+    setStatusLine(MixStatusText::switched(destination.name, outputSummary(id)));
+    return true;
+}
+
+void MasterChainController::setPreferredClock(const std::optional<QString>& uid, const QString& destinationID)
+{
+    const auto index = destinationIndex(destinationID);
+    if (!index)
+        return;
+    Destination& destination = m_destinations[*index];
+    if (uid && !destination.outputUIDs.contains(*uid))
+        return;
+    if (destination.preferredClockUID != uid) {
+        destination.preferredClockUID = uid;
+        emit destinationsChanged();
+    }
+    m_routing->setPreferredClock(uid, destinationID);
+    // A failed restart stays in the status line: the destination is stopped and silent.
+    if (restartDestinationOutputs(destinationID))
+        setStatusLine(MixStatusText::clockMaster(uid));
+}
+
+void MasterChainController::setDriftEnabled(bool on, const QString& uid, const QString& destinationID)
+{
+    const auto index = destinationIndex(destinationID);
+    if (!index)
+        return;
+    Destination& destination = m_destinations[*index];
+    if (!destination.outputUIDs.contains(uid))
+        return;
+    const auto existing = destination.driftEnabled.find(uid);
+    if (existing == destination.driftEnabled.end() || existing->second != on) {
+        destination.driftEnabled[uid] = on;
+        emit destinationsChanged();
+    }
+    m_routing->setDriftEnabled(on, uid, destinationID);
+    if (restartDestinationOutputs(destinationID))
+        setStatusLine(MixStatusText::drift(on, uid));
+}
+
+bool MasterChainController::isDriftEnabled(const QString& uid, const QString& destinationID) const
+{
+    const auto index = destinationIndex(destinationID);
+    if (!index)
+        return false;
+    const Destination& destination = m_destinations[*index];
+    const auto clock = destination.preferredClockUID ? destination.preferredClockUID
+                                                     : MultiOutputDevice::defaultOutputUID();
+    if (clock && *clock == uid)
+        return false;
+    if (const auto entry = destination.driftEnabled.find(uid); entry != destination.driftEnabled.end())
+        return entry->second;
+    return destination.outputUIDs.size() > 1;
+}
+
+void MasterChainController::setOutputDelayMs(
+    double milliseconds, const QString& uid, const QString& destinationID)
+{
+    const auto index = destinationIndex(destinationID);
+    if (!index || std::isnan(milliseconds))
+        return;
+    Destination& destination = m_destinations[*index];
+    if (!destination.outputUIDs.contains(uid))
+        return;
+    const double limited = std::max(std::min(milliseconds, kMaxDelayPadMs), 0.0);
+    const auto existing = destination.outputDelayMs.find(uid);
+    if (existing == destination.outputDelayMs.end() || existing->second != limited) {
+        destination.outputDelayMs[uid] = limited;
+        emit destinationsChanged();
+    }
+    setStatusLine(MixStatusText::delayPad(limited));
+}
+
+} // namespace olbrix

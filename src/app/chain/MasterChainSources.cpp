@@ -1,0 +1,141 @@
+// Sources, routes and gains of the mix.
+#include "app/chain/MasterChainController.h"
+#include "app/chain/MixFailure.h"
+#include "app/chain/MixStatusText.h"
+#include "app/permissions/CapturePermission.h"
+
+#include <cmath>
+
+namespace olbrix {
+
+namespace {
+constexpr double kInputTargetRate = 48000;
+
+ProcessTapSession::TapTarget tapTarget(const MixChannel::Kind& kind)
+{
+    if (const auto* app = std::get_if<MixChannel::App>(&kind))
+        return ProcessTapSession::TapTarget::process(app->processObjectID);
+    return ProcessTapSession::TapTarget::systemMix();
+}
+} // namespace
+
+void MasterChainController::addChannel(const MixChannel::Kind& kind, const QString& name)
+{
+    const QString id = MixChannel::idFor(kind);
+    if (findChannel(id))
+        return;
+    m_channels.push_back(MixChannel { id, name, kind, 1.0f, { mainID } });
+    if (!m_isEngaged) {
+        emit channelsChanged();
+        return;
+    }
+    try {
+        openChannel(m_channels.back());
+        emit channelsChanged();
+        setStatusLine(MixStatusText::added(name));
+    } catch (const std::exception& error) {
+        // Never shown as a member of the mix: the list is as it was before the call.
+        std::erase_if(m_channels, [&](const MixChannel& c) { return c.id == id; });
+        setStatusLine(MixStatusText::couldNotAdd(name, failureDescription(error)));
+    }
+}
+
+void MasterChainController::openChannel(const MixChannel& channel)
+{
+    const QString& sourceID = channel.id;
+    const auto splitter = m_routing->addSource(sourceID);
+    m_routing->setSourceGain(sourceID, channel.gain);
+
+    if (const auto* device = std::get_if<MixChannel::InputDevice>(&channel.kind)) {
+        auto session = std::make_unique<DeviceInputSession>(device->deviceID, splitter, kInputTargetRate);
+        try {
+            session->activate();
+        } catch (...) {
+            session->invalidate();
+            m_routing->removeSource(sourceID);
+            throw;
+        }
+        m_inputSessions[channel.id] = std::move(session);
+    } else {
+        auto session = std::make_unique<ProcessTapSession>(
+            tapTarget(channel.kind), splitter, ProcessTapSession::MuteMode::engaged);
+        try {
+            session->activate();
+        } catch (...) {
+            session->invalidate();
+            m_routing->removeSource(sourceID);
+            m_capturePermission.setStatus(CapturePermission::Status::denied);
+            throw;
+        }
+        m_tapSessions[channel.id] = std::move(session);
+        m_capturePermission.setStatus(CapturePermission::Status::authorized);
+    }
+
+    for (const QString& destinationID : channel.destinationIDs) {
+        const QString& to = destinationID;
+        if (m_routing->destination(to))
+            m_routing->connect(sourceID, to);
+    }
+}
+
+void MasterChainController::removeChannel(const QString& id)
+{
+    const auto removed = std::erase_if(m_channels, [&](const MixChannel& c) { return c.id == id; });
+    closeChannel(id);
+    if (removed > 0)
+        emit channelsChanged();
+    if (m_isEngaged)
+        setStatusLine(m_channels.empty() ? MixStatusText::mixEmpty() : MixStatusText::removed());
+}
+
+void MasterChainController::closeChannel(const QString& id)
+{
+    if (const auto tap = m_tapSessions.find(id); tap != m_tapSessions.end()) {
+        tap->second->invalidate();
+        m_tapSessions.erase(tap);
+    }
+    if (const auto input = m_inputSessions.find(id); input != m_inputSessions.end()) {
+        input->second->invalidate();
+        m_inputSessions.erase(input);
+    }
+    m_routing->removeSource(id);
+}
+
+bool MasterChainController::isRouted(const QString& sourceID, const QString& destinationID) const
+{
+    const auto* channel = findChannel(sourceID);
+    return channel && channel->destinationIDs.contains(destinationID);
+}
+
+void MasterChainController::toggleRoute(const QString& sourceID, const QString& destinationID)
+{
+    auto* channel = findChannel(sourceID);
+    if (!channel)
+        return;
+    const QString& source = sourceID;
+    const QString& to = destinationID;
+    if (channel->destinationIDs.remove(destinationID)) {
+        if (m_isEngaged)
+            m_routing->disconnect(source, to);
+    } else {
+        channel->destinationIDs.insert(destinationID);
+        if (m_isEngaged)
+            m_routing->connect(source, to);
+    }
+    emit channelsChanged();
+}
+
+void MasterChainController::setGain(const QString& sourceID, float gain)
+{
+    auto* channel = findChannel(sourceID);
+    if (!channel || std::isnan(gain))
+        return;
+    const bool changed = channel->gain != gain;
+    channel->gain = gain;
+    // Engaged or not: a source the routing engine does not hold yet takes it when opened.
+    m_routing->setSourceGain(sourceID, gain);
+    if (changed)
+        emit channelsChanged();
+}
+
+} // namespace olbrix

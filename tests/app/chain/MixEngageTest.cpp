@@ -1,0 +1,160 @@
+#include "platform/dispatch/MainPump.h"
+#include "support/MixFixture.h"
+
+namespace olbrix::test {
+namespace {
+
+using Engage = MixFixture;
+
+TEST_F(Engage, AnEmptyMixGetsTheSystemMixOnMain)
+{
+    chain->setOutputs({}, "main");
+    int engagedChanges = 0;
+    QObject::connect(chain.get(), &MasterChainController::isEngagedChanged, [&] { ++engagedChanges; });
+    chain->engage();
+    ASSERT_EQ(chain->channels().size(), 1u);
+    const auto& sys = chain->channels().front();
+    EXPECT_EQ(sys.id, "sys");
+    EXPECT_EQ(sys.name, "System Mix");
+    EXPECT_EQ(sys.kind, MixChannel::Kind { MixChannel::SystemMix {} });
+    EXPECT_EQ(sys.gain, 1.0f);
+    EXPECT_EQ(sys.destinationIDs, QSet<QString> { "main" });
+    EXPECT_EQ(chain->destination("main")->outputUIDs, QStringList { qs(MixWorld::speakersUID) });
+    EXPECT_TRUE(chain->isEngaged());
+    EXPECT_EQ(engagedChanges, 1);
+    EXPECT_EQ(chain->statusLine(), "Mixing 1 source → 1 destination");
+    EXPECT_TRUE(chain->isMeterTimerActive());
+}
+
+TEST_F(Engage, ASendWithoutOutputsCountsButDoesNotStart)
+{
+    addA();
+    chain->addSend();
+    chain->engage();
+    EXPECT_EQ(chain->statusLine(), "Mixing 1 source → 2 destinations");
+    auto* send = chain->routing().destinationEngine("send.1");
+    ASSERT_TRUE(send);
+    EXPECT_FALSE(send->isRunning());
+    EXPECT_TRUE(chain->routing().destinationEngine("main")->isRunning());
+}
+
+TEST_F(Engage, NoOutputAnywhere)
+{
+    chain.reset();
+    for (auto device : { world.speakers, world.usb, world.headphones })
+        world.server().removeDevice(device);
+    chain = std::make_unique<MasterChainController>(*permission);
+    addA();
+    chain->engage();
+    EXPECT_EQ(chain->statusLine(), "No destination has an output. Pick an output for Main.");
+    EXPECT_FALSE(chain->isEngaged());
+    EXPECT_EQ(world.tapCount(), 0u);
+    EXPECT_EQ(permission->status(), CapturePermission::Status::notDetermined);
+}
+
+// Outputs were chosen but none could start: say what failed instead of "no output".
+TEST_F(Engage, EveryChosenOutputFailing)
+{
+    addA();
+    chain->addSend();
+    chain->setOutputs({ qs(MixWorld::usbUID), qs(MixWorld::headphonesUID) }, "send.1");
+    fail(hal::Call::createAggregateDevice, -66);
+    world.server().removeDevice(world.speakers);
+    chain->engage();
+    EXPECT_FALSE(chain->isEngaged());
+    EXPECT_EQ(chain->statusLine(),
+        "No destination could start — Main: Output device mix.speakers is no longer connected.; "
+        "Send 1: AudioHardwareCreateAggregateDevice failed (-66).");
+    EXPECT_EQ(world.tapCount(), 0u);
+    EXPECT_EQ(world.aggregateCount(), 0u);
+}
+
+TEST_F(Engage, OneFailingSourceIsListedAfterTheCount)
+{
+    addA();
+    chain->addChannel(MixChannel::App { 9999 }, "Gone App");
+    addB();
+    chain->engage();
+    // The emulated server refuses a tap of an unknown process.
+    EXPECT_TRUE(chain->statusLine().startsWith("Mixing 2 sources → 1 destination \u26A0\uFE0F Gone App: "))
+        << chain->statusLine().toStdString();
+    EXPECT_EQ(chain->channels().size(), 3u);
+    EXPECT_EQ(world.tapCount(), 2u);
+}
+
+TEST_F(Engage, NothingOpened)
+{
+    addA();
+    world.server().setCapturePermission(false);
+    chain->engage();
+    EXPECT_FALSE(chain->isEngaged());
+    EXPECT_TRUE(chain->statusLine().startsWith(
+        "Nothing could be opened — App A: AudioHardwareCreateProcessTap failed ("))
+        << chain->statusLine().toStdString();
+    EXPECT_EQ(permission->status(), CapturePermission::Status::denied);
+    EXPECT_FALSE(chain->routing().destinationEngine("main")->isRunning());
+    EXPECT_FALSE(chain->isMeterTimerActive());
+}
+
+TEST_F(Engage, EngagingTwiceChangesNothing)
+{
+    addA();
+    chain->engage();
+    chain->setOutputDelayMs(5, qs(MixWorld::speakersUID), "main");
+    const QString status = chain->statusLine();
+    chain->engage();
+    EXPECT_EQ(chain->statusLine(), status);
+    EXPECT_EQ(world.tapCount(), 1u);
+}
+
+TEST_F(Engage, DisengageClearsPeaksKeepsFiguresAndReusesEngines)
+{
+    addA();
+    chain->engage();
+    auto* mainEngine = chain->routing().destinationEngine("main");
+    run(1.0);
+    EXPECT_FALSE(chain->sourcePeaks().empty());
+    const double latency = chain->latencyMs();
+    const auto underruns = chain->underruns();
+
+    chain->disengage();
+    EXPECT_EQ(chain->statusLine(), "Idle.");
+    EXPECT_FALSE(chain->isEngaged());
+    EXPECT_TRUE(chain->sourcePeaks().empty());
+    EXPECT_FALSE(chain->isMeterTimerActive());
+    EXPECT_EQ(world.tapCount(), 0u);
+    EXPECT_EQ(world.aggregateCount(), 0u);
+    run(0.5);
+    EXPECT_EQ(chain->latencyMs(), latency);
+    EXPECT_EQ(chain->underruns(), underruns);
+    EXPECT_TRUE(chain->sourcePeaks().empty());
+
+    chain->disengage();
+    EXPECT_EQ(chain->statusLine(), "Idle.");
+    chain->engage();
+    EXPECT_TRUE(chain->isEngaged());
+    EXPECT_EQ(chain->routing().destinationEngine("main"), mainEngine);
+}
+
+TEST_F(Engage, MeterTimerTicksOnTheMainLoop)
+{
+    addA();
+    chain->engage();
+    world.advance(0.5);
+    int peakChanges = 0;
+    QObject::connect(chain.get(), &MasterChainController::sourcePeaksChanged, [&] { ++peakChanges; });
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return peakChanges > 0; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(chain->sourcePeaks().contains(appA()));
+}
+
+TEST_F(Engage, LatencyIsMainsOutputLatency)
+{
+    addA();
+    chain->engage();
+    chain->refreshMeters();
+    const double expected = chain->routing().destinationEngine("main")->totalLatencySeconds() * 1000;
+    EXPECT_DOUBLE_EQ(chain->latencyMs(), expected);
+}
+
+} // namespace
+} // namespace olbrix::test

@@ -1,0 +1,162 @@
+#include "support/MixFixture.h"
+
+#include <limits>
+
+namespace olbrix::test {
+namespace {
+
+class Outputs : public MixFixture {
+protected:
+    const QString speakers = qs(MixWorld::speakersUID);
+    const QString usb = qs(MixWorld::usbUID);
+    const QString phones = qs(MixWorld::headphonesUID);
+    const QString idle = QStringLiteral("Idle. Engage to run audio through the mix.");
+};
+
+TEST_F(Outputs, ANewOutputListDropsSettingsOfOutputsThatLeft)
+{
+    chain->setOutputs({ usb, phones }, "main");
+    chain->setPreferredClock(usb, "main");
+    chain->setDriftEnabled(false, usb, "main");
+    chain->setDriftEnabled(true, phones, "main");
+    chain->setOutputDelayMs(10, usb, "main");
+
+    chain->setOutputs({ phones }, "main");
+    const auto main = *chain->destination("main");
+    EXPECT_EQ(main.outputUIDs, QStringList { phones });
+    EXPECT_FALSE(main.preferredClockUID);
+    EXPECT_EQ(main.driftEnabled, (std::map<QString, bool> { { phones, true } }));
+    EXPECT_TRUE(main.outputDelayMs.empty());
+}
+
+TEST_F(Outputs, OrderAndRepeatsAreKept)
+{
+    chain->setOutputs({ phones, usb, phones }, "main");
+    EXPECT_EQ(chain->destination("main")->outputUIDs, (QStringList { phones, usb, phones }));
+    chain->setOutputs({ usb }, "send.3");
+    EXPECT_EQ(chain->destinations().size(), 1u);
+}
+
+TEST_F(Outputs, WhileDisengagedOnlyTheClockDriftAndPadReport)
+{
+    chain->setOutputs({ usb, phones }, "main");
+    EXPECT_EQ(chain->statusLine(), idle);
+    chain->setPreferredClock(usb, "main");
+    EXPECT_EQ(chain->statusLine(), "Clock master → " + usb);
+    chain->setPreferredClock(std::nullopt, "main");
+    EXPECT_EQ(chain->statusLine(), "Clock master → default policy");
+    chain->setDriftEnabled(false, phones, "main");
+    EXPECT_EQ(chain->statusLine(), "Drift off for " + phones);
+    chain->setDriftEnabled(true, phones, "main");
+    EXPECT_EQ(chain->statusLine(), "Drift on for " + phones);
+}
+
+TEST_F(Outputs, SettingsForOutputsThatAreNotChosenAreIgnored)
+{
+    chain->setOutputs({ usb }, "main");
+    chain->setPreferredClock(phones, "main");
+    chain->setDriftEnabled(true, phones, "main");
+    chain->setOutputDelayMs(20, phones, "main");
+    chain->setPreferredClock(usb, "send.4");
+    const auto main = *chain->destination("main");
+    EXPECT_FALSE(main.preferredClockUID);
+    EXPECT_TRUE(main.driftEnabled.empty());
+    EXPECT_TRUE(main.outputDelayMs.empty());
+    EXPECT_EQ(chain->statusLine(), idle);
+}
+
+TEST_F(Outputs, DelayPadIsLimitedToHalfASecondAndNaNIsNoChange)
+{
+    chain->setOutputs({ usb }, "main");
+    const struct {
+        double given;
+        double stored;
+        const char* status;
+    } cases[] = {
+        { 800, 500, "Delay pad 500 ms stored for output (use Send+Delay plug-in for live path)" },
+        { -5, 0, "Delay pad 0 ms stored for output (use Send+Delay plug-in for live path)" },
+        { 12.4, 12.4, "Delay pad 12 ms stored for output (use Send+Delay plug-in for live path)" },
+        { std::numeric_limits<double>::infinity(), 500,
+            "Delay pad 500 ms stored for output (use Send+Delay plug-in for live path)" },
+    };
+    for (const auto& c : cases) {
+        chain->setOutputDelayMs(c.given, usb, "main");
+        EXPECT_EQ(chain->destination("main")->outputDelayMs.at(usb), c.stored) << c.given;
+        EXPECT_EQ(chain->statusLine(), c.status);
+    }
+    chain->setOutputDelayMs(std::numeric_limits<double>::quiet_NaN(), usb, "main");
+    EXPECT_EQ(chain->destination("main")->outputDelayMs.at(usb), 500);
+}
+
+TEST_F(Outputs, EffectiveDriftFlag)
+{
+    // The default output (the speakers) is the clock when none is chosen.
+    chain->setOutputs({ usb }, "main");
+    EXPECT_FALSE(chain->isDriftEnabled(usb, "main")) << "the only output";
+    chain->setOutputs({ usb, phones }, "main");
+    EXPECT_TRUE(chain->isDriftEnabled(usb, "main")) << "a second output without an entry";
+    chain->setPreferredClock(usb, "main");
+    chain->setDriftEnabled(true, usb, "main");
+    EXPECT_FALSE(chain->isDriftEnabled(usb, "main")) << "the chosen clock";
+    EXPECT_TRUE(chain->isDriftEnabled(phones, "main"));
+    chain->setDriftEnabled(false, phones, "main");
+    EXPECT_FALSE(chain->isDriftEnabled(phones, "main")) << "an explicit entry";
+    chain->setOutputs({ speakers, usb }, "main");
+    EXPECT_TRUE(chain->isDriftEnabled(speakers, "main")) << "the chosen clock, not the default, is the clock";
+    chain->setPreferredClock(std::nullopt, "main");
+    EXPECT_FALSE(chain->isDriftEnabled(speakers, "main")) << "the default output is the clock";
+    EXPECT_FALSE(chain->isDriftEnabled(usb, "send.9"));
+}
+
+TEST_F(Outputs, WhileEngagedANewOutputRestartsAndReports)
+{
+    addA();
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged());
+    chain->setOutputs({ usb, phones }, "main");
+    EXPECT_EQ(chain->statusLine(), "Main → 2 outputs — OLBRIX built the aggregate, drift-compensated.");
+    EXPECT_EQ(world.aggregateCount(), 2u) << "the tap's aggregate and the output aggregate";
+    chain->setOutputs({ phones }, "main");
+    EXPECT_EQ(chain->statusLine(), "Main → 1 output — playing direct, no aggregate.");
+    EXPECT_EQ(world.aggregateCount(), 1u);
+}
+
+TEST_F(Outputs, WhileEngagedNoOutputsStopsSilently)
+{
+    addA();
+    chain->engage();
+    const QString before = chain->statusLine();
+    chain->setOutputs({}, "main");
+    EXPECT_EQ(chain->statusLine(), before);
+    EXPECT_TRUE(chain->isEngaged());
+    run(0.5);
+    EXPECT_LT(world.toneAt(world.speakers, MixWorld::kFrequencyA), 0.001) << "A is tapped and muted";
+}
+
+// A failed restart leaves the destination stopped: the status line must say so, not claim the
+// clock or drift change.
+TEST_F(Outputs, AFailedRestartStaysInTheStatusLine)
+{
+    addA();
+    chain->setOutputs({ usb, phones }, "main");
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged());
+    fail(hal::Call::createAggregateDevice, -66);
+
+    chain->setPreferredClock(phones, "main");
+    const QString failure = "Could not switch Main outputs: AudioHardwareCreateAggregateDevice failed (-66).";
+    EXPECT_EQ(chain->statusLine(), failure);
+    EXPECT_EQ(chain->destination("main")->preferredClockUID, phones) << "the choice is kept";
+    chain->setDriftEnabled(false, usb, "main");
+    EXPECT_EQ(chain->statusLine(), failure);
+    EXPECT_TRUE(chain->isEngaged());
+
+    world.server().clearFaults();
+    chain->setDriftEnabled(true, usb, "main");
+    EXPECT_EQ(chain->statusLine(), "Drift on for " + usb);
+    run(0.5);
+    EXPECT_NEAR(world.toneAt(world.headphones, MixWorld::kFrequencyA), MixWorld::kToneLevel, 0.02);
+}
+
+} // namespace
+} // namespace olbrix::test

@@ -1,0 +1,133 @@
+#include "support/MixFixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace olbrix::test {
+namespace {
+
+using Sources = MixFixture;
+
+TEST_F(Sources, AddingWhileDisengagedOnlyEditsTheModel)
+{
+    int changes = 0;
+    QObject::connect(chain.get(), &MasterChainController::channelsChanged, [&] { ++changes; });
+    addA();
+    chain->addChannel(MixChannel::App { world.appA }, "Another name");
+    ASSERT_EQ(chain->channels().size(), 1u);
+    const auto& a = chain->channels().front();
+    EXPECT_EQ(a.id, appA());
+    EXPECT_EQ(a.name, "App A");
+    EXPECT_EQ(a.gain, 1.0f);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(chain->statusLine(), "Idle. Engage to run audio through the mix.");
+    EXPECT_EQ(world.tapCount(), 0u);
+    EXPECT_EQ(permission->status(), CapturePermission::Status::notDetermined);
+}
+
+TEST_F(Sources, ANewSourceFeedsMainOnly)
+{
+    chain->addSend();
+    addA();
+    EXPECT_TRUE(chain->isRouted(appA(), "main"));
+    EXPECT_FALSE(chain->isRouted(appA(), "send.1"));
+    EXPECT_FALSE(chain->isRouted("app.999", "main"));
+}
+
+TEST_F(Sources, TogglingARouteTwiceRestoresIt)
+{
+    chain->addSend();
+    addA();
+    const auto before = chain->channels().front().destinationIDs;
+    chain->toggleRoute(appA(), "send.1");
+    EXPECT_TRUE(chain->isRouted(appA(), "send.1"));
+    chain->toggleRoute(appA(), "send.1");
+    EXPECT_EQ(chain->channels().front().destinationIDs, before);
+    chain->toggleRoute("app.999", "send.1");
+    EXPECT_EQ(chain->channels().size(), 1u);
+}
+
+TEST_F(Sources, GainIsStoredUnclampedAndNaNIsNoChange)
+{
+    addA();
+    int changes = 0;
+    QObject::connect(chain.get(), &MasterChainController::channelsChanged, [&] { ++changes; });
+    chain->setGain(appA(), 3.5f);
+    EXPECT_EQ(chain->channels().front().gain, 3.5f);
+    chain->setGain(appA(), std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(chain->channels().front().gain, 3.5f);
+    chain->setGain(appA(), 3.5f);
+    chain->setGain("app.999", 0.1f);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(chain->statusLine(), "Idle. Engage to run audio through the mix.");
+}
+
+TEST_F(Sources, RemovingWhileDisengagedReportsNothing)
+{
+    addA();
+    chain->removeChannel(appA());
+    EXPECT_TRUE(chain->channels().empty());
+    EXPECT_EQ(chain->statusLine(), "Idle. Engage to run audio through the mix.");
+}
+
+TEST_F(Sources, WhileEngagedAddingOpensAndRemovingReports)
+{
+    addB();
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged());
+    addA();
+    EXPECT_EQ(chain->statusLine(), "Added App A to the mix.");
+    EXPECT_EQ(world.tapCount(), 2u);
+    EXPECT_EQ(permission->status(), CapturePermission::Status::authorized);
+
+    chain->removeChannel(appA());
+    EXPECT_EQ(chain->statusLine(), "Removed from the mix.");
+    EXPECT_EQ(world.tapCount(), 1u);
+    chain->removeChannel(appB());
+    EXPECT_EQ(chain->statusLine(), "Mix is empty.");
+    EXPECT_TRUE(chain->isEngaged());
+    EXPECT_EQ(world.tapCount(), 0u);
+}
+
+TEST_F(Sources, AFailingTapWhileEngagedLeavesTheMixAsItWas)
+{
+    addB();
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged());
+    const auto before = chain->channels();
+    fail(hal::Call::createProcessTap, -50);
+    addA();
+    EXPECT_EQ(chain->channels(), before);
+    EXPECT_TRUE(chain->statusLine().startsWith("Could not add App A: ")) << chain->statusLine().toStdString();
+    EXPECT_EQ(chain->statusLine(), "Could not add App A: AudioHardwareCreateProcessTap failed (-50)");
+    EXPECT_EQ(permission->status(), CapturePermission::Status::denied);
+    EXPECT_EQ(world.tapCount(), 1u);
+}
+
+TEST_F(Sources, AnInputDeviceOpensWithoutTouchingThePermission)
+{
+    chain->addChannel(MixChannel::InputDevice { world.lineIn }, "Line In");
+    chain->engage();
+    EXPECT_EQ(chain->statusLine(), "Mixing 1 source → 1 destination");
+    EXPECT_EQ(permission->status(), CapturePermission::Status::notDetermined);
+    run(1.0);
+    const QString id = QStringLiteral("dev.") + QString::number(world.lineIn);
+    ASSERT_TRUE(chain->sourcePeaks().contains(id));
+    EXPECT_NEAR(chain->sourcePeaks().at(id), MixWorld::kToneLevel, 0.02);
+    EXPECT_NEAR(world.toneAt(world.speakers, 300.0), MixWorld::kToneLevel, 0.02);
+}
+
+TEST_F(Sources, AFailingInputDeviceIsReportedAndLeavesThePermissionAlone)
+{
+    addB();
+    chain->engage();
+    fail(hal::Call::deviceStart, -10, world.lineIn);
+    chain->addChannel(MixChannel::InputDevice { world.lineIn }, "Line In");
+    EXPECT_TRUE(chain->statusLine().startsWith("Could not add Line In: "))
+        << chain->statusLine().toStdString();
+    EXPECT_EQ(chain->channels().size(), 1u);
+    EXPECT_EQ(permission->status(), CapturePermission::Status::authorized);
+}
+
+} // namespace
+} // namespace olbrix::test
