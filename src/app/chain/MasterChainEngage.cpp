@@ -1,6 +1,7 @@
 // Engage, disengage and the meters of the mix.
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
+#include "app/chain/MixMeter.h"
 #include "app/chain/MixStatusText.h"
 #include "audio/MultiOutputDevice.h"
 
@@ -11,20 +12,6 @@ MixChannel systemMixChannel()
 {
     return MixChannel { QStringLiteral("sys"), QStringLiteral("System Mix"), MixChannel::SystemMix {}, 1.0f,
         { MasterChainController::mainID } };
-}
-
-// The tap's level for the meter: its selected buffer, or the loudest when the selection is off.
-float tapPeak(const ProcessTapSession::IOStats& stats)
-{
-    const auto& peaks = stats.bufferPeaks;
-    if (stats.selectedBufferIndex >= 0 && std::size_t(stats.selectedBufferIndex) < peaks.size())
-        return peaks[std::size_t(stats.selectedBufferIndex)];
-    float loudest = 0;
-    for (float peak : peaks) {
-        if (peak > loudest)
-            loudest = peak;
-    }
-    return loudest;
 }
 } // namespace
 
@@ -162,7 +149,7 @@ void MasterChainController::refreshSourcePeaks()
             if (const auto input = m_inputSessions.find(channel.id); input != m_inputSessions.end())
                 peaks[channel.id] = input->second->consumePeak();
         } else if (const auto tap = m_tapSessions.find(channel.id); tap != m_tapSessions.end()) {
-            peaks[channel.id] = tapPeak(tap->second->consumeStats());
+            peaks[channel.id] = tapMeterPeak(tap->second->consumeStats());
         }
     }
     setSourcePeaks(std::move(peaks));

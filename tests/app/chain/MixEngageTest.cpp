@@ -102,8 +102,16 @@ TEST_F(Engage, EngagingTwiceChangesNothing)
     chain->engage();
     chain->setOutputDelayMs(5, qs(MixWorld::speakersUID), "main");
     const QString status = chain->statusLine();
+    int notifications = 0;
+    const auto count = [&] { ++notifications; };
+    QObject::connect(chain.get(), &MasterChainController::statusLineChanged, count);
+    QObject::connect(chain.get(), &MasterChainController::isEngagedChanged, count);
+    QObject::connect(chain.get(), &MasterChainController::channelsChanged, count);
+    QObject::connect(chain.get(), &MasterChainController::destinationsChanged, count);
+    QObject::connect(chain.get(), &MasterChainController::underrunsChanged, count);
     chain->engage();
     EXPECT_EQ(chain->statusLine(), status);
+    EXPECT_EQ(notifications, 0);
     EXPECT_EQ(world.tapCount(), 1u);
 }
 
