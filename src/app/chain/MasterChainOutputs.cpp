@@ -35,13 +35,17 @@ void MasterChainController::setOutputs(const QStringList& uids, const QString& d
     restartDestinationOutputs(destinationID);
 }
 
+// Every output's flag is pushed, its default (on) included: the routing engine cannot forget a
+// flag, and an output chosen again must not bring back the flag it had before it left.
 void MasterChainController::pushOutputSettings(const Destination& destination)
 {
-    const QString& id = destination.id;
-    m_routing->setOutputs(destination.outputUIDs, id);
-    m_routing->setPreferredClock(destination.preferredClockUID, id);
-    for (const auto& [uid, on] : destination.driftEnabled)
-        m_routing->setDriftEnabled(on, uid, id);
+    m_routing->setOutputs(destination.outputUIDs, destination.id);
+    m_routing->setPreferredClock(destination.preferredClockUID, destination.id);
+    for (const QString& uid : destination.outputUIDs) {
+        const auto entry = destination.driftEnabled.find(uid);
+        m_routing->setDriftEnabled(
+            entry == destination.driftEnabled.end() || entry->second, uid, destination.id);
+    }
 }
 
 bool MasterChainController::restartDestinationOutputs(const QString& id)

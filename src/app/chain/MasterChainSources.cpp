@@ -72,9 +72,8 @@ void MasterChainController::openChannel(const MixChannel& channel)
     }
 
     for (const QString& destinationID : channel.destinationIDs) {
-        const QString& to = destinationID;
-        if (m_routing->destination(to))
-            m_routing->connect(sourceID, to);
+        if (m_routing->destination(destinationID))
+            m_routing->connect(sourceID, destinationID);
     }
 }
 

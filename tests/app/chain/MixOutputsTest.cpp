@@ -29,6 +29,22 @@ TEST_F(Outputs, ANewOutputListDropsSettingsOfOutputsThatLeft)
     EXPECT_TRUE(main.outputDelayMs.empty());
 }
 
+TEST_F(Outputs, AnOutputChosenAgainComesBackWithTheDefaultDrift)
+{
+    addA();
+    chain->engage();
+    chain->setOutputs({ usb, phones }, "main");
+    chain->setDriftEnabled(false, phones, "main");
+    chain->setOutputs({ usb }, "main");
+    chain->setOutputs({ usb, phones }, "main");
+    EXPECT_TRUE(chain->isDriftEnabled(phones, "main"));
+    // The aggregate is built with what the view shows, not with the flag the output once had.
+    const auto& trace = chain->routing().destination("main")->output().trace();
+    ASSERT_FALSE(trace.isEmpty());
+    EXPECT_TRUE(trace.last().endsWith("clock=" + usb + ", drift on [\"" + phones + "\"]"))
+        << trace.last().toStdString();
+}
+
 TEST_F(Outputs, OrderAndRepeatsAreKept)
 {
     chain->setOutputs({ phones, usb, phones }, "main");
