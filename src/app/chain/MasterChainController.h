@@ -89,6 +89,8 @@ public:
     // open source's peak. Does nothing while disengaged. Public so tests can tick in virtual time.
     void refreshMeters();
     bool isMeterTimerActive() const { return m_uiTimer && m_uiTimer->isActive(); }
+    // The open capture of an input-device source, if any (diagnostics and tests).
+    const DeviceInputSession* inputSession(const QString& sourceID) const;
 
 signals:
     void channelsChanged();

@@ -100,6 +100,12 @@ void MasterChainController::closeChannel(const QString& id)
     m_routing->removeSource(id);
 }
 
+const DeviceInputSession* MasterChainController::inputSession(const QString& sourceID) const
+{
+    const auto input = m_inputSessions.find(sourceID);
+    return input == m_inputSessions.end() ? nullptr : input->second.get();
+}
+
 bool MasterChainController::isRouted(const QString& sourceID, const QString& destinationID) const
 {
     const auto* channel = findChannel(sourceID);
