@@ -129,6 +129,15 @@ TEST(HalWorld, TheMonitorLagsByTheDevicesLatencyAndSafetyOffset)
     const std::uint64_t cycles = world.server().cycleCount(world.speakers);
     EXPECT_EQ(cycles, 94u) << "cycles at 0, 512, ... frames up to one second";
     EXPECT_EQ(world.server().monitorHeardFrames(world.speakers), cycles * 512 - 120);
+
+    // Opening the device keeps what was heard.
+    dispatch::Queue queue("test.open");
+    hal::IOProcID proc = nullptr;
+    ASSERT_EQ(hal::createIOProcIDWithBlock(&proc, world.speakers, queue, [](auto, auto, auto, auto, auto) {}),
+        hal::kNoError);
+    EXPECT_EQ(world.server().monitorHeardFrames(world.speakers), cycles * 512 - 120);
+    EXPECT_GT(peak(world.server().monitorSeconds(world.speakers, 0.5)), 0.2f);
+    hal::destroyIOProcID(world.speakers, proc);
 }
 
 TEST(HalWorld, ARealTimeServerRunsCyclesAtWallClockPace)

@@ -22,7 +22,8 @@ public:
 
     /// First tick after `firstDelay`, then every interval. Does nothing once started or cancelled.
     void start(Duration firstDelay = Duration::zero());
-    /// No tick starts after this returns; one already running finishes. Safe from the handler itself.
+    /// Stops the timer: after this returns, at most a tick already under way still runs (callers whose
+    /// handler must not outlive them hold themselves weakly in it). Safe from the handler itself.
     void cancel();
     bool isCancelled() const;
 

@@ -162,15 +162,19 @@ void EmulatedServer::Impl::rebuildBuffers(Device& dev)
         proc->input = std::make_shared<BufferListStorage>(in, frames);
         proc->output = std::make_shared<BufferListStorage>(out, frames);
     }
-    const std::uint32_t channels = std::max<std::uint32_t>(dev.outputChannels(), 1);
-    dev.mix.assign(std::size_t(frames) * channels, 0.0f);
-    dev.scratch.assign(std::size_t(frames) * 2, 0.0f);
-    if (!dev.isAggregate && !dev.outputs.empty()) {
+    // A cycle in flight keeps mixing into the same memory unless the layout really changed.
+    const std::size_t mixSize = std::size_t(frames) * std::max<std::uint32_t>(dev.outputChannels(), 1);
+    if (dev.mix.size() != mixSize)
+        dev.mix.assign(mixSize, 0.0f);
+    if (dev.scratch.size() != std::size_t(frames) * 2)
+        dev.scratch.assign(std::size_t(frames) * 2, 0.0f);
+    if (dev.isAggregate || dev.outputs.empty()) {
+        dev.monitor.reset();
+    } else if (!dev.monitor || dev.monitor->channels() != dev.outputChannels()) {
+        // What was heard so far stays heard when only the procedures change.
         const auto capacity = std::uint32_t(options.monitorSeconds * dev.spec.nominalSampleRate);
         dev.monitor = std::make_unique<DeviceMonitor>(
             dev.outputChannels(), capacity, dev.spec.latencyFrames + dev.spec.safetyOffsetFrames);
-    } else {
-        dev.monitor.reset();
     }
 }
 
