@@ -143,11 +143,13 @@ void Queue::async(std::function<void()> work) const
         return;
     }
     core_->start();
+    // The block may drop this very handle (and the queue) before we are done here.
+    const std::shared_ptr<WorkerState> state = core_->state;
     {
-        std::lock_guard lock(core_->state->mutex);
-        core_->state->work.push_back(std::move(work));
+        std::lock_guard lock(state->mutex);
+        state->work.push_back(std::move(work));
     }
-    core_->state->wake.notify_one();
+    state->wake.notify_one();
 }
 
 void Queue::sync(const std::function<void()>& work) const
