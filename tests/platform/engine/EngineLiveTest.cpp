@@ -164,3 +164,21 @@ TEST(EngineInput, ATapMustMatchTheInputFormat)
     EXPECT_THROW(input.installTap(0, 0, std::nullopt, [](const PCMBuffer&, double) {}), EngineError);
     EXPECT_FALSE(input.hasTap());
 }
+
+TEST(EngineOutput, AnUnpluggedOutputFallsSilentAndStopsCleanly)
+{
+    EmulatedWorld world;
+    Engine engine;
+    ASSERT_EQ(setDevice(engine.outputNode()->audioUnit(), world.usb), 0);
+    auto source = tone(440.0, 0.25);
+    engine.attach(source);
+    engine.connect(source, engine.mainMixerNode(), kStereo);
+    engine.start();
+    world.advance(0.2);
+    ASSERT_TRUE(world.server().removeDevice(world.usb));
+    world.advance(0.2);
+    EXPECT_EQ(engine.outputNode()->presentationLatency(), 0.0);
+    engine.stop();
+    EXPECT_FALSE(engine.isRunning());
+    world.advance(0.1);
+}
