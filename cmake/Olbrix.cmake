@@ -4,6 +4,17 @@
 
 set(CMAKE_AUTOMOC ON)
 
+# AUTOMOC does not notice a source list that grew through the glob: a new Q_OBJECT header
+# would be skipped until the autogen folder is removed. An autogen folder named after the
+# list makes a changed list start from a fresh one.
+function(olbrix_autogen_follows_sources target)
+  get_target_property(list ${target} SOURCES)
+  string(MD5 hash "${list}")
+  string(SUBSTRING "${hash}" 0 10 hash)
+  set_property(TARGET ${target} PROPERTY AUTOGEN_BUILD_DIR
+               "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/${hash}")
+endfunction()
+
 # olbrix_library(<name> <folder> [DEPS <targets>...])
 function(olbrix_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -20,6 +31,7 @@ function(olbrix_library name folder)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    olbrix_autogen_follows_sources(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -41,6 +53,7 @@ function(olbrix_test_executable name folder labels)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_MAIN} ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${folder})
+  olbrix_autogen_follows_sources(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
