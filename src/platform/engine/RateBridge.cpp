@@ -29,6 +29,24 @@ RateBridge::RateBridge(double graphRate, double deviceRate, std::uint32_t channe
         || swr_init(context_) < 0)
         swr_free(&context_);
     av_channel_layout_uninit(&layout);
+    warmUp();
+}
+
+// One block of silence through the resampler here, on the main thread, so that its working
+// buffers are allocated before the render thread first calls it. The output is taken whole,
+// so nothing but a history of zeros stays behind.
+void RateBridge::warmUp()
+{
+    if (!context_)
+        return;
+    const auto outFrames = std::size_t(std::ceil(capacity_ * deviceRate_ / graphRate_)) + 256;
+    std::vector<float> silence(std::size_t(channels_) * capacity_, 0.0f);
+    std::vector<float> sink(std::size_t(channels_) * outFrames, 0.0f);
+    for (std::uint32_t c = 0; c < channels_; ++c) {
+        input_[c] = reinterpret_cast<const std::uint8_t*>(silence.data() + std::size_t(c) * capacity_);
+        cursor_[c] = reinterpret_cast<std::uint8_t*>(sink.data() + std::size_t(c) * outFrames);
+    }
+    swr_convert(context_, cursor_.data(), int(outFrames), input_.data(), int(capacity_));
 }
 
 RateBridge::~RateBridge()

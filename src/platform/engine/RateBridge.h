@@ -30,6 +30,8 @@ public:
     float* const* render(std::uint32_t frames, Pull pull, void* context);
 
 private:
+    void warmUp();
+
     double graphRate_;
     double deviceRate_;
     std::uint32_t channels_;
