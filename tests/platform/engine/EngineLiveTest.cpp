@@ -96,7 +96,10 @@ TEST(EngineOutput, TheOutputDevicesCyclePullsTheGraphUntilTheEngineStops)
 TEST(EngineOutput, ADeviceThatWillNotStartFailsTheEngineStart)
 {
     EmulatedWorld world;
-    world.server().injectFault({ .call = hal::Call::deviceStart, .status = hal::kPermissionsError });
+    hal::FaultRule refuseStart;
+    refuseStart.call = hal::Call::deviceStart;
+    refuseStart.status = hal::kPermissionsError;
+    world.server().injectFault(refuseStart);
     Engine engine;
     auto source = tone(440.0, 0.1);
     engine.attach(source);
