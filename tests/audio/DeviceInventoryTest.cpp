@@ -216,3 +216,20 @@ TEST_F(DeviceInventoryTest, AfterInvalidateChangesNoLongerReload)
     EXPECT_EQ(publications, 1);
     EXPECT_EQ(inventory.devices().size(), 3);
 }
+
+TEST(DeviceInventoryLifetime, PendingReloadsAndPublicationsOutliveNothing)
+{
+    EmulatedWorld world;
+    for (int i = 0; i < 20; ++i) {
+        auto inventory = std::make_unique<DeviceInventory>();
+        inventory->activate();
+        world.server().setDefaultOutputDevice(i % 2 ? world.speakers : world.usb);
+        inventory.reset(); // reload and publication may still be queued
+    }
+    DeviceInventory survivor;
+    int published = 0;
+    survivor.onUpdate = [&] { ++published; };
+    survivor.activate();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return published == 1; }));
+    dispatch::drainMain();
+}

@@ -169,3 +169,21 @@ TEST_F(ProcessInventoryTest, InvalidateWaitsAndStopsEveryReload)
     EXPECT_EQ(inventory.processes().size(), 2);
     EXPECT_TRUE(inventory.processes()[1].isRunningOutput);
 }
+
+TEST(ProcessInventoryLifetime, DestroyedWhileReloadsArePendingIsHarmless)
+{
+    EmulatedWorld world;
+    for (int i = 0; i < 20; ++i) {
+        auto inventory = std::make_unique<ProcessInventory>();
+        inventory->activate();
+        world.server().setProcessRunningOutput(world.player, i % 2 == 0);
+        inventory.reset(); // waits for the listener queue; later callbacks find nothing
+    }
+    ProcessInventory survivor;
+    int published = 0;
+    survivor.onUpdate = [&] { ++published; };
+    survivor.activate();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return published == 1; }));
+    dispatch::drainMain();
+    EXPECT_EQ(published, 1);
+}
