@@ -57,6 +57,15 @@ QString AudioObject::readString(std::uint32_t selector, std::uint32_t scope) con
     return text;
 }
 
+std::optional<QString> AudioObject::tryReadString(std::uint32_t selector, std::uint32_t scope) const
+{
+    try {
+        return readString(selector, scope);
+    } catch (const CoreAudioError&) {
+        return std::nullopt;
+    }
+}
+
 std::int64_t AudioObject::channelCount(std::uint32_t scope) const
 {
     const auto configuration = address(hal::kSelectorStreamConfiguration, scope);

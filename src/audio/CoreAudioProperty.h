@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -57,6 +58,18 @@ public:
 
     // A string property; a success that delivers no string throws with status 0.
     QString readString(std::uint32_t selector, std::uint32_t scope) const;
+
+    // The same reads where a failure only means "nothing": for callers that degrade instead of throwing.
+    template <typename T>
+    std::optional<T> tryRead(std::uint32_t selector, std::uint32_t scope, T initial) const
+    {
+        try {
+            return read<T>(selector, scope, initial);
+        } catch (const CoreAudioError&) {
+            return std::nullopt;
+        }
+    }
+    std::optional<QString> tryReadString(std::uint32_t selector, std::uint32_t scope) const;
 
     // Total channels over the device's streams in `scope`; 0 on any failure.
     std::int64_t channelCount(std::uint32_t scope) const;

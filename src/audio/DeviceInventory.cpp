@@ -26,52 +26,26 @@ hal::PropertyAddress globalAddress(hal::PropertySelector selector)
     return { selector, hal::kScopeGlobal, hal::kElementMain };
 }
 
-// A string property as text; nothing when the call fails or delivers no string.
-std::optional<QString> stringProperty(hal::ObjectID object, hal::PropertySelector selector)
-{
-    hal::String* string = nullptr;
-    std::uint32_t size = sizeof(string);
-    if (hal::getPropertyData(object, globalAddress(selector), 0, nullptr, &size, &string) != hal::kNoError) {
-        hal::release(string);
-        return std::nullopt;
-    }
-    if (!string)
-        return std::nullopt;
-    auto text = QString::fromStdString(string->value());
-    string->release();
-    return text;
-}
-
-template <typename T>
-std::optional<T> scalarProperty(hal::ObjectID object, hal::PropertySelector selector, T initial)
-{
-    std::uint32_t size = sizeof(T);
-    if (hal::getPropertyData(object, globalAddress(selector), 0, nullptr, &size, &initial) != hal::kNoError)
-        return std::nullopt;
-    return initial;
-}
-
 std::optional<AudioDeviceInfo> readDevice(hal::ObjectID id)
 {
-    const auto uid = stringProperty(id, hal::kSelectorDeviceUID);
+    const AudioObject device(id);
+    const auto uid = device.tryReadString(hal::kSelectorDeviceUID, hal::kScopeGlobal);
     if (!uid)
         return std::nullopt;
-    const auto name = stringProperty(id, hal::kSelectorName).value_or(*uid);
-    const auto code = scalarProperty<std::uint32_t>(id, hal::kSelectorTransportType, 0).value_or(0);
-    const auto rate = scalarProperty<double>(id, hal::kSelectorNominalSampleRate, 0.0).value_or(0.0);
-    const auto hidden = scalarProperty<std::uint32_t>(id, hal::kSelectorIsHidden, 0).value_or(0) != 0;
-    const AudioObject device(id);
+    const auto name = device.tryReadString(hal::kSelectorName, hal::kScopeGlobal).value_or(*uid);
+    const auto code
+        = device.tryRead<std::uint32_t>(hal::kSelectorTransportType, hal::kScopeGlobal, 0).value_or(0);
+    const auto rate
+        = device.tryRead<double>(hal::kSelectorNominalSampleRate, hal::kScopeGlobal, 0.0).value_or(0.0);
+    const auto hidden
+        = device.tryRead<std::uint32_t>(hal::kSelectorIsHidden, hal::kScopeGlobal, 0).value_or(0) != 0;
     return AudioDeviceInfo { id, *uid, name, transportFromCode(code), device.channelCount(hal::kScopeInput),
         device.channelCount(hal::kScopeOutput), rate, hidden };
 }
 
 std::optional<std::uint32_t> readDefault(hal::PropertySelector selector)
 {
-    try {
-        return AudioObject::system().read<std::uint32_t>(selector, hal::kScopeGlobal, 0);
-    } catch (const CoreAudioError&) {
-        return std::nullopt;
-    }
+    return AudioObject::system().tryRead<std::uint32_t>(selector, hal::kScopeGlobal, 0);
 }
 
 std::optional<std::uint32_t> nonZero(std::optional<std::uint32_t> id)

@@ -31,39 +31,21 @@ std::vector<hal::ObjectID> processObjects()
 
 std::optional<std::int32_t> pidOf(hal::ObjectID process)
 {
-    std::int32_t pid = -1;
-    std::uint32_t size = sizeof(pid);
-    if (hal::getPropertyData(process, globalAddress(hal::kSelectorProcessPID), 0, nullptr, &size, &pid)
-        != hal::kNoError)
-        return std::nullopt;
-    return pid;
+    return AudioObject(process).tryRead<std::int32_t>(hal::kSelectorProcessPID, hal::kScopeGlobal, -1);
 }
 
 // The bundle identifier; nothing when the read fails, gives no string or an empty one.
 std::optional<QString> bundleIDOf(hal::ObjectID process)
 {
-    hal::String* string = nullptr;
-    std::uint32_t size = sizeof(string);
-    const auto status = hal::getPropertyData(
-        process, globalAddress(hal::kSelectorProcessBundleID), 0, nullptr, &size, &string);
-    if (status != hal::kNoError || !string) {
-        if (status != hal::kNoError)
-            hal::release(string);
+    auto bundle = AudioObject(process).tryReadString(hal::kSelectorProcessBundleID, hal::kScopeGlobal);
+    if (bundle && bundle->isEmpty())
         return std::nullopt;
-    }
-    auto text = QString::fromStdString(string->value());
-    string->release();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+    return bundle;
 }
 
 bool flagOf(hal::ObjectID process, hal::PropertySelector selector)
 {
-    std::uint32_t value = 0;
-    std::uint32_t size = sizeof(value);
-    return hal::getPropertyData(process, globalAddress(selector), 0, nullptr, &size, &value) == hal::kNoError
-        && value != 0;
+    return AudioObject(process).tryRead<std::uint32_t>(selector, hal::kScopeGlobal, 0).value_or(0) != 0;
 }
 
 } // namespace
