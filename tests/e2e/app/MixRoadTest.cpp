@@ -96,6 +96,9 @@ TEST_F(MixRoad, ASendOnTwoDriftingOutputs)
     chain->setPreferredClock(usb, "send.1");
     EXPECT_EQ(chain->statusLine(), "Clock master → " + usb);
     EXPECT_EQ(world.aggregateCount(), 2u) << "one tap aggregate, one output aggregate";
+    const auto& trace = chain->routing().destination("send.1")->output().trace();
+    EXPECT_TRUE(trace.last().contains(", clock=" + usb + ", drift on [\"" + phones + "\"]"))
+        << trace.last().toStdString();
     run(1.0);
     EXPECT_NEAR(heardA(world.usb), MixWorld::kToneLevel, kTolerance);
     EXPECT_NEAR(heardA(world.headphones), MixWorld::kToneLevel, kTolerance);
