@@ -1,6 +1,6 @@
 #include "app/chain/MasterChainController.h"
 
-#include "app/Presenter.h"
+#include "app/plugins/PluginWindowManager.h"
 #include "app/chain/MixStatusText.h"
 #include "audio/MultiOutputDevice.h"
 #include "core/AppIdentity.h"
@@ -93,7 +93,7 @@ void MasterChainController::removeSend(const QString& id)
     if (!index || m_destinations[*index].isMain)
         return;
     for (const auto& slot : m_destinations[*index].chain.slotList())
-        presenter().closePluginEditor(slot.id);
+        PluginWindowManager::shared().close(slot.id);
 
     bool channelsTouched = false;
     for (auto& channel : m_channels)

@@ -2,11 +2,13 @@
 
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
+#include "audio/AudioUnitHost.h"
 #include "audio/ChainPresetStore.h"
 #include "audio/DeviceInputSession.h"
 #include "audio/MasterChainEngine.h"
 #include "audio/ProcessTapSession.h"
 #include "audio/RoutingEngine.h"
+#include "core/AudioUnitDescriptor.h"
 #include "platform/oslog/Logger.h"
 
 #include <QObject>
@@ -85,6 +87,23 @@ public:
     void engage();
     void disengage();
 
+    // Inserts and plug-in loading (MasterChainInserts.cpp). Loading is the one asynchronous
+    // operation: it returns at once and reports in `statusLine`; one load or recall at a time.
+    static constexpr double kPluginLoadTimeoutSeconds = 15;
+    void addPlugin(const AudioUnitDescriptor& descriptor, const QString& destinationID);
+    void openEditor(const QUuid& slotID, const QString& destinationID);
+    void removeSlot(const QUuid& slotID, const QString& destinationID);
+    // List-move convention: `to` counts positions before the move.
+    void moveSlot(int from, int to, const QString& destinationID);
+    void toggleBypass(const QUuid& slotID, const QString& destinationID);
+    // The unit loaded for a slot, if any (editors, diagnostics and tests).
+    std::shared_ptr<au::AudioUnit> loadedUnit(const QUuid& slotID, const QString& destinationID) const;
+
+    // Chain presets of Main (MasterChainPresets.cpp). A recall returns at once, replaces Main's
+    // chain as a whole or not at all, and returns silently while a load or recall is in flight.
+    void savePreset(const QString& name);
+    void loadPreset(const QString& name);
+
     // One meter tick (what the 0.25 s timer does): Main's latency, the underrun total and each
     // open source's peak. Does nothing while disengaged. Public so tests can tick in virtual time.
     void refreshMeters();
@@ -124,6 +143,14 @@ private:
     bool restartDestinationOutputs(const QString& id);
 
     std::vector<MasterChainEngine::Unit> orderedUnits(const QString& destinationID) const;
+    void setBusy(bool busy);
+    // Hands the destination's engine, when it has one, its units rebuilt from the model.
+    void pushUnits(const QString& destinationID);
+    void finishLoad(
+        const AudioUnitDescriptor& descriptor, const QString& destinationID, AudioUnitHost::Result result);
+    struct Recall;
+    void recallNext(const std::shared_ptr<Recall>& recall);
+    void finishRecall(const std::shared_ptr<Recall>& recall);
     void teardownRouting();
     void startUITimer();
     void refreshSourcePeaks();

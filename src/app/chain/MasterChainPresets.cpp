@@ -1,0 +1,131 @@
+// Main's chain saved as a preset with every effect's full state, and recalled all or nothing.
+#include "app/chain/InsertStatusText.h"
+#include "app/chain/MasterChainController.h"
+#include "app/chain/MixFailure.h"
+#include "app/plugins/PluginWindowManager.h"
+
+#include <QPointer>
+
+namespace olbrix {
+
+// One recall in flight: the preset and what has been built of it so far. The units live here
+// until the whole chain stands, and go with it when the recall fails.
+struct MasterChainController::Recall {
+    QString name;
+    ChainPreset preset;
+    std::size_t next = 0;
+    InsertChain chain;
+    std::map<QUuid, MasterChainEngine::Unit> units;
+};
+
+namespace {
+// A preset does not record the unit's version, so every effect is asked for in process.
+AudioUnitDescriptor recallDescriptor(const ChainPreset::SlotState& saved)
+{
+    return AudioUnitDescriptor { saved.componentID, saved.name, saved.manufacturer, QStringLiteral("Effect"),
+        false, true, true, QString() };
+}
+} // namespace
+
+void MasterChainController::savePreset(const QString& name)
+{
+    ChainPreset preset { ChainPreset::currentSchema, name, {} };
+    if (const auto index = destinationIndex(mainID)) {
+        for (const InsertSlot& slot : m_destinations[*index].chain.slotList()) {
+            const auto unit = loadedUnit(slot.id, mainID);
+            preset.slotList.push_back(ChainPreset::SlotState { slot.componentID, slot.name, slot.manufacturer,
+                slot.isBypassed, unit ? AudioUnitHost::fullStateBase64(*unit) : std::nullopt });
+        }
+    }
+    try {
+        m_store.save(preset);
+    } catch (const std::exception& error) {
+        setStatusLine(InsertStatusText::saveFailed(failureDescription(error)));
+        return;
+    }
+    const QStringList names = m_store.names();
+    if (names != m_presetNames) {
+        m_presetNames = names;
+        emit presetNamesChanged();
+    }
+    setStatusLine(InsertStatusText::saved(name));
+}
+
+void MasterChainController::loadPreset(const QString& name)
+{
+    if (m_isBusy)
+        return;
+    setBusy(true);
+    setStatusLine(InsertStatusText::recalling(name));
+    PluginWindowManager::shared().closeAll();
+
+    auto recall = std::make_shared<Recall>();
+    recall->name = name;
+    try {
+        recall->preset = m_store.load(name);
+    } catch (const std::exception& error) {
+        // Reported from the main queue, as every other outcome of the recall is.
+        dispatch::Queue::main().async([self = QPointer<MasterChainController>(this),
+                                          text = InsertStatusText::recallFailed(failureDescription(error))] {
+            if (!self)
+                return;
+            self->setStatusLine(text);
+            self->setBusy(false);
+        });
+        return;
+    }
+    dispatch::Queue::main().async([self = QPointer<MasterChainController>(this), recall] {
+        if (self)
+            self->recallNext(recall);
+    });
+}
+
+// Strictly one instantiation after the other, so the recalled order is the saved order.
+void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
+{
+    if (recall->next == recall->preset.slotList.size()) {
+        finishRecall(recall);
+        return;
+    }
+    const ChainPreset::SlotState saved = recall->preset.slotList[recall->next];
+    AudioUnitHost::instantiate(recallDescriptor(saved), kPluginLoadTimeoutSeconds,
+        [self = QPointer<MasterChainController>(this), recall, saved](AudioUnitHost::Result result) {
+            if (!self)
+                return;
+            const auto* unit = std::get_if<AudioUnitHost::Unit>(&result);
+            if (!unit || !*unit) {
+                const auto* error = std::get_if<AudioUnitHost::HostError>(&result);
+                self->setStatusLine(
+                    InsertStatusText::recallFailed(error ? failureDescription(*error) : QString()));
+                recall->units.clear();
+                self->setBusy(false);
+                return;
+            }
+            AudioUnitHost::applyFullState(saved.fullStateBase64, **unit);
+            (*unit)->setShouldBypassEffect(saved.isBypassed);
+            const InsertSlot slot { QUuid::createUuid(), saved.componentID, saved.name, saved.manufacturer,
+                saved.isBypassed };
+            recall->chain.append(slot);
+            recall->units[slot.id] = engine::EffectNode::make(*unit);
+            ++recall->next;
+            self->recallNext(recall);
+        });
+}
+
+void MasterChainController::finishRecall(const std::shared_ptr<Recall>& recall)
+{
+    const auto index = destinationIndex(mainID);
+    if (index) {
+        // Windows opened on the old chain while the recall ran go with the slots they edit.
+        for (const InsertSlot& slot : m_destinations[*index].chain.slotList())
+            PluginWindowManager::shared().close(slot.id);
+        m_destinations[*index].chain = recall->chain;
+        m_loadedUnits[mainID] = std::move(recall->units);
+        emit destinationsChanged();
+        pushUnits(mainID);
+    }
+    setStatusLine(InsertStatusText::recalled(recall->name, qsizetype(recall->chain.slotList().size())));
+    setBusy(false);
+}
+
+} // namespace olbrix

@@ -1,0 +1,198 @@
+// Inserts and chain presets heard where a listener hears them: app A's 1 kHz tone at -12 dBFS
+// through Main to the speakers, in virtual time.
+#include "platform/au/BuiltInEffects.h"
+#include "platform/au/effects/GainUnit.h"
+#include "platform/au/effects/LimiterUnit.h"
+#include "platform/au/effects/ParametricEQUnit.h"
+#include "support/InsertFixture.h"
+#include "support/SignalAnalysis.h"
+#include "support/au/ControlledComponent.h"
+
+namespace olbrix::test {
+namespace {
+
+class MixInsertsHeard : public InsertFixture {
+protected:
+    // Over the last quarter second, so an edit half a second ago is out of the window.
+    double heardA() const { return world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.25); }
+    double heardB() const { return world.toneAt(world.speakers, MixWorld::kFrequencyB, 0.25); }
+    double peakHeard() const
+    {
+        const auto samples = world.heard(world.speakers, 0.25);
+        return peak(samples);
+    }
+    void engageWith(bool b = false)
+    {
+        addA();
+        if (b)
+            addB();
+        chain->engage();
+        ASSERT_TRUE(chain->isEngaged());
+        run(0.5);
+    }
+
+    const AudioUnitDescriptor trim = installed(au::kSubtypeTrim);
+    const AudioUnitDescriptor limiter = installed(au::kSubtypeLimiter);
+    const AudioUnitDescriptor eq = installed(au::kSubtypeParametricEQ);
+};
+
+TEST_F(MixInsertsHeard, ATrimLoadedWhileEngagedIsHeardAtOnceAndBypassAndRemoveUndoIt)
+{
+    engageWith();
+    const double dry = heardA();
+    ASSERT_NEAR(dry, MixWorld::kToneLevel, 0.015);
+
+    chain->addPlugin(trim, "main");
+    EXPECT_EQ(chain->statusLine(), "Loading Trim…");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(chain->statusLine(), "Added Trim to Main.");
+    const QUuid slot = slotIDs().at(0);
+    setParameter(slot, au::GainUnit::kGain, -6.0f);
+    run(0.5);
+    EXPECT_NEAR(decibels(heardA() / dry), -6.0, 0.1);
+
+    chain->toggleBypass(slot, "main");
+    run(0.5);
+    EXPECT_NEAR(decibels(heardA() / dry), 0.0, 0.1);
+    chain->toggleBypass(slot, "main");
+    run(0.5);
+    EXPECT_NEAR(decibels(heardA() / dry), -6.0, 0.1);
+
+    chain->openEditor(slot, "main");
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return presenter.openPluginEditors.contains(slot); }));
+    chain->removeSlot(slot, "main");
+    run(0.5);
+    EXPECT_NEAR(decibels(heardA() / dry), 0.0, 0.1);
+    EXPECT_FALSE(presenter.openPluginEditors.contains(slot)) << "its editor went with it";
+}
+
+TEST_F(MixInsertsHeard, MovingALimiterPastABoostChangesThePeakAsTheOrderPredicts)
+{
+    // B is tapped (so silenced at the speakers) but routed nowhere: the peak is A's alone.
+    addB();
+    chain->toggleRoute(appB(), "main");
+    engageWith();
+    const QUuid limit = load(limiter);
+    setParameter(limit, au::LimiterUnit::kCeiling, -6.0f);
+    const QUuid boost = load(trim);
+    setParameter(boost, au::GainUnit::kGain, 12.0f);
+    run(0.5);
+    // Limiter first: the -12 dBFS tone passes under its ceiling, then the trim lifts it to 0 dBFS.
+    EXPECT_NEAR(decibels(peakHeard()), 0.0, 0.2) << peakHeard();
+
+    chain->moveSlot(0, 2, "main");
+    ASSERT_EQ(slotIDs(), (std::vector<QUuid> { boost, limit }));
+    run(0.5);
+    // Boost first: the limiter holds the lifted tone at its ceiling.
+    EXPECT_LE(peakHeard(), std::pow(10.0, -6.0 / 20.0) + 1e-4);
+    EXPECT_GT(decibels(peakHeard()), -6.5);
+}
+
+TEST_F(MixInsertsHeard, ARecalledPresetBringsBackEveryEffectsStateAndBypass)
+{
+    engageWith(true);
+    const double dryA = heardA(), dryB = heardB();
+    const QUuid bell = load(eq);
+    setParameter(bell, au::ParametricEQUnit::kFrequency, 1000.0f);
+    setParameter(bell, au::ParametricEQUnit::kGain, 9.0f);
+    setParameter(bell, au::ParametricEQUnit::kQ, 4.0f);
+    const QUuid cut = load(trim);
+    setParameter(cut, au::GainUnit::kGain, -20.0f);
+    chain->toggleBypass(cut, "main");
+    run(0.5);
+    const double tunedA = heardA(), tunedB = heardB();
+    ASSERT_GT(decibels(tunedA / dryA), 8.0);
+
+    chain->savePreset("P");
+    EXPECT_EQ(chain->statusLine(), "Saved chain 'P'.");
+    EXPECT_EQ(chain->presetNames(), QStringList { "P" });
+    chain->savePreset("P");
+    EXPECT_EQ(chain->presetNames(), QStringList { "P" }) << "saving again replaces";
+
+    // Detune: the bell elsewhere, the trim in the path.
+    setParameter(bell, au::ParametricEQUnit::kFrequency, 440.0f);
+    chain->toggleBypass(cut, "main");
+    run(0.5);
+    ASSERT_GT(std::abs(decibels(heardA() / tunedA)), 3.0);
+
+    chain->openEditor(bell, "main");
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return presenter.openPluginEditors.contains(bell); }));
+    chain->loadPreset("P");
+    EXPECT_EQ(chain->statusLine(), "Recalling 'P'…");
+    EXPECT_TRUE(presenter.openPluginEditors.empty()) << "a recall closes every editor first";
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(chain->statusLine(), "Recalled 'P' — 2 insert(s).");
+    run(0.5);
+    EXPECT_NEAR(decibels(heardA() / tunedA), 0.0, 0.1);
+    EXPECT_NEAR(decibels(heardB() / tunedB), 0.0, 0.1);
+
+    const auto recalled = chain->destination("main")->chain.slotList();
+    ASSERT_EQ(recalled.size(), 2u);
+    EXPECT_EQ(recalled[0].name, eq.name);
+    EXPECT_FALSE(recalled[0].isBypassed);
+    EXPECT_TRUE(recalled[1].isBypassed);
+    EXPECT_TRUE(chain->loadedUnit(recalled[1].id, "main")->shouldBypassEffect());
+    for (const auto& slot : recalled) {
+        EXPECT_NE(slot.id, bell);
+        EXPECT_NE(slot.id, cut);
+    }
+    EXPECT_FALSE(chain->loadedUnit(bell, "main"));
+}
+
+TEST_F(MixInsertsHeard, ARecallThatCannotBuildEveryEffectChangesNeitherChainNorSound)
+{
+    const au::ComponentDescription goneDescription { au::kTypeEffect, au::fourCharCode("gone"),
+        au::fourCharCode("Test"), 0, 0 };
+    engageWith();
+    const QUuid cut = load(trim);
+    setParameter(cut, au::GainUnit::kGain, -6.0f);
+    {
+        ControlledComponent gone(goneDescription, "Gone");
+        load(descriptorOf(goneDescription, "Gone"));
+        ASSERT_EQ(slotIDs().size(), 2u);
+        chain->savePreset("Q");
+        chain->removeSlot(slotIDs().at(1), "main");
+    } // uninstalled
+    const QUuid boost = load(trim);
+    setParameter(boost, au::GainUnit::kGain, 3.0f);
+    run(0.5);
+    const double before = heardA();
+    const auto chainBefore = chain->destination("main")->chain;
+    chain->openEditor(cut, "main");
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return presenter.openPluginEditors.contains(cut); }));
+
+    chain->loadPreset("Q");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(chain->statusLine().startsWith("Recall failed: instantiation failed: "))
+        << chain->statusLine().toStdString();
+    EXPECT_EQ(chain->destination("main")->chain, chainBefore);
+    EXPECT_TRUE(presenter.openPluginEditors.empty());
+    run(0.5);
+    EXPECT_NEAR(decibels(heardA() / before), 0.0, 0.05);
+
+    chain->loadPreset("Nobody saved this");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(chain->statusLine().startsWith("Recall failed: ")) << chain->statusLine().toStdString();
+    EXPECT_EQ(chain->destination("main")->chain, chainBefore);
+}
+
+TEST_F(MixInsertsHeard, AnEmptyPresetEmptiesMain)
+{
+    chain->savePreset("Empty");
+    EXPECT_EQ(chain->statusLine(), "Saved chain 'Empty'.");
+    engageWith();
+    const double dry = heardA();
+    const QUuid cut = load(trim);
+    setParameter(cut, au::GainUnit::kGain, -12.0f);
+    run(0.5);
+    ASSERT_LT(decibels(heardA() / dry), -11.0);
+    chain->loadPreset("Empty");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(chain->statusLine(), "Recalled 'Empty' — 0 insert(s).");
+    EXPECT_TRUE(slotIDs().empty());
+    run(0.5);
+    EXPECT_NEAR(decibels(heardA() / dry), 0.0, 0.1);
+}
+
+} // namespace
+} // namespace olbrix::test
