@@ -144,10 +144,17 @@ TEST(EngineInput, TheTapDeliversBlocksOfItsSizeInTheDevicesFormatOnItsOwnThread)
     EXPECT_THROW(input.installTap(0, 1024, std::nullopt, [](const PCMBuffer&, double) {}), EngineError);
     EXPECT_THROW(input.installTap(1, 1024, std::nullopt, [](const PCMBuffer&, double) {}), EngineError);
     engine.start();
-    world.advance(0.5); // 24000 frames: 23 whole blocks
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (blocks < 23 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Two steps of 0.25 s (at most 12 blocks each) stay within the tap's 16-block ring even
+    // when its thread is slow to run; one step of 0.5 s could overrun it on a loaded machine.
+    const auto waitForBlocks = [&](int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (blocks < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    world.advance(0.25); // 12000 frames: 11 whole blocks
+    waitForBlocks(11);
+    world.advance(0.25); // 24000 frames: 23 whole blocks
+    waitForBlocks(23);
     EXPECT_EQ(blocks.load(), 23);
     EXPECT_FALSE(wrongShape);
     EXPECT_FALSE(onMainThread);
