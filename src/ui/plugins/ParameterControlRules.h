@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/au/Parameter.h"
+
+#include <QString>
+
+namespace olbrix {
+
+// How an editor's controls show a parameter: slider positions, and the value's text. Pure; any
+// thread.
+namespace ParameterControlRules {
+
+// Every slider and knob runs over 0…kSteps.
+inline constexpr int kSteps = 1000;
+
+// Frequencies are spread logarithmically (a range that starts above zero), everything else
+// linearly.
+bool isLogarithmic(au::ParameterUnit unit, float minValue, float maxValue);
+// The position of `value` (clamped to the range); 0 for an empty range.
+int position(float value, float minValue, float maxValue, au::ParameterUnit unit);
+// The value at `position` (clamped to 0…kSteps).
+float value(int position, float minValue, float maxValue, au::ParameterUnit unit);
+// The value with its unit, as the editor's readout shows it ("-6.0 dB", "440 Hz", "On").
+QString valueText(float value, au::ParameterUnit unit);
+
+} // namespace ParameterControlRules
+
+} // namespace olbrix

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace au {
+class AudioUnit;
+class ViewFactory;
+} // namespace au
+
+namespace olbrix {
+
+// One plug-in editor window: titled, closable and resizable, no minimise button, centred on the
+// screen when made. It shows the unit's own editor when a layout wider than 0 is given, else the
+// generic editor; its content is at least 320 × 180. It keeps the unit alive while open, runs
+// `onClosed` once when it closes (however closed) and is then deleted. Main thread only.
+class PluginEditorWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize kMinimumContent { 320, 180 };
+
+    PluginEditorWindow(std::shared_ptr<au::AudioUnit> unit,
+        const std::shared_ptr<const au::ViewFactory>& layout, const QString& title,
+        std::function<void()> onClosed);
+    ~PluginEditorWindow() override;
+
+    // The unit's own editor or the generic one.
+    QWidget* editor() const { return m_editor; }
+    bool showsOwnEditor() const { return m_ownEditor; }
+    const std::shared_ptr<au::AudioUnit>& unit() const { return m_unit; }
+
+    // The content size for an editor of `size`: at least the minimum each way.
+    static QSize contentSize(QSize size);
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void finish();
+
+    std::shared_ptr<au::AudioUnit> m_unit;
+    QWidget* m_editor = nullptr;
+    bool m_ownEditor = false;
+    std::function<void()> m_onClosed;
+};
+
+} // namespace olbrix
