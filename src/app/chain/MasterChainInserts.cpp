@@ -15,6 +15,12 @@ std::shared_ptr<au::AudioUnit> audioUnitOf(const MasterChainEngine::Unit& node)
     return node ? std::dynamic_pointer_cast<au::AudioUnit>(node->sharedProcessor()) : nullptr;
 }
 
+// How the log writes a flag.
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 QString hostErrorText(const AudioUnitHost::Result& result)
 {
     if (const auto* error = std::get_if<AudioUnitHost::HostError>(&result))
@@ -28,13 +34,12 @@ void MasterChainController::addPlugin(const AudioUnitDescriptor& descriptor, con
     const QString& name = descriptor.name;
     m_logger.info(QStringLiteral("addPlugin '%1' → %2; isBusy=%3")
                       .arg(name, destinationID)
-                      .arg(int(m_isBusy))
+                      .arg(boolText(m_isBusy))
                       .toStdString());
     const bool known = destinationIndex(destinationID).has_value();
     if (m_isBusy || !known) {
         m_logger.info(QStringLiteral("addPlugin rejected — busy=%1 destKnown=%2")
-                          .arg(int(m_isBusy))
-                          .arg(int(known))
+                          .arg(boolText(m_isBusy), boolText(known))
                           .toStdString());
         if (m_isBusy)
             setStatusLine(InsertStatusText::stillLoading(name));

@@ -51,7 +51,7 @@ TEST_F(MixInserts, ALoadReportsItsStartAndEndAndAppendsAFreshUnbypassedSlot)
     EXPECT_TRUE(chain->loadedUnit(slot.id, "main"));
     EXPECT_EQ(log.messages(),
         (std::vector<std::string> {
-            "addPlugin 'Trim' → main; isBusy=0", "addPlugin appended 'Trim' — chain now 1" }));
+            "addPlugin 'Trim' → main; isBusy=false", "addPlugin appended 'Trim' — chain now 1" }));
 }
 
 TEST_F(MixInserts, ASecondLoadWhileOneIsInFlightIsRefusedAndTheFirstCompletes)
@@ -70,7 +70,7 @@ TEST_F(MixInserts, ASecondLoadWhileOneIsInFlightIsRefusedAndTheFirstCompletes)
     EXPECT_EQ(chain->statusLine(), "Added Slow to Main.");
     EXPECT_EQ(slotIDs().size(), 1u);
     const auto messages = log.messages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "addPlugin rejected — busy=1 destKnown=1"),
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "addPlugin rejected — busy=true destKnown=true"),
         messages.end());
 }
 
@@ -83,7 +83,7 @@ TEST_F(MixInserts, ALoadForADestinationThatDoesNotExistChangesNothingButTheLog)
     EXPECT_FALSE(chain->isBusy());
     EXPECT_EQ(log.messages(),
         (std::vector<std::string> {
-            "addPlugin 'Trim' → send.9; isBusy=0", "addPlugin rejected — busy=0 destKnown=0" }));
+            "addPlugin 'Trim' → send.9; isBusy=false", "addPlugin rejected — busy=false destKnown=false" }));
 }
 
 TEST_F(MixInserts, ASendRemovedDuringTheLoadGetsItsOwnTextAndTheUnitIsReleased)
