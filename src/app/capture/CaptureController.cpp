@@ -1,0 +1,317 @@
+#include "app/capture/CaptureController.h"
+
+#include "app/Presenter.h"
+#include "app/capture/RecordingFileName.h"
+#include "app/capture/TapStatsLine.h"
+#include "app/capture/ToneProducer.h"
+#include "app/chain/MixFailure.h"
+#include "app/permissions/CapturePermission.h"
+#include "audio/AudioRingBuffer.h"
+#include "audio/DeviceInputSession.h"
+#include "audio/ProcessTapSession.h"
+#include "core/AppIdentity.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace olbrix {
+
+namespace {
+
+QString initialStatus()
+{
+    return QStringLiteral(
+        "Test Tone needs no capture permission. Real sources ask the system for permission on first record.");
+}
+
+QTimer* makeRepeatingTimer(QObject* owner, int intervalMs)
+{
+    // A plain main-thread timer, tied to no widget: it keeps firing while a menu is open.
+    auto* timer = new QTimer(owner);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(intervalMs);
+    return timer;
+}
+
+} // namespace
+
+QString CaptureController::defaultDestinationDirectory()
+{
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (!music.isEmpty())
+        return QDir(music).filePath(QStringLiteral("OLBRIX"));
+    return QDir(QDir::homePath()).filePath(QStringLiteral("Music/OLBRIX"));
+}
+
+CaptureController::CaptureController(CapturePermission& capturePermission, QObject* parent)
+    : QObject(parent)
+    , m_destinationDirectory(defaultDestinationDirectory())
+    , m_statusLine(initialStatus())
+    , m_ring(std::make_shared<AudioRingBuffer>(kRingFrames, 2))
+    , m_recorder(std::make_unique<CaptureRecorder>(m_ring, kSampleRate, 2))
+    , m_capturePermission(capturePermission)
+    , m_statsLogger(kApplicationPrefix, "capture-stats")
+{
+    // The file is finalised before the process exits (the shell turns SIGTERM into a quit too).
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &CaptureController::stop);
+}
+
+CaptureController::~CaptureController()
+{
+    stop();
+}
+
+void CaptureController::setSource(const Source& source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    emit sourceChanged();
+}
+
+void CaptureController::setFormat(FileFormat format)
+{
+    if (m_format == format)
+        return;
+    m_format = format;
+    emit formatChanged();
+}
+
+void CaptureController::record()
+{
+    if (m_isRecording)
+        return;
+    setLastRecording(std::nullopt);
+    if (!openSource())
+        return;
+
+    // Names resolve to the second: a take started in the same second gets " 2", " 3", ….
+    const QString baseName = uniqueRecordingBaseName(
+        m_destinationDirectory, recordingBaseName(QDateTime::currentDateTime()), m_format.fileExtension());
+    QUrl url;
+    try {
+        url = m_recorder->start(QUrl::fromLocalFile(m_destinationDirectory), baseName, m_format);
+    } catch (const std::exception& error) {
+        stopSource();
+        setStatusLine(QStringLiteral("Could not start recording: ") + failureDescription(error));
+        return;
+    }
+    setIsRecording(true);
+    setStatusLine(QStringLiteral("Recording → ") + url.fileName());
+    startUITimer();
+}
+
+bool CaptureController::openSource()
+{
+    if (const auto* input = std::get_if<InputDevice>(&m_source))
+        return openInputDevice(input->deviceID);
+    if (std::holds_alternative<TestTone>(m_source)) {
+        m_toneProducer
+            = std::make_unique<ToneProducer>(std::string(kApplicationPrefix) + ".capture-tone", m_ring);
+        return true;
+    }
+    return openTap(m_source);
+}
+
+bool CaptureController::openInputDevice(hal::ObjectID deviceID)
+{
+    auto session = std::make_unique<DeviceInputSession>(deviceID, m_ring, kSampleRate);
+    try {
+        session->activate();
+    } catch (const std::exception& error) {
+        setTraceLines(session->trace());
+        session->invalidate();
+        setStatusLine(QStringLiteral("Input capture failed: ") + failureDescription(error)
+            + QStringLiteral(". Check capture permission in system settings."));
+        return false;
+    }
+    setTraceLines(session->trace());
+    setStatsLines({});
+    m_deviceInputSession = std::move(session);
+    return true;
+}
+
+bool CaptureController::openTap(const Source& source)
+{
+    const auto* app = std::get_if<App>(&source);
+    const auto target = app ? ProcessTapSession::TapTarget::process(app->processID)
+                            : ProcessTapSession::TapTarget::systemMix();
+    auto tap = std::make_unique<ProcessTapSession>(target, m_ring, ProcessTapSession::MuteMode::bypass);
+    try {
+        tap->activate();
+    } catch (const std::exception& error) {
+        setTraceLines(tap->trace());
+        tap->invalidate();
+        m_capturePermission.setStatus(CapturePermission::Status::denied);
+        setStatusLine(QStringLiteral("Tap failed: ") + failureDescription(error)
+            + QStringLiteral(". If permission was denied, re-enable in system settings."));
+        return false;
+    }
+    setTraceLines(tap->trace());
+    setStatsLines({});
+    m_tapSession = std::move(tap);
+    m_capturePermission.setStatus(CapturePermission::Status::authorized);
+    startStatsTimer();
+    return true;
+}
+
+void CaptureController::stop()
+{
+    if (!m_isRecording)
+        return;
+    const auto summary = m_recorder->stop();
+    stopSource();
+    if (m_uiTimer)
+        delete m_uiTimer.data();
+    setIsRecording(false);
+    if (summary)
+        setElapsed(summary->seconds);
+    setPeak(0);
+    setLastRecording(summary);
+    if (!summary)
+        return;
+    if (summary->failure)
+        setStatusLine(QStringLiteral("Stopped with error: ") + *summary->failure
+            + QStringLiteral(" — partial file kept."));
+    else
+        setStatusLine(
+            QStringLiteral("Done: %1 · %2 s").arg(summary->url.fileName()).arg(summary->seconds, 0, 'f', 1));
+}
+
+void CaptureController::stopSource()
+{
+    m_toneProducer.reset();
+    if (m_statsTimer)
+        delete m_statsTimer.data();
+    if (m_tapSession) {
+        m_tapSession->invalidate();
+        m_tapSession.reset();
+    }
+    if (m_deviceInputSession) {
+        m_deviceInputSession->invalidate();
+        m_deviceInputSession.reset();
+    }
+}
+
+void CaptureController::revealLastRecording()
+{
+    if (m_lastRecording)
+        presenter().revealFile(m_lastRecording->url.toLocalFile());
+}
+
+void CaptureController::chooseDestination()
+{
+    if (const auto chosen = presenter().chooseFolder(m_destinationDirectory))
+        setDestinationDirectory(*chosen);
+}
+
+void CaptureController::startUITimer()
+{
+    if (m_uiTimer)
+        delete m_uiTimer.data();
+    m_uiTimer = makeRepeatingTimer(this, kMeterIntervalMs);
+    connect(m_uiTimer, &QTimer::timeout, this, &CaptureController::refreshMeter);
+    m_uiTimer->start();
+}
+
+void CaptureController::startStatsTimer()
+{
+    if (m_statsTimer)
+        delete m_statsTimer.data();
+    m_statsTimer = makeRepeatingTimer(this, kStatsIntervalMs);
+    connect(m_statsTimer, &QTimer::timeout, this, &CaptureController::refreshStats);
+    m_statsTimer->start();
+}
+
+void CaptureController::refreshMeter()
+{
+    if (!m_isRecording)
+        return;
+    setElapsed(m_recorder->elapsedSeconds());
+    setPeak(std::max(m_recorder->consumePeak(), m_peak * 0.7f));
+    if (const auto failure = m_recorder->failure()) {
+        setStatusLine(QStringLiteral("Write error: ") + *failure + QStringLiteral(" — stopping."));
+        stop();
+    }
+}
+
+void CaptureController::refreshStats()
+{
+    if (!m_tapSession)
+        return;
+    const QString line = tapStatsLine(m_tapSession->consumeStats());
+    m_statsLogger.info(line.toStdString());
+    QStringList lines = m_statsLines;
+    appendKeepingNewest(lines, line, kMaxStatsLines);
+    setStatsLines(lines);
+}
+
+void CaptureController::setDestinationDirectory(const QString& directory)
+{
+    if (m_destinationDirectory == directory)
+        return;
+    m_destinationDirectory = directory;
+    emit destinationDirectoryChanged(directory);
+}
+
+void CaptureController::setIsRecording(bool recording)
+{
+    if (m_isRecording == recording)
+        return;
+    m_isRecording = recording;
+    emit isRecordingChanged(recording);
+}
+
+void CaptureController::setElapsed(double seconds)
+{
+    if (m_elapsed == seconds)
+        return;
+    m_elapsed = seconds;
+    emit elapsedChanged(seconds);
+}
+
+void CaptureController::setPeak(float peak)
+{
+    if (m_peak == peak)
+        return;
+    m_peak = peak;
+    emit peakChanged(peak);
+}
+
+void CaptureController::setStatusLine(const QString& text)
+{
+    if (m_statusLine == text)
+        return;
+    m_statusLine = text;
+    emit statusLineChanged(text);
+}
+
+void CaptureController::setLastRecording(const std::optional<CaptureRecorder::Summary>& summary)
+{
+    if (m_lastRecording == summary)
+        return;
+    m_lastRecording = summary;
+    emit lastRecordingChanged();
+}
+
+void CaptureController::setTraceLines(const QStringList& lines)
+{
+    if (m_traceLines == lines)
+        return;
+    m_traceLines = lines;
+    emit traceLinesChanged();
+}
+
+void CaptureController::setStatsLines(const QStringList& lines)
+{
+    if (m_statsLines == lines)
+        return;
+    m_statsLines = lines;
+    emit statsLinesChanged();
+}
+
+} // namespace olbrix

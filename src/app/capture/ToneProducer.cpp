@@ -1,0 +1,51 @@
+#include "app/capture/ToneProducer.h"
+
+#include "audio/AudioSink.h"
+#include "audio/ToneGenerator.h"
+#include "platform/dispatch/TimerSource.h"
+
+#include <chrono>
+#include <vector>
+
+namespace olbrix {
+
+// What the tone queue touches: allocated once per producer, so a tick only renders and copies.
+struct ToneProducer::Block {
+    std::shared_ptr<AudioSink> sink;
+    ToneGenerator generator { kFrequency, kAmplitude, kSampleRate };
+    std::vector<float> samples = std::vector<float>(std::size_t(kBlockFrames) * 2);
+
+    void tick()
+    {
+        generator.render(kBlockFrames, 2, samples.data());
+        sink->write(samples.data(), kBlockFrames);
+    }
+};
+
+ToneProducer::ToneProducer(const std::string& queueLabel, std::shared_ptr<AudioSink> sink)
+    : queue_(queueLabel)
+{
+    auto block = std::make_shared<Block>();
+    block->sink = std::move(sink);
+    timer_ = std::make_unique<dispatch::TimerSource>(
+        queue_, std::chrono::milliseconds(10), [block] { block->tick(); });
+    timer_->start();
+}
+
+ToneProducer::~ToneProducer()
+{
+    stop();
+}
+
+void ToneProducer::stop()
+{
+    if (!timer_)
+        return;
+    timer_->cancel();
+    // A tick under way finishes on the queue; waiting for it keeps the ring single-producer when
+    // the next producer starts right after.
+    queue_.sync([] {});
+    timer_.reset();
+}
+
+} // namespace olbrix
