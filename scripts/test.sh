@@ -2,6 +2,7 @@
 # Sets up, builds and runs every test.
 #   scripts/test.sh              plain build in build/
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/test.sh --thread     ThreadSanitizer build in build-tsan/, the cross-thread tests only
 # Extra arguments after those go to ctest (e.g. -L audio).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,14 +10,29 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 build="$root/build"
 cmake_args=()
-if [ "${1:-}" = "--sanitize" ]; then
-  shift
-  build="$root/build-asan"
-  cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DOLBRIX_SANITIZE=address,undefined -DOLBRIX_BUILD_BENCH=OFF)
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-fi
+targets=()
+ctest_args=()
+case "${1:-}" in
+  --sanitize)
+    shift
+    build="$root/build-asan"
+    cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DOLBRIX_SANITIZE=address,undefined -DOLBRIX_BUILD_BENCH=OFF)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ;;
+  --thread)
+    shift
+    build="$root/build-tsan"
+    cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLBRIX_SANITIZE=thread -DOLBRIX_BUILD_BENCH=OFF)
+    targets=(--target test_platform test_audio test_e2e_audio)
+    # The rings, the splitter, the tap's I/O block, the graph's render plan and the queues:
+    # everything where two threads share memory.
+    ctest_args=(-R "AudioRingBuffer|SignalSplitter|Tap|EngineConcurrency|EngineInput|ChainEngine|RoutingEngine|Dispatch|VirtualTime|Mix")
+    export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
+    ;;
+esac
 
-"$root/scripts/build.sh" "$build" "${cmake_args[@]}"
+cmake -S "$root" -B "$build" -G Ninja "${cmake_args[@]}"
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" "$@"
