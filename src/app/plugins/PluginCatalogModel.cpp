@@ -1,0 +1,89 @@
+#include "app/plugins/PluginCatalogModel.h"
+
+#include "audio/AudioUnitCatalog.h"
+#include "core/AudioUnitFilter.h"
+#include "platform/dispatch/Queue.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+namespace olbrix {
+
+PluginCatalogModel::PluginCatalogModel(QObject* parent)
+    : PluginCatalogModel([] { return AudioUnitCatalog::installedEffects(); }, parent)
+{
+}
+
+PluginCatalogModel::PluginCatalogModel(Scan scan, QObject* parent)
+    : QObject(parent)
+    , m_scan(std::move(scan))
+    , m_alive(std::make_shared<Alive>(Alive { this }))
+{
+}
+
+PluginCatalogModel::~PluginCatalogModel() = default;
+
+void PluginCatalogModel::load()
+{
+    if (!m_all.empty() || m_isLoading)
+        return;
+    setLoading(true);
+    std::weak_ptr<Alive> alive = m_alive;
+    // The global pool's threads are waited for when the application object goes, so a scan never
+    // outlives the process's teardown.
+    QThreadPool::globalInstance()->start(
+        [scan = m_scan, alive = std::move(alive)]() mutable {
+            auto descriptors = scan();
+            dispatch::Queue::main().async(
+                [alive = std::move(alive), descriptors = std::move(descriptors)]() mutable {
+                    if (const auto owner = alive.lock())
+                        owner->model->publish(std::move(descriptors));
+                });
+        },
+        QThread::HighPriority);
+}
+
+void PluginCatalogModel::publish(std::vector<AudioUnitDescriptor> descriptors)
+{
+    setAll(std::move(descriptors));
+    setLoading(false);
+}
+
+std::vector<AudioUnitDescriptor> PluginCatalogModel::filtered() const
+{
+    return AudioUnitFilter::apply(m_all, m_query, m_manufacturer);
+}
+
+void PluginCatalogModel::setAll(std::vector<AudioUnitDescriptor> descriptors)
+{
+    if (m_all == descriptors)
+        return;
+    m_all = std::move(descriptors);
+    emit allChanged();
+}
+
+void PluginCatalogModel::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged(loading);
+}
+
+void PluginCatalogModel::setQuery(const QString& query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    emit queryChanged(query);
+}
+
+void PluginCatalogModel::setManufacturer(const std::optional<QString>& manufacturer)
+{
+    if (m_manufacturer == manufacturer)
+        return;
+    m_manufacturer = manufacturer;
+    emit manufacturerChanged();
+}
+
+} // namespace olbrix

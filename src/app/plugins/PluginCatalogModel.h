@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/AudioUnitDescriptor.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace olbrix {
+
+// The installed effects behind the plug-in browser and the plug-in picker, with the user's search
+// text and maker filter. Each view that shows a catalogue owns one; each model scans for itself,
+// once, off the main thread. Each observable value signals only real changes.
+// Main thread only: construction, every call and destruction.
+class PluginCatalogModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // Lists the installed effects; runs on a worker thread, so it must not touch the model.
+    using Scan = std::function<std::vector<AudioUnitDescriptor>()>;
+
+    // Scans the installed effects (AudioUnitCatalog).
+    explicit PluginCatalogModel(QObject* parent = nullptr);
+    explicit PluginCatalogModel(Scan scan, QObject* parent = nullptr);
+    // A scan still running finishes on its own and its result is dropped.
+    ~PluginCatalogModel() override;
+
+    const std::vector<AudioUnitDescriptor>& all() const { return m_all; }
+    // A rescan is setAll({}) followed by load().
+    void setAll(std::vector<AudioUnitDescriptor> descriptors);
+    bool isLoading() const { return m_isLoading; }
+    const QString& query() const { return m_query; }
+    void setQuery(const QString& query);
+    // None: any maker.
+    const std::optional<QString>& manufacturer() const { return m_manufacturer; }
+    void setManufacturer(const std::optional<QString>& manufacturer);
+
+    // `all` filtered by `query` and `manufacturer`, sorted by name; computed on every call.
+    std::vector<AudioUnitDescriptor> filtered() const;
+
+    // Starts a scan unless the list is filled or a scan runs; returns at once.
+    void load();
+
+signals:
+    void allChanged();
+    void isLoadingChanged(bool loading);
+    void queryChanged(const QString& query);
+    void manufacturerChanged();
+
+private:
+    struct Alive {
+        PluginCatalogModel* model;
+    };
+
+    void publish(std::vector<AudioUnitDescriptor> descriptors);
+    void setLoading(bool loading);
+
+    std::vector<AudioUnitDescriptor> m_all;
+    bool m_isLoading = false;
+    QString m_query;
+    std::optional<QString> m_manufacturer;
+    const Scan m_scan;
+    // Scans hold it weakly; it goes with the model, so a late result finds nobody to publish to.
+    const std::shared_ptr<Alive> m_alive;
+};
+
+} // namespace olbrix
