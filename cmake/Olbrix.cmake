@@ -3,6 +3,7 @@
 # adding one.
 
 set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTORCC ON)
 
 # AUTOMOC does not notice a source list that grew through the glob: a new Q_OBJECT header
 # would be skipped until the autogen folder is removed. An autogen folder named after the

@@ -40,6 +40,15 @@ std::vector<RunningApplication> Workspace::runningApplications(const QString& bu
     return apps;
 }
 
+std::optional<RunningApplication> Workspace::runningApplication(qint64 processIdentifier) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_applications.find(processIdentifier);
+    if (it == m_applications.end())
+        return std::nullopt;
+    return it->second.app;
+}
+
 bool Workspace::activate(qint64 processIdentifier) const
 {
     ActivationHandler onActivate;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace workspace {
@@ -35,6 +36,8 @@ public:
     // In ascending process-id order.
     std::vector<RunningApplication> runningApplications() const;
     std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier) const;
+    // The application with that process id, if one runs.
+    std::optional<RunningApplication> runningApplication(qint64 processIdentifier) const;
 
     // Brings the application forward; false when no such application runs.
     bool activate(qint64 processIdentifier) const;

@@ -1,0 +1,122 @@
+#include "app/AppModel.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/midi/MidiControlService.h"
+#include "app/permissions/CapturePermission.h"
+#include "audio/DeviceInventory.h"
+#include "audio/ProcessInventory.h"
+#include "platform/workspace/Workspace.h"
+
+namespace olbrix {
+
+AppModel::AppModel(workspace::Workspace& workspace, QObject* parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_deviceInventory(std::make_unique<DeviceInventory>())
+    , m_processInventory(std::make_unique<ProcessInventory>())
+    , m_capturePermission(std::make_unique<CapturePermission>())
+    , m_anchor(std::make_shared<AppModel*>(this))
+{
+    m_deviceInventory->activate();
+    m_processInventory->activate();
+    midi().restoreIfEnabled();
+}
+
+AppModel::~AppModel()
+{
+    m_anchor.reset();
+    // The MIDI service goes first so no studio action reaches a half-destroyed mix; the mix goes
+    // before the permission record it holds a reference to.
+    m_loadedMidi.reset();
+    m_loadedChain.reset();
+}
+
+MasterChainController& AppModel::chain()
+{
+    if (!m_loadedChain) {
+        m_loadedChain = std::make_unique<MasterChainController>(*m_capturePermission);
+        emit chainCreated();
+    }
+    return *m_loadedChain;
+}
+
+MidiControlService& AppModel::midi()
+{
+    if (!m_loadedMidi) {
+        std::weak_ptr<AppModel*> anchor = m_anchor;
+        m_loadedMidi = std::make_unique<MidiControlService>([anchor](const StudioVerb& verb) {
+            if (const std::shared_ptr<AppModel*> model = anchor.lock())
+                (*model)->apply(verb);
+        });
+    }
+    return *m_loadedMidi;
+}
+
+QList<AudioProcessInfo> AppModel::railProcesses()
+{
+    QList<AudioProcessInfo> kept;
+    for (const AudioProcessInfo& process : m_processInventory->processes()) {
+        if (process.isRunningOutput) {
+            kept.append(process);
+            continue;
+        }
+        const std::optional<workspace::RunningApplication> app = m_workspace.runningApplication(process.pid);
+        if (app && app->activationPolicy == workspace::ActivationPolicy::regular)
+            kept.append(process);
+    }
+    return sortedRailProcesses(kept, [this](const AudioProcessInfo& process) { return displayName(process); });
+}
+
+QString AppModel::displayName(const AudioProcessInfo& process)
+{
+    const auto cached = m_nameCache.constFind(process.pid);
+    if (cached != m_nameCache.constEnd())
+        return *cached;
+    const std::optional<workspace::RunningApplication> app = m_workspace.runningApplication(process.pid);
+    const QString name
+        = app && !app->localizedName.isEmpty() ? app->localizedName : fallbackProcessName(process);
+    m_nameCache.insert(process.pid, name);
+    return name;
+}
+
+std::optional<QString> AppModel::iconSource(const AudioProcessInfo& process) const
+{
+    const std::optional<workspace::RunningApplication> app = m_workspace.runningApplication(process.pid);
+    if (!app || app->icon.isEmpty())
+        return std::nullopt;
+    return app->icon;
+}
+
+QList<AudioDeviceInfo> AppModel::inputDevices() const
+{
+    return devicesFor(DeviceDirection::input, m_deviceInventory->devices());
+}
+
+QList<AudioDeviceInfo> AppModel::outputDevices() const
+{
+    return devicesFor(DeviceDirection::output, m_deviceInventory->devices());
+}
+
+QStringList AppModel::defaultBadges(const AudioDeviceInfo& device) const
+{
+    return olbrix::defaultBadges(device, m_deviceInventory->defaultOutputID(),
+        m_deviceInventory->defaultInputID(), m_deviceInventory->defaultSystemOutputID());
+}
+
+void AppModel::apply(const StudioVerb& verb)
+{
+    // The first studio action of a run brings the mix into being, whatever it asks.
+    MasterChainController& mix = chain();
+    if (const auto* gain = verb.as<StudioVerb::SetGain>()) {
+        const auto& channels = mix.channels();
+        if (gain->strip >= 1 && std::size_t(gain->strip) <= channels.size())
+            mix.setGain(channels[std::size_t(gain->strip - 1)].id, gain->gain);
+    } else if (verb.as<StudioVerb::ToggleEngage>()) {
+        if (mix.isEngaged())
+            mix.disengage();
+        else
+            mix.engage();
+    }
+}
+
+} // namespace olbrix

@@ -1,0 +1,84 @@
+#include "ui/shell/DesktopPresenter.h"
+
+#include "core/AppIdentity.h"
+#include "platform/hal/EmulatedServer.h"
+#include "platform/workspace/Workspace.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace olbrix {
+
+DesktopPresenter::DesktopPresenter(workspace::Workspace& workspace, Presenter* pluginEditors)
+    : m_workspace(workspace)
+    , m_pluginEditors(pluginEditors)
+{
+}
+
+std::optional<QString> DesktopPresenter::chooseFolder(const QString& startDirectory)
+{
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, QString(), startDirectory,
+        QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+void DesktopPresenter::revealFile(const QString& path)
+{
+    m_workspace.activateFileViewerSelectingURLs({ QUrl::fromLocalFile(path) });
+}
+
+// The emulated audio server is this system's audio server: its capture permission is the one
+// setting there is. Any other server offers none, and nothing is shown.
+void DesktopPresenter::openCapturePermissionSettings()
+{
+    const auto server = std::dynamic_pointer_cast<hal::EmulatedServer>(hal::installedServer());
+    if (!server)
+        return;
+    if (m_permissionDialog) {
+        m_permissionDialog->raise();
+        m_permissionDialog->activateWindow();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Capture permission"),
+        QStringLiteral("Allow %1 to capture the audio of other applications?").arg(QString::fromUtf8(kApplicationName)));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Deny"), QMessageBox::RejectRole);
+    const std::weak_ptr<hal::EmulatedServer> weakServer = server;
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [weakServer, allow](QAbstractButton* button) {
+        if (const auto s = weakServer.lock())
+            s->setCapturePermission(button == allow);
+    });
+    m_permissionDialog = box;
+    box->show(); // never blocks
+}
+
+void DesktopPresenter::showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
+    std::shared_ptr<const au::ViewFactory> editor, const QString& title, std::function<void()> onClosed)
+{
+    if (m_pluginEditors) {
+        m_pluginEditors->showPluginEditor(slotID, std::move(unit), std::move(editor), title, std::move(onClosed));
+        return;
+    }
+    // Nothing is shown, so the caller's registry must not believe a window is open.
+    if (onClosed)
+        onClosed();
+}
+
+void DesktopPresenter::raisePluginEditor(const QUuid& slotID)
+{
+    if (m_pluginEditors)
+        m_pluginEditors->raisePluginEditor(slotID);
+}
+
+void DesktopPresenter::closePluginEditor(const QUuid& slotID)
+{
+    if (m_pluginEditors)
+        m_pluginEditors->closePluginEditor(slotID);
+}
+
+} // namespace olbrix

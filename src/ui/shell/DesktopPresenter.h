@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/Presenter.h"
+
+#include <QPointer>
+
+class QWidget;
+
+namespace workspace {
+class Workspace;
+}
+
+namespace olbrix {
+
+// What the controllers ask to be shown, on this desktop: a folder chooser, the file manager, the
+// emulated audio server's capture-permission setting, and plug-in editor windows through
+// `pluginEditors` (when given; without it no editor is shown and each request closes at once).
+// Installed at start-up. Main thread only.
+class DesktopPresenter final : public Presenter {
+public:
+    DesktopPresenter(workspace::Workspace& workspace, Presenter* pluginEditors = nullptr);
+
+    std::optional<QString> chooseFolder(const QString& startDirectory) override;
+    void revealFile(const QString& path) override;
+    void openCapturePermissionSettings() override;
+    void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
+        std::shared_ptr<const au::ViewFactory> editor, const QString& title, std::function<void()> onClosed) override;
+    void raisePluginEditor(const QUuid& slotID) override;
+    void closePluginEditor(const QUuid& slotID) override;
+
+private:
+    workspace::Workspace& m_workspace;
+    Presenter* m_pluginEditors;
+    QPointer<QWidget> m_permissionDialog;
+};
+
+} // namespace olbrix

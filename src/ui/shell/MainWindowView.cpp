@@ -1,0 +1,122 @@
+#include "ui/shell/MainWindowView.h"
+
+#include "app/AppModel.h"
+#include "app/shell/ViewStyleSettings.h"
+#include "ui/shell/DarkAppearance.h"
+#include "ui/shell/EngageToolbarButton.h"
+#include "ui/shell/PairMenu.h"
+#include "ui/shell/SourceRailView.h"
+#include "ui/shell/StylePicker.h"
+#include "ui/shell/ViewStyleMenu.h"
+
+#include <QMenuBar>
+#include <QSplitter>
+#include <QToolBar>
+
+namespace olbrix {
+
+namespace {
+
+QWidget* expandingSpacer(QWidget* parent)
+{
+    auto* spacer = new QWidget(parent);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return spacer;
+}
+
+bool prefersDark(ViewStyle style)
+{
+    return style == ViewStyle::canvas || style == ViewStyle::strips;
+}
+
+} // namespace
+
+MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, ProcessIconCache& icons,
+    DetailFactory detailFactory, QWidget* parent)
+    : QMainWindow(parent)
+    , m_model(model)
+    , m_styles(styles)
+    , m_detailFactory(std::move(detailFactory))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    // A stored style outside the live pair gives way to the left one as the window opens.
+    if (!m_styles.pair().contains(m_styles.currentStyle()))
+        m_styles.setCurrentStyle(m_styles.pair().a());
+
+    m_viewMenu = new ViewStyleMenu(m_styles, this);
+    menuBar()->addMenu(m_viewMenu);
+
+    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("mainToolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->toggleViewAction()->setEnabled(false);
+    m_picker = new StylePicker(m_styles, toolbar);
+    m_pairMenu = new PairMenu(m_styles, toolbar);
+    m_engage = new EngageToolbarButton(m_model.chain(), toolbar);
+    toolbar->addWidget(expandingSpacer(toolbar));
+    toolbar->addWidget(m_picker);
+    toolbar->addWidget(m_pairMenu);
+    toolbar->addWidget(expandingSpacer(toolbar));
+    toolbar->addWidget(m_engage);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("mainSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_sidebar = new SourceRailView(m_model, icons, m_splitter);
+    m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(kSidebarMaximumWidth);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->setStretchFactor(0, 0);
+    setCentralWidget(m_splitter);
+    connect(m_sidebar, &SourceRailView::selectionChanged, this, &MainWindowView::setSelection);
+
+    connect(&m_styles, &ViewStyleSettings::currentStyleChanged, this, &MainWindowView::showStyle);
+    showStyle(m_styles.currentStyle());
+}
+
+void MainWindowView::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Sizes given before the first layout are scaled away; the sidebar starts at its ideal width.
+    if (!m_sidebarSized) {
+        m_sidebarSized = true;
+        m_splitter->setSizes({ kSidebarIdealWidth, std::max(1, m_splitter->width() - kSidebarIdealWidth) });
+    }
+}
+
+void MainWindowView::setSelection(const ChannelSelection& selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    m_sidebar->setSelection(selection);
+    emit selectionChanged(m_selection);
+}
+
+void MainWindowView::showStyle(ViewStyle style)
+{
+    if (m_detail && style == m_shownStyle)
+        return;
+    m_shownStyle = style;
+    // A new view per style: the previous one's own state goes with it; selection and mix stay.
+    if (m_detail) {
+        m_detail->hide();
+        m_detail->setParent(nullptr);
+        m_detail->deleteLater(); // the change may have come from inside it
+    }
+    QWidget* view = m_detailFactory ? m_detailFactory(style, *this) : nullptr;
+    m_detail = view ? view : new QWidget;
+    m_detail->setObjectName(QStringLiteral("detail"));
+    m_detail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_splitter->addWidget(m_detail);
+    m_splitter->setStretchFactor(1, 1);
+    m_sidebar->setVisible(style != ViewStyle::canvas);
+
+    m_prefersDark = prefersDark(style);
+    // An empty palette inherits the application's again: the system appearance.
+    setPalette(m_prefersDark ? darkAppearancePalette() : QPalette());
+    setAutoFillBackground(true);
+}
+
+} // namespace olbrix

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/shell/ChannelSelection.h"
+#include "app/shell/ViewStyle.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QSplitter;
+class QToolBar;
+
+namespace olbrix {
+
+class AppModel;
+class EngageToolbarButton;
+class PairMenu;
+class ProcessIconCache;
+class SourceRailView;
+class StylePicker;
+class ViewStyleMenu;
+class ViewStyleSettings;
+
+// The content of the window "main": the current style's view in the detail area, beside the
+// sidebar for every style but the canvas, with the style picker, the pair menu and the engage
+// button in the toolbar. Owns the sidebar selection, which survives changes of style; the
+// detail view is built anew for each style. Main thread only.
+class MainWindowView final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kSidebarMinimumWidth = 200;
+    static constexpr int kSidebarIdealWidth = 250;
+    static constexpr int kSidebarMaximumWidth = 320;
+
+    // Builds a style's view for the detail area; nullptr where that style has no view yet, which
+    // leaves the area empty. A view that follows the selection connects to selectionChanged.
+    using DetailFactory = std::function<QWidget*(ViewStyle style, MainWindowView& window)>;
+
+    MainWindowView(AppModel& model, ViewStyleSettings& styles, ProcessIconCache& icons,
+        DetailFactory detailFactory, QWidget* parent = nullptr);
+
+    AppModel& model() { return m_model; }
+    const ChannelSelection& selection() const { return m_selection; }
+    void setSelection(const ChannelSelection& selection);
+    ViewStyle shownStyle() const { return m_shownStyle; }
+    bool prefersDarkAppearance() const { return m_prefersDark; }
+
+    SourceRailView* sidebar() const { return m_sidebar; }
+    QWidget* detail() const { return m_detail; }
+    StylePicker* stylePicker() const { return m_picker; }
+    PairMenu* pairMenu() const { return m_pairMenu; }
+    EngageToolbarButton* engageButton() const { return m_engage; }
+    ViewStyleMenu* viewMenu() const { return m_viewMenu; }
+
+signals:
+    void selectionChanged(const olbrix::ChannelSelection& selection);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showStyle(ViewStyle style);
+
+    AppModel& m_model;
+    ViewStyleSettings& m_styles;
+    DetailFactory m_detailFactory;
+    ChannelSelection m_selection;
+    ViewStyle m_shownStyle = ViewStyle::canvas;
+    bool m_prefersDark = false;
+    bool m_sidebarSized = false;
+    QSplitter* m_splitter = nullptr;
+    SourceRailView* m_sidebar = nullptr;
+    QWidget* m_detail = nullptr;
+    StylePicker* m_picker = nullptr;
+    PairMenu* m_pairMenu = nullptr;
+    EngageToolbarButton* m_engage = nullptr;
+    ViewStyleMenu* m_viewMenu = nullptr;
+};
+
+} // namespace olbrix

@@ -1,0 +1,120 @@
+#include "ui/shell/MenuBarMenu.h"
+
+#include "app/AppModel.h"
+#include "app/chain/MasterChainController.h"
+#include "app/midi/MidiControlService.h"
+#include "audio/DeviceInventory.h"
+#include "audio/ProcessInventory.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/shell/ShellIcons.h"
+
+#include <QCoreApplication>
+#include <QSignalBlocker>
+
+namespace olbrix {
+
+namespace {
+
+QAction* addText(QMenu* menu)
+{
+    QAction* action = menu->addAction(QString());
+    action->setEnabled(false); // a line to read, not to choose
+    return action;
+}
+
+} // namespace
+
+MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent)
+    : QMenu(QStringLiteral("OLBRIX"), parent)
+    , m_model(model)
+    , m_openWindow(std::move(openWindow))
+{
+    setObjectName(QStringLiteral("menuBarMenu"));
+    setToolTipsVisible(true);
+    MasterChainController& chain = m_model.chain();
+    MidiControlService& midi = m_model.midi();
+
+    m_inventory = addText(this);
+    m_mixState = addText(this);
+    addSeparator();
+    m_openMain = addWindowItem(QStringLiteral("Open OLBRIX"), QStringLiteral("main"), QString());
+    m_openMain->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    m_engage = addAction(QString());
+    m_engage->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
+    connect(m_engage, &QAction::triggered, this, [this] {
+        MasterChainController& mix = m_model.chain();
+        if (mix.isEngaged())
+            mix.disengage();
+        else
+            mix.engage();
+    });
+    addWindowItem(QStringLiteral("Quick Capture…"), QStringLiteral("capture"),
+        QStringLiteral("Record system mix or a single app"));
+    addSeparator();
+    m_midi = addAction(QStringLiteral("MIDI Control (Studio bank)"));
+    m_midi->setCheckable(true);
+    m_midi->setToolTip(QStringLiteral("Virtual destination \"OLBRIX Control\" + every source (MIDI, controllers). "
+                                      "CC7 rides gains; notes 60/62 engage/record; PC recalls presets."));
+    connect(m_midi, &QAction::triggered, this, [this](bool on) {
+        m_model.midi().setEnabled(on);
+        sync(); // a refused start leaves the switch off
+    });
+    m_midiStatus = addText(this);
+    addWindowItem(QStringLiteral("Piano Roll…"), QStringLiteral("pianoroll"),
+        QStringLiteral("Read-only audit trail of every MIDI event that landed — what was commanded, and when"));
+    addSeparator();
+    addWindowItem(QStringLiteral("Plugins…"), QStringLiteral("plugins"),
+        QStringLiteral("Every effect plug-in OLBRIX can host, from any maker"));
+    addWindowItem(QStringLiteral("V1 Erede…"), QStringLiteral("probe"), QString());
+    m_quit = addAction(QStringLiteral("Quit OLBRIX"));
+    connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+
+    connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &MenuBarMenu::sync);
+    connect(&m_model.processInventory(), &ProcessInventory::processesChanged, this, &MenuBarMenu::sync);
+    connect(&chain, &MasterChainController::isEngagedChanged, this, &MenuBarMenu::sync);
+    connect(&chain, &MasterChainController::statusLineChanged, this, &MenuBarMenu::sync);
+    for (auto signal : { &MidiControlService::isListeningChanged, &MidiControlService::statusLineChanged,
+             &MidiControlService::eventCountChanged, &MidiControlService::lastEventTextChanged })
+        connect(&midi, signal, this, &MenuBarMenu::sync);
+    // Which applications count can change without an inventory publication.
+    connect(this, &QMenu::aboutToShow, this, &MenuBarMenu::sync);
+    sync();
+}
+
+QAction* MenuBarMenu::addWindowItem(const QString& text, const QString& windowID, const QString& toolTip)
+{
+    QAction* action = addAction(text);
+    if (!toolTip.isEmpty())
+        action->setToolTip(toolTip);
+    connect(action, &QAction::triggered, this, [this, windowID] {
+        if (m_openWindow)
+            m_openWindow(windowID);
+    });
+    return action;
+}
+
+void MenuBarMenu::sync()
+{
+    MasterChainController& chain = m_model.chain();
+    MidiControlService& midi = m_model.midi();
+    const bool engaged = chain.isEngaged();
+
+    m_inventory->setText(QStringLiteral("%1 devices · %2 apps")
+                             .arg(m_model.deviceInventory().devices().size())
+                             .arg(m_model.railProcesses().size()));
+    // Menus show no coloured text everywhere; the dot carries the green of the engaged state.
+    m_mixState->setText(engaged ? QStringLiteral("Engaged · ") + chain.statusLine() : QStringLiteral("Idle"));
+    m_mixState->setIcon(engaged ? QIcon(dotSymbol(8, Tivane::accent)) : QIcon());
+    m_engage->setText(engaged ? QStringLiteral("Disengage Mix") : QStringLiteral("Engage Mix"));
+    m_engage->setToolTip(
+        engaged ? QStringLiteral("Stop re-emitting through the mix") : QStringLiteral("Run audio through Main + Sends"));
+    {
+        const QSignalBlocker blocker(m_midi);
+        m_midi->setChecked(midi.isListening());
+    }
+    m_midiStatus->setVisible(midi.isListening());
+    m_midiStatus->setText(QStringLiteral("%1 · %2 events · last: %3")
+                              .arg(midi.statusLine(), QString::number(midi.eventCount()), midi.lastEventText()));
+}
+
+} // namespace olbrix

@@ -1,0 +1,72 @@
+#include "ui/shell/PairMenu.h"
+
+#include "app/shell/PairAssignment.h"
+#include "app/shell/ViewStyleSettings.h"
+
+#include <QMenu>
+
+namespace olbrix {
+
+namespace {
+
+const char* kSlotProperty = "olbrix.slot";
+const char* kStyleProperty = "olbrix.style";
+
+} // namespace
+
+PairMenu::PairMenu(ViewStyleSettings& settings, QWidget* parent)
+    : QToolButton(parent)
+    , m_settings(settings)
+    , m_menu(new QMenu(this))
+{
+    setObjectName(QStringLiteral("pairMenu"));
+    setText(QStringLiteral("A/B"));
+    setToolTip(QStringLiteral("Change which two styles are live — never more than two"));
+    setPopupMode(QToolButton::InstantPopup);
+    setStyleSheet(QStringLiteral(
+        "QToolButton { color: palette(button-text); } QToolButton::menu-indicator { image: none; width: 0; }"));
+    for (StylePair::Slot slot : { StylePair::Slot::a, StylePair::Slot::b }) {
+        m_menu->addSection(slotTitle(slot));
+        for (ViewStyle style : kAllViewStyles) {
+            QAction* action = m_menu->addAction(title(style));
+            action->setCheckable(true);
+            action->setProperty(kSlotProperty, int(slot));
+            action->setProperty(kStyleProperty, rawValue(style));
+            connect(action, &QAction::triggered, this, [this, slot, style] {
+                const PairAssignment result
+                    = assignStyle(m_settings.currentStyle(), m_settings.pair(), style, slot);
+                m_settings.setPair(result.pair);
+                if (result.current != m_settings.currentStyle())
+                    m_settings.setCurrentStyle(result.current);
+                sync();
+            });
+        }
+    }
+    setMenu(m_menu);
+    connect(&m_settings, &ViewStyleSettings::pairChanged, this, &PairMenu::sync);
+    sync();
+}
+
+QAction* PairMenu::item(StylePair::Slot slot, ViewStyle style) const
+{
+    for (QAction* action : m_menu->actions()) {
+        if (action->property(kSlotProperty).toInt() == int(slot) && action->property(kStyleProperty) == rawValue(style)
+            && !action->isSeparator())
+            return action;
+    }
+    return nullptr;
+}
+
+void PairMenu::sync()
+{
+    const StylePair pair = m_settings.pair();
+    for (StylePair::Slot slot : { StylePair::Slot::a, StylePair::Slot::b }) {
+        for (ViewStyle style : kAllViewStyles) {
+            QAction* action = item(slot, style);
+            const QSignalBlocker blocker(action);
+            action->setChecked(pair.at(slot) == style);
+        }
+    }
+}
+
+} // namespace olbrix

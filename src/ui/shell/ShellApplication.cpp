@@ -1,0 +1,130 @@
+#include "ui/shell/ShellApplication.h"
+
+#include "app/AppModel.h"
+#include "app/shell/SettingsMigration.h"
+#include "app/shell/ViewStyleSettings.h"
+#include "core/AppIdentity.h"
+#include "platform/hal/DefaultWorld.h"
+#include "platform/hal/EmulatedServer.h"
+#include "platform/workspace/AudioServerApplications.h"
+#include "platform/workspace/Workspace.h"
+#include "ui/shell/DesktopPresenter.h"
+#include "ui/shell/DesktopWorkspace.h"
+#include "ui/shell/MainWindowView.h"
+#include "ui/shell/MenuBarMenu.h"
+#include "ui/shell/ProcessIconCache.h"
+#include "ui/shell/ShellIcons.h"
+#include "ui/shell/WindowRegistry.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSystemTrayIcon>
+
+namespace olbrix {
+
+std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options)
+{
+    std::unique_ptr<ShellApplication> shell(new ShellApplication);
+    shell->m_instance = std::make_unique<SingleInstance>(options.instanceName);
+    if (!shell->m_instance->claim())
+        return nullptr; // the running instance comes forward; nothing else was made
+
+    {
+        QSettings settings;
+        migrateProductUI(settings);
+    }
+
+    shell->m_audioServer
+        = options.startAudioServer ? options.startAudioServer() : startDefaultAudioServer();
+    workspace::Workspace& desktop = workspace::Workspace::shared();
+    installDesktopWorkspaceHandlers(desktop);
+    shell->m_applications = std::make_unique<workspace::AudioServerApplications>(desktop);
+    shell->m_applications->start();
+
+    shell->m_styles = std::make_unique<ViewStyleSettings>();
+    shell->m_model = std::make_unique<AppModel>(desktop);
+    shell->m_icons = std::make_unique<ProcessIconCache>(*shell->m_model);
+    shell->m_presenter = std::make_unique<DesktopPresenter>(desktop);
+    installPresenter(shell->m_presenter.get());
+
+    shell->buildScenes(options.useTray.value_or(QSystemTrayIcon::isSystemTrayAvailable()));
+    shell->openWindow(QStringLiteral("main"));
+    connect(shell->m_instance.get(), &SingleInstance::activationRequested, shell.get(),
+        [s = shell.get()] { s->openWindow(QStringLiteral("main")); });
+    return shell;
+}
+
+ShellApplication::~ShellApplication()
+{
+    delete m_tray;
+    m_windows.reset();
+    m_menu.reset();
+    if (m_presenter)
+        installPresenter(nullptr);
+    m_presenter.reset();
+    m_icons.reset();
+    m_model.reset(); // the mix goes with it, and with the mix its taps and aggregates
+    m_styles.reset();
+    m_applications.reset();
+    m_audioServer.reset();
+}
+
+std::shared_ptr<void> ShellApplication::startDefaultAudioServer()
+{
+    hal::EmulatedServer::Options options;
+    options.clock = hal::EmulatedServer::Clock::realTime;
+    options.ownBundleID = kBundleIdentifier;
+    options.ownName = kApplicationName;
+    auto server = std::make_shared<hal::EmulatedServer>(options);
+    hal::buildDefaultWorld(*server);
+    hal::installServer(server);
+    return std::shared_ptr<void>(nullptr, [server](void*) mutable {
+        hal::installServer(nullptr);
+        server.reset();
+    });
+}
+
+MainWindowView* ShellApplication::mainWindow() const
+{
+    return qobject_cast<MainWindowView*>(m_windows->window(QStringLiteral("main")));
+}
+
+void ShellApplication::openWindow(const QString& id)
+{
+    m_windows->open(id);
+}
+
+void ShellApplication::buildScenes(bool useTray)
+{
+    m_windows = std::make_unique<WindowRegistry>();
+    m_menu = std::make_unique<MenuBarMenu>(*m_model, [this](const QString& id) { openWindow(id); });
+    m_windows->setFactory(QStringLiteral("main"), [this] { return makeMainWindow(); });
+    // The tool windows' views arrive with their own tasks; until then they open empty.
+    for (const char* id : { "probe", "capture", "plugins", "pianoroll" })
+        m_windows->setFactory(QString::fromUtf8(id), [] { return new QWidget; });
+
+    if (useTray) {
+        m_tray = new QSystemTrayIcon(waveformIcon());
+        m_tray->setToolTip(QString::fromUtf8(kApplicationName));
+        m_tray->setContextMenu(m_menu.get());
+        m_tray->show();
+    }
+    // Without a tray the menu is the only way to quit; with one, closing every window must not.
+    QApplication::setQuitOnLastWindowClosed(!useTray);
+}
+
+QWidget* ShellApplication::makeMainWindow()
+{
+    auto* window = new MainWindowView(*m_model, *m_styles, *m_icons, {});
+    if (m_tray) {
+        // The tray menu's shortcuts work while the main window has the focus.
+        window->addAction(m_menu->openMainItem());
+        window->addAction(m_menu->engageItem());
+    } else {
+        window->menuBar()->addMenu(m_menu.get());
+    }
+    return window;
+}
+
+} // namespace olbrix

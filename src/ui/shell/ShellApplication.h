@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/shell/SingleInstance.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSystemTrayIcon;
+
+namespace workspace {
+class AudioServerApplications;
+}
+
+namespace olbrix {
+
+class AppModel;
+class DesktopPresenter;
+class MainWindowView;
+class MenuBarMenu;
+class ProcessIconCache;
+class ViewStyleSettings;
+class WindowRegistry;
+
+struct StartupOptions {
+    // The single-instance rule's server name; empty skips the rule.
+    QString instanceName = SingleInstance::defaultServerName();
+    // Makes and installs the audio server the application runs on, after the single-instance
+    // rule passed; what it returns keeps it installed until the application ends. By default the
+    // emulated server's default world on the wall clock.
+    std::function<std::shared_ptr<void>()> startAudioServer;
+    // Whether the menu lives in a tray icon; by default when the desktop has a tray. Without one
+    // the same menu sits in the main window's menu bar.
+    std::optional<bool> useTray;
+};
+
+// The running application: start-up in its fixed order, then the scenes — the windows by id,
+// the main window opened at launch, and the tray menu. Quitting destroys it, which stops the mix
+// (no tap or aggregate is left on the audio server). One per run. Main thread only.
+class ShellApplication final : public QObject {
+    Q_OBJECT
+
+public:
+    // In order: the single-instance rule (nothing when another instance runs: it was asked to
+    // come forward, and the caller exits with status 0); the one-time settings migration; the
+    // audio server; the application model; the scenes, with the main window open.
+    static std::unique_ptr<ShellApplication> start(StartupOptions options = {});
+    ~ShellApplication() override;
+
+    // The emulated audio server's default world, running in real time, installed.
+    static std::shared_ptr<void> startDefaultAudioServer();
+
+    AppModel& model() { return *m_model; }
+    ViewStyleSettings& styles() { return *m_styles; }
+    WindowRegistry& windows() { return *m_windows; }
+    MenuBarMenu& menu() { return *m_menu; }
+    // Null when the menu lives in the main window's menu bar.
+    QSystemTrayIcon* tray() const { return m_tray; }
+    // The open main window, or nullptr.
+    MainWindowView* mainWindow() const;
+
+    // Opens (or brings forward) a window by id.
+    void openWindow(const QString& id);
+
+private:
+    ShellApplication() = default;
+    void buildScenes(bool useTray);
+    QWidget* makeMainWindow();
+
+    std::unique_ptr<SingleInstance> m_instance;
+    std::shared_ptr<void> m_audioServer;
+    std::unique_ptr<workspace::AudioServerApplications> m_applications;
+    std::unique_ptr<ViewStyleSettings> m_styles;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<ProcessIconCache> m_icons;
+    std::unique_ptr<DesktopPresenter> m_presenter;
+    std::unique_ptr<WindowRegistry> m_windows;
+    std::unique_ptr<MenuBarMenu> m_menu;
+    QSystemTrayIcon* m_tray = nullptr;
+};
+
+} // namespace olbrix

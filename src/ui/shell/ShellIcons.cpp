@@ -1,0 +1,50 @@
+#include "ui/shell/ShellIcons.h"
+
+#include <QPainter>
+#include <QPen>
+
+// The shell's resources live in a static library; they must be registered by name, outside any
+// namespace, before the first use.
+static void registerShellResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(shell);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace olbrix {
+
+QIcon waveformIcon()
+{
+    registerShellResources();
+    return QIcon(QStringLiteral(":/shell/waveform.svg"));
+}
+
+QPixmap dashedApplicationSymbol(int size, const QColor& color)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.2, Qt::DashLine);
+    painter.setPen(pen);
+    const qreal inset = 1.5;
+    painter.drawRoundedRect(QRectF(inset, inset, size - 2 * inset, size - 2 * inset), 3, 3);
+    return pixmap;
+}
+
+QPixmap dotSymbol(int size, const QColor& color)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+} // namespace olbrix

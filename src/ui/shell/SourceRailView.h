@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/shell/ChannelSelection.h"
+
+#include <QWidget>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace olbrix {
+
+class AppModel;
+class ProcessIconCache;
+class PermissionFooter;
+
+// The main window's sidebar: the system mix and the applications worth showing, the input
+// devices and the output devices, with the capture-permission footer below. Writes the user's
+// pick into the main window's selection and never changes it by itself: a selected row that
+// leaves its list leaves the selection as it was, with no row shown selected. Rows are updated
+// in place as the inventories publish. Main thread only.
+class SourceRailView final : public QWidget {
+    Q_OBJECT
+
+public:
+    SourceRailView(AppModel& model, ProcessIconCache& icons, QWidget* parent = nullptr);
+
+    // Shows `selection` without announcing it.
+    void setSelection(const ChannelSelection& selection);
+    const ChannelSelection& selection() const { return m_selection; }
+
+    // Re-reads every list from the model.
+    void refresh();
+
+signals:
+    // The user picked a row.
+    void selectionChanged(const olbrix::ChannelSelection& selection);
+
+private:
+    void syncSection(QTreeWidgetItem* section, const QList<QTreeWidgetItem*>& wanted);
+    void showSelection();
+    void userPicked();
+
+    AppModel& m_model;
+    ProcessIconCache& m_icons;
+    QTreeWidget* m_list;
+    QTreeWidgetItem* m_apps;
+    QTreeWidgetItem* m_inputs;
+    QTreeWidgetItem* m_outputs;
+    PermissionFooter* m_footer;
+    ChannelSelection m_selection;
+};
+
+} // namespace olbrix

@@ -1,0 +1,176 @@
+#include "app/AppModel.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/midi/MidiControlService.h"
+#include "audio/DeviceInventory.h"
+#include "audio/ProcessInventory.h"
+#include "platform/dispatch/MainPump.h"
+#include "platform/midi/MidiEmulation.h"
+#include "platform/workspace/Workspace.h"
+#include "support/MixWorld.h"
+
+#include <QLocale>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace olbrix {
+namespace {
+
+using workspace::ActivationPolicy;
+using workspace::RunningApplication;
+
+class AppModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QSettings().remove(QStringLiteral("midi.enabled"));
+        model = std::make_unique<AppModel>(desktop);
+        ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+            return model->deviceInventory().devices().size() == 4 && model->processInventory().processes().size() >= 2;
+        }));
+    }
+    void TearDown() override
+    {
+        model.reset();
+        midi::emulation::reset();
+        dispatch::drainMain();
+    }
+
+    hal::ObjectID spawn(std::int32_t pid, const std::string& bundleID, bool playing)
+    {
+        const std::size_t before = model->processInventory().processes().size();
+        const hal::ObjectID id = world.server().spawnProcess({ pid, bundleID, bundleID, hal::SilenceSignal {}, 0, playing, false });
+        EXPECT_TRUE(dispatch::pumpMainUntil([&] { return model->processInventory().processes().size() == before + 1; }));
+        return id;
+    }
+
+    void registerApp(std::int32_t pid, const QString& name, ActivationPolicy policy = ActivationPolicy::regular)
+    {
+        RunningApplication app;
+        app.processIdentifier = pid;
+        app.localizedName = name;
+        app.activationPolicy = policy;
+        desktop.registerApplication(app);
+    }
+
+    QStringList railNames()
+    {
+        QStringList names;
+        for (const AudioProcessInfo& process : model->railProcesses())
+            names.append(model->displayName(process));
+        return names;
+    }
+
+    test::MixWorld world;
+    workspace::Workspace desktop;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(AppModelTest, RailListsPlayingProcessesFirstAndRegularApplicationsAfterByName)
+{
+    registerApp(5101, QStringLiteral("App A"));
+    registerApp(5102, QStringLiteral("App B"));
+    spawn(6001, "org.example.daemon", true); // plays, no running application
+    spawn(6002, "", true); // plays, no application, no bundle id
+    spawn(6003, "org.example.idle-regular", false);
+    registerApp(6003, QStringLiteral("Writer"));
+    spawn(6004, "org.example.idle-accessory", false);
+    registerApp(6004, QStringLiteral("Helper"), ActivationPolicy::accessory);
+    spawn(6005, "org.example.playing-accessory", true);
+    registerApp(6005, QStringLiteral("Agent"), ActivationPolicy::accessory);
+    spawn(6006, "org.example.background", false); // neither playing nor an application
+
+    EXPECT_EQ(railNames(),
+        (QStringList { "Agent", "App A", "App B", "daemon", "pid 6002", "Writer" }));
+}
+
+TEST_F(AppModelTest, RailFollowsPlayingLiveAndTheFirstNameOfAPidStays)
+{
+    registerApp(5101, QStringLiteral("App A"));
+    registerApp(5102, QStringLiteral("App B"));
+    const hal::ObjectID late = spawn(6010, "org.example.late", true);
+    EXPECT_EQ(railNames(), (QStringList { "App A", "App B", "late" }));
+
+    // Its application registers only now: the name worked out first stays for the run.
+    registerApp(6010, QStringLiteral("Late Starter"));
+    world.server().setProcessRunningOutput(world.appA, false);
+    world.server().setProcessRunningOutput(late, false);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        int playing = 0;
+        for (const AudioProcessInfo& p : model->processInventory().processes())
+            playing += p.isRunningOutput;
+        return playing == 1;
+    }));
+    EXPECT_EQ(railNames(), (QStringList { "App B", "App A", "late" }));
+}
+
+TEST_F(AppModelTest, DeviceListsAndBadgesFollowTheServerLive)
+{
+    const auto names = [](const QList<AudioDeviceInfo>& devices) {
+        QStringList result;
+        for (const AudioDeviceInfo& d : devices)
+            result.append(d.name);
+        return result;
+    };
+    EXPECT_EQ(names(model->outputDevices()), (QStringList { "Headphones", "Speakers", "USB Interface" }));
+    EXPECT_EQ(names(model->inputDevices()), (QStringList { "Line In" }));
+    const auto badgesOf = [&](const QString& name) {
+        for (const AudioDeviceInfo& d : model->deviceInventory().devices()) {
+            if (d.name == name)
+                return model->defaultBadges(d);
+        }
+        return QStringList { "missing" };
+    };
+    EXPECT_EQ(badgesOf(QStringLiteral("Speakers")), (QStringList { "out", "sys" }));
+    EXPECT_EQ(badgesOf(QStringLiteral("Line In")), (QStringList { "in" }));
+
+    // Plug a device with both directions and make it the default output.
+    hal::DeviceSpec dock;
+    dock.uid = "dock";
+    dock.name = "Dock";
+    dock.inputStreams = { 2 };
+    dock.outputStreams = { 2 };
+    const hal::ObjectID dockID = world.server().addDevice(dock);
+    world.server().setDefaultOutputDevice(dockID);
+    hal::DeviceSpec hidden = dock;
+    hidden.uid = "hidden";
+    hidden.name = "Aardvark";
+    hidden.hidden = true;
+    world.server().addDevice(hidden);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        return model->deviceInventory().devices().size() == 6 && model->deviceInventory().defaultOutputID() == dockID;
+    }));
+    EXPECT_EQ(names(model->outputDevices()), (QStringList { "Dock", "Headphones", "Speakers", "USB Interface" }));
+    EXPECT_EQ(names(model->inputDevices()), (QStringList { "Dock", "Line In" }));
+    EXPECT_EQ(badgesOf(QStringLiteral("Dock")), (QStringList { "out" }));
+    EXPECT_EQ(badgesOf(QStringLiteral("Speakers")), (QStringList { "sys" }));
+}
+
+TEST_F(AppModelTest, MixControllerIsMadeOnFirstUseAndKept)
+{
+    EXPECT_FALSE(model->hasChain());
+    MasterChainController& first = model->chain();
+    EXPECT_TRUE(model->hasChain());
+    EXPECT_EQ(&model->chain(), &first);
+    EXPECT_EQ(&model->midi(), &model->midi());
+}
+
+TEST(AppModelStartTest, RestoresMidiWhenTheStoredSwitchIsOn)
+{
+    test::MixWorld world;
+    workspace::Workspace desktop;
+    QSettings().setValue(QStringLiteral("midi.enabled"), true);
+    {
+        AppModel model(desktop);
+        EXPECT_TRUE(model.midi().isListening());
+        EXPECT_EQ(midi::emulation::clientCount(), 1u);
+        EXPECT_FALSE(model.hasChain()); // MIDI restored, the mix not made
+    }
+    QSettings().remove(QStringLiteral("midi.enabled"));
+    midi::emulation::reset();
+    dispatch::drainMain();
+}
+
+} // namespace
+} // namespace olbrix

@@ -1,0 +1,202 @@
+#include "ShellFixture.h"
+
+#include "app/permissions/CapturePermission.h"
+#include "app/shell/ViewStyleSettings.h"
+#include "ui/shell/EngageToolbarButton.h"
+#include "ui/shell/PairMenu.h"
+#include "ui/shell/RailRow.h"
+#include "ui/shell/SourceRailView.h"
+#include "ui/shell/StylePicker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace olbrix {
+namespace {
+
+class MainWindowTest : public test::ShellFixture {
+protected:
+    void SetUp() override { start(); }
+
+    ViewStyle stored() { return shell->styles().currentStyle(); }
+
+    // What a key press does: triggers the one window action bound to those keys.
+    void press(const QKeySequence& keys)
+    {
+        QList<QAction*> bound;
+        for (QAction* action : window().findChildren<QAction*>()) {
+            if (action->shortcut() == keys && action->isEnabled())
+                bound.append(action);
+        }
+        ASSERT_EQ(bound.size(), 1) << keys.toString().toStdString();
+        bound.first()->trigger();
+    }
+
+    QTreeWidget* rail() { return window().sidebar()->findChild<QTreeWidget*>(QStringLiteral("sourceRailList")); }
+
+    QTreeWidgetItem* row(const QString& key)
+    {
+        QTreeWidget* list = rail();
+        for (int s = 0; s < list->topLevelItemCount(); ++s) {
+            for (int i = 0; i < list->topLevelItem(s)->childCount(); ++i) {
+                if (list->topLevelItem(s)->child(i)->data(0, RailRole::key) == key)
+                    return list->topLevelItem(s)->child(i);
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MainWindowTest, OpensAtItsDefaultSizeAndShrinksNoFurtherThanItsMinimum)
+{
+    EXPECT_EQ(window().size(), QSize(1280, 800));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("OLBRIX"));
+    window().resize(400, 300);
+    EXPECT_EQ(window().size(), QSize(960, 620));
+}
+
+TEST_F(MainWindowTest, StyleShortcutsSwitchAndStoreTheStyle)
+{
+    // First launch: canvas, dark, without a sidebar; the picker checks Canvas of Canvas | Console.
+    EXPECT_EQ(window().shownStyle(), ViewStyle::canvas);
+    EXPECT_TRUE(window().prefersDarkAppearance());
+    EXPECT_FALSE(window().sidebar()->isVisible());
+    EXPECT_EQ(window().stylePicker()->segment(StylePair::Slot::a)->text(), QStringLiteral("Canvas"));
+    EXPECT_EQ(window().stylePicker()->segment(StylePair::Slot::b)->text(), QStringLiteral("Console"));
+    EXPECT_TRUE(window().stylePicker()->segment(StylePair::Slot::a)->isChecked());
+
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    EXPECT_EQ(stored(), ViewStyle::console);
+    EXPECT_EQ(QSettings().value(QStringLiteral("ui.style")).toString(), QStringLiteral("console"));
+    EXPECT_EQ(window().shownStyle(), ViewStyle::console);
+    EXPECT_TRUE(window().sidebar()->isVisible());
+    EXPECT_FALSE(window().prefersDarkAppearance());
+    EXPECT_TRUE(window().stylePicker()->segment(StylePair::Slot::b)->isChecked());
+    EXPECT_FALSE(window().stylePicker()->segment(StylePair::Slot::a)->isChecked());
+
+    press(QKeySequence(QStringLiteral("Ctrl+2"))); // already current: nothing changes
+    EXPECT_EQ(stored(), ViewStyle::console);
+    press(QKeySequence(QStringLiteral("Ctrl+\\")));
+    EXPECT_EQ(stored(), ViewStyle::canvas);
+    press(QKeySequence(QStringLiteral("Ctrl+\\")));
+    EXPECT_EQ(stored(), ViewStyle::console);
+    press(QKeySequence(QStringLiteral("Ctrl+1")));
+    EXPECT_EQ(stored(), ViewStyle::canvas);
+    EXPECT_FALSE(window().sidebar()->isVisible());
+}
+
+TEST_F(MainWindowTest, EachStyleGetsAFreshEmptyDetailAndTheSelectionSurvives)
+{
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    QWidget* consoleDetail = window().detail();
+    ASSERT_TRUE(consoleDetail);
+    EXPECT_TRUE(consoleDetail->children().isEmpty()); // no view for this style yet: an empty pane
+
+    QTreeWidgetItem* speakers = row(railKey({ ChannelSelection::Output { world.speakers } }));
+    ASSERT_TRUE(speakers);
+    rail()->setCurrentItem(speakers); // as a click does
+    const ChannelSelection picked { ChannelSelection::Output { world.speakers } };
+    EXPECT_EQ(window().selection(), picked);
+
+    press(QKeySequence(QStringLiteral("Ctrl+1")));
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    EXPECT_NE(window().detail(), consoleDetail);
+    EXPECT_EQ(window().selection(), picked);
+    EXPECT_TRUE(row(railKey(picked))->isSelected());
+
+    rail()->setCurrentItem(row(QStringLiteral("sys")));
+    EXPECT_EQ(window().selection(), ChannelSelection {});
+}
+
+TEST_F(MainWindowTest, PairMenuAssignsSlotsAndKeepsTheCurrentStyleLive)
+{
+    PairMenu* menu = window().pairMenu();
+    EXPECT_TRUE(menu->item(StylePair::Slot::a, ViewStyle::canvas)->isChecked());
+    EXPECT_TRUE(menu->item(StylePair::Slot::b, ViewStyle::console)->isChecked());
+
+    menu->item(StylePair::Slot::b, ViewStyle::strips)->trigger(); // canvas stays current
+    EXPECT_EQ(shell->styles().pair(), StylePair(ViewStyle::canvas, ViewStyle::strips));
+    EXPECT_EQ(stored(), ViewStyle::canvas);
+    menu->item(StylePair::Slot::a, ViewStyle::routing)->trigger(); // canvas left the pair
+    EXPECT_EQ(shell->styles().pair(), StylePair(ViewStyle::routing, ViewStyle::strips));
+    EXPECT_EQ(stored(), ViewStyle::routing);
+    EXPECT_EQ(window().shownStyle(), ViewStyle::routing);
+    EXPECT_TRUE(menu->item(StylePair::Slot::a, ViewStyle::routing)->isChecked());
+    EXPECT_FALSE(menu->item(StylePair::Slot::a, ViewStyle::canvas)->isChecked());
+    EXPECT_EQ(window().stylePicker()->segment(StylePair::Slot::a)->text(), QStringLiteral("Routing"));
+}
+
+TEST_F(MainWindowTest, EngageButtonFollowsTheMixWithTheStatusLineAsTooltip)
+{
+    EngageToolbarButton* button = window().engageButton();
+    MasterChainController& mix = shell->model().chain();
+    EXPECT_EQ(button->text(), QStringLiteral("Engage"));
+    EXPECT_EQ(button->toolTip(), mix.statusLine());
+
+    mix.addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
+    button->click();
+    ASSERT_TRUE(mix.isEngaged()) << mix.statusLine().toStdString();
+    EXPECT_EQ(button->text(), QStringLiteral("Engaged"));
+    EXPECT_EQ(button->toolTip(), mix.statusLine());
+    EXPECT_FALSE(mix.statusLine().isEmpty());
+    EXPECT_TRUE(button->styleSheet().contains(QColor(61, 220, 151).name()));
+
+    button->click();
+    EXPECT_FALSE(mix.isEngaged());
+    EXPECT_EQ(button->text(), QStringLiteral("Engage"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Idle."));
+}
+
+TEST_F(MainWindowTest, SidebarListsSourcesAndDevicesAndItsFooterFollowsThePermission)
+{
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    QTreeWidget* list = rail();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Apps"));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("Inputs"));
+    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("Outputs"));
+    EXPECT_EQ(list->topLevelItem(0)->child(0)->text(0), QStringLiteral("System Mix"));
+    EXPECT_EQ(list->topLevelItem(1)->childCount(), 1); // Line In
+    QTreeWidgetItem* speakers = row(railKey({ ChannelSelection::Output { world.speakers } }));
+    ASSERT_TRUE(speakers);
+    EXPECT_EQ(speakers->data(0, RailRole::badges).toStringList(), (QStringList { "out", "sys" }));
+    EXPECT_EQ(speakers->data(0, RailRole::subtitle).toString(), QStringLiteral("2 out"));
+
+    // A new default output moves the badge without reopening anything.
+    world.server().setDefaultOutputDevice(world.usb);
+    QTreeWidgetItem* usb = row(railKey({ ChannelSelection::Output { world.usb } }));
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return usb->data(0, RailRole::badges).toStringList() == QStringList { "out" }; }));
+    EXPECT_EQ(speakers->data(0, RailRole::badges).toStringList(), (QStringList { "sys" }));
+
+    auto* text = window().sidebar()->findChild<QLabel*>(QStringLiteral("permissionText"));
+    auto* button = window().sidebar()->findChild<QPushButton*>(QStringLiteral("openPermissionSettings"));
+    CapturePermission& permission = shell->model().capturePermission();
+    permission.setStatus(CapturePermission::Status::denied);
+    EXPECT_EQ(text->text(), QStringLiteral("Audio capture denied — recording is unavailable."));
+    EXPECT_TRUE(button->isVisible());
+    permission.setStatus(CapturePermission::Status::authorized);
+    EXPECT_TRUE(text->text().endsWith(QStringLiteral("Audio capture allowed")));
+    EXPECT_FALSE(button->isVisible());
+}
+
+// Kept as an artefact to look at, not compared.
+TEST_F(MainWindowTest, RendersAScreenshot)
+{
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("main-window.png"));
+    const QPixmap shot = window().grab();
+    EXPECT_EQ(shot.size(), window().size() * shot.devicePixelRatio());
+    ASSERT_TRUE(shot.save(path));
+    std::printf("main window screenshot: %s\n", qPrintable(path));
+}
+
+} // namespace
+} // namespace olbrix

@@ -1,0 +1,134 @@
+#include "ShellFixture.h"
+
+#include "app/midi/MidiControlService.h"
+#include "app/shell/ViewStyleSettings.h"
+#include "platform/hal/Server.h"
+#include "ui/shell/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace olbrix {
+namespace {
+
+using test::ShellFixture;
+
+TEST(ShellSecondLaunchTest, AsksTheRunningInstanceForwardAndBuildsNothing)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("instance"));
+    SingleInstance running(name);
+    ASSERT_TRUE(running.claim());
+    int activations = 0;
+    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
+    QSettings().setValue(QStringLiteral("midi.enabled"), true);
+    QSettings().remove(QStringLiteral("product.canvas.migrated.v2"));
+
+    bool serverStarted = false;
+    StartupOptions options;
+    options.instanceName = name;
+    options.startAudioServer = [&] {
+        serverStarted = true;
+        return std::shared_ptr<void>();
+    };
+    options.useTray = false;
+    EXPECT_FALSE(ShellApplication::start(options));
+
+    EXPECT_FALSE(serverStarted);
+    EXPECT_FALSE(hal::installedServer());
+    EXPECT_EQ(midi::emulation::clientCount(), 0u);
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("product.canvas.migrated.v2"))) << "migrated before the rule";
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
+    QSettings().clear();
+}
+
+// The built program itself: a second launch comes and goes with status 0.
+TEST(ShellSecondLaunchTest, TheProgramExitsWithStatusZeroWhileAnInstanceRuns)
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "no program at " << program.toStdString();
+    SingleInstance running(SingleInstance::defaultServerName());
+    ASSERT_TRUE(running.claim());
+    int activations = 0;
+    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("OLBRIX_LOG_QUIET"), QStringLiteral("1"));
+    second.setProcessEnvironment(environment);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
+}
+
+TEST_F(ShellFixture, StartsInOrderMigratingOnceBeforeTheMainWindowPicksItsStyle)
+{
+    struct Case {
+        QVariant migrated; // "product.canvas.migrated.v2"; invalid: absent
+        QString style, pairA, pairB; // empty: absent
+        ViewStyle shown;
+    };
+    const Case cases[] = {
+        { QVariant(), QStringLiteral("strips"), {}, {}, ViewStyle::canvas },
+        { false, QStringLiteral("console"), {}, {}, ViewStyle::canvas },
+        { true, QStringLiteral("console"), {}, {}, ViewStyle::console },
+        { true, QStringLiteral("strips"), {}, {}, ViewStyle::canvas }, // outside the pair: its left style
+        { true, QStringLiteral("routing"), QStringLiteral("routing"), QStringLiteral("strips"), ViewStyle::routing },
+        // Migration writes canvas first; the window then finds it outside the pair.
+        { QVariant(), QStringLiteral("routing"), QStringLiteral("strips"), QStringLiteral("routing"), ViewStyle::strips },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style.toStdString() + " migrated=" + c.migrated.toString().toStdString());
+        shell.reset();
+        QSettings settings;
+        settings.clear();
+        if (c.migrated.isValid())
+            settings.setValue(QStringLiteral("product.canvas.migrated.v2"), c.migrated);
+        settings.setValue(QStringLiteral("ui.style"), c.style);
+        if (!c.pairA.isEmpty())
+            settings.setValue(QStringLiteral("ui.pair.a"), c.pairA);
+        if (!c.pairB.isEmpty())
+            settings.setValue(QStringLiteral("ui.pair.b"), c.pairB);
+        settings.setValue(QStringLiteral("midi.enabled"), true);
+
+        start();
+        settings.sync();
+        EXPECT_TRUE(settings.value(QStringLiteral("product.canvas.migrated.v2")).toBool());
+        EXPECT_EQ(settings.value(QStringLiteral("product.canvas.migrated.v1")).toBool(), !c.migrated.toBool());
+        EXPECT_EQ(settings.value(QStringLiteral("ui.style")).toString(), rawValue(c.shown));
+        EXPECT_EQ(window().shownStyle(), c.shown);
+        // The model came up with its MIDI restored, and the main window made the mix.
+        EXPECT_TRUE(shell->model().midi().isListening());
+        EXPECT_TRUE(shell->model().hasChain());
+        shell.reset();
+        midi::emulation::reset();
+    }
+}
+
+TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehind)
+{
+    start();
+    MasterChainController& mix = shell->model().chain();
+    mix.addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
+    mix.setOutputs({ QString::fromStdString(world.speakersUID), QString::fromStdString(world.usbUID) },
+        MasterChainController::mainID);
+    mix.engage();
+    ASSERT_TRUE(mix.isEngaged()) << mix.statusLine().toStdString();
+    world.advance(0.2);
+    EXPECT_GT(world.tapCount(), 0u);
+    EXPECT_GT(world.aggregateCount(), 0u);
+
+    shell.reset();
+    EXPECT_EQ(world.tapCount(), 0u);
+    EXPECT_EQ(world.aggregateCount(), 0u);
+}
+
+} // namespace
+} // namespace olbrix
