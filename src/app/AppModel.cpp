@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 
+#include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/midi/MidiControlService.h"
 #include "app/permissions/CapturePermission.h"
@@ -29,6 +30,7 @@ AppModel::~AppModel()
     // before the permission record it holds a reference to.
     m_loadedMidi.reset();
     m_loadedChain.reset();
+    m_loadedCapture.reset();
 }
 
 MasterChainController& AppModel::chain()
@@ -38,6 +40,13 @@ MasterChainController& AppModel::chain()
         emit chainCreated();
     }
     return *m_loadedChain;
+}
+
+CaptureController& AppModel::capture()
+{
+    if (!m_loadedCapture)
+        m_loadedCapture = std::make_unique<CaptureController>(*m_capturePermission);
+    return *m_loadedCapture;
 }
 
 MidiControlService& AppModel::midi()
@@ -111,11 +120,30 @@ void AppModel::apply(const StudioVerb& verb)
         const auto& channels = mix.channels();
         if (gain->strip >= 1 && std::size_t(gain->strip) <= channels.size())
             mix.setGain(channels[std::size_t(gain->strip - 1)].id, gain->gain);
+    } else if (const auto* bypass = verb.as<StudioVerb::BypassSlot>()) {
+        const std::optional<MasterChainController::Destination> main
+            = mix.destination(MasterChainController::mainID);
+        if (!main || bypass->index < 0)
+            return;
+        const std::vector<InsertSlot>& chainSlots = main->chain.slotList();
+        // Asking for the state a slot already has changes nothing: the slot ends as asked.
+        if (std::size_t(bypass->index) < chainSlots.size() && chainSlots[std::size_t(bypass->index)].isBypassed != bypass->bypassed)
+            mix.toggleBypass(chainSlots[std::size_t(bypass->index)].id, main->id);
+    } else if (const auto* preset = verb.as<StudioVerb::RecallPreset>()) {
+        const QStringList& names = mix.presetNames();
+        if (preset->index >= 0 && preset->index < names.size())
+            mix.loadPreset(names[preset->index]);
     } else if (verb.as<StudioVerb::ToggleEngage>()) {
         if (mix.isEngaged())
             mix.disengage();
         else
             mix.engage();
+    } else if (verb.as<StudioVerb::ToggleRecord>()) {
+        CaptureController& recorder = capture();
+        if (recorder.isRecording())
+            recorder.stop();
+        else
+            recorder.record();
     }
 }
 

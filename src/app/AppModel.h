@@ -19,6 +19,7 @@ class Workspace;
 
 namespace olbrix {
 
+class CaptureController;
 class CapturePermission;
 class DeviceInventory;
 class MasterChainController;
@@ -26,8 +27,8 @@ class MidiControlService;
 class ProcessInventory;
 
 // The root of the running application: owns the device and process inventories, the
-// capture-permission record, the MIDI control service and, from their first use, the mix
-// controller; applies the studio actions MIDI brings. Offers the lists every view shows
+// capture-permission record, the MIDI control service and, from their first use, the mix and
+// capture controllers; applies the studio actions MIDI brings. Offers the lists every view shows
 // applications and devices with. One per run. Main thread only.
 class AppModel final : public QObject {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
     MasterChainController& chain();
     // Whether `chain()` has been called (diagnostics and tests).
     bool hasChain() const { return m_loadedChain != nullptr; }
+    // The one capture controller, created on the first call.
+    CaptureController& capture();
+    bool hasCapture() const { return m_loadedCapture != nullptr; }
     MidiControlService& midi();
 
     // The processes a user can pick as a source: playing ones, and regular applications.
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<DeviceInventory> m_deviceInventory;
     std::unique_ptr<ProcessInventory> m_processInventory;
     std::unique_ptr<CapturePermission> m_capturePermission;
+    std::unique_ptr<CaptureController> m_loadedCapture;
     std::unique_ptr<MasterChainController> m_loadedChain;
     std::unique_ptr<MidiControlService> m_loadedMidi;
     QHash<qint32, QString> m_nameCache;

@@ -3,6 +3,7 @@
 #include "core/AppIdentity.h"
 #include "platform/hal/EmulatedServer.h"
 #include "platform/workspace/Workspace.h"
+#include "ui/plugins/PluginEditorPresenter.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -11,11 +12,13 @@
 
 namespace olbrix {
 
-DesktopPresenter::DesktopPresenter(workspace::Workspace& workspace, Presenter* pluginEditors)
+DesktopPresenter::DesktopPresenter(workspace::Workspace& workspace)
     : m_workspace(workspace)
-    , m_pluginEditors(pluginEditors)
+    , m_pluginEditors(std::make_unique<PluginEditorPresenter>())
 {
 }
+
+DesktopPresenter::~DesktopPresenter() = default;
 
 std::optional<QString> DesktopPresenter::chooseFolder(const QString& startDirectory)
 {
@@ -60,25 +63,17 @@ void DesktopPresenter::openCapturePermissionSettings()
 void DesktopPresenter::showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
     std::shared_ptr<const au::ViewFactory> editor, const QString& title, std::function<void()> onClosed)
 {
-    if (m_pluginEditors) {
-        m_pluginEditors->showPluginEditor(slotID, std::move(unit), std::move(editor), title, std::move(onClosed));
-        return;
-    }
-    // Nothing is shown, so the caller's registry must not believe a window is open.
-    if (onClosed)
-        onClosed();
+    m_pluginEditors->showPluginEditor(slotID, std::move(unit), std::move(editor), title, std::move(onClosed));
 }
 
 void DesktopPresenter::raisePluginEditor(const QUuid& slotID)
 {
-    if (m_pluginEditors)
-        m_pluginEditors->raisePluginEditor(slotID);
+    m_pluginEditors->raisePluginEditor(slotID);
 }
 
 void DesktopPresenter::closePluginEditor(const QUuid& slotID)
 {
-    if (m_pluginEditors)
-        m_pluginEditors->closePluginEditor(slotID);
+    m_pluginEditors->closePluginEditor(slotID);
 }
 
 } // namespace olbrix

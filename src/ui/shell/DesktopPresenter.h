@@ -12,13 +12,15 @@ class Workspace;
 
 namespace olbrix {
 
+class PluginEditorPresenter;
+
 // What the controllers ask to be shown, on this desktop: a folder chooser, the file manager, the
-// emulated audio server's capture-permission setting, and plug-in editor windows through
-// `pluginEditors` (when given; without it no editor is shown and each request closes at once).
+// emulated audio server's capture-permission setting, and the plug-in editor windows.
 // Installed at start-up. Main thread only.
 class DesktopPresenter final : public Presenter {
 public:
-    DesktopPresenter(workspace::Workspace& workspace, Presenter* pluginEditors = nullptr);
+    explicit DesktopPresenter(workspace::Workspace& workspace);
+    ~DesktopPresenter() override;
 
     std::optional<QString> chooseFolder(const QString& startDirectory) override;
     void revealFile(const QString& path) override;
@@ -30,7 +32,7 @@ public:
 
 private:
     workspace::Workspace& m_workspace;
-    Presenter* m_pluginEditors;
+    std::unique_ptr<PluginEditorPresenter> m_pluginEditors;
     QPointer<QWidget> m_permissionDialog;
 };
 

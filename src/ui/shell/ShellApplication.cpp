@@ -1,6 +1,7 @@
 #include "ui/shell/ShellApplication.h"
 
 #include "app/AppModel.h"
+#include "app/QuitSignalBridge.h"
 #include "app/shell/SettingsMigration.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "core/AppIdentity.h"
@@ -34,6 +35,8 @@ std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options
         QSettings settings;
         migrateProductUI(settings);
     }
+    // A termination signal quits like the menu does, so a running recording is finalised.
+    shell->m_quitBridge = std::make_unique<QuitSignalBridge>();
 
     shell->m_audioServer
         = options.startAudioServer ? options.startAudioServer() : startDefaultAudioServer();

@@ -20,6 +20,7 @@ class AppModel;
 class DesktopPresenter;
 class MainWindowView;
 class MenuBarMenu;
+class QuitSignalBridge;
 class ProcessIconCache;
 class ViewStyleSettings;
 class WindowRegistry;
@@ -70,6 +71,7 @@ private:
     QWidget* makeMainWindow();
 
     std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<QuitSignalBridge> m_quitBridge;
     std::shared_ptr<void> m_audioServer;
     std::unique_ptr<workspace::AudioServerApplications> m_applications;
     std::unique_ptr<ViewStyleSettings> m_styles;

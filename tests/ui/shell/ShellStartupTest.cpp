@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
+#include "app/capture/CaptureController.h"
 #include "app/midi/MidiControlService.h"
+#include "support/AudioFileProbe.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "platform/hal/Server.h"
 #include "ui/shell/SingleInstance.h"
@@ -112,9 +114,13 @@ TEST_F(ShellFixture, StartsInOrderMigratingOnceBeforeTheMainWindowPicksItsStyle)
     }
 }
 
-TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehind)
+TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecording)
 {
     start();
+    CaptureController& capture = shell->model().capture();
+    const QDir folder(capture.destinationDirectory());
+    capture.record();
+    ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
     MasterChainController& mix = shell->model().chain();
     mix.addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
     mix.setOutputs({ QString::fromStdString(world.speakersUID), QString::fromStdString(world.usbUID) },
@@ -128,6 +134,11 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehind)
     shell.reset();
     EXPECT_EQ(world.tapCount(), 0u);
     EXPECT_EQ(world.aggregateCount(), 0u);
+    const QStringList files = folder.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const auto probed = test::probeAudioFile(folder.filePath(files.front()));
+    ASSERT_TRUE(probed) << "not a finished file";
+    EXPECT_GT(probed->durationSeconds, 0.1);
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "ui/shell/ShellFixture.h"
+
+#include "app/capture/CaptureController.h"
+#include "app/midi/MidiControlService.h"
+#include "audio/AudioUnitCatalog.h"
+#include "platform/au/BuiltInEffects.h"
+#include "platform/au/effects/GainUnit.h"
+#include "platform/midi/EventList.h"
+#include "platform/workspace/Workspace.h"
+#include "support/AudioFileProbe.h"
+
+#include <QDir>
+#include <cmath>
+
+namespace olbrix {
+namespace {
+
+// MIDI from the other side of the stand-in MIDI service reaches the running application and is
+// heard (or recorded) where a user would notice it.
+class MidiStudioRoadTest : public test::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        QSettings().setValue(QStringLiteral("midi.enabled"), true);
+        start();
+        ASSERT_TRUE(shell->model().midi().isListening()) << shell->model().midi().statusLine().toStdString();
+        control = midi::emulation::findDestination("OLBRIX Control");
+        ASSERT_NE(control, 0u);
+    }
+
+    MasterChainController& mix() { return shell->model().chain(); }
+
+    // One MIDI 1.0 channel-voice message on channel 1 (status nibble: 9 note on, 11 CC, 12 PC).
+    void send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+    {
+        const std::vector<std::byte> list
+            = midi::EventListBuilder().add(0, { midi::midi1ChannelVoice(0, status, 0, data1, data2) }).bytes();
+        const qint64 before = shell->model().midi().eventCount();
+        ASSERT_EQ(midi::emulation::sendToDestination(control, list), 0);
+        midi::emulation::drain();
+        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return shell->model().midi().eventCount() == before + 1; }));
+    }
+
+    // Amplitude of App A's tone at the speakers over the last half second.
+    double heardA()
+    {
+        world.advance(0.6);
+        return world.toneAt(world.speakers, test::MixWorld::kFrequencyA, 0.4);
+    }
+
+    static AudioUnitDescriptor trim()
+    {
+        for (const AudioUnitDescriptor& d : AudioUnitCatalog::installedEffects()) {
+            if (d.id.contains(QStringLiteral(":%1:").arg(au::kSubtypeTrim, 8, 16, QLatin1Char('0'))))
+                return d;
+        }
+        throw std::runtime_error("no trim installed");
+    }
+
+    void setMainTrim(float decibels)
+    {
+        const auto main = mix().destination(MasterChainController::mainID);
+        ASSERT_EQ(main->chain.slotList().size(), 1u);
+        const auto unit = mix().loadedUnit(main->chain.slotList().front().id, MasterChainController::mainID);
+        ASSERT_TRUE(unit);
+        unit->parameterTree().parameter(au::GainUnit::kGain)->setValue(decibels);
+    }
+
+    midi::EndpointRef control = 0;
+};
+
+TEST_F(MidiStudioRoadTest, NotesControllersAndProgramChangesDriveTheMixAndTheRecorder)
+{
+    mix().addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
+    mix().addChannel(MixChannel::App { world.appB }, QStringLiteral("App B"));
+    mix().addPlugin(trim(), MasterChainController::mainID);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix().isBusy(); }));
+    setMainTrim(-20.0f);
+    mix().savePreset(QStringLiteral("Quiet"));
+    ASSERT_EQ(mix().presetNames(), QStringList { QStringLiteral("Quiet") });
+    setMainTrim(0.0f);
+
+    send(9, 60, 100); // note 60: engage
+    ASSERT_TRUE(mix().isEngaged()) << mix().statusLine().toStdString();
+    EXPECT_NEAR(heardA(), test::MixWorld::kToneLevel, 0.02);
+
+    send(11, 7, 64); // CC 7 on channel 1: source 1's gain
+    EXPECT_FLOAT_EQ(mix().channels()[0].gain, 64.0f / 127.0f * 2.0f);
+    EXPECT_FLOAT_EQ(mix().channels()[1].gain, 1.0f);
+    EXPECT_NEAR(heardA(), test::MixWorld::kToneLevel * 64.0 / 127.0 * 2.0, 0.02);
+
+    setMainTrim(-20.0f);
+    EXPECT_NEAR(heardA(), 0.0252, 0.006);
+    send(11, 80, 127); // CC 80: bypass Main's first slot
+    EXPECT_TRUE(mix().destination(MasterChainController::mainID)->chain.slotList().front().isBypassed);
+    EXPECT_NEAR(heardA(), 0.252, 0.02);
+    send(11, 80, 127); // asking again leaves it bypassed
+    EXPECT_TRUE(mix().destination(MasterChainController::mainID)->chain.slotList().front().isBypassed);
+
+    setMainTrim(0.0f);
+    send(12, 0, 0); // program change 0: recall "Quiet", its trim at -20 dB and not bypassed
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix().isBusy(); }));
+    EXPECT_FALSE(mix().destination(MasterChainController::mainID)->chain.slotList().front().isBypassed);
+    EXPECT_NEAR(heardA(), 0.0252, 0.006);
+
+    send(9, 60, 100); // note 60 again: disengage
+    EXPECT_FALSE(mix().isEngaged());
+
+    const QDir folder(shell->model().capture().destinationDirectory());
+    const QStringList before = folder.entryList(QDir::Files);
+    send(9, 62, 100); // note 62: record (the test tone)
+    ASSERT_TRUE(shell->model().capture().isRecording()) << shell->model().capture().statusLine().toStdString();
+    world.advance(0.5);
+    send(9, 62, 100); // and stop
+    EXPECT_FALSE(shell->model().capture().isRecording());
+    const QStringList after = folder.entryList(QDir::Files);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    ASSERT_TRUE(shell->model().capture().lastRecording());
+    const auto probed = test::probeAudioFile(shell->model().capture().lastRecording()->url.toLocalFile());
+    ASSERT_TRUE(probed);
+    EXPECT_GT(probed->durationSeconds, 0.3);
+}
+
+TEST_F(MidiStudioRoadTest, TheFirstRecordToggleMakesTheMixControllerToo)
+{
+    // A fresh model, as if MIDI arrived before any window showed the mix.
+    shell.reset();
+    midi::emulation::reset();
+    workspace::Workspace desktop;
+    AppModel model(desktop);
+    ASSERT_TRUE(model.midi().isListening());
+    control = midi::emulation::findDestination("OLBRIX Control");
+    ASSERT_FALSE(model.hasChain());
+    const std::vector<std::byte> list
+        = midi::EventListBuilder().add(0, { midi::midi1ChannelVoice(0, 9, 0, 62, 100) }).bytes();
+    midi::emulation::sendToDestination(control, list);
+    midi::emulation::drain();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return model.hasCapture(); }));
+    EXPECT_TRUE(model.hasChain());
+    EXPECT_TRUE(model.capture().isRecording());
+    model.capture().stop();
+}
+
+} // namespace
+} // namespace olbrix
