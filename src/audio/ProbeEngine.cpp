@@ -125,6 +125,16 @@ void ProbeEngine::stop()
     isOffline_ = false;
 }
 
+void ProbeEngine::discardRing()
+{
+    if (isRunning_ && !isOffline_) {
+        context_->requestDiscard();
+        return;
+    }
+    context_->cancelDiscard();
+    ring_->drain();
+}
+
 void ProbeEngine::setGate(bool engaged)
 {
     context_->setGateTarget(engaged ? 1.0f : 0.0f);

@@ -47,6 +47,9 @@ public:
     // engine::EngineError. Nothing when already running.
     void startLive();
     void stop();
+    // Empties the ring without becoming a second reader beside the render callback: while running
+    // live, the render side drops what the ring holds at the start of its next cycle.
+    void discardRing();
     // Ramps the output to 1 (engaged) or 0 over the ramp length.
     void setGate(bool engaged);
     float consumePeak();

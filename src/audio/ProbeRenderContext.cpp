@@ -38,6 +38,8 @@ float ProbeRenderContext::consumePeak()
 void ProbeRenderContext::render(
     std::uint32_t frames, std::int64_t channelCount, engine::AudioBufferList& output)
 {
+    if (discardRequested.exchange(false, std::memory_order_acq_rel))
+        ring->drain();
     const std::int64_t n = std::min<std::int64_t>(scratchFrames, frames);
     const std::int64_t got = ring->read(scratch, n);
     if (got < n) {

@@ -34,6 +34,9 @@ public:
     // Any thread.
     void setGateTarget(float target) { gateTargetBits.store(bitsOf(target), std::memory_order_relaxed); }
     float consumePeak();
+    // The render side empties the ring at the start of its next cycle: it is the ring's only reader.
+    void requestDiscard() { discardRequested.store(true, std::memory_order_release); }
+    void cancelDiscard() { discardRequested.store(false, std::memory_order_release); }
     std::uint64_t underrunCount() const { return underruns.load(std::memory_order_relaxed); }
 
     const std::shared_ptr<AudioRingBuffer> ring;
@@ -47,6 +50,7 @@ private:
     std::atomic<std::uint32_t> gateTargetBits;
     std::atomic<std::uint32_t> peakBits { 0 };
     std::atomic<std::uint64_t> underruns { 0 };
+    std::atomic<bool> discardRequested { false };
 };
 
 } // namespace olbrix

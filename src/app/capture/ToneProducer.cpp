@@ -27,9 +27,12 @@ ToneProducer::ToneProducer(const std::string& queueLabel, std::shared_ptr<AudioS
 {
     auto block = std::make_shared<Block>();
     block->sink = std::move(sink);
-    timer_ = std::make_unique<dispatch::TimerSource>(
-        queue_, std::chrono::milliseconds(10), [block] { block->tick(); });
-    timer_->start();
+    // The first block lands before the constructor returns (no other thread touches the sink yet),
+    // so a consumer started right after finds audio at its first cycle.
+    block->tick();
+    const auto interval = std::chrono::milliseconds(10);
+    timer_ = std::make_unique<dispatch::TimerSource>(queue_, interval, [block] { block->tick(); });
+    timer_->start(interval);
 }
 
 ToneProducer::~ToneProducer()

@@ -15,7 +15,7 @@ class AudioSink;
 
 // The test tone's producer: every 10 ms, on a serial queue of its own, renders 480 stereo frames
 // of a 1 kHz sine at 0.4 (48 kHz) into a sink; what the sink does not take is dropped. Starts at
-// construction. Main thread only (construction, stop, destruction).
+// construction, which writes the first block itself. Main thread only (construction, stop, destruction).
 class ToneProducer final {
 public:
     static constexpr double kFrequency = 1000.0;

@@ -1,0 +1,346 @@
+#include "app/probe/ProbeController.h"
+
+#include "app/capture/TapStatsLine.h"
+#include "app/capture/ToneProducer.h"
+#include "app/chain/MixFailure.h"
+#include "app/permissions/CapturePermission.h"
+#include "audio/AudioRingBuffer.h"
+#include "audio/ProbeEngine.h"
+#include "core/AppIdentity.h"
+
+#include <algorithm>
+
+namespace olbrix {
+
+namespace {
+
+QString idleStatus()
+{
+    return QStringLiteral(
+        "Idle. Test tone needs no capture permission; arming a tap asks the system for permission.");
+}
+
+QTimer* makeRepeatingTimer(QObject* owner, int intervalMs)
+{
+    // A plain main-thread timer, tied to no widget: it keeps firing while a menu is open.
+    auto* timer = new QTimer(owner);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(intervalMs);
+    return timer;
+}
+
+} // namespace
+
+QString ProbeController::rawValue(SourceMode mode)
+{
+    return mode == SourceMode::synthetic ? QStringLiteral("Test tone") : QStringLiteral("Live tap");
+}
+
+ProbeController::ProbeController(CapturePermission& capturePermission, QObject* parent)
+    : QObject(parent)
+    , m_statusLine(idleStatus())
+    , m_engine(std::make_unique<ProbeEngine>(48000.0, 2, 16384, 4096, 8.0))
+    , m_capturePermission(capturePermission)
+    , m_statsLogger(kApplicationPrefix, "probe-stats")
+    , m_flipQueue(std::string(kApplicationPrefix) + ".probe-flip")
+    , m_alive(std::make_shared<Alive>(Alive { this }))
+{
+}
+
+ProbeController::~ProbeController()
+{
+    stopAll();
+}
+
+void ProbeController::setSelectedProcessID(const std::optional<hal::ObjectID>& processID)
+{
+    if (m_selectedProcessID == processID)
+        return;
+    m_selectedProcessID = processID;
+    emit selectedProcessIDChanged();
+}
+
+bool ProbeController::startEngine()
+{
+    try {
+        m_engine->startLive();
+    } catch (const std::exception& error) {
+        setStatusLine(QStringLiteral("Engine failed to start: ") + failureDescription(error));
+        return false;
+    }
+    return true;
+}
+
+void ProbeController::startSynthetic()
+{
+    if (m_isRunning)
+        return;
+    // Nothing left over from an earlier run plays first, and the tone's first block is there before
+    // the engine's first cycle, which would otherwise count an underrun at every start.
+    m_engine->discardRing();
+    m_toneProducer
+        = std::make_unique<ToneProducer>(std::string(kApplicationPrefix) + ".probe-tone", m_engine->ring());
+    if (!startEngine()) {
+        m_toneProducer.reset();
+        return;
+    }
+    m_engine->setGate(m_engaged);
+    startMeterTimer();
+    setIsRunning(true);
+    setSourceMode(SourceMode::synthetic);
+    setStatusLine(
+        QStringLiteral("Test tone through ring → engine → output. Flip A/B and listen for clicks."));
+}
+
+void ProbeController::armTap()
+{
+    if (m_tapArmed)
+        return;
+    if (!m_selectedProcessID) {
+        setStatusLine(QStringLiteral("Pick a target app first."));
+        return;
+    }
+    // Returns once the tone's last block has landed: the tap becomes the ring's only producer.
+    m_toneProducer.reset();
+    if (!m_isRunning) {
+        if (!startEngine())
+            return;
+        startMeterTimer();
+        setIsRunning(true);
+    }
+    m_engine->discardRing();
+
+    using MuteMode = ProcessTapSession::MuteMode;
+    auto tap
+        = std::make_unique<ProcessTapSession>(ProcessTapSession::TapTarget::process(*m_selectedProcessID),
+            m_engine->ring(), m_engaged ? MuteMode::engaged : MuteMode::bypass);
+    try {
+        tap->activate();
+    } catch (const std::exception& error) {
+        setTraceLines(tap->trace());
+        tap->invalidate();
+        m_capturePermission.setStatus(CapturePermission::Status::denied);
+        setStatusLine(QStringLiteral("Tap failed: ") + failureDescription(error)
+            + QStringLiteral(". If permission was denied, re-enable in system settings."));
+        return;
+    }
+    setTraceLines(tap->trace());
+    setStatsLines({});
+    const auto layout = tap->aggregateLayout();
+    m_tapSession = std::move(tap);
+    setTapArmed(true);
+    setSourceMode(SourceMode::liveTap);
+    m_engine->setGate(m_engaged);
+    m_capturePermission.setStatus(CapturePermission::Status::authorized);
+    setStatusLine(QStringLiteral("Tap armed (%1). ENGAGED silences the app directly; we re-emit.")
+                      .arg(layout ? ProcessTapSession::rawValue(*layout) : QStringLiteral("?")));
+    startStatsTimer();
+}
+
+void ProbeController::disarmTap()
+{
+    if (m_statsTimer)
+        delete m_statsTimer.data();
+    if (m_tapSession) {
+        m_tapSession->invalidate();
+        m_tapSession.reset();
+    }
+    setTapArmed(false);
+    setStatusLine(QStringLiteral("Tap released."));
+}
+
+void ProbeController::setEngaged(bool on)
+{
+    setEngagedValue(on);
+    ++m_flipSerial;
+    if (!m_tapSession || !m_tapArmed) {
+        m_engine->setGate(on);
+        return;
+    }
+    using MuteMode = ProcessTapSession::MuteMode;
+    if (on) {
+        flipMode(MuteMode::engaged);
+        afterFlipDelay(kGateOpenDelay, [](ProbeController& self) { self.m_engine->setGate(true); });
+    } else {
+        m_engine->setGate(false);
+        afterFlipDelay(kBypassDelay, [](ProbeController& self) {
+            if (self.m_tapSession)
+                self.flipMode(MuteMode::bypass);
+        });
+    }
+}
+
+void ProbeController::afterFlipDelay(
+    std::chrono::milliseconds delay, std::function<void(ProbeController&)> half)
+{
+    m_flipQueue.asyncAfter(delay,
+        [alive = std::weak_ptr<Alive>(m_alive), serial = m_flipSerial, half = std::move(half)]() mutable {
+            dispatch::Queue::main().async([alive = std::move(alive), serial, half = std::move(half)] {
+                const auto owner = alive.lock();
+                // A later flip supersedes this half: running it would leave the application heard
+                // twice, or not at all, while the window shows the later state.
+                if (owner && owner->controller->m_flipSerial == serial)
+                    half(*owner->controller);
+            });
+        });
+}
+
+void ProbeController::flipMode(ProcessTapSession::MuteMode mode)
+{
+    ProcessTapSession::MuteFlipMethod method;
+    try {
+        method = m_tapSession->setMode(mode);
+    } catch (const std::exception& error) {
+        setStatusLine(QStringLiteral("Mode flip failed: ") + failureDescription(error));
+        return;
+    }
+    const QString methodText = ProcessTapSession::rawValue(method);
+    setLastFlipMethod(methodText);
+    setTraceLines(m_tapSession->trace());
+    if (mode == ProcessTapSession::MuteMode::engaged)
+        setStatusLine(
+            QStringLiteral("ENGAGED (%1): app muted at the tap, engine re-emitting.").arg(methodText));
+    else
+        setStatusLine(QStringLiteral("BYPASS (%1): app plays direct, engine silent.").arg(methodText));
+}
+
+void ProbeController::stopAll()
+{
+    m_toneProducer.reset();
+    disarmTap();
+    if (m_meterTimer)
+        delete m_meterTimer.data();
+    m_engine->stop();
+    setIsRunning(false);
+    setPeak(0);
+    setLatencyMs(0);
+    setStatusLine(idleStatus());
+}
+
+void ProbeController::startMeterTimer()
+{
+    if (m_meterTimer)
+        delete m_meterTimer.data();
+    m_meterTimer = makeRepeatingTimer(this, kMeterIntervalMs);
+    connect(m_meterTimer, &QTimer::timeout, this, &ProbeController::refreshMeter);
+    m_meterTimer->start();
+}
+
+void ProbeController::startStatsTimer()
+{
+    if (m_statsTimer)
+        delete m_statsTimer.data();
+    m_statsTimer = makeRepeatingTimer(this, kStatsIntervalMs);
+    connect(m_statsTimer, &QTimer::timeout, this, &ProbeController::refreshStats);
+    m_statsTimer->start();
+}
+
+void ProbeController::refreshMeter()
+{
+    if (!m_isRunning)
+        return;
+    setPeak(std::max(m_engine->consumePeak(), m_peak * 0.8f));
+    setLatencyMs(m_engine->currentLatency().totalMilliseconds());
+    setUnderruns(m_engine->underrunCount());
+}
+
+void ProbeController::refreshStats()
+{
+    if (!m_tapSession)
+        return;
+    const QString line = tapStatsLine(m_tapSession->consumeStats());
+    m_statsLogger.info(line.toStdString());
+    QStringList lines = m_statsLines;
+    appendKeepingNewest(lines, line, kMaxStatsLines);
+    setStatsLines(lines);
+}
+
+void ProbeController::setIsRunning(bool running)
+{
+    if (m_isRunning == running)
+        return;
+    m_isRunning = running;
+    emit isRunningChanged(running);
+}
+
+void ProbeController::setSourceMode(SourceMode mode)
+{
+    if (m_sourceMode == mode)
+        return;
+    m_sourceMode = mode;
+    emit sourceModeChanged();
+}
+
+void ProbeController::setEngagedValue(bool engaged)
+{
+    if (m_engaged == engaged)
+        return;
+    m_engaged = engaged;
+    emit engagedChanged(engaged);
+}
+
+void ProbeController::setTapArmed(bool armed)
+{
+    if (m_tapArmed == armed)
+        return;
+    m_tapArmed = armed;
+    emit tapArmedChanged(armed);
+}
+
+void ProbeController::setStatusLine(const QString& text)
+{
+    if (m_statusLine == text)
+        return;
+    m_statusLine = text;
+    emit statusLineChanged(text);
+}
+
+void ProbeController::setLastFlipMethod(const std::optional<QString>& method)
+{
+    if (m_lastFlipMethod == method)
+        return;
+    m_lastFlipMethod = method;
+    emit lastFlipMethodChanged();
+}
+
+void ProbeController::setPeak(float peak)
+{
+    if (m_peak == peak)
+        return;
+    m_peak = peak;
+    emit peakChanged(peak);
+}
+
+void ProbeController::setLatencyMs(double milliseconds)
+{
+    if (m_latencyMs == milliseconds)
+        return;
+    m_latencyMs = milliseconds;
+    emit latencyMsChanged(milliseconds);
+}
+
+void ProbeController::setUnderruns(quint64 count)
+{
+    if (m_underruns == count)
+        return;
+    m_underruns = count;
+    emit underrunsChanged(count);
+}
+
+void ProbeController::setTraceLines(const QStringList& lines)
+{
+    if (m_traceLines == lines)
+        return;
+    m_traceLines = lines;
+    emit traceLinesChanged();
+}
+
+void ProbeController::setStatsLines(const QStringList& lines)
+{
+    if (m_statsLines == lines)
+        return;
+    m_statsLines = lines;
+    emit statsLinesChanged();
+}
+
+} // namespace olbrix
