@@ -73,7 +73,8 @@ QList<AudioProcessInfo> AppModel::railProcesses()
         if (app && app->activationPolicy == workspace::ActivationPolicy::regular)
             kept.append(process);
     }
-    return sortedRailProcesses(kept, [this](const AudioProcessInfo& process) { return displayName(process); });
+    return sortedRailProcesses(
+        kept, [this](const AudioProcessInfo& process) { return displayName(process); });
 }
 
 QString AppModel::displayName(const AudioProcessInfo& process)
@@ -127,7 +128,8 @@ void AppModel::apply(const StudioVerb& verb)
             return;
         const std::vector<InsertSlot>& chainSlots = main->chain.slotList();
         // Asking for the state a slot already has changes nothing: the slot ends as asked.
-        if (std::size_t(bypass->index) < chainSlots.size() && chainSlots[std::size_t(bypass->index)].isBypassed != bypass->bypassed)
+        if (std::size_t(bypass->index) < chainSlots.size()
+            && chainSlots[std::size_t(bypass->index)].isBypassed != bypass->bypassed)
             mix.toggleBypass(chainSlots[std::size_t(bypass->index)].id, main->id);
     } else if (const auto* preset = verb.as<StudioVerb::RecallPreset>()) {
         const QStringList& names = mix.presetNames();

@@ -31,8 +31,8 @@ QString fallbackProcessName(const AudioProcessInfo& process)
 QList<AudioProcessInfo> sortedRailProcesses(
     QList<AudioProcessInfo> processes, const std::function<QString(const AudioProcessInfo&)>& displayName)
 {
-    std::stable_sort(processes.begin(), processes.end(),
-        [&](const AudioProcessInfo& left, const AudioProcessInfo& right) {
+    std::stable_sort(
+        processes.begin(), processes.end(), [&](const AudioProcessInfo& left, const AudioProcessInfo& right) {
             if (left.isRunningOutput != right.isRunningOutput)
                 return left.isRunningOutput;
             return localizedStandardCompare(displayName(left), displayName(right)) < 0;

@@ -22,8 +22,8 @@ DesktopPresenter::~DesktopPresenter() = default;
 
 std::optional<QString> DesktopPresenter::chooseFolder(const QString& startDirectory)
 {
-    const QString folder = QFileDialog::getExistingDirectory(nullptr, QString(), startDirectory,
-        QFileDialog::ShowDirsOnly);
+    const QString folder
+        = QFileDialog::getExistingDirectory(nullptr, QString(), startDirectory, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
@@ -47,7 +47,8 @@ void DesktopPresenter::openCapturePermissionSettings()
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Capture permission"),
-        QStringLiteral("Allow %1 to capture the audio of other applications?").arg(QString::fromUtf8(kApplicationName)));
+        QStringLiteral("Allow %1 to capture the audio of other applications?")
+            .arg(QString::fromUtf8(kApplicationName)));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Deny"), QMessageBox::RejectRole);

@@ -26,7 +26,8 @@ public:
     void revealFile(const QString& path) override;
     void openCapturePermissionSettings() override;
     void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
-        std::shared_ptr<const au::ViewFactory> editor, const QString& title, std::function<void()> onClosed) override;
+        std::shared_ptr<const au::ViewFactory> editor, const QString& title,
+        std::function<void()> onClosed) override;
     void raisePluginEditor(const QUuid& slotID) override;
     void closePluginEditor(const QUuid& slotID) override;
 

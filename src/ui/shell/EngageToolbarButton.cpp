@@ -29,8 +29,9 @@ void EngageToolbarButton::sync()
     const bool engaged = m_chain.isEngaged();
     setText(engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage"));
     setToolTip(m_chain.statusLine());
-    setStyleSheet(engaged ? QStringLiteral("QToolButton { color: %1; font-weight: 600; }").arg(Tivane::accent.name())
-                          : QString());
+    setStyleSheet(engaged
+            ? QStringLiteral("QToolButton { color: %1; font-weight: 600; }").arg(Tivane::accent.name())
+            : QString());
 }
 
 } // namespace olbrix

@@ -53,15 +53,17 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
     addSeparator();
     m_midi = addAction(QStringLiteral("MIDI Control (Studio bank)"));
     m_midi->setCheckable(true);
-    m_midi->setToolTip(QStringLiteral("Virtual destination \"OLBRIX Control\" + every source (MIDI, controllers). "
-                                      "CC7 rides gains; notes 60/62 engage/record; PC recalls presets."));
+    m_midi->setToolTip(
+        QStringLiteral("Virtual destination \"OLBRIX Control\" + every source (MIDI, controllers). "
+                       "CC7 rides gains; notes 60/62 engage/record; PC recalls presets."));
     connect(m_midi, &QAction::triggered, this, [this](bool on) {
         m_model.midi().setEnabled(on);
         sync(); // a refused start leaves the switch off
     });
     m_midiStatus = addText(this);
     addWindowItem(QStringLiteral("Piano Roll…"), QStringLiteral("pianoroll"),
-        QStringLiteral("Read-only audit trail of every MIDI event that landed — what was commanded, and when"));
+        QStringLiteral(
+            "Read-only audit trail of every MIDI event that landed — what was commanded, and when"));
     addSeparator();
     addWindowItem(QStringLiteral("Plugins…"), QStringLiteral("plugins"),
         QStringLiteral("Every effect plug-in OLBRIX can host, from any maker"));
@@ -106,15 +108,16 @@ void MenuBarMenu::sync()
     m_mixState->setText(engaged ? QStringLiteral("Engaged · ") + chain.statusLine() : QStringLiteral("Idle"));
     m_mixState->setIcon(engaged ? QIcon(dotSymbol(8, Tivane::accent)) : QIcon());
     m_engage->setText(engaged ? QStringLiteral("Disengage Mix") : QStringLiteral("Engage Mix"));
-    m_engage->setToolTip(
-        engaged ? QStringLiteral("Stop re-emitting through the mix") : QStringLiteral("Run audio through Main + Sends"));
+    m_engage->setToolTip(engaged ? QStringLiteral("Stop re-emitting through the mix")
+                                 : QStringLiteral("Run audio through Main + Sends"));
     {
         const QSignalBlocker blocker(m_midi);
         m_midi->setChecked(midi.isListening());
     }
     m_midiStatus->setVisible(midi.isListening());
-    m_midiStatus->setText(QStringLiteral("%1 · %2 events · last: %3")
-                              .arg(midi.statusLine(), QString::number(midi.eventCount()), midi.lastEventText()));
+    m_midiStatus->setText(
+        QStringLiteral("%1 · %2 events · last: %3")
+            .arg(midi.statusLine(), QString::number(midi.eventCount()), midi.lastEventText()));
 }
 
 } // namespace olbrix

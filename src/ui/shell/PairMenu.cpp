@@ -23,8 +23,8 @@ PairMenu::PairMenu(ViewStyleSettings& settings, QWidget* parent)
     setText(QStringLiteral("A/B"));
     setToolTip(QStringLiteral("Change which two styles are live — never more than two"));
     setPopupMode(QToolButton::InstantPopup);
-    setStyleSheet(QStringLiteral(
-        "QToolButton { color: palette(button-text); } QToolButton::menu-indicator { image: none; width: 0; }"));
+    setStyleSheet(QStringLiteral("QToolButton { color: palette(button-text); } QToolButton::menu-indicator { "
+                                 "image: none; width: 0; }"));
     for (StylePair::Slot slot : { StylePair::Slot::a, StylePair::Slot::b }) {
         m_menu->addSection(slotTitle(slot));
         for (ViewStyle style : kAllViewStyles) {
@@ -50,8 +50,8 @@ PairMenu::PairMenu(ViewStyleSettings& settings, QWidget* parent)
 QAction* PairMenu::item(StylePair::Slot slot, ViewStyle style) const
 {
     for (QAction* action : m_menu->actions()) {
-        if (action->property(kSlotProperty).toInt() == int(slot) && action->property(kStyleProperty) == rawValue(style)
-            && !action->isSeparator())
+        if (action->property(kSlotProperty).toInt() == int(slot)
+            && action->property(kStyleProperty) == rawValue(style) && !action->isSeparator())
             return action;
     }
     return nullptr;

@@ -69,7 +69,10 @@ void PermissionFooter::sync()
     m_text->setText(shown);
     // A style sheet rather than a palette, so the label keeps following the window's appearance.
     m_text->setStyleSheet(status == CapturePermission::Status::denied
-            ? QStringLiteral("color: rgb(%1, %2, %3);").arg(kSystemOrange.red()).arg(kSystemOrange.green()).arg(kSystemOrange.blue())
+            ? QStringLiteral("color: rgb(%1, %2, %3);")
+                  .arg(kSystemOrange.red())
+                  .arg(kSystemOrange.green())
+                  .arg(kSystemOrange.blue())
             : QString());
     m_openSettings->setVisible(status == CapturePermission::Status::denied);
 }

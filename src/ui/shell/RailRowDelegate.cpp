@@ -40,7 +40,8 @@ RailRowKind kindOf(const QModelIndex& index)
 
 } // namespace
 
-void RailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void RailRowDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -65,7 +66,8 @@ void RailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->restore();
 }
 
-void RailRowDelegate::paintIconRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void RailRowDelegate::paintIconRow(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRect row = option.rect.adjusted(kSpacing, 0, -kSpacing, 0);
     const QRect iconRect(row.left(), row.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
@@ -78,9 +80,11 @@ void RailRowDelegate::paintIconRow(QPainter* painter, const QStyleOptionViewItem
     const bool playing = index.data(RailRole::playing).toBool();
     const int dotRoom = playing ? kDotSize + 4 : 0;
     QRect textRect = row.adjusted(kIconSize + kSpacing, 0, -dotRoom, 0);
-    painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(option.palette.color(
+        option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
-    const QString name = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
+    const QString name = option.fontMetrics.elidedText(
+        index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, name);
     if (playing) {
         const QRect dot(row.right() - kDotSize, row.center().y() - kDotSize / 2, kDotSize, kDotSize);
@@ -90,7 +94,8 @@ void RailRowDelegate::paintIconRow(QPainter* painter, const QStyleOptionViewItem
     }
 }
 
-void RailRowDelegate::paintDeviceRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void RailRowDelegate::paintDeviceRow(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRect row = option.rect.adjusted(kSpacing, 2, -kSpacing, -2);
     const QStringList badges = index.data(RailRole::badges).toStringList();
@@ -123,12 +128,15 @@ void RailRowDelegate::paintDeviceRow(QPainter* painter, const QStyleOptionViewIt
     const QFontMetrics captionMetrics(caption);
     const int top = text.center().y() - (nameMetrics.height() + 1 + captionMetrics.height()) / 2;
     painter->setFont(option.font);
-    painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(QRect(text.left(), top, text.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->setPen(option.palette.color(
+        option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(QRect(text.left(), top, text.width(), nameMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
         nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
     painter->setFont(caption);
     painter->setPen(secondary(option));
-    painter->drawText(QRect(text.left(), top + nameMetrics.height() + 1, text.width(), captionMetrics.height()),
+    painter->drawText(
+        QRect(text.left(), top + nameMetrics.height() + 1, text.width(), captionMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
         captionMetrics.elidedText(index.data(RailRole::subtitle).toString(), Qt::ElideRight, text.width()));
 }

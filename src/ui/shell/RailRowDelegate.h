@@ -11,12 +11,14 @@ class RailRowDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     void paintIconRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    void paintDeviceRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintDeviceRow(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 };
 
 } // namespace olbrix

@@ -38,8 +38,7 @@ std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options
     // A termination signal quits like the menu does, so a running recording is finalised.
     shell->m_quitBridge = std::make_unique<QuitSignalBridge>();
 
-    shell->m_audioServer
-        = options.startAudioServer ? options.startAudioServer() : startDefaultAudioServer();
+    shell->m_audioServer = options.startAudioServer ? options.startAudioServer() : startDefaultAudioServer();
     workspace::Workspace& desktop = workspace::Workspace::shared();
     installDesktopWorkspaceHandlers(desktop);
     shell->m_applications = std::make_unique<workspace::AudioServerApplications>(desktop);

@@ -17,13 +17,15 @@ StylePicker::StylePicker(ViewStyleSettings& settings, QWidget* parent)
     setObjectName(QStringLiteral("stylePicker"));
     setAccessibleName(QStringLiteral("View"));
     setToolTip(QStringLiteral("A/B this pair — the audio is identical in both"));
-    setStyleSheet(QStringLiteral("QToolButton { padding: 3px 14px; border: 1px solid palette(mid);"
-                                 " background: palette(button); color: palette(button-text); }"
-                                 " QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
+    setStyleSheet(QStringLiteral(
+        "QToolButton { padding: 3px 14px; border: 1px solid palette(mid);"
+        " background: palette(button); color: palette(button-text); }"
+        " QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (auto [button, slot] : { std::pair { m_left, StylePair::Slot::a }, std::pair { m_right, StylePair::Slot::b } }) {
+    for (auto [button, slot] :
+        { std::pair { m_left, StylePair::Slot::a }, std::pair { m_right, StylePair::Slot::b } }) {
         button->setCheckable(true);
         button->setAutoRaise(false);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -6,14 +6,16 @@
 namespace olbrix {
 namespace {
 
-AudioProcessInfo process(std::uint32_t id, std::int32_t pid, std::optional<QString> bundleID, bool playing = false)
+AudioProcessInfo process(
+    std::uint32_t id, std::int32_t pid, std::optional<QString> bundleID, bool playing = false)
 {
     return { id, pid, std::move(bundleID), playing, false };
 }
 
 AudioDeviceInfo device(std::uint32_t id, const QString& name, int inputs, int outputs, bool hidden = false)
 {
-    return { id, QStringLiteral("uid.") + name, name, AudioTransport::Kind::builtIn, inputs, outputs, 48000, hidden };
+    return { id, QStringLiteral("uid.") + name, name, AudioTransport::Kind::builtIn, inputs, outputs, 48000,
+        hidden };
 }
 
 TEST(AppModelListsTest, FallbackNameIsTheLastPieceOfTheBundleIdOrThePid)
@@ -30,7 +32,8 @@ TEST(AppModelListsTest, FallbackNameIsTheLastPieceOfTheBundleIdOrThePid)
         { std::nullopt, QStringLiteral("pid 77") },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(fallbackProcessName(process(1, 77, c.bundleID)), c.name) << c.bundleID.value_or("none").toStdString();
+        EXPECT_EQ(fallbackProcessName(process(1, 77, c.bundleID)), c.name)
+            << c.bundleID.value_or("none").toStdString();
 }
 
 TEST(AppModelListsTest, LocalizedStandardCompareIgnoresCaseAndComparesDigitRunsByValue)
@@ -45,12 +48,20 @@ TEST(AppModelListsTest, RailPutsPlayingProcessesFirstThenOrdersByNameKeepingTies
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QHash<std::uint32_t, QString> names {
-        { 1, QStringLiteral("Zed") }, { 2, QStringLiteral("Track 10") }, { 3, QStringLiteral("alpha") },
-        { 4, QStringLiteral("Track 2") }, { 5, QStringLiteral("Same") }, { 6, QStringLiteral("same") },
+        { 1, QStringLiteral("Zed") },
+        { 2, QStringLiteral("Track 10") },
+        { 3, QStringLiteral("alpha") },
+        { 4, QStringLiteral("Track 2") },
+        { 5, QStringLiteral("Same") },
+        { 6, QStringLiteral("same") },
     };
     const QList<AudioProcessInfo> processes {
-        process(1, 11, std::nullopt, true), process(2, 12, std::nullopt), process(3, 13, std::nullopt, true),
-        process(4, 14, std::nullopt), process(5, 15, std::nullopt), process(6, 16, std::nullopt),
+        process(1, 11, std::nullopt, true),
+        process(2, 12, std::nullopt),
+        process(3, 13, std::nullopt, true),
+        process(4, 14, std::nullopt),
+        process(5, 15, std::nullopt),
+        process(6, 16, std::nullopt),
     };
     const QList<AudioProcessInfo> sorted
         = sortedRailProcesses(processes, [&](const AudioProcessInfo& p) { return names.value(p.id); });

@@ -27,7 +27,8 @@ protected:
         QSettings().remove(QStringLiteral("midi.enabled"));
         model = std::make_unique<AppModel>(desktop);
         ASSERT_TRUE(dispatch::pumpMainUntil([&] {
-            return model->deviceInventory().devices().size() == 4 && model->processInventory().processes().size() >= 2;
+            return model->deviceInventory().devices().size() == 4
+                && model->processInventory().processes().size() >= 2;
         }));
     }
     void TearDown() override
@@ -39,13 +40,16 @@ protected:
 
     hal::ObjectID spawn(std::int32_t pid, const std::string& bundleID, bool playing)
     {
-        const std::size_t before = model->processInventory().processes().size();
-        const hal::ObjectID id = world.server().spawnProcess({ pid, bundleID, bundleID, hal::SilenceSignal {}, 0, playing, false });
-        EXPECT_TRUE(dispatch::pumpMainUntil([&] { return model->processInventory().processes().size() == before + 1; }));
+        const qsizetype before = model->processInventory().processes().size();
+        const hal::ObjectID id = world.server().spawnProcess(
+            { pid, bundleID, bundleID, hal::SilenceSignal {}, 0, playing, false });
+        EXPECT_TRUE(dispatch::pumpMainUntil(
+            [&] { return model->processInventory().processes().size() == before + 1; }));
         return id;
     }
 
-    void registerApp(std::int32_t pid, const QString& name, ActivationPolicy policy = ActivationPolicy::regular)
+    void registerApp(
+        std::int32_t pid, const QString& name, ActivationPolicy policy = ActivationPolicy::regular)
     {
         RunningApplication app;
         app.processIdentifier = pid;
@@ -81,8 +85,7 @@ TEST_F(AppModelTest, RailListsPlayingProcessesFirstAndRegularApplicationsAfterBy
     registerApp(6005, QStringLiteral("Agent"), ActivationPolicy::accessory);
     spawn(6006, "org.example.background", false); // neither playing nor an application
 
-    EXPECT_EQ(railNames(),
-        (QStringList { "Agent", "App A", "App B", "daemon", "pid 6002", "Writer" }));
+    EXPECT_EQ(railNames(), (QStringList { "Agent", "App A", "App B", "daemon", "pid 6002", "Writer" }));
 }
 
 TEST_F(AppModelTest, RailFollowsPlayingLiveAndTheFirstNameOfAPidStays)
@@ -139,9 +142,11 @@ TEST_F(AppModelTest, DeviceListsAndBadgesFollowTheServerLive)
     hidden.hidden = true;
     world.server().addDevice(hidden);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
-        return model->deviceInventory().devices().size() == 6 && model->deviceInventory().defaultOutputID() == dockID;
+        return model->deviceInventory().devices().size() == 6
+            && model->deviceInventory().defaultOutputID() == dockID;
     }));
-    EXPECT_EQ(names(model->outputDevices()), (QStringList { "Dock", "Headphones", "Speakers", "USB Interface" }));
+    EXPECT_EQ(
+        names(model->outputDevices()), (QStringList { "Dock", "Headphones", "Speakers", "USB Interface" }));
     EXPECT_EQ(names(model->inputDevices()), (QStringList { "Dock", "Line In" }));
     EXPECT_EQ(badgesOf(QStringLiteral("Dock")), (QStringList { "out" }));
     EXPECT_EQ(badgesOf(QStringLiteral("Speakers")), (QStringList { "sys" }));

@@ -1,5 +1,3 @@
-#include "ui/shell/ShellFixture.h"
-
 #include "app/capture/CaptureController.h"
 #include "app/midi/MidiControlService.h"
 #include "audio/AudioUnitCatalog.h"
@@ -8,6 +6,7 @@
 #include "platform/midi/EventList.h"
 #include "platform/workspace/Workspace.h"
 #include "support/AudioFileProbe.h"
+#include "ui/shell/ShellFixture.h"
 
 #include <QDir>
 #include <cmath>
@@ -34,11 +33,14 @@ protected:
     void send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
     {
         const std::vector<std::byte> list
-            = midi::EventListBuilder().add(0, { midi::midi1ChannelVoice(0, status, 0, data1, data2) }).bytes();
+            = midi::EventListBuilder()
+                  .add(0, { midi::midi1ChannelVoice(0, status, 0, data1, data2) })
+                  .bytes();
         const qint64 before = shell->model().midi().eventCount();
         ASSERT_EQ(midi::emulation::sendToDestination(control, list), 0);
         midi::emulation::drain();
-        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return shell->model().midi().eventCount() == before + 1; }));
+        ASSERT_TRUE(
+            dispatch::pumpMainUntil([&] { return shell->model().midi().eventCount() == before + 1; }));
     }
 
     // Amplitude of App A's tone at the speakers over the last half second.
@@ -109,7 +111,8 @@ TEST_F(MidiStudioRoadTest, NotesControllersAndProgramChangesDriveTheMixAndTheRec
     const QDir folder(shell->model().capture().destinationDirectory());
     const QStringList before = folder.entryList(QDir::Files);
     send(9, 62, 100); // note 62: record (the test tone)
-    ASSERT_TRUE(shell->model().capture().isRecording()) << shell->model().capture().statusLine().toStdString();
+    ASSERT_TRUE(shell->model().capture().isRecording())
+        << shell->model().capture().statusLine().toStdString();
     world.advance(0.5);
     send(9, 62, 100); // and stop
     EXPECT_FALSE(shell->model().capture().isRecording());

@@ -1,5 +1,4 @@
 #include "ShellFixture.h"
-
 #include "app/permissions/CapturePermission.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "ui/shell/EngageToolbarButton.h"
@@ -37,7 +36,10 @@ protected:
         bound.first()->trigger();
     }
 
-    QTreeWidget* rail() { return window().sidebar()->findChild<QTreeWidget*>(QStringLiteral("sourceRailList")); }
+    QTreeWidget* rail()
+    {
+        return window().sidebar()->findChild<QTreeWidget*>(QStringLiteral("sourceRailList"));
+    }
 
     QTreeWidgetItem* row(const QString& key)
     {
@@ -189,7 +191,8 @@ TEST_F(MainWindowTest, SidebarListsSourcesAndDevicesAndItsFooterFollowsThePermis
 TEST_F(MainWindowTest, RendersAScreenshot)
 {
     press(QKeySequence(QStringLiteral("Ctrl+2")));
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
+    const QString folder
+        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("main-window.png"));
     const QPixmap shot = window().grab();

@@ -1,8 +1,8 @@
-#include "ShellFixture.h"
+#include "ui/shell/MenuBarMenu.h"
 
+#include "ShellFixture.h"
 #include "app/midi/MidiControlService.h"
 #include "audio/DeviceInventory.h"
-#include "ui/shell/MenuBarMenu.h"
 #include "ui/shell/WindowRegistry.h"
 
 #include <QMenuBar>
@@ -33,9 +33,9 @@ TEST_F(MenuBarMenuTest, ShowsItsItemsInOrderAndSitsInTheMenuBarWithoutATray)
     EXPECT_TRUE(window().menuBar()->actions().contains(shell->menu().menuAction()));
     const int apps = int(shell->model().railProcesses().size());
     EXPECT_EQ(texts(),
-        (QStringList { QStringLiteral("4 devices · %1 apps").arg(apps), "Idle", "—", "Open OLBRIX", "Engage Mix",
-            "Quick Capture…", "—", "MIDI Control (Studio bank)", "Piano Roll…", "—", "Plugins…", "V1 Erede…",
-            "Quit OLBRIX" }));
+        (QStringList { QStringLiteral("4 devices · %1 apps").arg(apps), "Idle", "—", "Open OLBRIX",
+            "Engage Mix", "Quick Capture…", "—", "MIDI Control (Studio bank)", "Piano Roll…", "—", "Plugins…",
+            "V1 Erede…", "Quit OLBRIX" }));
     EXPECT_EQ(shell->menu().openMainItem()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     EXPECT_EQ(shell->menu().engageItem()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Space")));
     EXPECT_EQ(shell->menu().engageItem()->toolTip(), QStringLiteral("Run audio through Main + Sends"));
@@ -47,7 +47,8 @@ TEST_F(MenuBarMenuTest, ShowsItsItemsInOrderAndSitsInTheMenuBarWithoutATray)
     hidden.outputStreams = { 2 };
     hidden.hidden = true;
     world.server().addDevice(hidden);
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return shell->model().deviceInventory().devices().size() == 5; }));
+    ASSERT_TRUE(
+        dispatch::pumpMainUntil([&] { return shell->model().deviceInventory().devices().size() == 5; }));
     EXPECT_EQ(shell->model().outputDevices().size(), 3);
     EXPECT_EQ(shell->menu().inventoryItem()->text(), QStringLiteral("5 devices · %1 apps").arg(apps));
 }
@@ -72,8 +73,10 @@ TEST_F(MenuBarMenuTest, EngagesTheMixAndOpensWindowsById)
         const char* id;
         const char* title;
     } windows[] = {
-        { "Quick Capture…", "capture", "Capture" }, { "Piano Roll…", "pianoroll", "Piano Roll" },
-        { "Plugins…", "plugins", "Plugins" }, { "V1 Erede…", "probe", "V1 Erede" },
+        { "Quick Capture…", "capture", "Capture" },
+        { "Piano Roll…", "pianoroll", "Piano Roll" },
+        { "Plugins…", "plugins", "Plugins" },
+        { "V1 Erede…", "probe", "V1 Erede" },
     };
     for (const auto& w : windows) {
         for (QAction* action : shell->menu().actions()) {
@@ -109,7 +112,8 @@ TEST_F(MenuBarMenuTest, MidiSwitchStoresTheChoiceEvenWhenMidiRefuses)
     EXPECT_TRUE(shell->model().midi().isListening());
     EXPECT_TRUE(midiSwitch->isChecked());
     EXPECT_TRUE(shell->menu().midiStatusItem()->isVisible());
-    EXPECT_TRUE(shell->menu().midiStatusItem()->text().startsWith(shell->model().midi().statusLine() + " · 0 events · last: "));
+    EXPECT_TRUE(shell->menu().midiStatusItem()->text().startsWith(
+        shell->model().midi().statusLine() + " · 0 events · last: "));
 
     midiSwitch->trigger();
     EXPECT_FALSE(QSettings().value(QStringLiteral("midi.enabled")).toBool());

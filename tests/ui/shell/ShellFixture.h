@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "audio/DeviceInventory.h"
 #include "app/chain/MasterChainController.h"
+#include "audio/DeviceInventory.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/midi/MidiEmulation.h"
 #include "support/MixWorld.h"
@@ -36,8 +36,8 @@ protected:
         options.useTray = false;
         shell = ShellApplication::start(options);
         ASSERT_TRUE(shell);
-        ASSERT_TRUE(dispatch::pumpMainUntil(
-            [&] { return shell->model().deviceInventory().devices().size() == 4; }));
+        ASSERT_TRUE(
+            dispatch::pumpMainUntil([&] { return shell->model().deviceInventory().devices().size() == 4; }));
     }
 
     MainWindowView& window()

@@ -1,10 +1,9 @@
 #include "ShellFixture.h"
-
 #include "app/capture/CaptureController.h"
 #include "app/midi/MidiControlService.h"
-#include "support/AudioFileProbe.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "platform/hal/Server.h"
+#include "support/AudioFileProbe.h"
 #include "ui/shell/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -42,7 +41,8 @@ TEST(ShellSecondLaunchTest, AsksTheRunningInstanceForwardAndBuildsNothing)
     EXPECT_FALSE(serverStarted);
     EXPECT_FALSE(hal::installedServer());
     EXPECT_EQ(midi::emulation::clientCount(), 0u);
-    EXPECT_FALSE(QSettings().contains(QStringLiteral("product.canvas.migrated.v2"))) << "migrated before the rule";
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("product.canvas.migrated.v2")))
+        << "migrated before the rule";
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
     QSettings().clear();
 }
@@ -50,7 +50,8 @@ TEST(ShellSecondLaunchTest, AsksTheRunningInstanceForwardAndBuildsNothing)
 // The built program itself: a second launch comes and goes with status 0.
 TEST(ShellSecondLaunchTest, TheProgramExitsWithStatusZeroWhileAnInstanceRuns)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
+    const QString program
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "no program at " << program.toStdString();
     SingleInstance running(SingleInstance::defaultServerName());
@@ -82,9 +83,11 @@ TEST_F(ShellFixture, StartsInOrderMigratingOnceBeforeTheMainWindowPicksItsStyle)
         { false, QStringLiteral("console"), {}, {}, ViewStyle::canvas },
         { true, QStringLiteral("console"), {}, {}, ViewStyle::console },
         { true, QStringLiteral("strips"), {}, {}, ViewStyle::canvas }, // outside the pair: its left style
-        { true, QStringLiteral("routing"), QStringLiteral("routing"), QStringLiteral("strips"), ViewStyle::routing },
+        { true, QStringLiteral("routing"), QStringLiteral("routing"), QStringLiteral("strips"),
+            ViewStyle::routing },
         // Migration writes canvas first; the window then finds it outside the pair.
-        { QVariant(), QStringLiteral("routing"), QStringLiteral("strips"), QStringLiteral("routing"), ViewStyle::strips },
+        { QVariant(), QStringLiteral("routing"), QStringLiteral("strips"), QStringLiteral("routing"),
+            ViewStyle::strips },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style.toStdString() + " migrated=" + c.migrated.toString().toStdString());
@@ -103,7 +106,8 @@ TEST_F(ShellFixture, StartsInOrderMigratingOnceBeforeTheMainWindowPicksItsStyle)
         start();
         settings.sync();
         EXPECT_TRUE(settings.value(QStringLiteral("product.canvas.migrated.v2")).toBool());
-        EXPECT_EQ(settings.value(QStringLiteral("product.canvas.migrated.v1")).toBool(), !c.migrated.toBool());
+        EXPECT_EQ(
+            settings.value(QStringLiteral("product.canvas.migrated.v1")).toBool(), !c.migrated.toBool());
         EXPECT_EQ(settings.value(QStringLiteral("ui.style")).toString(), rawValue(c.shown));
         EXPECT_EQ(window().shownStyle(), c.shown);
         // The model came up with its MIDI restored, and the main window made the mix.
