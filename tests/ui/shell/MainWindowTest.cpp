@@ -7,9 +7,11 @@
 #include "ui/shell/SourceRailView.h"
 #include "ui/shell/StylePicker.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
@@ -199,6 +201,44 @@ TEST_F(MainWindowTest, RendersAScreenshot)
     EXPECT_EQ(shot.size(), window().size() * shot.devicePixelRatio());
     ASSERT_TRUE(shot.save(path));
     std::printf("main window screenshot: %s\n", qPrintable(path));
+}
+
+} // namespace
+} // namespace olbrix
+
+namespace olbrix {
+namespace {
+
+TEST_F(MainWindowTest, PermissionButtonOpensTheAudioServersCaptureSetting)
+{
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    world.server().setCapturePermission(false);
+    MasterChainController& mix = shell->model().chain();
+    mix.addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
+    mix.engage();
+    ASSERT_FALSE(mix.isEngaged());
+    ASSERT_EQ(shell->model().capturePermission().status(), CapturePermission::Status::denied);
+
+    auto* button = window().sidebar()->findChild<QPushButton*>(QStringLiteral("openPermissionSettings"));
+    button->click();
+    QMessageBox* question = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            question = box;
+    }
+    ASSERT_TRUE(question);
+    QAbstractButton* allow = nullptr;
+    for (QAbstractButton* b : question->buttons()) {
+        if (b->text() == QStringLiteral("Allow"))
+            allow = b;
+    }
+    ASSERT_TRUE(allow);
+    allow->click();
+
+    mix.engage();
+    EXPECT_TRUE(mix.isEngaged()) << mix.statusLine().toStdString();
+    EXPECT_EQ(shell->model().capturePermission().status(), CapturePermission::Status::authorized);
+    mix.disengage();
 }
 
 } // namespace

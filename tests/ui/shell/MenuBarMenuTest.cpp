@@ -5,7 +5,9 @@
 #include "audio/DeviceInventory.h"
 #include "ui/shell/WindowRegistry.h"
 
+#include <QApplication>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 
 namespace olbrix {
 namespace {
@@ -118,6 +120,38 @@ TEST_F(MenuBarMenuTest, MidiSwitchStoresTheChoiceEvenWhenMidiRefuses)
     midiSwitch->trigger();
     EXPECT_FALSE(QSettings().value(QStringLiteral("midi.enabled")).toBool());
     EXPECT_FALSE(midiSwitch->isChecked());
+}
+
+} // namespace
+} // namespace olbrix
+
+namespace olbrix {
+namespace {
+
+TEST(MenuBarTrayTest, WithATrayTheMenuLeavesTheMenuBarAndItsShortcutsStayOnTheWindow)
+{
+    test::MixWorld world;
+    QSettings().clear();
+    StartupOptions options;
+    options.instanceName.clear();
+    options.startAudioServer = [] { return std::shared_ptr<void>(); };
+    options.useTray = true;
+    std::unique_ptr<ShellApplication> shell = ShellApplication::start(options);
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(shell->tray());
+    EXPECT_EQ(shell->tray()->contextMenu(), &shell->menu());
+    EXPECT_FALSE(shell->tray()->icon().isNull());
+    MainWindowView* window = shell->mainWindow();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->menuBar()->actions().contains(shell->menu().menuAction()));
+    EXPECT_TRUE(window->actions().contains(shell->menu().openMainItem()));
+    EXPECT_TRUE(window->actions().contains(shell->menu().engageItem()));
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    shell.reset();
+    midi::emulation::reset();
+    dispatch::drainMain();
+    QSettings().clear();
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 } // namespace
