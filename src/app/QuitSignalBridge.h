@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <csignal>
 #include <initializer_list>
 #include <vector>
 
@@ -17,7 +18,7 @@ class QuitSignalBridge final : public QObject {
 
 public:
     explicit QuitSignalBridge(
-        std::initializer_list<int> signalNumbers = { 15 /* SIGTERM */ }, QObject* parent = nullptr);
+        std::initializer_list<int> signalNumbers = { SIGTERM }, QObject* parent = nullptr);
     // Puts back the handlers it replaced.
     ~QuitSignalBridge() override;
 
