@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/chain/MixChannel.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace olbrix {
+
+class ListModel;
+
+// "Mix" for a selected application or input: "In the mix", or "Add to Mix". Main thread.
+class AddToMixSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    AddToMixSection(ListModel& model, MixChannel::Kind kind, const QString& name, QWidget* parent = nullptr);
+    void sync();
+
+    QLabel* inMixLabel() const { return m_inMix; }
+    QPushButton* addButton() const { return m_add; }
+
+private:
+    ListModel& m_model;
+    MixChannel::Kind m_kind;
+    QString m_name;
+    QLabel* m_inMix = nullptr;
+    QPushButton* m_add = nullptr;
+};
+
+} // namespace olbrix

@@ -1,0 +1,325 @@
+#include "ui/list/ChannelView.h"
+
+#include "app/chain/MasterChainController.h"
+#include "audio/DeviceInventory.h"
+#include "audio/ProcessInventory.h"
+#include "ui/list/AddToMixSection.h"
+#include "ui/list/DestinationsSection.h"
+#include "ui/list/EngageSection.h"
+#include "ui/list/FormSection.h"
+#include "ui/list/ListModel.h"
+#include "ui/list/ListRecorder.h"
+#include "ui/list/MixSection.h"
+#include "ui/list/OutputDeviceDetail.h"
+#include "ui/list/RecordSection.h"
+#include "ui/list/SourceHeader.h"
+#include "ui/plugins/PickerCatalog.h"
+#include "ui/plugins/PluginPickerSheet.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+const QString kAppClosed = QStringLiteral("App closed");
+const QString kDeviceDisconnected = QStringLiteral("Device disconnected");
+
+std::optional<AudioDeviceInfo> deviceWithID(DeviceInventory& inventory, std::uint32_t id)
+{
+    // Every device: one selected as an input that lost its inputs is still found.
+    for (const auto& device : inventory.devices())
+        if (device.id == id)
+            return device;
+    return std::nullopt;
+}
+
+std::optional<AudioProcessInfo> processWithID(ProcessInventory& inventory, std::uint32_t id)
+{
+    for (const auto& process : inventory.processes())
+        if (process.id == id)
+            return process;
+    return std::nullopt;
+}
+
+QString deviceSubtitle(const QString& direction, const AudioDeviceInfo& device)
+{
+    const QString dot = QStringLiteral(" \u00B7 ");
+    return direction + dot + device.transport.displayName() + dot + device.channelSummary();
+}
+
+} // namespace
+
+struct ChannelView::Content {
+    enum class Kind { mix, app, input, output, placeholder };
+    Kind kind = Kind::mix;
+    // Changes when the form must be built anew: another selection, or found ↔ gone.
+    QString key;
+    QString title;
+    QString subtitle;
+    QString placeholder;
+    std::uint32_t id = 0;
+    std::optional<AudioDeviceInfo> device;
+};
+
+ChannelView::ChannelView(ListModel& model, ChannelSelection selection, QWidget* parent)
+    : QScrollArea(parent)
+    , m_model(model)
+    , m_selection(selection)
+{
+    setObjectName(QStringLiteral("channelView"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    m_form = new QVBoxLayout(page);
+    m_form->setContentsMargins(20, 12, 20, 12);
+    m_form->addStretch(1);
+    setWidget(page);
+
+    connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &ChannelView::render);
+    connect(&m_model.processInventory(), &ProcessInventory::processesChanged, this, &ChannelView::render);
+    render();
+}
+
+ChannelView::~ChannelView()
+{
+    closeSheet();
+}
+
+PluginPickerSheet* ChannelView::pluginSheet() const
+{
+    return m_sheet;
+}
+
+QString ChannelView::placeholderText() const
+{
+    return m_placeholder ? m_placeholder->property("placeholder").toString() : QString();
+}
+
+void ChannelView::setSelection(const ChannelSelection& selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    render();
+}
+
+ChannelView::Content ChannelView::resolve()
+{
+    Content content;
+    if (std::holds_alternative<ChannelSelection::SystemMix>(m_selection.value)) {
+        content.kind = Content::Kind::mix;
+        content.key = QStringLiteral("mix");
+        content.title = QStringLiteral("Mix");
+        content.subtitle = QStringLiteral("Sources \u2192 per-destination inserts \u2192 outputs");
+        return content;
+    }
+    if (const auto* app = std::get_if<ChannelSelection::App>(&m_selection.value)) {
+        content.id = app->processObjectID;
+        const auto process = processWithID(m_model.processInventory(), app->processObjectID);
+        if (!process) {
+            content.kind = Content::Kind::placeholder;
+            content.key = QStringLiteral("closed.app.%1").arg(content.id);
+            content.placeholder = kAppClosed;
+            return content;
+        }
+        content.kind = Content::Kind::app;
+        content.key = QStringLiteral("app.%1").arg(content.id);
+        content.title = m_model.displayName(*process);
+        content.subtitle = QStringLiteral("App \u00B7 pid ") + QString::number(process->pid);
+        return content;
+    }
+    const bool isInput = std::holds_alternative<ChannelSelection::Input>(m_selection.value);
+    content.id = isInput ? std::get<ChannelSelection::Input>(m_selection.value).deviceID
+                         : std::get<ChannelSelection::Output>(m_selection.value).deviceID;
+    content.device = deviceWithID(m_model.deviceInventory(), content.id);
+    if (!content.device) {
+        content.kind = Content::Kind::placeholder;
+        content.key = QStringLiteral("gone.%1.%2")
+                          .arg(isInput ? QStringLiteral("in") : QStringLiteral("out"))
+                          .arg(content.id);
+        content.placeholder = kDeviceDisconnected;
+        return content;
+    }
+    content.kind = isInput ? Content::Kind::input : Content::Kind::output;
+    content.key
+        = QStringLiteral("%1.%2").arg(isInput ? QStringLiteral("in") : QStringLiteral("out")).arg(content.id);
+    content.title = content.device->name;
+    content.subtitle
+        = deviceSubtitle(isInput ? QStringLiteral("Input") : QStringLiteral("Output"), *content.device);
+    return content;
+}
+
+void ChannelView::render()
+{
+    const Content content = resolve();
+    if (content.key != m_contentKey) {
+        build(content);
+        return;
+    }
+    if (m_header)
+        m_header->set(content.title, content.subtitle);
+    if (m_mix)
+        m_mix->sync();
+    if (m_destinations)
+        m_destinations->sync();
+    if (m_engage)
+        m_engage->sync();
+    if (m_addToMix)
+        m_addToMix->sync();
+    if (m_outputDetail && content.device)
+        m_outputDetail->sync(*content.device);
+    if (m_record)
+        m_record->sync();
+}
+
+void ChannelView::clearContent()
+{
+    if (m_content) {
+        m_form->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater(); // a click inside it may be what changed the selection's meaning
+    }
+    m_content = nullptr;
+    m_placeholder = nullptr;
+    m_header = nullptr;
+    m_mix = nullptr;
+    m_destinations = nullptr;
+    m_engage = nullptr;
+    m_record = nullptr;
+    m_addToMix = nullptr;
+    m_outputDetail = nullptr;
+    m_hint = nullptr;
+}
+
+void ChannelView::build(const Content& content)
+{
+    clearContent();
+    m_contentKey = content.key;
+    m_content = new QWidget;
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_form->insertWidget(0, m_content);
+    fill(content, column);
+    m_content->show();
+}
+
+void ChannelView::fill(const Content& content, QVBoxLayout* column)
+{
+
+    if (content.kind == Content::Kind::placeholder) {
+        m_placeholder = new QLabel(QStringLiteral("\u2297\n") + content.placeholder, m_content);
+        m_placeholder->setObjectName(QStringLiteral("placeholder"));
+        m_placeholder->setProperty("placeholder", content.placeholder);
+        m_placeholder->setProperty("symbol", QStringLiteral("xmark.circle"));
+        m_placeholder->setAlignment(Qt::AlignCenter);
+        QFont font = m_placeholder->font();
+        font.setPointSizeF(font.pointSizeF() * 1.5);
+        font.setBold(true);
+        m_placeholder->setFont(font);
+        makeSecondary(m_placeholder);
+        column->addSpacing(120);
+        column->addWidget(m_placeholder);
+        return;
+    }
+
+    // The controllers are made on first use; their changes re-render the form.
+    auto& chain = m_model.chain();
+    const auto reconnect = [this](auto* sender, auto signal) {
+        connect(sender, signal, this, &ChannelView::render, Qt::UniqueConnection);
+    };
+    reconnect(&chain, &MasterChainController::channelsChanged);
+    reconnect(&chain, &MasterChainController::destinationsChanged);
+    reconnect(&chain, &MasterChainController::isEngagedChanged);
+    reconnect(&chain, &MasterChainController::statusLineChanged);
+    reconnect(&chain, &MasterChainController::isBusyChanged);
+
+    ListRecorder* recorder = nullptr;
+    if (content.kind != Content::Kind::output) {
+        recorder = m_model.capture();
+        if (recorder)
+            reconnect(recorder, &ListRecorder::changed);
+    }
+
+    switch (content.kind) {
+    case Content::Kind::mix:
+        m_header = new SourceHeader(
+            content.title, content.subtitle, QStringLiteral("slider.vertical.3"), m_content);
+        column->addWidget(m_header);
+        m_mix = new MixSection(m_model, m_content);
+        column->addWidget(m_mix);
+        m_destinations = new DestinationsSection(
+            m_model, [this](const QString& id) { requestPlugin(id); }, m_content);
+        column->addWidget(m_destinations);
+        m_engage = new EngageSection(m_model, m_content);
+        column->addWidget(m_engage);
+        if (recorder)
+            m_record = new RecordSection(*recorder, ListRecorder::SystemMix {}, m_content);
+        break;
+    case Content::Kind::app:
+        m_header = new SourceHeader(content.title, content.subtitle, QStringLiteral("app"), m_content);
+        column->addWidget(m_header);
+        m_addToMix = new AddToMixSection(m_model, MixChannel::App { content.id }, content.title, m_content);
+        column->addWidget(m_addToMix);
+        m_hint = new RoutingHintNote(m_content);
+        column->addWidget(m_hint);
+        if (recorder)
+            m_record = new RecordSection(*recorder, ListRecorder::App { content.id }, m_content);
+        break;
+    case Content::Kind::input:
+        m_header = new SourceHeader(content.title, content.subtitle, QStringLiteral("mic"), m_content);
+        column->addWidget(m_header);
+        m_addToMix
+            = new AddToMixSection(m_model, MixChannel::InputDevice { content.id }, content.title, m_content);
+        column->addWidget(m_addToMix);
+        m_hint = new RoutingHintNote(m_content);
+        column->addWidget(m_hint);
+        if (recorder)
+            m_record = new RecordSection(*recorder, ListRecorder::InputDevice { content.id }, m_content);
+        break;
+    case Content::Kind::output:
+        m_header
+            = new SourceHeader(content.title, content.subtitle, QStringLiteral("hifispeaker"), m_content);
+        column->addWidget(m_header);
+        m_outputDetail = new OutputDeviceDetail(m_model, *content.device, m_content);
+        column->addWidget(m_outputDetail);
+        break;
+    case Content::Kind::placeholder:
+        break;
+    }
+    if (m_record)
+        column->addWidget(m_record);
+}
+
+void ChannelView::requestPlugin(const QString& destinationID)
+{
+    if (m_sheet)
+        return;
+    m_pluginTarget = PluginTarget { destinationID };
+    // One catalogue per presentation: every opening scans afresh and forgets the filters.
+    m_sheet = new PluginPickerSheet(
+        m_model.makePluginCatalog(),
+        [this, destinationID](const AudioUnitDescriptor& descriptor) {
+            m_model.chain().addPlugin(descriptor, destinationID);
+            closeSheet();
+        },
+        this);
+    connect(m_sheet, &QDialog::finished, this, &ChannelView::closeSheet);
+    m_sheet->open();
+}
+
+void ChannelView::closeSheet()
+{
+    m_pluginTarget.reset();
+    if (!m_sheet)
+        return;
+    PluginPickerSheet* sheet = m_sheet;
+    m_sheet = nullptr;
+    sheet->disconnect(this);
+    sheet->hide();
+    sheet->deleteLater(); // the pick came from inside it
+}
+
+} // namespace olbrix

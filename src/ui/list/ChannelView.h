@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/shell/ChannelSelection.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace olbrix {
+
+class AddToMixSection;
+class DestinationsSection;
+class EngageSection;
+class ListModel;
+class MixSection;
+class OutputDeviceDetail;
+class PluginPickerSheet;
+class RecordSection;
+class SourceHeader;
+
+// The destination whose plug-in picker is open.
+struct PluginTarget {
+    QString id;
+    friend bool operator==(const PluginTarget&, const PluginTarget&) = default;
+};
+
+// The list ("console") style of the main window's detail area: a grouped form that edits what
+// the sidebar's selection means — the whole mix for the system mix, adding and recording for an
+// application or an input, Main's use of an output device — or a placeholder when the selected
+// application or device is gone. Follows the controllers and inventories as they change, updating
+// its widgets in place. Main thread only.
+class ChannelView final : public QScrollArea {
+    Q_OBJECT
+
+public:
+    // `model` must outlive the view.
+    ChannelView(ListModel& model, ChannelSelection selection, QWidget* parent = nullptr);
+    ~ChannelView() override;
+
+    const ChannelSelection& selection() const { return m_selection; }
+    const std::optional<PluginTarget>& pluginTarget() const { return m_pluginTarget; }
+    PluginPickerSheet* pluginSheet() const;
+
+    // What the form shows now (tests and the main window).
+    SourceHeader* header() const { return m_header; }
+    MixSection* mixSection() const { return m_mix; }
+    DestinationsSection* destinationsSection() const { return m_destinations; }
+    EngageSection* engageSection() const { return m_engage; }
+    RecordSection* recordSection() const { return m_record; }
+    AddToMixSection* addToMixSection() const { return m_addToMix; }
+    OutputDeviceDetail* outputDeviceDetail() const { return m_outputDetail; }
+    QWidget* routingHint() const { return m_hint; }
+    // "App closed" or "Device disconnected" while the selection names nothing; else empty.
+    QString placeholderText() const;
+
+public slots:
+    void setSelection(const olbrix::ChannelSelection& selection);
+    // Opens the plug-in picker for the destination (the "Add Plugin" buttons' action).
+    void requestPlugin(const QString& destinationID);
+
+private:
+    struct Content;
+    Content resolve();
+    void render();
+    void build(const Content& content);
+    void fill(const Content& content, QVBoxLayout* column);
+    void clearContent();
+    void closeSheet();
+
+    ListModel& m_model;
+    ChannelSelection m_selection;
+    std::optional<PluginTarget> m_pluginTarget;
+    QPointer<PluginPickerSheet> m_sheet;
+    QString m_contentKey;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_form = nullptr;
+    QLabel* m_placeholder = nullptr;
+    SourceHeader* m_header = nullptr;
+    MixSection* m_mix = nullptr;
+    DestinationsSection* m_destinations = nullptr;
+    EngageSection* m_engage = nullptr;
+    RecordSection* m_record = nullptr;
+    AddToMixSection* m_addToMix = nullptr;
+    OutputDeviceDetail* m_outputDetail = nullptr;
+    QWidget* m_hint = nullptr;
+};
+
+} // namespace olbrix

@@ -1,0 +1,54 @@
+#include "ui/list/EngageSection.h"
+
+#include "app/chain/MasterChainController.h"
+#include "ui/list/FormSection.h"
+#include "ui/list/ListModel.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+EngageSection::EngageSection(ListModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* section = new FormSection(QString(), this);
+    outer->addWidget(section);
+    auto* row = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(new QLabel(QStringLiteral("Run audio through this mix"), this));
+    m_status = captionLabel(QString(), this);
+    m_status->setObjectName(QStringLiteral("mixStatus"));
+    texts->addWidget(m_status);
+    row->addLayout(texts, 1);
+    m_switch = new QCheckBox(this);
+    m_switch->setObjectName(QStringLiteral("engage"));
+    row->addWidget(m_switch);
+    section->rows()->addLayout(row);
+    connect(m_switch, &QCheckBox::clicked, this, [this](bool on) {
+        auto& chain = m_model.chain();
+        if (on)
+            chain.engage();
+        else
+            chain.disengage();
+        sync(); // an engage that failed leaves the switch off
+    });
+    sync();
+}
+
+void EngageSection::sync()
+{
+    const auto& chain = m_model.chain();
+    m_status->setText(chain.statusLine());
+    const QSignalBlocker blocker(m_switch);
+    m_switch->setChecked(chain.isEngaged());
+}
+
+} // namespace olbrix

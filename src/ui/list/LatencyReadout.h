@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace olbrix {
+
+// A destination's latency as the list view shows it beside "Add Plugin".
+struct LatencyReadout {
+    // Readouts at or above this many milliseconds are shown as a warning.
+    static constexpr double kPassMarkMs = 15.0;
+
+    QString text;
+    // Judged on the unrounded value: 14.96 ms reads "15.0" and still passes.
+    bool isOverPassMark = false;
+
+    friend bool operator==(const LatencyReadout&, const LatencyReadout&) = default;
+};
+
+// "Latency 12.3 ms" with one fraction digit in `locale`; none for 0, negative or NaN seconds.
+std::optional<LatencyReadout> latencyReadout(double seconds, const QLocale& locale = QLocale());
+
+} // namespace olbrix

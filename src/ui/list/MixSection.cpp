@@ -1,0 +1,205 @@
+#include "ui/list/MixSection.h"
+
+#include "app/chain/MasterChainController.h"
+#include "ui/list/FormSection.h"
+#include "ui/list/GainLabel.h"
+#include "ui/list/ListModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace olbrix {
+
+namespace {
+
+const MixChannel* findChannel(const MasterChainController& chain, const QString& id)
+{
+    for (const auto& channel : chain.channels())
+        if (channel.id == id)
+            return &channel;
+    return nullptr;
+}
+
+} // namespace
+
+SourceRow::SourceRow(ListModel& model, const QString& sourceID, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_id(sourceID)
+{
+    setObjectName(QStringLiteral("source:") + sourceID);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    auto* texts = new QWidget(this);
+    texts->setFixedWidth(130);
+    auto* column = new QVBoxLayout(texts);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    m_name = new QLabel(texts);
+    m_gain = captionLabel(QString(), texts);
+    m_gain->setWordWrap(false);
+    column->addWidget(m_name);
+    column->addWidget(m_gain);
+    row->addWidget(texts);
+
+    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider->setRange(0, 2 * kSliderScale);
+    row->addWidget(m_slider, 1);
+    connect(m_slider, &QSlider::valueChanged, this,
+        [this](int value) { m_model.chain().setGain(m_id, static_cast<float>(value) / kSliderScale); });
+
+    m_route = new QToolButton(this);
+    m_route->setProperty("symbol", QStringLiteral("arrow.triangle.branch"));
+    m_route->setText(QStringLiteral("\u21C9"));
+    m_route->setToolTip(QStringLiteral("Where this source goes"));
+    m_route->setAutoRaise(true);
+    m_route->setPopupMode(QToolButton::InstantPopup);
+    m_routeMenu = new QMenu(m_route);
+    m_route->setMenu(m_routeMenu);
+    row->addWidget(m_route);
+
+    m_remove = new QToolButton(this);
+    m_remove->setProperty("symbol", QStringLiteral("minus.circle"));
+    m_remove->setText(QStringLiteral("\u2296"));
+    m_remove->setToolTip(QStringLiteral("Remove from mix"));
+    m_remove->setAutoRaise(true);
+    row->addWidget(m_remove);
+    connect(m_remove, &QToolButton::clicked, this, [this] { m_model.chain().removeChannel(m_id); });
+}
+
+void SourceRow::sync()
+{
+    const auto& chain = m_model.chain();
+    const MixChannel* channel = findChannel(chain, m_id);
+    if (!channel)
+        return;
+    m_name->setText(channel->name);
+    m_gain->setText(gainLabel(channel->gain));
+    // Never move the knob under the user's hand; what they set is what the controller holds.
+    if (!m_slider->isSliderDown()) {
+        const QSignalBlocker blocker(m_slider);
+        const double position = std::isnan(channel->gain) ? 0.0 : channel->gain * kSliderScale;
+        m_slider->setValue(static_cast<int>(std::lround(position)));
+    }
+    m_route->setVisible(chain.destinations().size() >= 2);
+    if (!m_routeMenu->isVisible())
+        fillRouteMenu();
+}
+
+void SourceRow::fillRouteMenu()
+{
+    clearMenuLater(m_routeMenu);
+    const auto& chain = m_model.chain();
+    for (const auto& destination : chain.destinations()) {
+        QAction* item = m_routeMenu->addAction(destination.name);
+        item->setCheckable(true);
+        item->setChecked(chain.isRouted(m_id, destination.id));
+        item->setData(destination.id);
+        const QString destinationID = destination.id;
+        connect(item, &QAction::triggered, this,
+            [this, destinationID] { m_model.chain().toggleRoute(m_id, destinationID); });
+    }
+}
+
+MixSection::MixSection(ListModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_section = new FormSection(QStringLiteral("Sources in the mix"), this);
+    outer->addWidget(m_section);
+
+    m_empty = secondaryLabel(
+        QStringLiteral("Nothing in the mix yet. Add System Mix, an app, or an input."), this);
+    m_section->rows()->addWidget(m_empty);
+    auto* rowsHolder = new QWidget(this);
+    m_rowsLayout = new QVBoxLayout(rowsHolder);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(8);
+    m_section->rows()->addWidget(rowsHolder);
+
+    m_addSource = new QToolButton(this);
+    m_addSource->setObjectName(QStringLiteral("addSource"));
+    m_addSource->setText(QStringLiteral("+ Add Source"));
+    m_addSource->setProperty("symbol", QStringLiteral("plus"));
+    m_addSource->setAutoRaise(true);
+    m_addSource->setPopupMode(QToolButton::InstantPopup);
+    m_addMenu = new QMenu(m_addSource);
+    m_addSource->setMenu(m_addMenu);
+    // The lists change with the inventories; the menu shows them as they are when opened.
+    connect(m_addMenu, &QMenu::aboutToShow, this, &MixSection::fillAddSourceMenu);
+    m_section->rows()->addWidget(m_addSource, 0, Qt::AlignLeft);
+    sync();
+}
+
+void MixSection::sync()
+{
+    const auto& channels = m_model.chain().channels();
+    m_empty->setVisible(channels.empty());
+
+    std::map<QString, SourceRow*> kept;
+    int position = 0;
+    for (const auto& channel : channels) {
+        SourceRow* row = nullptr;
+        if (auto it = m_rows.find(channel.id); it != m_rows.end()) {
+            row = it->second;
+            m_rows.erase(it);
+        } else {
+            row = new SourceRow(m_model, channel.id, this);
+        }
+        if (m_rowsLayout->indexOf(row) != position) {
+            m_rowsLayout->removeWidget(row);
+            m_rowsLayout->insertWidget(position, row);
+            row->show();
+        }
+        row->sync();
+        kept.emplace(channel.id, row);
+        ++position;
+    }
+    for (auto& [id, gone] : m_rows) {
+        m_rowsLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater(); // its own remove button may be what removed it
+    }
+    m_rows = std::move(kept);
+    if (!m_addMenu->isVisible())
+        fillAddSourceMenu();
+}
+
+SourceRow* MixSection::row(const QString& sourceID) const
+{
+    auto it = m_rows.find(sourceID);
+    return it == m_rows.end() ? nullptr : it->second;
+}
+
+void MixSection::fillAddSourceMenu()
+{
+    clearMenuLater(m_addMenu);
+    connect(m_addMenu->addAction(QStringLiteral("System Mix")), &QAction::triggered, this,
+        [this] { m_model.chain().addChannel(MixChannel::SystemMix {}, QStringLiteral("System Mix")); });
+    m_addMenu->addSeparator();
+    for (const auto& process : m_model.railProcesses()) {
+        connect(
+            m_addMenu->addAction(m_model.displayName(process)), &QAction::triggered, this, [this, process] {
+                m_model.chain().addChannel(MixChannel::App { process.id }, m_model.displayName(process));
+            });
+    }
+    m_addMenu->addSeparator();
+    for (const auto& device : m_model.inputDevices()) {
+        connect(m_addMenu->addAction(device.name), &QAction::triggered, this,
+            [this, id = device.id, name = device.name] {
+                m_model.chain().addChannel(MixChannel::InputDevice { id }, name);
+            });
+    }
+}
+
+} // namespace olbrix

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <map>
+
+class QLabel;
+class QMenu;
+class QSlider;
+class QToolButton;
+class QVBoxLayout;
+
+namespace olbrix {
+
+class FormSection;
+class ListModel;
+
+// One source of the mix: name, gain label and slider, where it goes, remove. Main thread.
+class SourceRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // The slider's steps per unit of linear gain; its range is 0 to 2.
+    static constexpr int kSliderScale = 1000;
+
+    SourceRow(ListModel& model, const QString& sourceID, QWidget* parent = nullptr);
+    // Shows the controller's current values; a slider under the user's hand keeps its place.
+    void sync();
+
+    QSlider* slider() const { return m_slider; }
+    QLabel* gainText() const { return m_gain; }
+    QToolButton* routeButton() const { return m_route; }
+    QToolButton* removeButton() const { return m_remove; }
+
+private:
+    void fillRouteMenu();
+
+    ListModel& m_model;
+    QString m_id;
+    QLabel* m_name = nullptr;
+    QLabel* m_gain = nullptr;
+    QSlider* m_slider = nullptr;
+    QToolButton* m_route = nullptr;
+    QMenu* m_routeMenu = nullptr;
+    QToolButton* m_remove = nullptr;
+};
+
+// "Sources in the mix": one row per source, the empty-mix note and "Add Source". Rows are kept by
+// source id and updated in place. Main thread.
+class MixSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MixSection(ListModel& model, QWidget* parent = nullptr);
+    void sync();
+
+    SourceRow* row(const QString& sourceID) const;
+    QLabel* emptyNote() const { return m_empty; }
+    QToolButton* addSourceButton() const { return m_addSource; }
+
+private:
+    void fillAddSourceMenu();
+
+    ListModel& m_model;
+    FormSection* m_section = nullptr;
+    QLabel* m_empty = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    std::map<QString, SourceRow*> m_rows;
+    QToolButton* m_addSource = nullptr;
+    QMenu* m_addMenu = nullptr;
+};
+
+} // namespace olbrix

@@ -1,0 +1,72 @@
+#include "ui/list/OutputDeviceDetail.h"
+
+#include "app/chain/MasterChainController.h"
+#include "ui/list/FormSection.h"
+#include "ui/list/ListModel.h"
+#include "ui/list/OutputSelection.h"
+#include "ui/list/SampleRateText.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+QStringList mainOutputs(const MasterChainController& chain)
+{
+    const auto main = chain.destination(MasterChainController::mainID);
+    return main ? main->outputUIDs : QStringList();
+}
+
+} // namespace
+
+OutputDeviceDetail::OutputDeviceDetail(ListModel& model, const AudioDeviceInfo& device, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_device(device)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto* facts = new FormSection(QString(), this);
+    auto* form = new QFormLayout;
+    m_rate = new QLabel(this);
+    m_rate->setObjectName(QStringLiteral("sampleRate"));
+    m_uid = new QLabel(this);
+    m_uid->setObjectName(QStringLiteral("uid"));
+    m_uid->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    form->addRow(QStringLiteral("Sample rate"), m_rate);
+    form->addRow(QStringLiteral("UID"), m_uid);
+    facts->rows()->addLayout(form);
+    outer->addWidget(facts);
+
+    auto* main = new FormSection(QString(), this);
+    m_sendMain = new QCheckBox(QStringLiteral("Send Main here"), this);
+    m_sendMain->setObjectName(QStringLiteral("sendMain"));
+    main->rows()->addWidget(m_sendMain);
+    main->rows()->addWidget(captionLabel(
+        QStringLiteral(
+            "Pick more than one output and OLBRIX builds the aggregate for you — no system settings."),
+        this));
+    outer->addWidget(main);
+    connect(m_sendMain, &QCheckBox::clicked, this, [this](bool on) {
+        auto& chain = m_model.chain();
+        chain.setOutputs(toggledOutputs(mainOutputs(chain), m_device.uid, on), MasterChainController::mainID);
+    });
+    sync(device);
+}
+
+void OutputDeviceDetail::sync(const AudioDeviceInfo& device)
+{
+    m_device = device;
+    m_rate->setText(sampleRateText(device.nominalSampleRate));
+    m_uid->setText(device.uid);
+    const QSignalBlocker blocker(m_sendMain);
+    m_sendMain->setChecked(mainOutputs(m_model.chain()).contains(device.uid));
+}
+
+} // namespace olbrix

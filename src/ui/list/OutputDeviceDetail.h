@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/AudioDeviceInfo.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+
+namespace olbrix {
+
+class ListModel;
+
+// A selected output device: its rate and UID, and the switch that lets Main play to it. Main thread.
+class OutputDeviceDetail final : public QWidget {
+    Q_OBJECT
+
+public:
+    OutputDeviceDetail(ListModel& model, const AudioDeviceInfo& device, QWidget* parent = nullptr);
+    // The inventory's current record of the device.
+    void sync(const AudioDeviceInfo& device);
+
+    QLabel* sampleRate() const { return m_rate; }
+    QLabel* uid() const { return m_uid; }
+    QCheckBox* sendMainSwitch() const { return m_sendMain; }
+
+private:
+    ListModel& m_model;
+    AudioDeviceInfo m_device;
+    QLabel* m_rate = nullptr;
+    QLabel* m_uid = nullptr;
+    QCheckBox* m_sendMain = nullptr;
+};
+
+} // namespace olbrix

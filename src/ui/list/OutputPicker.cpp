@@ -1,0 +1,116 @@
+#include "ui/list/OutputPicker.h"
+
+#include "app/chain/MasterChainController.h"
+#include "ui/list/FormSection.h"
+#include "ui/list/ListModel.h"
+#include "ui/list/OutputSelection.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+QStringList outputsOf(const MasterChainController& chain, const QString& destinationID)
+{
+    const auto destination = chain.destination(destinationID);
+    return destination ? destination->outputUIDs : QStringList();
+}
+
+} // namespace
+
+OutputPicker::OutputPicker(ListModel& model, const QString& destinationID, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_destinationID(destinationID)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* switches = new QWidget(this);
+    m_switches = new QVBoxLayout(switches);
+    m_switches->setContentsMargins(0, 0, 0, 0);
+    m_switches->setSpacing(8);
+    column->addWidget(switches);
+    m_summary = secondaryLabel(QString(), this);
+    column->addWidget(m_summary);
+    sync();
+}
+
+void OutputPicker::sync()
+{
+    auto& chain = m_model.chain();
+    const QStringList current = outputsOf(chain, m_destinationID);
+
+    std::map<std::uint32_t, QWidget*> kept;
+    int position = 0;
+    for (const auto& device : m_model.outputDevices()) {
+        QWidget* row = nullptr;
+        if (auto it = m_rows.find(device.id); it != m_rows.end()) {
+            row = it->second;
+            m_rows.erase(it);
+        } else {
+            row = new QWidget(this);
+            row->setObjectName(QStringLiteral("output:%1").arg(device.id));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(1);
+            auto* name = new QLabel(row);
+            name->setObjectName(QStringLiteral("name"));
+            auto* transport = captionLabel(QString(), row);
+            transport->setObjectName(QStringLiteral("transport"));
+            texts->addWidget(name);
+            texts->addWidget(transport);
+            line->addLayout(texts, 1);
+            auto* toggle = new QCheckBox(row);
+            line->addWidget(toggle);
+            // The UID is read when flipped: the row stays while its device's record changes.
+            connect(toggle, &QCheckBox::clicked, this,
+                [this, toggle](bool on) { flip(toggle->property("uid").toString(), on); });
+        }
+        if (m_switches->indexOf(row) != position) {
+            m_switches->removeWidget(row);
+            m_switches->insertWidget(position, row);
+            row->show();
+        }
+        row->findChild<QLabel*>(QStringLiteral("name"))->setText(device.name);
+        row->findChild<QLabel*>(QStringLiteral("transport"))->setText(device.transport.displayName());
+        auto* toggle = row->findChild<QCheckBox*>();
+        toggle->setProperty("uid", device.uid);
+        {
+            const QSignalBlocker blocker(toggle);
+            toggle->setChecked(current.contains(device.uid));
+        }
+        kept.emplace(device.id, row);
+        ++position;
+    }
+    for (auto& [id, gone] : m_rows) {
+        m_switches->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rows = std::move(kept);
+
+    m_summary->setText(chain.outputSummary(m_destinationID));
+    m_summary->setProperty("symbol",
+        current.size() < 2 ? QStringLiteral("speaker.wave.2") : QStringLiteral("rectangle.3.group"));
+}
+
+QCheckBox* OutputPicker::outputSwitch(std::uint32_t deviceID) const
+{
+    auto it = m_rows.find(deviceID);
+    return it == m_rows.end() ? nullptr : it->second->findChild<QCheckBox*>();
+}
+
+void OutputPicker::flip(const QString& uid, bool on)
+{
+    auto& chain = m_model.chain();
+    chain.setOutputs(toggledOutputs(outputsOf(chain, m_destinationID), uid, on), m_destinationID);
+}
+
+} // namespace olbrix

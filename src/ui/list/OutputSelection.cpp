@@ -1,0 +1,16 @@
+#include "ui/list/OutputSelection.h"
+
+namespace olbrix {
+
+QStringList toggledOutputs(QStringList current, const QString& uid, bool on)
+{
+    if (on) {
+        if (!current.contains(uid))
+            current.append(uid);
+    } else {
+        current.removeAll(uid);
+    }
+    return current;
+}
+
+} // namespace olbrix

@@ -1,0 +1,162 @@
+#include "ui/plugins/PluginPickerSheet.h"
+
+#include "core/AudioUnitFilter.h"
+#include "ui/list/FormSection.h"
+#include "ui/plugins/PickerCatalog.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace olbrix {
+
+namespace {
+
+QWidget* rowFor(const AudioUnitDescriptor& descriptor)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 4, 8, 4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* name = new QLabel(descriptor.name, row);
+    name->setObjectName(QStringLiteral("name"));
+    auto* maker = captionLabel(descriptor.manufacturer, row);
+    maker->setObjectName(QStringLiteral("maker"));
+    texts->addWidget(name);
+    texts->addWidget(maker);
+    line->addLayout(texts, 1);
+    auto* badge = captionLabel(descriptor.formatBadge(), row);
+    badge->setObjectName(QStringLiteral("badge"));
+    line->addWidget(badge);
+    for (auto* child : row->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return row;
+}
+
+} // namespace
+
+PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
+    std::function<void(const AudioUnitDescriptor&)> onPick, QWidget* parent)
+    : QDialog(parent)
+    , m_catalog(std::move(catalog))
+    , m_onPick(std::move(onPick))
+{
+    setObjectName(QStringLiteral("pluginPicker"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(kWidth, kHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    auto* glass = secondaryLabel(QStringLiteral("\u2315"), this);
+    glass->setProperty("symbol", QStringLiteral("magnifyingglass"));
+    glass->setWordWrap(false);
+    header->addWidget(glass);
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QStringLiteral("Search plugins"));
+    m_search->setFrame(false);
+    header->addWidget(m_search, 1);
+    m_makers = new QComboBox(this);
+    m_makers->setMaximumWidth(180);
+    m_makers->addItem(QStringLiteral("All"));
+    header->addWidget(m_makers);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setAutoDefault(false);
+    header->addWidget(m_cancel);
+    column->addLayout(header);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    m_content = new QStackedWidget(this);
+    m_scanning = new QLabel(QStringLiteral("Scanning\u2026"), m_content);
+    m_scanning->setAlignment(Qt::AlignCenter);
+    m_list = new QListWidget(m_content);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_content->addWidget(m_scanning);
+    m_content->addWidget(m_list);
+    column->addWidget(m_content, 1);
+
+    connect(m_search, &QLineEdit::textEdited, this, &PluginPickerSheet::syncList);
+    connect(m_makers, &QComboBox::activated, this, &PluginPickerSheet::syncList);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(
+        m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(m_list->row(item)); });
+    connect(m_catalog.get(), &PickerCatalog::changed, this, &PluginPickerSheet::syncCatalog);
+    syncCatalog();
+}
+
+PluginPickerSheet::~PluginPickerSheet() = default;
+
+bool PluginPickerSheet::isScanning() const
+{
+    return m_catalog->isLoading();
+}
+
+void PluginPickerSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_loadRequested) {
+        m_loadRequested = true;
+        m_catalog->load();
+    }
+}
+
+std::optional<QString> PluginPickerSheet::chosenMaker() const
+{
+    if (m_makers->currentIndex() <= 0)
+        return std::nullopt;
+    return m_makers->currentText();
+}
+
+void PluginPickerSheet::syncCatalog()
+{
+    // The makers come from the whole catalogue, so a search never takes one off the menu.
+    const auto chosen = chosenMaker();
+    const QStringList makers = AudioUnitFilter::manufacturers(m_catalog->all());
+    {
+        const QSignalBlocker blocker(m_makers);
+        m_makers->clear();
+        m_makers->addItem(QStringLiteral("All"));
+        m_makers->addItems(makers);
+        m_makers->setCurrentIndex(chosen ? std::max(0, static_cast<int>(makers.indexOf(*chosen)) + 1) : 0);
+    }
+    m_content->setCurrentWidget(m_catalog->isLoading() ? static_cast<QWidget*>(m_scanning) : m_list);
+    syncList();
+}
+
+void PluginPickerSheet::syncList()
+{
+    m_shown = AudioUnitFilter::apply(m_catalog->all(), m_search->text(), chosenMaker());
+    m_list->clear();
+    for (const auto& descriptor : m_shown) {
+        auto* item = new QListWidgetItem(m_list);
+        item->setData(Qt::UserRole, descriptor.id);
+        QWidget* row = rowFor(descriptor);
+        item->setSizeHint(row->sizeHint());
+        m_list->setItemWidget(item, row);
+    }
+}
+
+void PluginPickerSheet::pick(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_shown.size()))
+        return;
+    const AudioUnitDescriptor descriptor = m_shown[static_cast<std::size_t>(row)];
+    if (m_onPick)
+        m_onPick(descriptor);
+}
+
+} // namespace olbrix

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/AudioUnitDescriptor.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+
+namespace olbrix {
+
+class PickerCatalog;
+
+// The window-modal sheet in which the user picks one installed effect for a destination. Lists
+// the catalogue it owns (a fresh one per presentation), narrowed by a search text and a maker.
+// A pick only calls `onPick`; inserting the effect and closing the sheet are the presenter's
+// work. "Cancel" rejects. Main thread only.
+class PluginPickerSheet final : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 460;
+    static constexpr int kHeight = 420;
+
+    PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
+        std::function<void(const AudioUnitDescriptor&)> onPick, QWidget* parent = nullptr);
+    ~PluginPickerSheet() override;
+
+    // The descriptors shown now, in row order.
+    const std::vector<AudioUnitDescriptor>& shown() const { return m_shown; }
+    bool isScanning() const;
+
+    QLineEdit* searchField() const { return m_search; }
+    QComboBox* makerMenu() const { return m_makers; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QListWidget* list() const { return m_list; }
+    QLabel* scanningLabel() const { return m_scanning; }
+    // Presses the row at `row` (what a click on it does).
+    void pick(int row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void syncCatalog();
+    void syncList();
+    std::optional<QString> chosenMaker() const;
+
+    std::unique_ptr<PickerCatalog> m_catalog;
+    std::function<void(const AudioUnitDescriptor&)> m_onPick;
+    std::vector<AudioUnitDescriptor> m_shown;
+    QLineEdit* m_search = nullptr;
+    QComboBox* m_makers = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QStackedWidget* m_content = nullptr;
+    QLabel* m_scanning = nullptr;
+    QListWidget* m_list = nullptr;
+    bool m_loadRequested = false;
+};
+
+} // namespace olbrix

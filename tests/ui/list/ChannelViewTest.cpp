@@ -1,0 +1,216 @@
+#include "ui/list/AddToMixSection.h"
+#include "ui/list/DestinationsSection.h"
+#include "ui/list/EngageSection.h"
+#include "ui/list/ListViewFixture.h"
+#include "ui/list/MixSection.h"
+#include "ui/list/OutputDeviceDetail.h"
+#include "ui/list/RecordSection.h"
+#include "ui/list/SourceHeader.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+
+namespace olbrix::test {
+namespace {
+
+using ListSelection = ListViewFixture;
+
+TEST_F(ListSelection, SystemMixShowsTheWholeMix)
+{
+    auto& v = show({});
+    ASSERT_TRUE(v.header());
+    EXPECT_EQ(v.header()->title(), QStringLiteral("Mix"));
+    EXPECT_EQ(
+        v.header()->subtitle(), QStringLiteral("Sources \u2192 per-destination inserts \u2192 outputs"));
+    EXPECT_EQ(v.header()->symbol(), QStringLiteral("slider.vertical.3"));
+    EXPECT_TRUE(v.mixSection());
+    EXPECT_TRUE(v.destinationsSection());
+    EXPECT_TRUE(v.engageSection());
+    EXPECT_TRUE(v.recordSection());
+    EXPECT_FALSE(v.addToMixSection());
+    EXPECT_FALSE(v.outputDeviceDetail());
+    EXPECT_TRUE(v.placeholderText().isEmpty());
+    EXPECT_TRUE(model.hasChain());
+    screenshot(QStringLiteral("list-mix.png"));
+}
+
+TEST_F(ListSelection, AnApplicationShowsHowToBringItIn)
+{
+    auto& v = show({ ChannelSelection::App { model.world.appA } });
+    ASSERT_TRUE(v.header());
+    EXPECT_EQ(v.header()->title(), QStringLiteral("app-a"));
+    EXPECT_EQ(v.header()->subtitle(), QStringLiteral("App \u00B7 pid 5101"));
+    EXPECT_EQ(v.header()->symbol(), QStringLiteral("app"));
+    ASSERT_TRUE(v.addToMixSection());
+    EXPECT_TRUE(v.routingHint());
+    EXPECT_TRUE(v.recordSection());
+    EXPECT_FALSE(v.mixSection());
+    EXPECT_FALSE(v.engageSection());
+    screenshot(QStringLiteral("list-app.png"));
+
+    // "Add to Mix" turns into "In the mix"; an input with the same number is another source.
+    EXPECT_TRUE(shown(v.addToMixSection()->addButton()));
+    v.addToMixSection()->addButton()->click();
+    EXPECT_EQ(model.chain().channels().size(), 1u);
+    EXPECT_EQ(model.chain().channels()[0].name, QStringLiteral("app-a"));
+    EXPECT_TRUE(shown(v.addToMixSection()->inMixLabel()));
+    EXPECT_FALSE(shown(v.addToMixSection()->addButton()));
+    model.chain().removeChannel(model.chain().channels()[0].id);
+    EXPECT_TRUE(shown(v.addToMixSection()->addButton()));
+}
+
+TEST_F(ListSelection, DevicesShowTheirHeaderAndSections)
+{
+    auto& input = show({ ChannelSelection::Input { model.world.lineIn } });
+    ASSERT_TRUE(input.header());
+    EXPECT_EQ(input.header()->title(), QStringLiteral("Line In"));
+    EXPECT_EQ(input.header()->subtitle(),
+        QStringLiteral("Input \u00B7 ") + model.device(model.world.lineIn).transport.displayName()
+            + QStringLiteral(" \u00B7 2 in"));
+    EXPECT_EQ(input.header()->symbol(), QStringLiteral("mic"));
+    EXPECT_TRUE(input.addToMixSection());
+    EXPECT_TRUE(input.routingHint());
+    EXPECT_TRUE(input.recordSection());
+    screenshot(QStringLiteral("list-input.png"));
+
+    // An output device selected as an input is still found: the look-up uses every device.
+    input.setSelection({ ChannelSelection::Input { model.world.usb } });
+    ASSERT_TRUE(input.header());
+    EXPECT_EQ(input.header()->title(), QStringLiteral("USB Interface"));
+    EXPECT_TRUE(input.addToMixSection());
+
+    input.setSelection({ ChannelSelection::Output { model.world.usb } });
+    ASSERT_TRUE(input.header());
+    EXPECT_TRUE(input.header()->subtitle().startsWith(QStringLiteral("Output \u00B7 ")));
+    EXPECT_TRUE(input.header()->subtitle().endsWith(QStringLiteral(" \u00B7 2 out")));
+    EXPECT_EQ(input.header()->symbol(), QStringLiteral("hifispeaker"));
+    EXPECT_TRUE(input.outputDeviceDetail());
+    EXPECT_FALSE(input.recordSection());
+    EXPECT_FALSE(input.addToMixSection());
+    screenshot(QStringLiteral("list-output.png"));
+}
+
+TEST_F(ListSelection, MissingApplicationsAndDevicesShowOnlyAPlaceholder)
+{
+    auto& v = show({ ChannelSelection::App { 999999 } });
+    EXPECT_EQ(v.placeholderText(), QStringLiteral("App closed"));
+    EXPECT_FALSE(v.header());
+    EXPECT_FALSE(v.recordSection());
+    EXPECT_FALSE(model.hasChain());
+    EXPECT_FALSE(model.captureUsed);
+    screenshot(QStringLiteral("list-placeholder.png"));
+
+    v.setSelection({ ChannelSelection::Output { 999999 } });
+    EXPECT_EQ(v.placeholderText(), QStringLiteral("Device disconnected"));
+    v.setSelection({ ChannelSelection::Input { 999999 } });
+    EXPECT_EQ(v.placeholderText(), QStringLiteral("Device disconnected"));
+    EXPECT_FALSE(v.header());
+    EXPECT_FALSE(model.hasChain());
+}
+
+TEST_F(ListSelection, AnApplicationThatQuitsTurnsIntoThePlaceholder)
+{
+    auto& v = show({ ChannelSelection::App { model.world.appB } });
+    ASSERT_TRUE(v.addToMixSection());
+    model.world.server().quitProcess(model.world.appB);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !v.placeholderText().isEmpty(); }));
+    EXPECT_EQ(v.placeholderText(), QStringLiteral("App closed"));
+    EXPECT_FALSE(v.addToMixSection());
+}
+
+TEST_F(ListSelection, OutputDeviceDetailSendsMainThere)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto& v = show({ ChannelSelection::Output { model.world.usb } });
+    auto* detail = v.outputDeviceDetail();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->sampleRate()->text(), QStringLiteral("48,000 Hz"));
+    EXPECT_EQ(detail->uid()->text(), QString::fromStdString(MixWorld::usbUID));
+    EXPECT_TRUE(detail->uid()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QLocale::setDefault(previous);
+
+    const QString speakers = QString::fromStdString(MixWorld::speakersUID);
+    const QString usb = QString::fromStdString(MixWorld::usbUID);
+    model.chain().setOutputs({ speakers }, MasterChainController::mainID);
+    EXPECT_FALSE(detail->sendMainSwitch()->isChecked());
+    detail->sendMainSwitch()->click();
+    EXPECT_EQ(model.chain().destination(MasterChainController::mainID)->outputUIDs,
+        (QStringList { speakers, usb }));
+    EXPECT_TRUE(detail->sendMainSwitch()->isChecked());
+    detail->sendMainSwitch()->click();
+    EXPECT_EQ(
+        model.chain().destination(MasterChainController::mainID)->outputUIDs, (QStringList { speakers }));
+}
+
+TEST_F(ListSelection, EngageSwitchRunsTheMixAndShowsItsStatus)
+{
+    auto& v = show({});
+    auto* engage = v.engageSection();
+    ASSERT_TRUE(engage);
+    EXPECT_EQ(engage->statusLine()->text(), QStringLiteral("Idle. Engage to run audio through the mix."));
+    engage->engageSwitch()->click();
+    EXPECT_TRUE(model.chain().isEngaged());
+    EXPECT_TRUE(engage->engageSwitch()->isChecked());
+    EXPECT_EQ(engage->statusLine()->text(), model.chain().statusLine());
+    // The empty mix got the system mix, which its row shows.
+    EXPECT_TRUE(v.mixSection()->row(QStringLiteral("sys")));
+    engage->engageSwitch()->click();
+    EXPECT_FALSE(model.chain().isEngaged());
+    EXPECT_EQ(engage->statusLine()->text(), QStringLiteral("Idle."));
+}
+
+TEST_F(ListSelection, AFailedEngageLeavesTheSwitchOff)
+{
+    auto& v = show({});
+    hal::FaultRule rule;
+    rule.call = hal::Call::createProcessTap;
+    rule.status = 42;
+    model.world.server().injectFault(rule);
+    v.engageSection()->engageSwitch()->click();
+    EXPECT_FALSE(model.chain().isEngaged());
+    EXPECT_FALSE(v.engageSection()->engageSwitch()->isChecked());
+    EXPECT_TRUE(
+        v.engageSection()->statusLine()->text().startsWith(QStringLiteral("Nothing could be opened")));
+}
+
+TEST_F(ListSelection, RecordSectionRecordsItsSourceAndStopsAnyRecording)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto& v = show({ ChannelSelection::App { model.world.appA } });
+    auto* record = v.recordSection();
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(shown(record->revealButton()));
+    EXPECT_FALSE(shown(record->elapsed()));
+    record->recordButton()->click();
+    ASSERT_TRUE(model.recorder.source);
+    EXPECT_EQ(*model.recorder.source, ListRecorder::Source(ListRecorder::App { model.world.appA }));
+    EXPECT_TRUE(record->recordButton()->text().contains(QStringLiteral("Stop")));
+    model.recorder.seconds = 2.26;
+    emit model.recorder.changed();
+    EXPECT_TRUE(shown(record->elapsed()));
+    EXPECT_EQ(record->elapsed()->text(), QStringLiteral("2.3"));
+    EXPECT_EQ(record->statusLine()->text(), model.recorder.status);
+
+    // A recording started elsewhere shows "Stop" here too, whatever its source.
+    v.setSelection({});
+    record = v.recordSection();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->recordButton()->text().contains(QStringLiteral("Stop")));
+    record->recordButton()->click();
+    EXPECT_EQ(model.recorder.stops, 1);
+    EXPECT_EQ(model.recorder.records, 1);
+    EXPECT_TRUE(shown(record->revealButton()));
+    EXPECT_EQ(record->revealButton()->toolTip(), QStringLiteral("take.wav"));
+    record->revealButton()->click();
+    EXPECT_EQ(model.recorder.reveals, 1);
+    record->recordButton()->click();
+    EXPECT_EQ(*model.recorder.source, ListRecorder::Source(ListRecorder::SystemMix {}));
+    QLocale::setDefault(previous);
+}
+
+} // namespace
+} // namespace olbrix::test

@@ -1,0 +1,237 @@
+#include "ui/list/DestinationsSection.h"
+
+#include "platform/au/BuiltInEffects.h"
+#include "ui/list/InsertsBlock.h"
+#include "ui/list/ListViewFixture.h"
+#include "ui/list/OutputPicker.h"
+#include "ui/plugins/PluginPickerSheet.h"
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace olbrix::test {
+namespace {
+
+class ListDestinations : public ListViewFixture {
+protected:
+    DestinationSection* mainSection()
+    {
+        return view->destinationsSection()->section(MasterChainController::mainID);
+    }
+
+    AudioUnitDescriptor installed(au::FourCharCode subtype)
+    {
+        const QString code = QStringLiteral(":%1:").arg(subtype, 8, 16, QLatin1Char('0'));
+        for (const auto& d : AudioUnitCatalog::installedEffects())
+            if (d.id.contains(code))
+                return d;
+        ADD_FAILURE() << "effect not installed";
+        return {};
+    }
+
+    void load(au::FourCharCode subtype)
+    {
+        model.chain().addPlugin(installed(subtype), MasterChainController::mainID);
+        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !model.chain().isBusy(); }));
+    }
+
+    std::vector<QString> slotNames()
+    {
+        std::vector<QString> names;
+        const auto main = model.chain().destination(MasterChainController::mainID);
+        for (const auto& slot : main->chain.slotList())
+            names.push_back(slot.name);
+        return names;
+    }
+
+    void drop(SlotList* list, const std::set<int>& positions, QPoint at)
+    {
+        std::unique_ptr<QMimeData> mime(SlotList::mimeFor(positions));
+        // A drop reaches only the widget that accepted the drag's entry.
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent event(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list, &event);
+        ASSERT_TRUE(event.isAccepted());
+        settleEvents();
+    }
+};
+
+TEST_F(ListDestinations, MainAndSendsHaveTheirSections)
+{
+    auto& v = show({});
+    DestinationSection* main = mainSection();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->nameLabel()->text(), QStringLiteral("Main"));
+    EXPECT_EQ(main->symbol()->property("symbol").toString(), QStringLiteral("speaker.wave.2"));
+    EXPECT_FALSE(main->removeButton());
+    EXPECT_TRUE(shown(main->inserts()->emptyNote()));
+    EXPECT_EQ(main->inserts()->emptyNote()->text(), QStringLiteral("No plugins here. Add any Audio Unit."));
+
+    v.destinationsSection()->addSendButton()->click();
+    DestinationSection* send = v.destinationsSection()->section(QStringLiteral("send.1"));
+    ASSERT_TRUE(send);
+    EXPECT_EQ(send->nameLabel()->text(), QStringLiteral("Send 1"));
+    EXPECT_EQ(send->symbol()->property("symbol").toString(), QStringLiteral("arrow.up.right.square"));
+    ASSERT_TRUE(send->removeButton());
+    EXPECT_EQ(send->removeButton()->toolTip(), QStringLiteral("Remove this send"));
+    EXPECT_EQ(mainSection(), main);
+    send->removeButton()->click();
+    settleEvents();
+    EXPECT_EQ(model.chain().destinations().size(), 1u);
+    EXPECT_FALSE(v.destinationsSection()->section(QStringLiteral("send.1")));
+}
+
+TEST_F(ListDestinations, OutputSwitchesKeepTheOrderTheyWereSwitchedOn)
+{
+    auto& v = show({});
+    // A send starts with no outputs (Main starts with the system default).
+    model.chain().addSend();
+    OutputPicker* picker = v.destinationsSection()->section(QStringLiteral("send.1"))->outputs();
+    const auto& w = model.world;
+    const QString a = QString::fromStdString(MixWorld::headphonesUID);
+    const QString b = QString::fromStdString(MixWorld::speakersUID);
+    const QString c = QString::fromStdString(MixWorld::usbUID);
+    const auto outputs = [&] { return model.chain().destination(QStringLiteral("send.1"))->outputUIDs; };
+    EXPECT_EQ(picker->summary()->property("symbol").toString(), QStringLiteral("speaker.wave.2"));
+    EXPECT_EQ(picker->summary()->text(), QStringLiteral("No output — goes nowhere yet."));
+
+    picker->outputSwitch(w.headphones)->click();
+    picker->outputSwitch(w.speakers)->click();
+    picker->outputSwitch(w.usb)->click();
+    EXPECT_EQ(outputs(), (QStringList { a, b, c }));
+    EXPECT_EQ(picker->summary()->property("symbol").toString(), QStringLiteral("rectangle.3.group"));
+    picker->outputSwitch(w.speakers)->click();
+    EXPECT_EQ(outputs(), (QStringList { a, c }));
+    picker->outputSwitch(w.speakers)->click();
+    EXPECT_EQ(outputs(), (QStringList { a, c, b }));
+    EXPECT_TRUE(picker->outputSwitch(w.usb)->isChecked());
+    EXPECT_EQ(picker->summary()->text(), model.chain().outputSummary(QStringLiteral("send.1")));
+}
+
+TEST_F(ListDestinations, DraggingTheFirstInsertBelowTheThird)
+{
+    show({});
+    load(au::kSubtypeTrim);
+    load(au::kSubtypeLimiter);
+    load(au::kSubtypeDelay);
+    const auto before = slotNames();
+    ASSERT_EQ(before.size(), 3u);
+    InsertsBlock* inserts = mainSection()->inserts();
+    settleEvents();
+    const auto inserted = model.chain().destination(MasterChainController::mainID)->chain.slotList();
+    SlotRow* third = inserts->row(inserted[2].id);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(inserts->row(inserted[0].id)->position(), 0);
+
+    // Onto its own place: nothing moves.
+    drop(inserts->slotList(), { 0 }, inserts->row(inserted[0].id)->geometry().center() - QPoint(0, 2));
+    EXPECT_EQ(slotNames(), before);
+
+    drop(inserts->slotList(), { 0 }, third->geometry().bottomLeft() + QPoint(4, 2));
+    EXPECT_EQ(slotNames(), (std::vector<QString> { before[1], before[2], before[0] }));
+    // Rows are kept by slot id and renumbered.
+    EXPECT_EQ(inserts->row(inserted[0].id)->position(), 2);
+    EXPECT_EQ(inserts->row(inserted[1].id)->position(), 0);
+}
+
+TEST_F(ListDestinations, BypassRemoveAndLatency)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    show({});
+    InsertsBlock* inserts = mainSection()->inserts();
+    EXPECT_FALSE(shown(inserts->latency())); // no engine before the first engage
+    load(au::kSubtypeTrim);
+    const QUuid slot = model.chain().destination(MasterChainController::mainID)->chain.slotList()[0].id;
+    SlotRow* row = inserts->row(slot);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->bypassSwitch()->isChecked());
+    EXPECT_EQ(row->bypassSwitch()->toolTip(), QStringLiteral("Active"));
+    row->bypassSwitch()->click();
+    EXPECT_TRUE(model.chain().destination(MasterChainController::mainID)->chain.slotList()[0].isBypassed);
+    EXPECT_FALSE(row->bypassSwitch()->isChecked());
+    EXPECT_EQ(row->bypassSwitch()->toolTip(), QStringLiteral("Bypassed"));
+    EXPECT_TRUE(row->nameLabel()->font().strikeOut());
+    row->bypassSwitch()->click();
+    EXPECT_FALSE(model.chain().destination(MasterChainController::mainID)->chain.slotList()[0].isBypassed);
+
+    model.chain().engage();
+    ASSERT_TRUE(model.chain().isEngaged());
+    // The speakers' presentation latency (6 ms) and nothing from a trim.
+    ASSERT_TRUE(shown(inserts->latency()));
+    EXPECT_TRUE(inserts->latency()->text().startsWith(QStringLiteral("Latency ")));
+    EXPECT_TRUE(inserts->latency()->text().endsWith(QStringLiteral(" ms")));
+    EXPECT_FALSE(inserts->latency()->property("overPassMark").toBool());
+
+    row->removeButton()->click();
+    settleEvents();
+    EXPECT_TRUE(model.chain().destination(MasterChainController::mainID)->chain.isEmpty());
+    EXPECT_FALSE(inserts->row(slot));
+    model.chain().disengage();
+    QLocale::setDefault(previous);
+}
+
+TEST_F(ListDestinations, APickAddsTheEffectToTheDestinationTheSheetWasOpenedFor)
+{
+    auto& v = show({});
+    model.chain().addSend();
+    InsertsBlock* sendInserts = v.destinationsSection()->section(QStringLiteral("send.1"))->inserts();
+    sendInserts->addPluginButton()->click();
+    ASSERT_TRUE(v.pluginTarget());
+    EXPECT_EQ(v.pluginTarget()->id, QStringLiteral("send.1"));
+    PluginPickerSheet* sheet = v.pluginSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(model.lastCatalog());
+    model.lastCatalog()->finish();
+    ASSERT_FALSE(sheet->shown().empty());
+
+    const AudioUnitDescriptor trim = installed(au::kSubtypeTrim);
+    int row = -1;
+    for (std::size_t i = 0; i < sheet->shown().size(); ++i)
+        if (sheet->shown()[i].id == trim.id)
+            row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    sheet->pick(row);
+    // Closed at once, before the effect has loaded; "Add Plugin" waits for the load everywhere.
+    EXPECT_FALSE(v.pluginTarget());
+    EXPECT_FALSE(v.pluginSheet());
+    EXPECT_TRUE(model.chain().isBusy());
+    EXPECT_FALSE(sendInserts->addPluginButton()->isEnabled());
+    EXPECT_FALSE(mainSection()->inserts()->addPluginButton()->isEnabled());
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !model.chain().isBusy(); }));
+    EXPECT_TRUE(sendInserts->addPluginButton()->isEnabled());
+    const auto send = model.chain().destination(QStringLiteral("send.1"));
+    ASSERT_EQ(send->chain.slotList().size(), 1u);
+    EXPECT_EQ(send->chain.slotList()[0].componentID, trim.id);
+    EXPECT_TRUE(model.chain().destination(MasterChainController::mainID)->chain.isEmpty());
+    settleEvents();
+    EXPECT_FALSE(model.lastCatalog()); // the sheet's catalogue went with it
+}
+
+TEST_F(ListDestinations, CancelAddsNothing)
+{
+    auto& v = show({});
+    mainSection()->inserts()->addPluginButton()->click();
+    PluginPickerSheet* sheet = v.pluginSheet();
+    ASSERT_TRUE(sheet);
+    FakeCatalog* catalog = model.lastCatalog();
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(v.pluginTarget());
+    settleEvents();
+    EXPECT_FALSE(v.pluginSheet());
+    // The scan the sheet started ends after it closed: its catalogue is gone with it.
+    EXPECT_FALSE(model.lastCatalog());
+    (void)catalog;
+    EXPECT_FALSE(model.chain().isBusy());
+    EXPECT_TRUE(model.chain().destination(MasterChainController::mainID)->chain.isEmpty());
+}
+
+} // namespace
+} // namespace olbrix::test

@@ -1,0 +1,106 @@
+#include "ui/list/GainLabel.h"
+#include "ui/list/InsertDrop.h"
+#include "ui/list/LatencyReadout.h"
+#include "ui/list/OutputSelection.h"
+#include "ui/list/SampleRateText.h"
+
+#include <QLocale>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace olbrix {
+namespace {
+
+TEST(ListRules, GainLabelTable)
+{
+    const struct {
+        float gain;
+        const char* text;
+    } cases[] = {
+        { 1.0f, "+0.0 dB" },
+        { 2.0f, "+6.0 dB" },
+        { 0.5f, "-6.0 dB" },
+        { 0.0011f, "-59.2 dB" },
+        { 0.001f, "\u2212\u221E dB" },
+        { 0.0f, "\u2212\u221E dB" },
+        { -1.0f, "\u2212\u221E dB" },
+        { std::numeric_limits<float>::quiet_NaN(), "\u2212\u221E dB" },
+        { 1.5f, "+3.5 dB" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gainLabel(c.gain), QString::fromUtf8(c.text)) << c.gain;
+}
+
+TEST(ListRules, LatencyTextAndColourFollowTheUnroundedValue)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        double seconds;
+        const char* text;
+        bool over;
+    } shown[] = {
+        { 0.0123, "Latency 12.3 ms", false },
+        { 0.01496, "Latency 15.0 ms", false },
+        { 0.015, "Latency 15.0 ms", true },
+        { 1.25, "Latency 1,250.0 ms", true },
+    };
+    for (const auto& c : shown) {
+        const auto readout = latencyReadout(c.seconds, english);
+        ASSERT_TRUE(readout) << c.seconds;
+        EXPECT_EQ(readout->text, QString::fromUtf8(c.text));
+        EXPECT_EQ(readout->isOverPassMark, c.over) << c.seconds;
+    }
+    for (double hidden : { 0.0, -0.002, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_FALSE(latencyReadout(hidden, english)) << hidden;
+
+    EXPECT_EQ(latencyReadout(0.0123, QLocale(QLocale::German, QLocale::Germany))->text,
+        QStringLiteral("Latency 12,3 ms"));
+}
+
+TEST(ListRules, SampleRateTextUsesTheDefaultLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(sampleRateText(48000), QStringLiteral("48,000 Hz"));
+    EXPECT_EQ(sampleRateText(44100.4), QStringLiteral("44,100 Hz"));
+    for (double none : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_EQ(sampleRateText(none), QStringLiteral("\u2014")) << none;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(sampleRateText(48000), QStringLiteral("48.000 Hz"));
+    QLocale::setDefault(previous);
+}
+
+TEST(ListRules, OutputsKeepTheOrderTheyWereSwitchedOn)
+{
+    QStringList outputs;
+    outputs = toggledOutputs(outputs, QStringLiteral("A"), true);
+    outputs = toggledOutputs(outputs, QStringLiteral("B"), true);
+    outputs = toggledOutputs(outputs, QStringLiteral("C"), true);
+    EXPECT_EQ(outputs, (QStringList { "A", "B", "C" }));
+    outputs = toggledOutputs(outputs, QStringLiteral("B"), false);
+    EXPECT_EQ(outputs, (QStringList { "A", "C" }));
+    outputs = toggledOutputs(outputs, QStringLiteral("B"), true);
+    EXPECT_EQ(outputs, (QStringList { "A", "C", "B" }));
+    // On again changes nothing; off removes every copy.
+    EXPECT_EQ(toggledOutputs(outputs, QStringLiteral("A"), true), (QStringList { "A", "C", "B" }));
+    EXPECT_EQ(toggledOutputs({ "A", "B", "A" }, QStringLiteral("A"), false), (QStringList { "B" }));
+}
+
+TEST(ListRules, DropOfInsertRowsMovesTheFirstDraggedSlot)
+{
+    EXPECT_FALSE(slotMoveForDrop({}, 2));
+    EXPECT_EQ(slotMoveForDrop({ 0 }, 3), (SlotMove { 0, 3 }));
+    EXPECT_EQ(slotMoveForDrop({ 2, 1 }, 0), (SlotMove { 1, 0 }));
+    EXPECT_EQ(slotMoveForDrop({ 1 }, 1), (SlotMove { 1, 1 }));
+
+    const std::vector<int> centres { 10, 30, 50 };
+    EXPECT_EQ(dropOffsetAt(0, centres), 0);
+    EXPECT_EQ(dropOffsetAt(20, centres), 1);
+    EXPECT_EQ(dropOffsetAt(45, centres), 2);
+    EXPECT_EQ(dropOffsetAt(70, centres), 3);
+    EXPECT_EQ(dropOffsetAt(70, {}), 0);
+}
+
+} // namespace
+} // namespace olbrix

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "app/chain/MasterChainController.h"
+#include "app/permissions/CapturePermission.h"
+#include "audio/AudioUnitCatalog.h"
+#include "audio/DeviceInventory.h"
+#include "audio/ProcessInventory.h"
+#include "platform/dispatch/MainPump.h"
+#include "support/MixWorld.h"
+#include "support/RecordingPresenter.h"
+#include "ui/list/ListModel.h"
+#include "ui/list/ListRecorder.h"
+#include "ui/plugins/PickerCatalog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QSettings>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace olbrix::test {
+
+// A recorder that does what it is asked at once and remembers the calls.
+class FakeRecorder final : public ListRecorder {
+public:
+    bool isRecording() const override { return recording; }
+    double elapsed() const override { return seconds; }
+    QString statusLine() const override { return status; }
+    std::optional<QString> lastRecordingFileName() const override { return lastFile; }
+
+    void setSource(const Source& value) override { source = value; }
+    void record() override
+    {
+        ++records;
+        recording = true;
+        lastFile.reset();
+        status = QStringLiteral("Recording \u2192 take.wav");
+        emit changed();
+    }
+    void stop() override
+    {
+        ++stops;
+        recording = false;
+        lastFile = QStringLiteral("take.wav");
+        status = QStringLiteral("Done: take.wav \u00B7 1.5 s");
+        emit changed();
+    }
+    void revealLastRecording() override { ++reveals; }
+
+    bool recording = false;
+    double seconds = 0;
+    QString status = QStringLiteral("Idle");
+    std::optional<QString> lastFile;
+    std::optional<Source> source;
+    int records = 0;
+    int stops = 0;
+    int reveals = 0;
+};
+
+// A catalogue whose scan ends when the test says so; what it finds is the installed effects.
+class FakeCatalog final : public PickerCatalog {
+public:
+    explicit FakeCatalog(std::vector<AudioUnitDescriptor> found)
+        : m_found(std::move(found))
+    {
+    }
+    const std::vector<AudioUnitDescriptor>& all() const override { return m_all; }
+    bool isLoading() const override { return m_loading; }
+    void load() override
+    {
+        if (!m_all.empty() || m_loading)
+            return;
+        ++loads;
+        m_loading = true;
+        emit changed();
+    }
+    void finish()
+    {
+        if (!m_loading)
+            return;
+        m_loading = false;
+        m_all = m_found;
+        emit changed();
+    }
+    int loads = 0;
+
+private:
+    std::vector<AudioUnitDescriptor> m_found;
+    std::vector<AudioUnitDescriptor> m_all;
+    bool m_loading = false;
+};
+
+// The list view's model over the mix test world: real inventories and mix controller, a fake
+// recorder and catalogues whose scans the test ends. Main thread.
+class ListWorld final : public ListModel {
+public:
+    ListWorld()
+    {
+        devices.activate();
+        processes.activate();
+        dispatch::pumpMainUntil(
+            [this] { return devices.devices().size() >= 4 && processes.processes().size() >= 2; });
+    }
+    ~ListWorld() override
+    {
+        m_chain.reset();
+        processes.invalidate();
+        devices.invalidate();
+    }
+
+    DeviceInventory& deviceInventory() override { return devices; }
+    ProcessInventory& processInventory() override { return processes; }
+    MasterChainController& chain() override
+    {
+        if (!m_chain)
+            m_chain = std::make_unique<MasterChainController>(permission);
+        return *m_chain;
+    }
+    bool hasChain() const { return m_chain != nullptr; }
+    ListRecorder* capture() override
+    {
+        captureUsed = true;
+        return &recorder;
+    }
+    std::unique_ptr<PickerCatalog> makePluginCatalog() override
+    {
+        static const auto installed = AudioUnitCatalog::installedEffects();
+        auto catalog = std::make_unique<FakeCatalog>(catalogContent ? *catalogContent : installed);
+        catalogs.emplace_back(catalog.get());
+        return catalog;
+    }
+    // The newest catalogue, while its sheet lives.
+    FakeCatalog* lastCatalog() const { return catalogs.empty() ? nullptr : catalogs.back().data(); }
+
+    QList<AudioProcessInfo> railProcesses() override { return processes.processes(); }
+    QString displayName(const AudioProcessInfo& process) override
+    {
+        const auto parts = process.bundleID.value_or(QString()).split(u'.', Qt::SkipEmptyParts);
+        return parts.isEmpty() ? QStringLiteral("pid ") + QString::number(process.pid) : parts.last();
+    }
+    QList<AudioDeviceInfo> inputDevices() override { return visible(true); }
+    QList<AudioDeviceInfo> outputDevices() override { return visible(false); }
+
+    const AudioDeviceInfo& device(hal::ObjectID id) const
+    {
+        return *std::find_if(devices.devices().begin(), devices.devices().end(),
+            [id](const AudioDeviceInfo& d) { return d.id == id; });
+    }
+    const AudioProcessInfo& process(hal::ObjectID id) const
+    {
+        return *std::find_if(processes.processes().begin(), processes.processes().end(),
+            [id](const AudioProcessInfo& p) { return p.id == id; });
+    }
+
+    struct FreshPermission {
+        FreshPermission() { QSettings().remove(CapturePermission::kSettingsKey); }
+    };
+
+    MixWorld world;
+    RecordingPresenter presenter;
+    FreshPermission freshPermission;
+    CapturePermission permission;
+    DeviceInventory devices;
+    ProcessInventory processes;
+    FakeRecorder recorder;
+    bool captureUsed = false;
+    std::optional<std::vector<AudioUnitDescriptor>> catalogContent;
+    std::vector<QPointer<FakeCatalog>> catalogs;
+
+private:
+    QList<AudioDeviceInfo> visible(bool input) const
+    {
+        QList<AudioDeviceInfo> result;
+        for (const auto& d : devices.devices())
+            if (!d.isHidden && (input ? d.hasInput() : d.hasOutput()))
+                result.append(d);
+        std::sort(result.begin(), result.end(),
+            [](const AudioDeviceInfo& a, const AudioDeviceInfo& b) { return a.name < b.name; });
+        return result;
+    }
+
+    std::unique_ptr<MasterChainController> m_chain;
+};
+
+// Where screenshots of the views go: the build folder's "artifacts".
+// (the folder above the test program that holds CMakeCache.txt).
+inline QString artifactPath(const QString& name)
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) { }
+    if (!dir.exists(QStringLiteral("CMakeCache.txt")))
+        dir.setPath(QCoreApplication::applicationDirPath());
+    dir.mkpath(QStringLiteral("artifacts"));
+    return dir.filePath(QStringLiteral("artifacts/") + name);
+}
+
+} // namespace olbrix::test

@@ -1,0 +1,143 @@
+#include "ui/plugins/PluginPickerSheet.h"
+
+#include "ui/list/ListWorld.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace olbrix::test {
+namespace {
+
+AudioUnitDescriptor effect(const QString& name, const QString& maker, bool v3)
+{
+    return AudioUnitDescriptor { QStringLiteral("aufx:") + name, name, maker, QStringLiteral("Effect"), v3,
+        true, false, QStringLiteral("1.0") };
+}
+
+// What a user's typing does: one key event per character.
+void type(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+void click(QWidget* widget, QPoint at)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent press(
+        QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+class PickerSheet : public ::testing::Test {
+protected:
+    PickerSheet()
+    {
+        auto owned = std::make_unique<FakeCatalog>(std::vector<AudioUnitDescriptor> {
+            effect(QStringLiteral("Reverb"), QStringLiteral("Pellory"), true),
+            effect(QStringLiteral("Delay"), QStringLiteral("Ossel"), false),
+            effect(QStringLiteral("Chorus"), QStringLiteral("Pellory"), false),
+            effect(QStringLiteral("Limiter"), QStringLiteral("Ossel"), true),
+        });
+        catalog = owned.get();
+        sheet = std::make_unique<PluginPickerSheet>(
+            std::move(owned), [this](const AudioUnitDescriptor& d) { picks.push_back(d); });
+    }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (const auto& d : sheet->shown())
+            result << d.name;
+        return result;
+    }
+
+    void openAndScan()
+    {
+        sheet->show();
+        catalog->finish();
+    }
+
+    FakeCatalog* catalog = nullptr;
+    std::unique_ptr<PluginPickerSheet> sheet;
+    std::vector<AudioUnitDescriptor> picks;
+};
+
+TEST_F(PickerSheet, ShowsScanningUntilTheCatalogueArrives)
+{
+    EXPECT_EQ(sheet->size(), QSize(460, 420));
+    EXPECT_EQ(catalog->loads, 0);
+    sheet->show();
+    EXPECT_EQ(catalog->loads, 1);
+    EXPECT_TRUE(sheet->scanningLabel()->isVisible());
+    EXPECT_EQ(sheet->scanningLabel()->text(), QStringLiteral("Scanning\u2026"));
+    EXPECT_EQ(sheet->makerMenu()->count(), 1);
+    EXPECT_EQ(sheet->searchField()->placeholderText(), QStringLiteral("Search plugins"));
+    catalog->finish();
+    EXPECT_FALSE(sheet->scanningLabel()->isVisible());
+    EXPECT_TRUE(sheet->list()->isVisible());
+    EXPECT_EQ(names(), (QStringList { "Chorus", "Delay", "Limiter", "Reverb" }));
+    EXPECT_EQ(sheet->makerMenu()->count(), 3);
+    EXPECT_EQ(sheet->makerMenu()->itemText(0), QStringLiteral("All"));
+    EXPECT_EQ(sheet->makerMenu()->itemText(1), QStringLiteral("Ossel"));
+    // Each row: name, maker, format badge.
+    QWidget* row = sheet->list()->itemWidget(sheet->list()->item(3));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("name"))->text(), QStringLiteral("Reverb"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("maker"))->text(), QStringLiteral("Pellory"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("badge"))->text(), QStringLiteral("AUv3"));
+    EXPECT_EQ(sheet->list()
+                  ->itemWidget(sheet->list()->item(0))
+                  ->findChild<QLabel*>(QStringLiteral("badge"))
+                  ->text(),
+        QStringLiteral("AUv2"));
+}
+
+TEST_F(PickerSheet, SearchAndMakerNarrowTheList)
+{
+    openAndScan();
+    type(sheet->searchField(), QStringLiteral("   "));
+    EXPECT_EQ(names().size(), 4); // only spaces: everything
+    sheet->searchField()->clear();
+    type(sheet->searchField(), QStringLiteral("lay"));
+    EXPECT_EQ(names(), (QStringList { "Delay" }));
+
+    sheet->makerMenu()->setCurrentIndex(2);
+    emit sheet->makerMenu()->activated(2);
+    EXPECT_TRUE(names().isEmpty()); // Pellory has no "lay"; no message, just no rows
+    EXPECT_EQ(sheet->list()->count(), 0);
+    EXPECT_EQ(sheet->makerMenu()->count(), 3);
+    sheet->searchField()->clear();
+    type(sheet->searchField(), QStringLiteral("PELL"));
+    EXPECT_EQ(names(), (QStringList { "Chorus", "Reverb" }));
+}
+
+TEST_F(PickerSheet, APickCallsBackOnceAndCancelNever)
+{
+    openAndScan();
+    QListWidget* list = sheet->list();
+    const QRect second = list->visualItemRect(list->item(1));
+    click(list->viewport(), second.center());
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].name, QStringLiteral("Delay"));
+    EXPECT_TRUE(sheet->isVisible()); // closing is the presenter's work
+
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->result(), QDialog::Rejected);
+    EXPECT_EQ(picks.size(), 1u);
+}
+
+} // namespace
+} // namespace olbrix::test
