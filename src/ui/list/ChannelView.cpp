@@ -82,9 +82,17 @@ ChannelView::ChannelView(ListModel& model, ChannelSelection selection, QWidget* 
     render();
 }
 
+ChannelView::ChannelView(std::unique_ptr<ListModel> model, ChannelSelection selection, QWidget* parent)
+    : ChannelView(*model, selection, parent)
+{
+    m_ownedModel = std::move(model);
+}
+
 ChannelView::~ChannelView()
 {
     closeSheet();
+    // The sections hold the model; they go before an owned model does.
+    delete takeWidget();
 }
 
 PluginPickerSheet* ChannelView::pluginSheet() const

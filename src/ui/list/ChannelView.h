@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -39,6 +40,8 @@ class ChannelView final : public QScrollArea {
 public:
     // `model` must outlive the view.
     ChannelView(ListModel& model, ChannelSelection selection, QWidget* parent = nullptr);
+    // The view owns its model (the main window's detail area builds one per style change).
+    ChannelView(std::unique_ptr<ListModel> model, ChannelSelection selection, QWidget* parent = nullptr);
     ~ChannelView() override;
 
     const ChannelSelection& selection() const { return m_selection; }
@@ -71,6 +74,7 @@ private:
     void clearContent();
     void closeSheet();
 
+    std::unique_ptr<ListModel> m_ownedModel;
     ListModel& m_model;
     ChannelSelection m_selection;
     std::optional<PluginTarget> m_pluginTarget;

@@ -9,6 +9,8 @@
 #include "platform/hal/EmulatedServer.h"
 #include "platform/workspace/AudioServerApplications.h"
 #include "platform/workspace/Workspace.h"
+#include "ui/list/AppListModel.h"
+#include "ui/list/ChannelView.h"
 #include "ui/shell/DesktopPresenter.h"
 #include "ui/shell/DesktopWorkspace.h"
 #include "ui/shell/MainWindowView.h"
@@ -116,9 +118,19 @@ void ShellApplication::buildScenes(bool useTray)
     QApplication::setQuitOnLastWindowClosed(!useTray);
 }
 
+QWidget* ShellApplication::makeDetail(ViewStyle style, MainWindowView& window)
+{
+    if (style != ViewStyle::console)
+        return nullptr;
+    auto* view = new ChannelView(std::make_unique<AppListModel>(*m_model), window.selection());
+    connect(&window, &MainWindowView::selectionChanged, view, &ChannelView::setSelection);
+    return view;
+}
+
 QWidget* ShellApplication::makeMainWindow()
 {
-    auto* window = new MainWindowView(*m_model, *m_styles, *m_icons, {});
+    auto* window = new MainWindowView(*m_model, *m_styles, *m_icons,
+        [this](ViewStyle style, MainWindowView& main) { return makeDetail(style, main); });
     if (m_tray) {
         // The tray menu's shortcuts work while the main window has the focus.
         window->addAction(m_menu->openMainItem());

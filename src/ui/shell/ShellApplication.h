@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/ViewStyle.h"
 #include "ui/shell/SingleInstance.h"
 
 #include <QObject>
@@ -69,6 +70,8 @@ private:
     ShellApplication() = default;
     void buildScenes(bool useTray);
     QWidget* makeMainWindow();
+    // The current style's view for the main window's detail area; none where a style has none yet.
+    QWidget* makeDetail(ViewStyle style, MainWindowView& window);
 
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignalBridge> m_quitBridge;

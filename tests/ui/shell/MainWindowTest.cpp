@@ -1,6 +1,11 @@
 #include "ShellFixture.h"
+#include "app/capture/CaptureController.h"
 #include "app/permissions/CapturePermission.h"
 #include "app/shell/ViewStyleSettings.h"
+#include "ui/list/ChannelView.h"
+#include "ui/list/MixSection.h"
+#include "ui/list/OutputDeviceDetail.h"
+#include "ui/list/RecordSection.h"
 #include "ui/shell/EngageToolbarButton.h"
 #include "ui/shell/PairMenu.h"
 #include "ui/shell/RailRow.h"
@@ -94,18 +99,21 @@ TEST_F(MainWindowTest, StyleShortcutsSwitchAndStoreTheStyle)
     EXPECT_FALSE(window().sidebar()->isVisible());
 }
 
-TEST_F(MainWindowTest, EachStyleGetsAFreshEmptyDetailAndTheSelectionSurvives)
+TEST_F(MainWindowTest, EachStyleGetsAFreshDetailAndTheSelectionSurvives)
 {
     press(QKeySequence(QStringLiteral("Ctrl+2")));
     QWidget* consoleDetail = window().detail();
-    ASSERT_TRUE(consoleDetail);
-    EXPECT_TRUE(consoleDetail->children().isEmpty()); // no view for this style yet: an empty pane
+    auto* list = qobject_cast<ChannelView*>(consoleDetail);
+    ASSERT_TRUE(list); // the console style is the list view
+    EXPECT_TRUE(list->mixSection());
 
     QTreeWidgetItem* speakers = row(railKey({ ChannelSelection::Output { world.speakers } }));
     ASSERT_TRUE(speakers);
     rail()->setCurrentItem(speakers); // as a click does
     const ChannelSelection picked { ChannelSelection::Output { world.speakers } };
     EXPECT_EQ(window().selection(), picked);
+    EXPECT_EQ(list->selection(), picked); // the list view follows the sidebar
+    EXPECT_TRUE(list->outputDeviceDetail());
 
     press(QKeySequence(QStringLiteral("Ctrl+1")));
     press(QKeySequence(QStringLiteral("Ctrl+2")));
@@ -239,6 +247,34 @@ TEST_F(MainWindowTest, PermissionButtonOpensTheAudioServersCaptureSetting)
     EXPECT_TRUE(mix.isEngaged()) << mix.statusLine().toStdString();
     EXPECT_EQ(shell->model().capturePermission().status(), CapturePermission::Status::authorized);
     mix.disengage();
+}
+
+} // namespace
+} // namespace olbrix
+
+namespace olbrix {
+namespace {
+
+// The list view records with the application's one capture controller.
+TEST_F(MainWindowTest, TheListViewRecordsWithTheApplicationsRecorder)
+{
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    auto* list = qobject_cast<ChannelView*>(window().detail());
+    ASSERT_TRUE(list);
+    RecordSection* record = list->recordSection();
+    ASSERT_TRUE(record);
+    record->recordButton()->click();
+    CaptureController& capture = shell->model().capture();
+    ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
+    EXPECT_EQ(capture.source(), CaptureController::Source(CaptureController::SystemMix {}));
+    EXPECT_TRUE(record->recordButton()->text().contains(QStringLiteral("Stop")));
+    world.advance(0.5);
+    record->recordButton()->click();
+    EXPECT_FALSE(capture.isRecording());
+    ASSERT_TRUE(capture.lastRecording());
+    EXPECT_FALSE(record->revealButton()->isHidden());
+    EXPECT_EQ(record->revealButton()->toolTip(), capture.lastRecording()->url.fileName());
+    EXPECT_EQ(record->statusLine()->text(), capture.statusLine());
 }
 
 } // namespace
