@@ -2,9 +2,8 @@
 
 #include "app/AppModel.h"
 #include "app/capture/CaptureController.h"
-#include "app/plugins/PluginCatalogModel.h"
 #include "ui/list/ListRecorder.h"
-#include "ui/plugins/PickerCatalog.h"
+#include "ui/plugins/CatalogModelPicker.h"
 
 namespace olbrix {
 
@@ -50,23 +49,6 @@ private:
     CaptureController& m_capture;
 };
 
-// A plug-in catalogue model of its own, as the picker sees it.
-class CatalogPicker final : public PickerCatalog {
-public:
-    CatalogPicker()
-    {
-        connect(&m_model, &PluginCatalogModel::allChanged, this, [this] { emit PickerCatalog::changed(); });
-        connect(
-            &m_model, &PluginCatalogModel::isLoadingChanged, this, [this] { emit PickerCatalog::changed(); });
-    }
-    const std::vector<AudioUnitDescriptor>& all() const override { return m_model.all(); }
-    bool isLoading() const override { return m_model.isLoading(); }
-    void load() override { m_model.load(); }
-
-private:
-    PluginCatalogModel m_model;
-};
-
 } // namespace
 
 AppListModel::AppListModel(AppModel& model)
@@ -100,7 +82,7 @@ ListRecorder* AppListModel::capture()
 
 std::unique_ptr<PickerCatalog> AppListModel::makePluginCatalog()
 {
-    return std::make_unique<CatalogPicker>();
+    return std::make_unique<CatalogModelPicker>();
 }
 
 QList<AudioProcessInfo> AppListModel::railProcesses()

@@ -1,6 +1,7 @@
 #include "ui/plugins/PluginPickerSheet.h"
 
 #include "ui/list/ListWorld.h"
+#include "ui/plugins/CatalogModelPicker.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +11,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace olbrix::test {
@@ -137,6 +140,57 @@ TEST_F(PickerSheet, APickCallsBackOnceAndCancelNever)
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->result(), QDialog::Rejected);
     EXPECT_EQ(picks.size(), 1u);
+}
+
+} // namespace
+} // namespace olbrix::test
+
+namespace olbrix::test {
+namespace {
+
+// A scan that waits for the test: what the real catalogue model does when scanning is slow.
+struct HeldScan {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    PluginCatalogModel::Scan scan()
+    {
+        return [released = released] {
+            released.wait();
+            return std::vector<AudioUnitDescriptor> { effect(
+                QStringLiteral("Gate"), QStringLiteral("Ossel"), false) };
+        };
+    }
+};
+
+TEST(PickerSheetScan, ShowsScanningUntilTheModelPublishes)
+{
+    HeldScan held;
+    PluginPickerSheet sheet(
+        std::make_unique<CatalogModelPicker>(held.scan()), [](const AudioUnitDescriptor&) {});
+    sheet.show();
+    EXPECT_TRUE(sheet.isScanning());
+    EXPECT_TRUE(sheet.scanningLabel()->isVisible());
+    held.release.set_value();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !sheet.isScanning(); }));
+    EXPECT_TRUE(sheet.list()->isVisible());
+    ASSERT_EQ(sheet.shown().size(), 1u);
+    EXPECT_EQ(sheet.shown()[0].name, QStringLiteral("Gate"));
+}
+
+TEST(PickerSheetScan, AScanThatEndsAfterTheSheetClosedIsDropped)
+{
+    HeldScan held;
+    auto sheet = std::make_unique<PluginPickerSheet>(
+        std::make_unique<CatalogModelPicker>(held.scan()), [](const AudioUnitDescriptor&) {});
+    sheet->show();
+    ASSERT_TRUE(sheet->isScanning());
+    sheet->cancelButton()->click();
+    sheet.reset();
+    held.release.set_value();
+    // The result reaches the main thread and finds nobody; nothing may run on the gone sheet.
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(200));
+    QApplication::processEvents();
+    SUCCEED();
 }
 
 } // namespace
