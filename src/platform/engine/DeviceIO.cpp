@@ -1,10 +1,12 @@
 #include "platform/engine/DeviceIO.h"
 
 #include "platform/dispatch/Queue.h"
+#include "platform/engine/IOUnit.h"
 #include "platform/hal/Hal.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace engine::device {
@@ -178,6 +180,52 @@ void IOProc::stop()
     running_ = false;
     procID_ = nullptr;
     device_ = 0;
+}
+
+std::int32_t CurrentDevice::set(std::uint32_t property, std::uint32_t scope, std::uint32_t element,
+    const void* data, std::uint32_t size, bool running)
+{
+    if (property != kAudioOutputUnitProperty_CurrentDevice)
+        return kAudioUnitErr_InvalidProperty;
+    if (scope != kAudioUnitScope_Global)
+        return kAudioUnitErr_InvalidScope;
+    if (element != 0)
+        return kAudioUnitErr_InvalidElement;
+    if (!data || size != sizeof(std::uint32_t))
+        return kAudioUnitErr_InvalidPropertyValue;
+    if (running)
+        return kAudioUnitErr_CannotDoInCurrentContext;
+    std::uint32_t id = 0;
+    std::memcpy(&id, data, sizeof id);
+    const auto found = info(id);
+    const std::uint32_t channels
+        = !found ? 0 : direction_ == Direction::input ? found->inputChannels : found->outputChannels;
+    if (channels == 0)
+        return kAudioUnitErr_InvalidPropertyValue;
+    chosen_ = id;
+    return 0;
+}
+
+std::int32_t CurrentDevice::get(
+    std::uint32_t property, std::uint32_t scope, std::uint32_t element, void* data, std::uint32_t& size) const
+{
+    if (property != kAudioOutputUnitProperty_CurrentDevice)
+        return kAudioUnitErr_InvalidProperty;
+    if (scope != kAudioUnitScope_Global || element != 0)
+        return kAudioUnitErr_InvalidScope;
+    if (!data || size < sizeof(std::uint32_t))
+        return kAudioUnitErr_InvalidPropertyValue;
+    const std::uint32_t id = current().value_or(0);
+    std::memcpy(data, &id, sizeof id);
+    size = sizeof id;
+    return 0;
+}
+
+std::optional<std::uint32_t> CurrentDevice::current() const
+{
+    if (chosen_)
+        return chosen_;
+    return direction_ == Direction::input ? defaultInputDevice() : defaultOutputDevice();
 }
 
 } // namespace engine::device

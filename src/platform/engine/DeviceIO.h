@@ -53,4 +53,27 @@ private:
     dispatch::Queue queue_;
 };
 
+// The current-device property (2000) of an I/O unit, as the input and output nodes both answer
+// it: a device chosen by id, else the system default of the unit's direction. Main thread only.
+class CurrentDevice {
+public:
+    enum class Direction { input, output };
+
+    explicit CurrentDevice(Direction direction)
+        : direction_(direction)
+    {
+    }
+
+    // `running`: the unit's device is started, so the choice cannot change now.
+    std::int32_t set(std::uint32_t property, std::uint32_t scope, std::uint32_t element, const void* data,
+        std::uint32_t size, bool running);
+    std::int32_t get(
+        std::uint32_t property, std::uint32_t scope, std::uint32_t element, void* data, std::uint32_t& size) const;
+    std::optional<std::uint32_t> current() const;
+
+private:
+    Direction direction_;
+    std::optional<std::uint32_t> chosen_;
+};
+
 } // namespace engine::device

@@ -60,7 +60,7 @@ private:
     struct Tap;
     InputNode() = default;
 
-    std::optional<std::uint32_t> device_;
+    device::CurrentDevice device_ { device::CurrentDevice::Direction::input };
     std::unique_ptr<Tap> tap_;
     device::IOProc io_;
     std::thread thread_;

@@ -3,7 +3,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineError.h"
 
-#include <cstring>
 #include <string>
 
 namespace engine {
@@ -16,45 +15,18 @@ std::shared_ptr<OutputNode> OutputNode::make()
 std::int32_t OutputNode::setProperty(
     std::uint32_t property, std::uint32_t scope, std::uint32_t element, const void* data, std::uint32_t size)
 {
-    if (property != kAudioOutputUnitProperty_CurrentDevice)
-        return kAudioUnitErr_InvalidProperty;
-    if (scope != kAudioUnitScope_Global)
-        return kAudioUnitErr_InvalidScope;
-    if (element != 0)
-        return kAudioUnitErr_InvalidElement;
-    if (!data || size != sizeof(std::uint32_t))
-        return kAudioUnitErr_InvalidPropertyValue;
-    if (io_.isRunning())
-        return kAudioUnitErr_CannotDoInCurrentContext;
-    std::uint32_t id = 0;
-    std::memcpy(&id, data, sizeof id);
-    const auto info = device::info(id);
-    if (!info || info->outputChannels == 0)
-        return kAudioUnitErr_InvalidPropertyValue;
-    device_ = id;
-    return 0;
+    return device_.set(property, scope, element, data, size, io_.isRunning());
 }
 
 std::int32_t OutputNode::getProperty(
     std::uint32_t property, std::uint32_t scope, std::uint32_t element, void* data, std::uint32_t& size) const
 {
-    if (property != kAudioOutputUnitProperty_CurrentDevice)
-        return kAudioUnitErr_InvalidProperty;
-    if (scope != kAudioUnitScope_Global || element != 0)
-        return kAudioUnitErr_InvalidScope;
-    if (!data || size < sizeof(std::uint32_t))
-        return kAudioUnitErr_InvalidPropertyValue;
-    const std::uint32_t id = currentDevice().value_or(0);
-    std::memcpy(data, &id, sizeof id);
-    size = sizeof id;
-    return 0;
+    return device_.get(property, scope, element, data, size);
 }
 
 std::optional<std::uint32_t> OutputNode::currentDevice() const
 {
-    if (device_)
-        return device_;
-    return device::defaultOutputDevice();
+    return device_.current();
 }
 
 double OutputNode::presentationLatency() const

@@ -40,7 +40,7 @@ public:
 
 private:
     OutputNode() = default;
-    std::optional<std::uint32_t> device_;
+    device::CurrentDevice device_ { device::CurrentDevice::Direction::output };
     device::IOProc io_;
 };
 
