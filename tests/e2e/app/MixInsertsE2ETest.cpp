@@ -91,7 +91,7 @@ TEST_F(MixInsertsHeard, MovingALimiterPastABoostChangesThePeakAsTheOrderPredicts
 TEST_F(MixInsertsHeard, ARecalledPresetBringsBackEveryEffectsStateAndBypass)
 {
     engageWith(true);
-    const double dryA = heardA(), dryB = heardB();
+    const double dryA = heardA();
     const QUuid bell = load(eq);
     setParameter(bell, au::ParametricEQUnit::kFrequency, 1000.0f);
     setParameter(bell, au::ParametricEQUnit::kGain, 9.0f);
