@@ -1,36 +1,17 @@
 // Cost of one destination render cycle: 512 frames at 48 kHz through N inputs and M built-in
 // inserts, rendered offline. "xRealTime" is how many times faster than the cycle plays.
 #include "audio/MasterChainEngine.h"
-#include "platform/au/AudioUnit.h"
 #include "platform/au/BuiltInEffects.h"
+#include "support/BuiltInEffects.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
-#include <future>
 #include <vector>
 
 namespace {
 
 constexpr std::uint32_t kCycle = 512;
 constexpr double kRate = 48000.0;
-
-std::shared_ptr<engine::EffectNode> load(au::FourCharCode subtype)
-{
-    au::ComponentDescription description;
-    // Type left open: the built-ins are effects and music effects.
-    description.subtype = subtype;
-    auto promise = std::make_shared<std::promise<std::shared_ptr<au::AudioUnit>>>();
-    auto future = promise->get_future();
-    au::AudioUnit::instantiate(description, au::kInstantiationNoOptions,
-        [promise](std::shared_ptr<au::AudioUnit> unit, std::optional<au::Error>) {
-            promise->set_value(std::move(unit));
-        });
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-        return nullptr;
-    auto unit = future.get();
-    return unit ? engine::EffectNode::make(unit) : nullptr;
-}
 
 std::vector<olbrix::MasterChainEngine::Unit> inserts(int count)
 {
@@ -39,7 +20,7 @@ std::vector<olbrix::MasterChainEngine::Unit> inserts(int count)
               au::kSubtypeDelay, au::kSubtypeReverb, au::kSubtypeTremolo, au::kSubtypeTrim };
     std::vector<olbrix::MasterChainEngine::Unit> units;
     for (int i = 0; i < count; ++i)
-        if (auto unit = load(order[i % 8]))
+        if (auto unit = olbrix::test::builtInEffectNode(order[i % 8]))
             units.push_back(unit);
     return units;
 }
