@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -45,5 +46,18 @@ private:
     std::vector<float> m_buffer;
     std::size_t m_write = 0;
 };
+
+// Control side: the first `channelCount` lines sized for `maximumDelay`, the rest released so
+// channels the unit does not play hold no memory.
+template <std::size_t N>
+void resizeLines(std::array<DelayLine, N>& lines, std::size_t channelCount, std::size_t maximumDelay)
+{
+    for (std::size_t c = 0; c < N; ++c) {
+        if (c < channelCount)
+            lines[c].resize(maximumDelay);
+        else
+            lines[c] = {};
+    }
+}
 
 } // namespace au::dsp

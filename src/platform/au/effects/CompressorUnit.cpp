@@ -1,6 +1,7 @@
 #include "platform/au/effects/CompressorUnit.h"
 
 #include "platform/au/dsp/Decibels.h"
+#include "platform/au/dsp/Peak.h"
 
 #include <cmath>
 
@@ -35,12 +36,7 @@ void CompressorUnit::setUpRender(double sampleRate, std::uint32_t channelCount, 
 {
     m_envelope = 0;
     const auto maximum = std::size_t(std::ceil(double(kMaximumLookAheadMs) * 0.001 * sampleRate));
-    for (std::uint32_t c = 0; c < kMaximumChannels; ++c) {
-        if (c < channelCount)
-            m_lines[c].resize(maximum);
-        else
-            m_lines[c] = {};
-    }
+    dsp::resizeLines(m_lines, channelCount, maximum);
 }
 
 void CompressorUnit::render(float* const* channels, std::uint32_t channelCount, std::uint32_t frames) noexcept
@@ -52,10 +48,7 @@ void CompressorUnit::render(float* const* channels, std::uint32_t channelCount, 
     const float release = dsp::onePoleCoefficient(m_release.value(), sampleRate());
     const float makeUp = dsp::decibelsToGain(m_makeUp.value());
     for (std::uint32_t i = 0; i < frames; ++i) {
-        // Channels share one detector so the stereo image does not wander.
-        float level = 0;
-        for (std::uint32_t c = 0; c < channelCount; ++c)
-            level = std::fmax(level, std::fabs(channels[c][i]));
+        const float level = dsp::framePeak(channels, channelCount, i);
         const float coefficient = level > m_envelope ? attack : release;
         m_envelope = coefficient * m_envelope + (1.0f - coefficient) * level;
         const float over = dsp::gainToDecibels(m_envelope) - threshold;

@@ -18,12 +18,7 @@ void DelayUnit::setUpRender(double sampleRate, std::uint32_t channelCount, std::
 {
     m_rate = sampleRate;
     const auto maximum = std::size_t(std::ceil(double(kMaximumTimeMs) * 0.001 * sampleRate));
-    for (std::uint32_t c = 0; c < kMaximumChannels; ++c) {
-        if (c < channelCount)
-            m_lines[c].resize(maximum);
-        else
-            m_lines[c] = {};
-    }
+    dsp::resizeLines(m_lines, channelCount, maximum);
 }
 
 void DelayUnit::render(float* const* channels, std::uint32_t channelCount, std::uint32_t frames) noexcept

@@ -1,6 +1,7 @@
 #include "platform/au/effects/LimiterUnit.h"
 
 #include "platform/au/dsp/Decibels.h"
+#include "platform/au/dsp/Peak.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +33,7 @@ void LimiterUnit::setUpRender(double, std::uint32_t channelCount, std::uint32_t)
     m_gain = 1.0f;
     m_needed.assign(lookAhead + 1, 1.0f);
     m_neededWrite = 0;
-    for (std::uint32_t c = 0; c < kMaximumChannels; ++c) {
-        if (c < channelCount)
-            m_lines[c].resize(lookAhead);
-        else
-            m_lines[c] = {};
-    }
+    dsp::resizeLines(m_lines, channelCount, lookAhead);
 }
 
 void LimiterUnit::render(float* const* channels, std::uint32_t channelCount, std::uint32_t frames) noexcept
@@ -46,9 +42,7 @@ void LimiterUnit::render(float* const* channels, std::uint32_t channelCount, std
     const float ceiling = dsp::decibelsToGain(m_ceiling.value());
     const float release = dsp::onePoleCoefficient(m_release.value(), sampleRate());
     for (std::uint32_t i = 0; i < frames; ++i) {
-        float peak = 0;
-        for (std::uint32_t c = 0; c < channelCount; ++c)
-            peak = std::fmax(peak, std::fabs(channels[c][i]));
+        const float peak = dsp::framePeak(channels, channelCount, i);
         m_needed[m_neededWrite] = peak > ceiling ? ceiling / peak : 1.0f;
         if (++m_neededWrite == m_needed.size())
             m_neededWrite = 0;
