@@ -16,33 +16,23 @@ Duration VirtualTimeline::now() const
 VirtualTimeline::EventId VirtualTimeline::schedule(Duration at, std::function<void()> event)
 {
     std::lock_guard lock(mutex_);
-    const EventId id = nextId_++;
-    events_.emplace(std::make_pair(at, id), std::move(event));
-    deadlines_.emplace(id, at);
-    return id;
+    return events_.add(at, std::move(event));
 }
 
 void VirtualTimeline::cancel(EventId id)
 {
     std::lock_guard lock(mutex_);
-    const auto found = deadlines_.find(id);
-    if (found == deadlines_.end())
-        return;
-    events_.erase(std::make_pair(found->second, id));
-    deadlines_.erase(found);
+    events_.cancel(id);
 }
 
 void VirtualTimeline::advanceBy(Duration by)
 {
     std::unique_lock lock(mutex_);
     const Duration end = now_ + by;
-    while (!events_.empty() && events_.begin()->first.first <= end) {
-        const auto first = events_.begin();
-        if (first->first.first > now_)
-            now_ = first->first.first;
-        auto event = std::move(first->second);
-        deadlines_.erase(first->first.second);
-        events_.erase(first);
+    while (!events_.empty() && events_.firstDeadline() <= end) {
+        if (events_.firstDeadline() > now_)
+            now_ = events_.firstDeadline();
+        auto event = events_.takeFirst();
         lock.unlock();
         event();
         lock.lock();

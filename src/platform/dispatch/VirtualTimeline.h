@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dispatch/EventQueue.h"
 #include "platform/dispatch/Queue.h"
 
 #include <cstdint>
@@ -35,9 +36,7 @@ public:
 private:
     mutable std::mutex mutex_;
     Duration now_ { 0 };
-    EventId nextId_ = 1;
-    std::map<std::pair<Duration, EventId>, std::function<void()>> events_;
-    std::map<EventId, Duration> deadlines_;
+    EventQueue<Duration> events_;
 };
 
 /// Main thread (before anything is scheduled on it). Pass nullptr to return to the wall clock.

@@ -28,9 +28,7 @@ WallScheduler::EventId WallScheduler::schedule(Clock::time_point at, std::functi
     EventId id;
     {
         std::lock_guard lock(mutex_);
-        id = nextId_++;
-        events_.emplace(std::make_pair(at, id), std::move(event));
-        deadlines_.emplace(id, at);
+        id = events_.add(at, std::move(event));
     }
     wake_.notify_all();
     return id;
@@ -39,11 +37,7 @@ WallScheduler::EventId WallScheduler::schedule(Clock::time_point at, std::functi
 void WallScheduler::cancel(EventId id)
 {
     std::lock_guard lock(mutex_);
-    const auto found = deadlines_.find(id);
-    if (found == deadlines_.end())
-        return;
-    events_.erase(std::make_pair(found->second, id));
-    deadlines_.erase(found);
+    events_.cancel(id);
 }
 
 void WallScheduler::run()
@@ -54,16 +48,13 @@ void WallScheduler::run()
             wake_.wait(lock);
             continue;
         }
-        const auto first = events_.begin();
-        if (first->first.first > Clock::now()) {
-            // A copy: cancel() may erase the node while this thread waits.
-            const auto due = first->first.first;
+        // A copy: cancel() may erase the event while this thread waits.
+        const auto due = events_.firstDeadline();
+        if (due > Clock::now()) {
             wake_.wait_until(lock, due);
             continue;
         }
-        auto event = std::move(first->second);
-        deadlines_.erase(first->first.second);
-        events_.erase(first);
+        auto event = events_.takeFirst();
         lock.unlock();
         event();
         lock.lock();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dispatch/EventQueue.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,9 +35,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
-    EventId nextId_ = 1;
-    std::map<std::pair<Clock::time_point, EventId>, std::function<void()>> events_;
-    std::map<EventId, Clock::time_point> deadlines_;
+    EventQueue<Clock::time_point> events_;
     std::thread thread_;
 };
 
