@@ -29,6 +29,11 @@ bool Device::hasStartedProcs() const
     return std::any_of(procs.begin(), procs.end(), [](const auto& p) { return p->started; });
 }
 
+std::vector<std::shared_ptr<IOProc>>::iterator Device::findProc(IOProcID procID)
+{
+    return std::find_if(procs.begin(), procs.end(), [&](const auto& p) { return p->id == procID; });
+}
+
 bool Tap::covers(ObjectID process) const
 {
     const bool listed = std::find(description.processes.begin(), description.processes.end(), process)
@@ -472,17 +477,12 @@ OSStatus EmulatedServer::destroyIOProcID(ObjectID deviceID, IOProcID procID)
     Device* dev = impl_->device(deviceID);
     if (!dev)
         return kBadDeviceError;
-    const auto found
-        = std::find_if(dev->procs.begin(), dev->procs.end(), [&](const auto& p) { return p->id == procID; });
+    const auto found = dev->findProc(procID);
     if (found == dev->procs.end())
         return kIllegalOperationError;
     const bool wasRunning = dev->hasStartedProcs();
     dev->procs.erase(found);
-    if (wasRunning && !dev->hasStartedProcs()) {
-        if (dev->isAggregate)
-            impl_->stopClock(*dev);
-        impl_->notify(deviceID, { kSelectorIsRunningSomewhere });
-    }
+    impl_->runningChanged(deviceID, *dev, wasRunning);
     impl_->refreshOwnProcessFlags();
     return kNoError;
 }
@@ -498,19 +498,14 @@ OSStatus EmulatedServer::deviceStart(ObjectID deviceID, IOProcID procID)
         return kBadDeviceError;
     const bool wasRunning = dev->hasStartedProcs();
     if (procID) {
-        const auto found = std::find_if(
-            dev->procs.begin(), dev->procs.end(), [&](const auto& p) { return p->id == procID; });
+        const auto found = dev->findProc(procID);
         if (found == dev->procs.end())
             return kIllegalOperationError;
         (*found)->started = true;
     } else {
         ++dev->heldRunning;
     }
-    if (!wasRunning) {
-        if (dev->isAggregate)
-            impl_->startClock(*dev);
-        impl_->notify(deviceID, { kSelectorIsRunningSomewhere });
-    }
+    impl_->runningChanged(deviceID, *dev, wasRunning);
     impl_->refreshOwnProcessFlags();
     return kNoError;
 }
@@ -526,19 +521,14 @@ OSStatus EmulatedServer::deviceStop(ObjectID deviceID, IOProcID procID)
         return kBadDeviceError;
     const bool wasRunning = dev->hasStartedProcs();
     if (procID) {
-        const auto found = std::find_if(
-            dev->procs.begin(), dev->procs.end(), [&](const auto& p) { return p->id == procID; });
+        const auto found = dev->findProc(procID);
         if (found == dev->procs.end())
             return kIllegalOperationError;
         (*found)->started = false;
     } else if (dev->heldRunning > 0) {
         --dev->heldRunning;
     }
-    if (wasRunning && !dev->hasStartedProcs()) {
-        if (dev->isAggregate)
-            impl_->stopClock(*dev);
-        impl_->notify(deviceID, { kSelectorIsRunningSomewhere });
-    }
+    impl_->runningChanged(deviceID, *dev, wasRunning);
     impl_->refreshOwnProcessFlags();
     return kNoError;
 }

@@ -77,6 +77,7 @@ struct Device {
     std::uint32_t inputChannels() const;
     std::uint32_t outputChannels() const;
     bool hasStartedProcs() const;
+    std::vector<std::shared_ptr<IOProc>>::iterator findProc(IOProcID procID);
 };
 
 struct Process {
@@ -166,6 +167,9 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     // Signal flow.
     void startClock(Device& device);
     void stopClock(Device& device);
+    // After a start or stop: when the device's running state flipped, runs or halts an
+    // aggregate's clock and tells listeners.
+    void runningChanged(ObjectID deviceID, Device& device, bool wasRunning);
     void scheduleCycle(Device& device);
     /// Runs on the timeline's advancing thread, without the lock held.
     void runCycle(ObjectID id);

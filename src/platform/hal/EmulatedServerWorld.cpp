@@ -517,6 +517,20 @@ void EmulatedServer::Impl::startClock(Device& dev)
     scheduleCycle(dev);
 }
 
+void EmulatedServer::Impl::runningChanged(ObjectID deviceID, Device& dev, bool wasRunning)
+{
+    const bool running = dev.hasStartedProcs();
+    if (running == wasRunning)
+        return;
+    if (dev.isAggregate) {
+        if (running)
+            startClock(dev);
+        else
+            stopClock(dev);
+    }
+    notify(deviceID, { kSelectorIsRunningSomewhere });
+}
+
 void EmulatedServer::Impl::stopClock(Device& dev)
 {
     if (!dev.ticking)
