@@ -74,18 +74,26 @@ Status MidiService::clientDispose(ClientRef client)
     return kNoError;
 }
 
+std::optional<Status> MidiService::receiverRefusal(
+    emulation::Call call, ClientRef client, Protocol protocol) const
+{
+    if (const auto fault = faultFor(call))
+        return fault;
+    if (!m_clients.contains(client))
+        return kStatusInvalidClient;
+    if (const auto status = validateProtocol(protocol); status != kNoError)
+        return status;
+    return std::nullopt;
+}
+
 Status MidiService::destinationCreate(ClientRef client, const std::string& name, Protocol protocol,
     ReceiveBlock receive, EndpointRef* outDestination)
 {
     if (!outDestination || !receive)
         return kStatusInvalidArgument;
     std::lock_guard lock(m_mutex);
-    if (const auto fault = faultFor(emulation::Call::destinationCreate))
-        return *fault;
-    if (!m_clients.contains(client))
-        return kStatusInvalidClient;
-    if (const auto status = validateProtocol(protocol); status != kNoError)
-        return status;
+    if (const auto refused = receiverRefusal(emulation::Call::destinationCreate, client, protocol))
+        return *refused;
     const auto ref = nextRef();
     m_destinations.emplace(ref, Destination { name, client, std::move(receive) });
     *outDestination = ref;
@@ -99,12 +107,8 @@ Status MidiService::inputPortCreate(
     if (!outPort || !receive)
         return kStatusInvalidArgument;
     std::lock_guard lock(m_mutex);
-    if (const auto fault = faultFor(emulation::Call::inputPortCreate))
-        return *fault;
-    if (!m_clients.contains(client))
-        return kStatusInvalidClient;
-    if (const auto status = validateProtocol(protocol); status != kNoError)
-        return status;
+    if (const auto refused = receiverRefusal(emulation::Call::inputPortCreate, client, protocol))
+        return *refused;
     const auto ref = nextRef();
     m_ports.emplace(ref, Port { name, client, std::move(receive), {} });
     *outPort = ref;

@@ -70,6 +70,8 @@ private:
     ObjectRef nextRef();
     std::optional<Status> faultFor(emulation::Call call) const;
     Status validateProtocol(Protocol protocol) const;
+    // What creating an endpoint that receives for `client` checks first; none when it may.
+    std::optional<Status> receiverRefusal(emulation::Call call, ClientRef client, Protocol protocol) const;
     void notifyAllLocked(NotificationId change, EndpointRef endpoint);
     void deliverLocked(ClientRef owner, const ReceiveBlock& receive, std::span<const std::byte> eventList);
     std::shared_ptr<ReceiveThread> removeClientLocked(ClientRef client);
