@@ -3,7 +3,7 @@
 #include "platform/dispatch/MainPump.h"
 #include "platform/hal/Hal.h"
 #include "platform/oslog/LogCapture.h"
-#include "support/EmulatedWorld.h"
+#include "support/InventoryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +12,8 @@ using olbrix::test::EmulatedWorld;
 
 namespace {
 
-class DeviceInventoryTest : public ::testing::Test {
+class DeviceInventoryTest : public olbrix::test::InventoryFixture<DeviceInventory> {
 protected:
-    void SetUp() override
-    {
-        inventory.onUpdate = [this] { ++publications; };
-    }
-
-    // Activates and waits for the first publication.
-    void activate()
-    {
-        inventory.activate();
-        ASSERT_TRUE(waitForPublications(1));
-    }
-
-    bool waitForPublications(int count)
-    {
-        return dispatch::pumpMainUntil([&] { return publications >= count; });
-    }
-
     const AudioDeviceInfo* device(const QString& uid) const
     {
         for (const auto& d : inventory.devices())
@@ -49,11 +32,6 @@ protected:
         spec.nominalSampleRate = 44100;
         return spec;
     }
-
-    EmulatedWorld world;
-    oslog::LogCapture log { "inventory" };
-    DeviceInventory inventory;
-    int publications = 0;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "platform/dispatch/MainPump.h"
 #include "platform/hal/Hal.h"
 #include "platform/oslog/LogCapture.h"
-#include "support/EmulatedWorld.h"
+#include "support/InventoryFixture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,24 +13,8 @@ using olbrix::test::EmulatedWorld;
 
 namespace {
 
-class ProcessInventoryTest : public ::testing::Test {
+class ProcessInventoryTest : public olbrix::test::InventoryFixture<ProcessInventory> {
 protected:
-    void SetUp() override
-    {
-        inventory.onUpdate = [this] { ++publications; };
-    }
-
-    void activate()
-    {
-        inventory.activate();
-        ASSERT_TRUE(waitForPublications(1));
-    }
-
-    bool waitForPublications(int count)
-    {
-        return dispatch::pumpMainUntil([&] { return publications >= count; });
-    }
-
     const AudioProcessInfo* process(hal::ObjectID id) const
     {
         for (const auto& p : inventory.processes())
@@ -38,11 +22,6 @@ protected:
                 return &p;
         return nullptr;
     }
-
-    EmulatedWorld world;
-    oslog::LogCapture log { "inventory" };
-    ProcessInventory inventory;
-    int publications = 0;
 };
 
 } // namespace
