@@ -1,0 +1,52 @@
+#include "ui/tools/MeterBar.h"
+
+#include "ui/tools/MeterBarRule.h"
+#include "ui/tools/ToolStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cstring>
+
+namespace olbrix {
+namespace {
+
+constexpr double cornerRadius = 2.0;
+
+void fillRounded(QPainter& painter, const QRectF& rect, const QColor& colour)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, cornerRadius, cornerRadius);
+    painter.fillPath(path, colour);
+}
+
+} // namespace
+
+MeterBar::MeterBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void MeterBar::setLevel(float level)
+{
+    // Bit-equal levels (NaN included) need no repaint.
+    if (std::memcmp(&level, &m_level, sizeof level) == 0)
+        return;
+    m_level = level;
+    update();
+}
+
+void MeterBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(rect());
+    fillRounded(painter, track, ToolStyle::quaternary(palette()));
+    const MeterBarFill fill = meterBarFill(m_level, track.width());
+    if (fill.width <= 0.0)
+        return;
+    fillRounded(painter, QRectF(track.left(), track.top(), fill.width, track.height()),
+        fill.orange ? ToolStyle::orange : ToolStyle::green);
+}
+
+} // namespace olbrix

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/BusEvent.h"
+#include "core/StudioVerb.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The piano roll's texts. Pure; main thread (the clock text follows the local time zone).
+namespace olbrix::PianoRollText {
+
+// "HH:mm:ss" in the local time zone.
+QString clock(const QDateTime& at);
+// The clock text, "." and the milliseconds truncated to three digits.
+QString stamp(const QDateTime& at);
+// The studio action's text: "strip 3 gain → 2.00", "Main slot 2 bypass on", …
+QString describe(const StudioVerb& verb);
+// The action the event is bound to by the mapping in force now, or "unbound".
+QString binding(const BusEvent& event);
+// "%lld event(s) · Studio bank · read-only".
+QString count(qsizetype records);
+// The journal lines that could not be read and were left out; empty when none.
+QString skipped(int lines);
+
+} // namespace olbrix::PianoRollText

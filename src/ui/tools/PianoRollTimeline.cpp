@@ -1,0 +1,183 @@
+#include "ui/tools/PianoRollTimeline.h"
+
+#include "ui/palettes/Tivane.h"
+#include "ui/tools/PianoRollGeometry.h"
+#include "ui/tools/PianoRollText.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace olbrix {
+
+namespace G = PianoRollGeometry;
+
+namespace {
+
+QFont labelFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(9);
+    return font;
+}
+
+// Room for a tick's time text left of the view, so a label cut by the left edge still shows.
+constexpr double tickLabelReach = 80;
+// Room for half a mark either side.
+constexpr double markReach = 4;
+
+} // namespace
+
+PianoRollTimeline::PianoRollTimeline(QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_pixelsPerSecond(G::initialZoom)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFixedHeight(static_cast<int>(G::height) + horizontalScrollBar()->sizeHint().height());
+    viewport()->setAutoFillBackground(false);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+void PianoRollTimeline::setRecords(Records records)
+{
+    m_records = std::move(records);
+    m_seconds.clear();
+    m_byTime.clear();
+    m_span = 1;
+    if (m_records && !m_records->empty()) {
+        const std::vector<BusEventRecord>& list = *m_records;
+        m_start = list.front().at;
+        const qint64 startMs = m_start.toMSecsSinceEpoch();
+        m_seconds.reserve(list.size());
+        for (const BusEventRecord& r : list)
+            m_seconds.push_back(static_cast<double>(r.at.toMSecsSinceEpoch() - startMs) / 1000.0);
+        m_span = std::max(m_seconds.back(), 1.0);
+        m_byTime.resize(list.size());
+        for (std::size_t i = 0; i < m_byTime.size(); ++i)
+            m_byTime[i] = i;
+        std::stable_sort(m_byTime.begin(), m_byTime.end(),
+            [this](std::size_t a, std::size_t b) { return m_seconds[a] < m_seconds[b]; });
+    }
+    updateScrollRange();
+    viewport()->update();
+}
+
+void PianoRollTimeline::setPixelsPerSecond(double pixelsPerSecond)
+{
+    pixelsPerSecond = std::clamp(pixelsPerSecond, G::minimumZoom, G::maximumZoom);
+    if (pixelsPerSecond == m_pixelsPerSecond)
+        return;
+    m_pixelsPerSecond = pixelsPerSecond;
+    updateScrollRange();
+    viewport()->update();
+}
+
+double PianoRollTimeline::canvasWidth() const
+{
+    return G::drawnWidth(m_span, m_pixelsPerSecond);
+}
+
+void PianoRollTimeline::updateScrollRange()
+{
+    QScrollBar* bar = horizontalScrollBar();
+    const int visible = viewport()->width();
+    const double hidden = std::ceil(canvasWidth()) - visible;
+    bar->setPageStep(std::max(visible, 1));
+    bar->setSingleStep(20);
+    bar->setRange(0, static_cast<int>(std::clamp(hidden, 0.0, double(std::numeric_limits<int>::max()))));
+}
+
+void PianoRollTimeline::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void PianoRollTimeline::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Tivane::bg);
+    const double offset = horizontalScrollBar()->value();
+    const double left = offset;
+    const double right = offset + viewport()->width();
+    painter.translate(-offset, 0);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawGrid(painter, left, right);
+    drawEvents(painter, left, right);
+}
+
+void PianoRollTimeline::drawGrid(QPainter& painter, double left, double right) const
+{
+    const double width = canvasWidth();
+    painter.setFont(labelFont());
+    const double lineLeft = std::max(G::gutter, left);
+    const double lineRight = std::min(width, right);
+    for (int i = 0; i < G::laneCount; ++i) {
+        const double y = G::laneCentre(i + 1);
+        if (lineLeft < lineRight) {
+            painter.setPen(QPen(Tivane::line, i == 0 ? 1.0 : 0.5));
+            painter.drawLine(QPointF(lineLeft, y), QPointF(lineRight, y));
+        }
+        if (left < G::laneLabelX) {
+            painter.setPen(Tivane::dim);
+            painter.drawText(QRectF(0, y - G::laneHeight / 2, G::laneLabelX, G::laneHeight),
+                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("ch %1").arg(i + 1));
+        }
+    }
+
+    QColor tickColour = Tivane::line;
+    tickColour.setAlphaF(0.6);
+    for (const double t : G::visibleTicks(width, m_pixelsPerSecond, left - tickLabelReach, right)) {
+        const double x = G::eventX(t, m_pixelsPerSecond);
+        painter.setPen(QPen(tickColour, 0.5));
+        painter.drawLine(QPointF(x, G::tickTop), QPointF(x, G::height));
+        painter.setPen(Tivane::dim);
+        const QString text = PianoRollText::clock(m_start.addMSecs(std::llround(t * 1000.0)));
+        painter.drawText(QRectF(x + G::tickLabelInset, 0, tickLabelReach, 2 * G::tickLabelY),
+            Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+}
+
+void PianoRollTimeline::drawEvents(QPainter& painter, double left, double right)
+{
+    m_lastPaintedEvents = 0;
+    if (!m_records || m_byTime.empty())
+        return;
+    const double from = (left - markReach - G::gutter) / m_pixelsPerSecond;
+    const double to = (right + markReach - G::gutter) / m_pixelsPerSecond;
+    const auto first = std::lower_bound(
+        m_byTime.begin(), m_byTime.end(), from, [this](std::size_t i, double t) { return m_seconds[i] < t; });
+    const auto last = std::upper_bound(
+        first, m_byTime.end(), to, [this](double t, std::size_t i) { return t < m_seconds[i]; });
+    // Later events lie over earlier ones: draw in file order.
+    std::vector<std::size_t> visible(first, last);
+    std::sort(visible.begin(), visible.end());
+
+    painter.setPen(Qt::NoPen);
+    const std::vector<BusEventRecord>& list = *m_records;
+    for (const std::size_t i : visible) {
+        const G::Mark m = G::mark(list[i].event, G::eventX(m_seconds[i], m_pixelsPerSecond));
+        switch (m.kind) {
+        case BusEvent::Kind::note:
+            painter.setBrush(Tivane::accent);
+            painter.drawEllipse(m.rect);
+            break;
+        case BusEvent::Kind::cc:
+            painter.fillRect(m.rect, Tivane::warn);
+            break;
+        case BusEvent::Kind::program:
+            painter.fillRect(m.rect, Tivane::accentSoft);
+            break;
+        }
+    }
+    m_lastPaintedEvents = static_cast<qsizetype>(visible.size());
+}
+
+} // namespace olbrix

@@ -1,0 +1,285 @@
+#include "ui/tools/PianoRollView.h"
+
+#include "app/midi/MidiControlService.h"
+#include "core/BusEventPark.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/tools/PianoRollEventModel.h"
+#include "ui/tools/PianoRollGeometry.h"
+#include "ui/tools/PianoRollText.h"
+#include "ui/tools/PianoRollTimeline.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace olbrix {
+
+namespace {
+
+QFont systemFont(int points, bool monospaced, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    // Sizes are the design's points, one pixel each at the standard resolution.
+    font.setPixelSize(static_cast<int>(points));
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel* label(const QString& text, const QFont& font, const QColor& colour)
+{
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+QWidget* divider()
+{
+    auto* line = new QWidget;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, Tivane::line);
+    line->setPalette(p);
+    return line;
+}
+
+void fill(QWidget* widget, const QColor& colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Base, colour);
+    widget->setPalette(p);
+}
+
+// Always the dark appearance, whatever the desktop's.
+QPalette darkPalette()
+{
+    QPalette p;
+    for (const QPalette::ColorRole role : { QPalette::Window, QPalette::Base, QPalette::AlternateBase })
+        p.setColor(role, Tivane::bg);
+    p.setColor(QPalette::Button, Tivane::raised);
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        p.setColor(role, Tivane::text);
+    p.setColor(QPalette::Highlight, Tivane::accent);
+    return p;
+}
+
+} // namespace
+
+PianoRollView::PianoRollView(QWidget* parent)
+    : PianoRollView(MidiControlService::journalURL(), parent)
+{
+}
+
+PianoRollView::PianoRollView(QString journalPath, QWidget* parent)
+    : QWidget(parent)
+    , m_journalPath(std::move(journalPath))
+    , m_records(std::make_shared<const std::vector<BusEventRecord>>())
+    , m_followTimer(new QTimer(this))
+{
+    setPalette(darkPalette());
+    fill(this, Tivane::bg);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(divider());
+
+    m_body = new QStackedWidget;
+    m_body->addWidget(buildEmptyState());
+    m_body->addWidget(buildContent());
+    column->addWidget(m_body, 1);
+
+    m_followTimer->setInterval(1000);
+    connect(m_followTimer, &QTimer::timeout, this, &PianoRollView::reload);
+    refresh();
+}
+
+PianoRollView::~PianoRollView() = default;
+
+QWidget* PianoRollView::buildHeader()
+{
+    auto* header = new QWidget;
+    fill(header, Tivane::panel);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(12);
+    row->addWidget(label(QStringLiteral("PIANO ROLL"), systemFont(12, true, QFont::Bold), Tivane::text));
+    m_count = label(PianoRollText::count(0), systemFont(11, true), Tivane::dim);
+    row->addWidget(m_count);
+    m_error = label(QString(), systemFont(11, false), Tivane::bad);
+    row->addWidget(m_error);
+    m_skipped = label(QString(), systemFont(11, false), Tivane::warn);
+    row->addWidget(m_skipped);
+    row->addStretch(1);
+
+    m_follow = new QCheckBox(QStringLiteral("Follow"));
+    m_follow->setFont(systemFont(11, false));
+    QPalette followPalette = m_follow->palette();
+    followPalette.setColor(QPalette::Base, Tivane::raised);
+    m_follow->setPalette(followPalette);
+    connect(m_follow, &QCheckBox::toggled, this, &PianoRollView::setFollow);
+    row->addWidget(m_follow);
+
+    m_zoom = new QSlider(Qt::Horizontal);
+    m_zoom->setFixedWidth(120);
+    m_zoom->setRange(static_cast<int>(PianoRollGeometry::minimumZoom * zoomSliderScale),
+        static_cast<int>(PianoRollGeometry::maximumZoom * zoomSliderScale));
+    m_zoom->setValue(static_cast<int>(PianoRollGeometry::initialZoom * zoomSliderScale));
+    m_zoom->setToolTip(QStringLiteral("Zoom (pixels per second)"));
+    QPalette sliderPalette = m_zoom->palette();
+    sliderPalette.setColor(QPalette::Highlight, Tivane::accent);
+    m_zoom->setPalette(sliderPalette);
+    connect(m_zoom, &QSlider::valueChanged, this, &PianoRollView::zoomMoved);
+    row->addWidget(m_zoom);
+
+    m_refresh = new QPushButton(QStringLiteral("Refresh"));
+    m_refresh->setFont(systemFont(11, false));
+    connect(m_refresh, &QPushButton::clicked, this, &PianoRollView::reload);
+    row->addWidget(m_refresh);
+    return header;
+}
+
+QWidget* PianoRollView::buildEmptyState()
+{
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    outer->addStretch(1);
+    auto* title
+        = label(QStringLiteral("Journal is empty."), systemFont(13, false, QFont::DemiBold), Tivane::text);
+    title->setAlignment(Qt::AlignHCenter);
+    auto* hint = label(QStringLiteral("Turn on MIDI Control in the menu bar and send something at \"OLBRIX "
+                                      "Control\" — every event lands here, timestamped."),
+        systemFont(11, false), Tivane::dim);
+    hint->setAlignment(Qt::AlignHCenter);
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(380);
+    outer->addWidget(title, 0, Qt::AlignHCenter);
+    outer->addSpacing(6);
+    outer->addWidget(hint, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+    return page;
+}
+
+QWidget* PianoRollView::buildContent()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_timeline = new PianoRollTimeline;
+    column->addWidget(m_timeline);
+    column->addWidget(divider());
+
+    m_model = new PianoRollEventModel(this);
+    m_list = new QTableView;
+    m_list->setModel(m_model);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setShowGrid(false);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->horizontalHeader()->hide();
+    m_list->verticalHeader()->hide();
+    const QFont font = systemFont(11, true);
+    m_list->setFont(font);
+    const QFontMetrics metrics(font);
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    // Fixed widths: measuring every row of a long journal would defeat the lazy list.
+    const int gap = 10;
+    m_list->setColumnWidth(
+        PianoRollEventModel::stampColumn, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + gap);
+    m_list->setColumnWidth(PianoRollEventModel::eventColumn, 190 + gap);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    fill(m_list->viewport(), Tivane::panel);
+    fill(m_list, Tivane::panel);
+    // The rows' 12-point inset left and right.
+    auto* listHolder = new QWidget;
+    fill(listHolder, Tivane::panel);
+    auto* inset = new QVBoxLayout(listHolder);
+    inset->setContentsMargins(12, 0, 12, 0);
+    inset->addWidget(m_list);
+    column->addWidget(listHolder, 1);
+    return page;
+}
+
+void PianoRollView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        reload();
+}
+
+void PianoRollView::reload()
+{
+    try {
+        JournalContents<BusEventRecord> contents = BusEventPark(m_journalPath).loadRecords();
+        m_records = std::make_shared<const std::vector<BusEventRecord>>(std::move(contents.entries));
+        m_skippedLines = contents.skippedLines;
+        m_loadError.reset();
+    } catch (const Error& error) {
+        m_loadError = QStringLiteral("Journal unreadable: ") + error.description();
+    }
+    refresh();
+}
+
+void PianoRollView::refresh()
+{
+    m_count->setText(PianoRollText::count(static_cast<qsizetype>(m_records->size())));
+    m_error->setText(m_loadError.value_or(QString()));
+    m_error->setVisible(m_loadError.has_value());
+    m_skipped->setText(PianoRollText::skipped(m_skippedLines));
+    m_skipped->setVisible(m_skippedLines > 0);
+    m_timeline->setRecords(m_records);
+    m_model->setRecords(m_records);
+    m_body->setCurrentIndex(m_records->empty() ? 0 : 1);
+}
+
+bool PianoRollView::showsEmptyState() const
+{
+    return m_body->currentIndex() == 0;
+}
+
+double PianoRollView::pixelsPerSecond() const
+{
+    return m_timeline->pixelsPerSecond();
+}
+
+bool PianoRollView::follow() const
+{
+    return m_follow->isChecked();
+}
+
+void PianoRollView::setFollow(bool on)
+{
+    if (on) {
+        // The first reload comes a second later, not at once.
+        m_followTimer->start();
+        return;
+    }
+    m_followTimer->stop();
+    reload();
+}
+
+void PianoRollView::zoomMoved(int position)
+{
+    m_timeline->setPixelsPerSecond(static_cast<double>(position) / zoomSliderScale);
+}
+
+} // namespace olbrix

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/BusEventRecord.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+
+namespace olbrix {
+
+class PianoRollEventModel;
+class PianoRollTimeline;
+
+// The "pianoroll" window: a read-only view of the MIDI journal, every event on a time line with
+// one lane per channel and listed newest first with the studio action it is bound to. Reloads
+// when shown, on "Refresh" and, while "Follow" is on, every second. Lines of the journal that do
+// not decode (a torn append) are left out and counted; the rest still shows. Uses no
+// controller. Main thread only.
+class PianoRollView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `journalPath`: the MIDI control service's journal unless a test gives another.
+    explicit PianoRollView(QWidget* parent = nullptr);
+    explicit PianoRollView(QString journalPath, QWidget* parent = nullptr);
+    ~PianoRollView() override;
+
+    void reload();
+
+    const std::vector<BusEventRecord>& records() const { return *m_records; }
+    const std::optional<QString>& loadError() const { return m_loadError; }
+    int skippedLines() const { return m_skippedLines; }
+    double pixelsPerSecond() const;
+    bool follow() const;
+
+    QLabel* countLabel() const { return m_count; }
+    QLabel* errorLabel() const { return m_error; }
+    QLabel* skippedLabel() const { return m_skipped; }
+    QCheckBox* followBox() const { return m_follow; }
+    QSlider* zoomSlider() const { return m_zoom; }
+    QPushButton* refreshButton() const { return m_refresh; }
+    PianoRollTimeline* timeline() const { return m_timeline; }
+    QTableView* eventList() const { return m_list; }
+    // True while the empty state ("Journal is empty.") shows.
+    bool showsEmptyState() const;
+
+    // Slider positions are tenths of a pixel per second.
+    static constexpr int zoomSliderScale = 10;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildEmptyState();
+    QWidget* buildContent();
+    void setFollow(bool on);
+    void zoomMoved(int position);
+    void refresh();
+
+    QString m_journalPath;
+    std::shared_ptr<const std::vector<BusEventRecord>> m_records;
+    std::optional<QString> m_loadError;
+    int m_skippedLines = 0;
+
+    QLabel* m_count = nullptr;
+    QLabel* m_error = nullptr;
+    QLabel* m_skipped = nullptr;
+    QCheckBox* m_follow = nullptr;
+    QSlider* m_zoom = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QStackedWidget* m_body = nullptr;
+    PianoRollTimeline* m_timeline = nullptr;
+    QTableView* m_list = nullptr;
+    PianoRollEventModel* m_model = nullptr;
+    QTimer* m_followTimer = nullptr;
+};
+
+} // namespace olbrix

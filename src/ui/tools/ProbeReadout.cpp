@@ -1,0 +1,27 @@
+#include "ui/tools/ProbeReadout.h"
+
+namespace olbrix::ProbeReadout {
+
+QString latencyText(bool isRunning, double latencyMs)
+{
+    if (!isRunning)
+        return QStringLiteral("—");
+    return QStringLiteral("%1 ms").arg(latencyMs, 0, 'f', 1);
+}
+
+bool latencyIsOrange(double latencyMs)
+{
+    return !(latencyMs < latencyPassMs);
+}
+
+QString peakText(float peak)
+{
+    return QString::number(static_cast<double>(peak), 'f', 2);
+}
+
+QString underrunsText(std::uint64_t underruns)
+{
+    return QString::number(static_cast<qulonglong>(underruns));
+}
+
+} // namespace olbrix::ProbeReadout

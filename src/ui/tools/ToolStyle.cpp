@@ -1,0 +1,97 @@
+#include "ui/tools/ToolStyle.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QWidget>
+
+namespace olbrix::ToolStyle {
+namespace {
+
+// Sizes relative to the body font, in the proportions of the desktop's text styles.
+QFont sized(QFont font, double factor)
+{
+    const double base = QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() : 10.0;
+    font.setPointSizeF(base * factor);
+    return font;
+}
+
+QFont mono()
+{
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+QColor shade(const QPalette& palette, double alpha)
+{
+    QColor c = palette.color(QPalette::WindowText);
+    c.setAlphaF(alpha);
+    return c;
+}
+
+} // namespace
+
+QFont caption()
+{
+    return sized(QApplication::font(), 0.85);
+}
+QFont captionMono()
+{
+    return sized(mono(), 0.85);
+}
+QFont caption2()
+{
+    return sized(QApplication::font(), 0.8);
+}
+QFont callout()
+{
+    return sized(QApplication::font(), 0.95);
+}
+QFont calloutMono()
+{
+    return sized(mono(), 0.95);
+}
+QFont bodyMono()
+{
+    return sized(mono(), 1.0);
+}
+QFont title2()
+{
+    return sized(QApplication::font(), 1.6);
+}
+QFont title3()
+{
+    return sized(QApplication::font(), 1.4);
+}
+
+QFont weighted(QFont font, QFont::Weight weight)
+{
+    font.setWeight(weight);
+    return font;
+}
+
+QColor primary(const QPalette& palette)
+{
+    return palette.color(QPalette::WindowText);
+}
+QColor secondary(const QPalette& palette)
+{
+    return shade(palette, 0.55);
+}
+QColor tertiary(const QPalette& palette)
+{
+    return shade(palette, 0.3);
+}
+QColor quaternary(const QPalette& palette)
+{
+    return shade(palette, 0.18);
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(p);
+}
+
+} // namespace olbrix::ToolStyle

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+// Fonts and colours the tool windows share: the desktop's text styles by role, and the
+// secondary, tertiary and quaternary shades of the window's text colour. Main thread only.
+namespace olbrix::ToolStyle {
+
+QFont caption();
+QFont captionMono();
+QFont caption2();
+QFont callout();
+QFont calloutMono();
+QFont bodyMono();
+QFont title2();
+QFont title3();
+// `font` at `weight`.
+QFont weighted(QFont font, QFont::Weight weight);
+
+QColor primary(const QPalette& palette);
+QColor secondary(const QPalette& palette);
+QColor tertiary(const QPalette& palette);
+QColor quaternary(const QPalette& palette);
+
+inline const QColor orange { 255, 149, 0 };
+inline const QColor green { 52, 199, 89 };
+inline const QColor red { 255, 59, 48 };
+
+// Applies a text colour to a widget's foreground roles.
+void setTextColour(class QWidget* widget, const QColor& colour);
+
+} // namespace olbrix::ToolStyle

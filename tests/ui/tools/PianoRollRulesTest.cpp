@@ -1,0 +1,132 @@
+#include "ui/tools/PianoRollGeometry.h"
+#include "ui/tools/PianoRollText.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace olbrix {
+namespace {
+
+namespace G = PianoRollGeometry;
+
+BusEvent event(BusEvent::Kind kind, std::int64_t channel, std::uint8_t number, std::uint8_t value)
+{
+    return BusEvent { { MasterBank::studio, channel }, kind, number, value };
+}
+
+TEST(PianoRollGeometry, TickStepIsTheFirstThatIsAtLeastEightyPointsApart)
+{
+    const std::pair<double, double> cases[] = {
+        { 120, 1 },
+        { 80, 1 },
+        { 79.9, 5 },
+        { 24, 5 },
+        { 16, 5 },
+        { 10, 10 },
+        { 7.9, 30 },
+        { 2.67, 30 },
+        { 2, 60 },
+        { 1.4, 60 },
+        { 1.3, 300 },
+        { 0.2, 600 },
+    };
+    for (const auto& [zoom, step] : cases) {
+        SCOPED_TRACE(zoom);
+        EXPECT_EQ(G::tickStep(zoom), step);
+    }
+}
+
+TEST(PianoRollGeometry, WidthFollowsTheSpanAndNeverDrawsNarrowerThan640)
+{
+    EXPECT_EQ(G::contentWidth(0, 24), 128);
+    EXPECT_EQ(G::drawnWidth(0, 24), 640);
+    EXPECT_EQ(G::contentWidth(100, 24), 2504);
+    EXPECT_EQ(G::drawnWidth(100, 24), 2504);
+    EXPECT_EQ(G::eventX(100, 24), 2444);
+    EXPECT_EQ(G::eventX(0, 24), 44);
+}
+
+TEST(PianoRollGeometry, TicksAreOnlyThoseInView)
+{
+    // 2504 wide at 24 px/s: every 5 s up to 100 s.
+    const std::vector<double> all = G::visibleTicks(2504, 24, 0, 2504);
+    ASSERT_EQ(all.size(), 21u);
+    EXPECT_EQ(all.front(), 0);
+    EXPECT_EQ(all.back(), 100);
+    EXPECT_EQ(G::visibleTicks(2504, 24, 1000, 1200), (std::vector<double> { 40, 45 }));
+    // Three days at 120 px/s, a window near the end: exact whole seconds, a handful of them.
+    const double width = G::drawnWidth(3 * 86400, 120);
+    const std::vector<double> late = G::visibleTicks(width, 120, width - 900, width);
+    ASSERT_FALSE(late.empty());
+    EXPECT_LE(late.size(), 8u);
+    EXPECT_EQ(late.back(), 3 * 86400);
+}
+
+TEST(PianoRollGeometry, MarksSitOnTheirLanes)
+{
+    struct Case {
+        BusEvent e;
+        QRectF rect;
+    };
+    const Case cases[] = {
+        { event(BusEvent::Kind::note, 1, 60, 100), QRectF(41, 27, 6, 6) },
+        { event(BusEvent::Kind::cc, 16, 7, 127), QRectF(43.25, 263, 1.5, 14) },
+        { event(BusEvent::Kind::cc, 16, 7, 0), QRectF(43.25, 275, 1.5, 2) },
+        { event(BusEvent::Kind::program, 2, 5, 0), QRectF(41, 43, 6, 6) },
+    };
+    for (const Case& c : cases) {
+        const G::Mark m = G::mark(c.e, 44);
+        EXPECT_EQ(m.kind, c.e.kind);
+        EXPECT_EQ(m.rect, c.rect);
+    }
+    EXPECT_EQ(G::laneCentre(1), 30);
+    EXPECT_EQ(G::laneCentre(16), 270);
+}
+
+TEST(PianoRollText, StudioActionOfEachEvent)
+{
+    struct Case {
+        BusEvent e;
+        const char* text;
+    };
+    const Case cases[] = {
+        { event(BusEvent::Kind::cc, 3, 7, 127), "strip 3 gain → 2.00" },
+        { event(BusEvent::Kind::cc, 1, 81, 64), "Main slot 2 bypass on" },
+        { event(BusEvent::Kind::cc, 1, 81, 63), "Main slot 2 bypass off" },
+        { event(BusEvent::Kind::program, 1, 0, 0), "recall preset 0" },
+        { event(BusEvent::Kind::note, 1, 60, 100), "engage / disengage" },
+        { event(BusEvent::Kind::note, 1, 62, 1), "record / stop" },
+        { event(BusEvent::Kind::note, 1, 61, 100), "unbound" },
+        { event(BusEvent::Kind::note, 2, 60, 100), "unbound" },
+        { event(BusEvent::Kind::cc, 2, 81, 127), "unbound" },
+        { event(BusEvent::Kind::program, 5, 3, 0), "unbound" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PianoRollText::binding(c.e), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(PianoRollText, StampTruncatesToMilliseconds)
+{
+    const QDateTime second(QDate(2026, 3, 4), QTime(12, 4, 5));
+    EXPECT_EQ(PianoRollText::stamp(second), QStringLiteral("12:04:05.000"));
+    EXPECT_EQ(PianoRollText::stamp(second.addMSecs(500)), QStringLiteral("12:04:05.500"));
+    EXPECT_EQ(PianoRollText::stamp(second.addMSecs(999)), QStringLiteral("12:04:05.999"));
+    EXPECT_EQ(PianoRollText::stamp(second.addMSecs(7)), QStringLiteral("12:04:05.007"));
+    // Journal times are UTC; the stamp is the local clock's.
+    EXPECT_EQ(PianoRollText::stamp(second.toUTC()), QStringLiteral("12:04:05.000"));
+}
+
+TEST(PianoRollText, CountAndSkippedLines)
+{
+    EXPECT_EQ(PianoRollText::count(0), QStringLiteral("0 events · Studio bank · read-only"));
+    EXPECT_EQ(PianoRollText::count(1), QStringLiteral("1 event · Studio bank · read-only"));
+    EXPECT_EQ(PianoRollText::count(2), QStringLiteral("2 events · Studio bank · read-only"));
+    EXPECT_EQ(PianoRollText::skipped(0), QString());
+    EXPECT_EQ(PianoRollText::skipped(1), QStringLiteral("1 unreadable journal line skipped"));
+    EXPECT_EQ(PianoRollText::skipped(3), QStringLiteral("3 unreadable journal lines skipped"));
+}
+
+} // namespace
+} // namespace olbrix

@@ -1,0 +1,225 @@
+#include "ui/tools/PianoRollView.h"
+
+#include "ToolArtifacts.h"
+#include "core/BusEventPark.h"
+#include "platform/dispatch/MainPump.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/tools/PianoRollEventModel.h"
+#include "ui/tools/PianoRollTimeline.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace olbrix {
+namespace {
+
+const QDateTime kStart = QDateTime(QDate(2026, 5, 6), QTime(9, 0, 0), QTimeZone::utc());
+
+BusEventRecord record(
+    double seconds, BusEvent::Kind kind, std::int64_t channel, std::uint8_t number, std::uint8_t value)
+{
+    return { kStart.addMSecs(static_cast<qint64>(seconds * 1000)),
+        BusEvent { { MasterBank::studio, channel }, kind, number, value } };
+}
+
+// A thin mark (the 1.5 pt CC bar) only partly covers a pixel: near its colour, not equal.
+bool closerTo(const QColor& painted, const QColor& mark, const QColor& background)
+{
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    return distance(painted, mark) < distance(painted, background);
+}
+
+class PianoRollViewTest : public ::testing::Test {
+protected:
+    void append(const BusEventRecord& r) const { BusEventPark(path).appendRecord(r); }
+    void appendRaw(const QByteArray& bytes) const
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(bytes);
+    }
+    QString cell(PianoRollView& view, int row, int column) const
+    {
+        QAbstractItemModel* model = view.eventList()->model();
+        return model->data(model->index(row, column)).toString();
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("OLBRIX/midi_journal.jsonl"));
+};
+
+TEST_F(PianoRollViewTest, NoJournalShowsTheEmptyStateWithoutError)
+{
+    PianoRollView view(path);
+    view.show();
+    EXPECT_TRUE(view.showsEmptyState());
+    EXPECT_FALSE(view.loadError());
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("0 events · Studio bank · read-only"));
+    EXPECT_FALSE(view.errorLabel()->isVisible());
+    view.resize(900, 560);
+    test::saveArtifact(&view, QStringLiteral("pianoroll-empty"));
+}
+
+TEST_F(PianoRollViewTest, ListsEventsNewestFirstWithTheirActions)
+{
+    append(record(0, BusEvent::Kind::note, 1, 60, 100));
+    append(record(1.5, BusEvent::Kind::cc, 3, 7, 127));
+    append(record(100, BusEvent::Kind::program, 2, 0, 0));
+    PianoRollView view(path);
+    view.resize(900, 560);
+    view.show();
+
+    EXPECT_FALSE(view.showsEmptyState());
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("3 events · Studio bank · read-only"));
+    ASSERT_EQ(view.eventList()->model()->rowCount(), 3);
+    EXPECT_EQ(cell(view, 0, PianoRollEventModel::eventColumn), QStringLiteral("ch 2 · program 0"));
+    EXPECT_EQ(cell(view, 0, PianoRollEventModel::bindingColumn), QStringLiteral("unbound"));
+    EXPECT_EQ(cell(view, 1, PianoRollEventModel::bindingColumn), QStringLiteral("strip 3 gain → 2.00"));
+    EXPECT_EQ(cell(view, 2, PianoRollEventModel::eventColumn), QStringLiteral("ch 1 · note 60 vel 100"));
+    EXPECT_EQ(cell(view, 2, PianoRollEventModel::bindingColumn), QStringLiteral("engage / disengage"));
+    QAbstractItemModel* model = view.eventList()->model();
+    EXPECT_EQ(
+        model->data(model->index(2, PianoRollEventModel::bindingColumn), Qt::ForegroundRole).value<QColor>(),
+        Tivane::accent);
+    EXPECT_EQ(
+        model->data(model->index(0, PianoRollEventModel::bindingColumn), Qt::ForegroundRole).value<QColor>(),
+        Tivane::dim);
+    // 100 s at 24 px/s: 2504 wide, scrolls.
+    EXPECT_EQ(view.timeline()->canvasWidth(), 2504);
+    EXPECT_GT(view.timeline()->horizontalScrollBar()->maximum(), 0);
+    test::saveArtifact(&view, QStringLiteral("pianoroll"));
+}
+
+TEST_F(PianoRollViewTest, PaintsEachMarkWhereTheLaneAndTimeSay)
+{
+    append(record(0, BusEvent::Kind::note, 1, 60, 100));
+    append(record(10, BusEvent::Kind::cc, 16, 7, 127));
+    append(record(20, BusEvent::Kind::program, 2, 0, 0));
+    PianoRollView view(path);
+    view.resize(900, 560);
+    view.show();
+    const QImage image = view.timeline()->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(44, 30), Tivane::accent);
+    EXPECT_TRUE(closerTo(image.pixelColor(44 + 240, 270), Tivane::warn, Tivane::bg));
+    EXPECT_TRUE(closerTo(image.pixelColor(44 + 240, 264), Tivane::warn, Tivane::bg));
+    EXPECT_FALSE(closerTo(image.pixelColor(44 + 240, 261), Tivane::warn, Tivane::bg));
+    EXPECT_EQ(image.pixelColor(44 + 480, 46), Tivane::accentSoft);
+    EXPECT_EQ(view.timeline()->lastPaintedEvents(), 3);
+}
+
+TEST_F(PianoRollViewTest, TornLinesAreSkippedAndCountedTheRestStillShows)
+{
+    append(record(0, BusEvent::Kind::note, 1, 60, 100));
+    appendRaw(R"({"at":1778058001.0,"event":{"address":{"ba)"
+              "\n");
+    append(record(2, BusEvent::Kind::note, 1, 62, 90));
+    appendRaw(R"({"at":1778058003.0,"ev)");
+    PianoRollView view(path);
+    view.show();
+    EXPECT_EQ(view.records().size(), 2u);
+    EXPECT_FALSE(view.loadError());
+    EXPECT_EQ(view.skippedLines(), 2);
+    EXPECT_TRUE(view.skippedLabel()->isVisible());
+    EXPECT_EQ(view.skippedLabel()->text(), QStringLiteral("2 unreadable journal lines skipped"));
+    EXPECT_FALSE(view.showsEmptyState());
+}
+
+TEST_F(PianoRollViewTest, AnUnreadableJournalKeepsTheEarlierListAndSaysWhy)
+{
+    append(record(0, BusEvent::Kind::note, 1, 60, 100));
+    PianoRollView view(path);
+    view.show();
+    ASSERT_EQ(view.records().size(), 1u);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file was: cannot be read as a file
+    view.refreshButton()->click();
+    ASSERT_TRUE(view.loadError());
+    EXPECT_TRUE(view.loadError()->startsWith(QStringLiteral("Journal unreadable: ")));
+    EXPECT_TRUE(view.errorLabel()->isVisible());
+    EXPECT_EQ(view.records().size(), 1u);
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    append(record(0, BusEvent::Kind::note, 1, 60, 100));
+    append(record(1, BusEvent::Kind::note, 1, 60, 100));
+    view.refreshButton()->click();
+    EXPECT_FALSE(view.loadError());
+    EXPECT_FALSE(view.errorLabel()->isVisible());
+    EXPECT_EQ(view.records().size(), 2u);
+}
+
+TEST_F(PianoRollViewTest, ZoomMovesEveryPositionAtOnce)
+{
+    append(record(0, BusEvent::Kind::note, 1, 60, 100));
+    append(record(100, BusEvent::Kind::note, 1, 60, 100));
+    PianoRollView view(path);
+    view.show();
+    EXPECT_EQ(view.pixelsPerSecond(), 24);
+    view.zoomSlider()->setValue(80 * PianoRollView::zoomSliderScale);
+    EXPECT_EQ(view.pixelsPerSecond(), 80);
+    EXPECT_EQ(view.timeline()->canvasWidth(), 100 * 80 + 104);
+    view.zoomSlider()->setValue(0);
+    EXPECT_EQ(view.pixelsPerSecond(), 2);
+}
+
+TEST_F(PianoRollViewTest, FollowReloadsEverySecondUntilSwitchedOff)
+{
+    append(record(0, BusEvent::Kind::note, 1, 60, 100));
+    PianoRollView view(path);
+    view.show();
+    view.followBox()->click();
+    append(record(1, BusEvent::Kind::note, 1, 62, 100));
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return view.records().size() == 2; }, std::chrono::seconds(5)));
+    append(record(2, BusEvent::Kind::note, 1, 62, 100));
+    // Switching off runs one last reload, with no event processed in between.
+    view.followBox()->click();
+    EXPECT_EQ(view.records().size(), 3u);
+    append(record(3, BusEvent::Kind::note, 1, 62, 100));
+    EXPECT_FALSE(
+        dispatch::pumpMainUntil([&] { return view.records().size() == 4; }, std::chrono::milliseconds(1500)));
+}
+
+TEST_F(PianoRollViewTest, AThreeDayJournalAtFullZoomPaintsOnlyWhatIsInView)
+{
+    // One event a minute over three days, on lanes 1 to 16 in turn.
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i <= 3 * 24 * 60; ++i) {
+            const BusEventRecord r = record(i * 60.0, BusEvent::Kind::cc, 1 + i % 16, 7, 100);
+            file.write(QJsonDocument(r.toJson()).toJson(QJsonDocument::Compact) + '\n');
+        }
+    }
+    PianoRollView view(path);
+    view.resize(900, 560);
+    view.show();
+    view.zoomSlider()->setValue(120 * PianoRollView::zoomSliderScale);
+    ASSERT_EQ(view.records().size(), 3u * 24 * 60 + 1);
+    EXPECT_EQ(view.timeline()->canvasWidth(), 3 * 86400 * 120 + 104);
+
+    QScrollBar* bar = view.timeline()->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    const QImage end = view.timeline()->viewport()->grab().toImage();
+    EXPECT_EQ(view.timeline()->lastPaintedEvents(), 1);
+    // The last event (3 days in) stands at the right margin's edge.
+    const int lastX = view.timeline()->viewport()->width() - 60;
+    EXPECT_TRUE(closerTo(end.pixelColor(lastX, 30), Tivane::warn, Tivane::bg));
+    test::saveArtifact(view.timeline(), QStringLiteral("pianoroll-three-days-end"));
+}
+
+} // namespace
+} // namespace olbrix
