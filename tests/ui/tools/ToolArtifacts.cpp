@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QPixmap>
 #include <QWidget>
 
@@ -15,6 +16,8 @@ QString saveArtifact(QWidget* widget, const QString& name)
     if (!dir.mkpath(QStringLiteral("artifacts")) || !dir.cd(QStringLiteral("artifacts")))
         return {};
     const QString path = dir.filePath(name + QStringLiteral(".png"));
+    // Lay out what changed since the last turn of the event loop before rendering.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return widget->grab().save(path) ? path : QString();
 }
 

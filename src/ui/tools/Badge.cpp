@@ -1,0 +1,53 @@
+#include "ui/tools/Badge.h"
+
+#include "ui/tools/ToolStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace olbrix {
+
+namespace {
+constexpr int padX = 6;
+constexpr int padY = 2;
+} // namespace
+
+Badge::Badge(const QString& text, const QColor& tint, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_tint(tint)
+{
+    setFont(ToolStyle::weighted(ToolStyle::caption2(), QFont::DemiBold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Badge::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+QSize Badge::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return { metrics.horizontalAdvance(m_text) + 2 * padX, metrics.height() + 2 * padY };
+}
+
+void Badge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    QColor fill = m_tint;
+    fill.setAlphaF(0.18 * m_tint.alphaF());
+    painter.fillPath(capsule, fill);
+    painter.setPen(m_tint);
+    painter.drawText(box, Qt::AlignCenter, m_text);
+}
+
+} // namespace olbrix

@@ -1,0 +1,339 @@
+#include "ui/tools/CapturePanel.h"
+
+#include "ui/tools/CaptureMeter.h"
+#include "ui/tools/CaptureSourceKey.h"
+#include "ui/tools/CaptureTimecode.h"
+#include "ui/tools/DiagnosticsPane.h"
+#include "ui/tools/ElidedLabel.h"
+#include "ui/tools/TextFieldFocus.h"
+#include "ui/tools/ToolIcons.h"
+#include "ui/tools/ToolStyle.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+QLabel* textLabel(const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// A picker row that names a group and cannot be chosen.
+void addSectionHeader(QComboBox* box, const QString& title)
+{
+    box->addItem(title);
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    if (QStandardItem* item = model ? model->item(box->count() - 1) : nullptr) {
+        item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+    }
+}
+
+} // namespace
+
+CapturePanel::CapturePanel(CaptureController& capture, ToolSourceLists sources, QWidget* parent)
+    : QWidget(parent)
+    , m_capture(capture)
+    , m_lists(std::move(sources))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+
+    column->addWidget(
+        textLabel(QStringLiteral("Capture"), ToolStyle::weighted(ToolStyle::title2(), QFont::DemiBold)));
+
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(textLabel(QStringLiteral("Source"), font()));
+    m_source = new QComboBox;
+    m_source->setObjectName(QStringLiteral("captureSource"));
+    m_source->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_source, &QComboBox::activated, this, &CapturePanel::sourceChosen);
+    sourceRow->addWidget(m_source);
+    sourceRow->addStretch(1);
+    column->addLayout(sourceRow);
+
+    auto* formatRow = new QHBoxLayout;
+    formatRow->setSpacing(0);
+    formatRow->addWidget(textLabel(QStringLiteral("Format"), font()));
+    formatRow->addSpacing(8);
+    m_formats = new QButtonGroup(this);
+    m_formats->setExclusive(true);
+    int formatIndex = 0;
+    for (const CaptureFileFormat format : CaptureFileFormat::allCases()) {
+        auto* segment = new QPushButton(format.displayName());
+        segment->setCheckable(true);
+        m_formats->addButton(segment, formatIndex++);
+        formatRow->addWidget(segment);
+    }
+    connect(m_formats, &QButtonGroup::idClicked, this,
+        [this](int id) { m_capture.setFormat(CaptureFileFormat::allCases()[static_cast<size_t>(id)]); });
+    formatRow->addStretch(1);
+    column->addLayout(formatRow);
+
+    column->addWidget(buildFolderRow());
+    column->addWidget(divider());
+    column->addWidget(buildRecordRow());
+    column->addWidget(buildLastRecordingRow());
+
+    m_diagnostics = new DiagnosticsPane;
+    column->addWidget(m_diagnostics);
+    column->addStretch(1);
+
+    m_status = textLabel(QString(), ToolStyle::caption());
+    m_status->setObjectName(QStringLiteral("captureStatus"));
+    m_status->setWordWrap(true);
+    ToolStyle::setTextColour(m_status, ToolStyle::secondary(palette()));
+    column->addWidget(m_status);
+
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    space->setContext(Qt::WindowShortcut);
+    space->setAutoRepeat(false);
+    connect(space, &QShortcut::activated, this, &CapturePanel::spacePressed);
+
+    connect(&m_capture, &CaptureController::sourceChanged, this, &CapturePanel::syncSources);
+    connect(&m_capture, &CaptureController::formatChanged, this, &CapturePanel::syncRecording);
+    connect(&m_capture, &CaptureController::isRecordingChanged, this, &CapturePanel::syncRecording);
+    connect(&m_capture, &CaptureController::elapsedChanged, this, &CapturePanel::syncRecording);
+    connect(&m_capture, &CaptureController::peakChanged, this, &CapturePanel::syncRecording);
+    connect(&m_capture, &CaptureController::destinationDirectoryChanged, this, &CapturePanel::syncFolder);
+    connect(&m_capture, &CaptureController::lastRecordingChanged, this, &CapturePanel::syncLastRecording);
+    connect(&m_capture, &CaptureController::traceLinesChanged, this, &CapturePanel::syncDiagnostics);
+    connect(&m_capture, &CaptureController::statsLinesChanged, this, &CapturePanel::syncDiagnostics);
+    connect(&m_capture, &CaptureController::statusLineChanged, m_status, &QLabel::setText);
+
+    refreshSources();
+    syncRecording();
+    syncFolder();
+    syncLastRecording();
+    syncDiagnostics();
+    m_status->setText(m_capture.statusLine());
+}
+
+QString CapturePanel::timecode(double seconds)
+{
+    return captureTimecode(seconds);
+}
+
+QWidget* CapturePanel::buildFolderRow()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(textLabel(QStringLiteral("Folder"), font()));
+    m_folder = new ElidedLabel;
+    m_folder->setFont(ToolStyle::calloutMono());
+    ToolStyle::setTextColour(m_folder, ToolStyle::secondary(palette()));
+    layout->addWidget(m_folder, 1);
+    m_choose = new QPushButton(QStringLiteral("Choose…"));
+    connect(m_choose, &QPushButton::clicked, this, [this] { m_capture.chooseDestination(); });
+    layout->addWidget(m_choose);
+    return row;
+}
+
+QWidget* CapturePanel::buildRecordRow()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    m_record = new QPushButton;
+    m_record->setObjectName(QStringLiteral("captureRecord"));
+    m_record->setMinimumWidth(90);
+    m_record->setFocusPolicy(Qt::TabFocus);
+    connect(m_record, &QPushButton::clicked, this, &CapturePanel::pressRecord);
+    layout->addWidget(m_record);
+    QFont time = ToolStyle::weighted(ToolStyle::title2(), QFont::Medium);
+    time.setFamily(ToolStyle::bodyMono().family());
+    m_elapsed = textLabel(timecode(0), time);
+    m_elapsed->setObjectName(QStringLiteral("captureElapsed"));
+    layout->addWidget(m_elapsed);
+    m_meter = new CaptureMeter;
+    layout->addWidget(m_meter);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* CapturePanel::buildLastRecordingRow()
+{
+    m_lastRow = new QWidget;
+    auto* layout = new QHBoxLayout(m_lastRow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_lastIcon = new QLabel;
+    layout->addWidget(m_lastIcon);
+    m_lastName = textLabel(QString(), ToolStyle::callout());
+    layout->addWidget(m_lastName);
+    m_reveal = new QPushButton(QStringLiteral("Reveal"));
+    m_reveal->setFlat(true);
+    m_reveal->setCursor(Qt::PointingHandCursor);
+    ToolStyle::setTextColour(m_reveal, palette().color(QPalette::Link));
+    connect(m_reveal, &QPushButton::clicked, this, [this] { m_capture.revealLastRecording(); });
+    layout->addWidget(m_reveal);
+    layout->addStretch(1);
+    return m_lastRow;
+}
+
+void CapturePanel::pressRecord()
+{
+    if (m_capture.isRecording())
+        m_capture.stop();
+    else
+        m_capture.record();
+}
+
+void CapturePanel::spacePressed()
+{
+    if (textFieldHasFocus(window()))
+        return;
+    m_record->click();
+}
+
+std::vector<CapturePanel::SourceEntry> CapturePanel::sourceEntries() const
+{
+    std::vector<SourceEntry> entries;
+    const auto add = [&](const CaptureController::Source& source, const QString& text) {
+        entries.push_back({ captureSourceKey(source), text, source });
+    };
+    add(CaptureController::TestTone {}, QStringLiteral("Test tone (no capture permission)"));
+    add(CaptureController::SystemMix {}, QStringLiteral("System mix"));
+    if (m_lists.railProcesses) {
+        for (const AudioProcessInfo& process : m_lists.railProcesses())
+            add(CaptureController::App { process.id }, m_lists.displayName(process));
+    }
+    if (m_lists.inputDevices) {
+        for (const AudioDeviceInfo& device : m_lists.inputDevices())
+            add(CaptureController::InputDevice { device.id }, device.name);
+    }
+    return entries;
+}
+
+void CapturePanel::refreshSources()
+{
+    std::vector<SourceEntry> entries = sourceEntries();
+    const bool same = std::equal(entries.begin(), entries.end(), m_entries.begin(), m_entries.end(),
+        [](const SourceEntry& a, const SourceEntry& b) { return a.key == b.key && a.text == b.text; });
+    // An open menu is left alone; it is refreshed on the next change.
+    if (same || m_source->view()->isVisible()) {
+        syncSources();
+        return;
+    }
+    m_entries = std::move(entries);
+    const QSignalBlocker blocker(m_source);
+    m_source->clear();
+    for (const SourceEntry& entry : m_entries) {
+        if (std::holds_alternative<CaptureController::App>(entry.source)
+            && m_source->findText(QStringLiteral("Apps"), Qt::MatchExactly) < 0)
+            addSectionHeader(m_source, QStringLiteral("Apps"));
+        if (std::holds_alternative<CaptureController::InputDevice>(entry.source)
+            && m_source->findText(QStringLiteral("Inputs"), Qt::MatchExactly) < 0)
+            addSectionHeader(m_source, QStringLiteral("Inputs"));
+        m_source->addItem(entry.text, entry.key);
+        if (std::holds_alternative<CaptureController::SystemMix>(entry.source))
+            m_source->insertSeparator(m_source->count());
+    }
+    syncSources();
+}
+
+void CapturePanel::syncSources()
+{
+    const QSignalBlocker blocker(m_source);
+    // A source that left the lists (an application that quit) shows no entry, and stays chosen.
+    m_source->setCurrentIndex(m_source->findData(captureSourceKey(m_capture.source())));
+}
+
+void CapturePanel::sourceChosen(int index)
+{
+    const QString key = m_source->itemData(index).toString();
+    for (const SourceEntry& entry : m_entries) {
+        if (entry.key == key) {
+            m_capture.setSource(entry.source);
+            return;
+        }
+    }
+}
+
+void CapturePanel::syncRecording()
+{
+    const bool recording = m_capture.isRecording();
+    m_source->setEnabled(!recording);
+    for (QAbstractButton* segment : m_formats->buttons())
+        segment->setEnabled(!recording);
+    m_choose->setEnabled(!recording);
+    {
+        const QSignalBlocker blocker(m_formats);
+        const auto& formats = CaptureFileFormat::allCases();
+        const auto at = std::find(formats.begin(), formats.end(), m_capture.format());
+        if (QAbstractButton* segment = m_formats->button(static_cast<int>(at - formats.begin())))
+            segment->setChecked(true);
+    }
+
+    const QString title = recording ? QStringLiteral("Stop") : QStringLiteral("Record");
+    if (m_record->text() != title) {
+        m_record->setText(title);
+        const QColor tint = recording ? ToolStyle::red : ToolStyle::primary(palette());
+        m_record->setIcon(
+            ToolIcons::icon(recording ? ToolIcons::Symbol::stopFill : ToolIcons::Symbol::recordCircle, tint));
+        ToolStyle::setTextColour(m_record, tint);
+    }
+    m_elapsed->setText(timecode(m_capture.elapsed()));
+    ToolStyle::setTextColour(
+        m_elapsed, recording ? ToolStyle::primary(palette()) : ToolStyle::secondary(palette()));
+    m_meter->setLevel(m_capture.peak());
+}
+
+void CapturePanel::syncFolder()
+{
+    m_folder->setFullText(QDir::toNativeSeparators(m_capture.destinationDirectory()));
+}
+
+void CapturePanel::syncLastRecording()
+{
+    const std::optional<CaptureRecorder::Summary>& last = m_capture.lastRecording();
+    m_lastRow->setVisible(last.has_value());
+    if (!last)
+        return;
+    const bool failed = last->failure.has_value();
+    m_lastIcon->setPixmap(
+        ToolIcons::icon(failed ? ToolIcons::Symbol::exclamationTriangle : ToolIcons::Symbol::checkmarkCircle,
+            failed ? ToolStyle::orange : ToolStyle::green)
+            .pixmap(16, 16));
+    m_lastIcon->setProperty("failed", failed);
+    m_lastName->setText(QFileInfo(last->url.toLocalFile()).fileName());
+}
+
+void CapturePanel::syncDiagnostics()
+{
+    const QStringList lines = m_capture.traceLines() + m_capture.statsLines();
+    m_diagnostics->setVisible(!lines.isEmpty());
+    m_diagnostics->setLines(lines);
+}
+
+} // namespace olbrix

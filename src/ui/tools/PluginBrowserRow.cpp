@@ -1,0 +1,49 @@
+#include "ui/tools/PluginBrowserRow.h"
+
+#include "ui/tools/Badge.h"
+#include "ui/tools/ToolStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidget* parent)
+    : QWidget(parent)
+    , m_descriptor(descriptor)
+    , m_name(new QLabel)
+    , m_maker(new QLabel)
+    , m_format(new Badge(descriptor.formatBadge(), ToolStyle::secondary(palette())))
+    , m_inProcess(new Badge(QStringLiteral("in-proc"), ToolStyle::orange))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(10);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    m_name->setTextFormat(Qt::PlainText);
+    m_maker->setTextFormat(Qt::PlainText);
+    m_maker->setFont(ToolStyle::caption());
+    ToolStyle::setTextColour(m_maker, ToolStyle::secondary(palette()));
+    names->addWidget(m_name);
+    names->addWidget(m_maker);
+    row->addLayout(names);
+    row->addStretch(1);
+    row->addWidget(m_format);
+    m_inProcess->setToolTip(
+        QStringLiteral("Not sandbox-safe: hosted in-process; a crash could affect the app"));
+    row->addWidget(m_inProcess);
+    setDescriptor(descriptor);
+}
+
+void PluginBrowserRow::setDescriptor(const AudioUnitDescriptor& descriptor)
+{
+    m_descriptor = descriptor;
+    m_name->setText(descriptor.name);
+    m_maker->setText(descriptor.manufacturer);
+    m_format->setText(descriptor.formatBadge());
+    m_inProcess->setVisible(!descriptor.isSandboxSafe);
+}
+
+} // namespace olbrix

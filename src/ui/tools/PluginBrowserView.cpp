@@ -1,0 +1,276 @@
+#include "ui/tools/PluginBrowserView.h"
+
+#include "core/AudioUnitFilter.h"
+#include "ui/tools/PluginBrowserRow.h"
+#include "ui/tools/PluginBrowserText.h"
+#include "ui/tools/ToolIcons.h"
+#include "ui/tools/ToolStyle.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+enum Page { scanningPage, listPage, emptyPage };
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel* styledLabel(const QString& text, const QFont& font, const QColor& colour)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    ToolStyle::setTextColour(label, colour);
+    return label;
+}
+
+} // namespace
+
+PluginBrowserView::PluginBrowserView(QWidget* parent)
+    : QWidget(parent)
+    , m_model(new PluginCatalogModel(this))
+{
+    build();
+}
+
+PluginBrowserView::PluginBrowserView(PluginCatalogModel::Scan scan, QWidget* parent)
+    : QWidget(parent)
+    , m_model(new PluginCatalogModel(std::move(scan), this))
+{
+    build();
+}
+
+void PluginBrowserView::build()
+{
+    setMinimumSize(520, 460);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildControls());
+    column->addWidget(divider());
+
+    m_content = new QStackedWidget;
+    auto* scanning = new QWidget;
+    auto* scanningColumn = new QVBoxLayout(scanning);
+    scanningColumn->addStretch(1);
+    auto* spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(120);
+    scanningColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+    scanningColumn->addWidget(
+        styledLabel(QStringLiteral("Scanning Audio Units…"), font(), ToolStyle::secondary(palette())), 0,
+        Qt::AlignHCenter);
+    scanningColumn->addStretch(1);
+    m_content->addWidget(scanning);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* rows = new QWidget;
+    m_rowColumn = new QVBoxLayout(rows);
+    m_rowColumn->setContentsMargins(8, 8, 8, 8);
+    m_rowColumn->setSpacing(0);
+    m_rowColumn->addStretch(1);
+    scroll->setWidget(rows);
+    m_content->addWidget(scroll);
+
+    auto* empty = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setSpacing(6);
+    emptyColumn->addStretch(1);
+    m_emptyTitle = styledLabel(QString(), font(), ToolStyle::secondary(palette()));
+    m_emptyHint
+        = styledLabel(QStringLiteral("Install the AU build of your plugins (most installers include it)."),
+            ToolStyle::caption(), ToolStyle::tertiary(palette()));
+    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_content->addWidget(empty);
+    column->addWidget(m_content, 1);
+
+    column->addWidget(divider());
+    column->addWidget(buildFooter());
+
+    connect(m_model, &PluginCatalogModel::allChanged, this, &PluginBrowserView::syncManufacturers);
+    connect(m_model, &PluginCatalogModel::allChanged, this, &PluginBrowserView::syncContent);
+    connect(m_model, &PluginCatalogModel::isLoadingChanged, this, &PluginBrowserView::syncContent);
+    connect(m_model, &PluginCatalogModel::queryChanged, this, &PluginBrowserView::syncQuery);
+    connect(m_model, &PluginCatalogModel::queryChanged, this, &PluginBrowserView::syncContent);
+    connect(m_model, &PluginCatalogModel::manufacturerChanged, this, &PluginBrowserView::syncManufacturers);
+    connect(m_model, &PluginCatalogModel::manufacturerChanged, this, &PluginBrowserView::syncContent);
+    syncManufacturers();
+    syncContent();
+}
+
+QWidget* PluginBrowserView::buildControls()
+{
+    auto* controls = new QWidget;
+    auto* row = new QHBoxLayout(controls);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    auto* glass = new QLabel;
+    glass->setPixmap(
+        ToolIcons::icon(ToolIcons::Symbol::magnifyingGlass, ToolStyle::secondary(palette())).pixmap(16, 16));
+    row->addWidget(glass);
+
+    m_search = new QLineEdit;
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("Search plugins"));
+    connect(m_search, &QLineEdit::textEdited, m_model, &PluginCatalogModel::setQuery);
+    row->addWidget(m_search, 1);
+
+    m_manufacturer = new QComboBox;
+    m_manufacturer->setAccessibleName(QStringLiteral("Manufacturer"));
+    m_manufacturer->setMaximumWidth(220);
+    connect(m_manufacturer, &QComboBox::activated, this, &PluginBrowserView::manufacturerChosen);
+    row->addWidget(m_manufacturer);
+
+    m_rescan = new QToolButton;
+    m_rescan->setAutoRaise(true);
+    m_rescan->setIcon(ToolIcons::icon(ToolIcons::Symbol::arrowClockwise, ToolStyle::primary(palette())));
+    m_rescan->setToolTip(QStringLiteral("Rescan installed plugins"));
+    connect(m_rescan, &QToolButton::clicked, this, &PluginBrowserView::rescan);
+    row->addWidget(m_rescan);
+    return controls;
+}
+
+QWidget* PluginBrowserView::buildFooter()
+{
+    auto* footer = new QWidget;
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(12, 12, 12, 12);
+    m_count = styledLabel(QString(), ToolStyle::caption(), ToolStyle::secondary(palette()));
+    row->addWidget(m_count);
+    row->addStretch(1);
+    row->addWidget(
+        styledLabel(QStringLiteral("Plug-ins in other formats never appear — only Audio Units are listed."),
+            ToolStyle::caption(), ToolStyle::tertiary(palette())));
+    return footer;
+}
+
+void PluginBrowserView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_model->load();
+}
+
+void PluginBrowserView::rescan()
+{
+    m_model->setAll({});
+    m_model->load();
+}
+
+void PluginBrowserView::manufacturerChosen(int index)
+{
+    if (index <= 0)
+        m_model->setManufacturer(std::nullopt);
+    else
+        m_model->setManufacturer(m_manufacturer->itemText(index));
+}
+
+void PluginBrowserView::syncQuery()
+{
+    // Never rewrite the field under the user's typing.
+    if (!m_search->hasFocus() && m_search->text() != m_model->query())
+        m_search->setText(m_model->query());
+}
+
+void PluginBrowserView::syncManufacturers()
+{
+    const QSignalBlocker blocker(m_manufacturer);
+    const QStringList makers = AudioUnitFilter::manufacturers(m_model->all());
+    if ((makers != m_makers || m_manufacturer->count() == 0) && !m_manufacturer->view()->isVisible()) {
+        m_makers = makers;
+        m_manufacturer->clear();
+        m_manufacturer->addItem(QStringLiteral("All manufacturers"));
+        m_manufacturer->addItems(m_makers);
+    }
+    const std::optional<QString>& chosen = m_model->manufacturer();
+    // A maker chosen before a rescan stays chosen while the list is empty: no entry shows then.
+    m_manufacturer->setCurrentIndex(chosen ? m_manufacturer->findText(*chosen, Qt::MatchExactly) : 0);
+}
+
+void PluginBrowserView::syncContent()
+{
+    const std::vector<AudioUnitDescriptor> shown = m_model->filtered();
+    m_count->setText(PluginBrowserText::footer(m_model->isLoading(), static_cast<qsizetype>(shown.size()),
+        static_cast<qsizetype>(m_model->all().size())));
+
+    QHash<QString, PluginBrowserRow*> kept;
+    int position = 0;
+    for (const AudioUnitDescriptor& descriptor : shown) {
+        if (kept.contains(descriptor.id))
+            continue;
+        PluginBrowserRow* row = m_rows.take(descriptor.id);
+        if (row) {
+            row->setDescriptor(descriptor);
+            m_rowColumn->removeWidget(row);
+        } else {
+            row = new PluginBrowserRow(descriptor);
+        }
+        m_rowColumn->insertWidget(position++, row);
+        kept.insert(descriptor.id, row);
+    }
+    for (PluginBrowserRow* gone : std::as_const(m_rows)) {
+        m_rowColumn->removeWidget(gone);
+        gone->deleteLater();
+    }
+    m_rows = std::move(kept);
+
+    if (m_model->isLoading()) {
+        m_content->setCurrentIndex(scanningPage);
+    } else if (!shown.empty()) {
+        m_content->setCurrentIndex(listPage);
+    } else {
+        const bool catalogueEmpty = m_model->all().empty();
+        m_emptyTitle->setText(catalogueEmpty ? QStringLiteral("No Audio Unit effects found.")
+                                             : QStringLiteral("No plugins match."));
+        m_emptyHint->setVisible(catalogueEmpty);
+        m_content->setCurrentIndex(emptyPage);
+    }
+}
+
+QList<PluginBrowserRow*> PluginBrowserView::rows() const
+{
+    QList<PluginBrowserRow*> list;
+    for (int i = 0; i < m_rowColumn->count(); ++i) {
+        if (auto* row = qobject_cast<PluginBrowserRow*>(m_rowColumn->itemAt(i)->widget()))
+            list.append(row);
+    }
+    return list;
+}
+
+QString PluginBrowserView::contentState() const
+{
+    switch (m_content->currentIndex()) {
+    case scanningPage:
+        return QStringLiteral("scanning");
+    case listPage:
+        return QStringLiteral("list");
+    default:
+        return QStringLiteral("empty");
+    }
+}
+
+} // namespace olbrix

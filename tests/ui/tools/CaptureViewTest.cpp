@@ -1,0 +1,173 @@
+#include "ui/tools/CaptureView.h"
+
+#include "KeyTyping.h"
+#include "ToolArtifacts.h"
+#include "platform/dispatch/MainPump.h"
+#include "support/AudioFileProbe.h"
+#include "support/CaptureFixture.h"
+#include "ui/tools/CaptureMeter.h"
+#include "ui/tools/CapturePanel.h"
+#include "ui/tools/DiagnosticsPane.h"
+#include "ui/tools/ElidedLabel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace olbrix {
+namespace {
+
+class CaptureViewTest : public test::CaptureFixture {
+protected:
+    CaptureViewTest()
+    {
+        processes = { AudioProcessInfo { world.appA, 5001, QStringLiteral("org.example.alpha"), true, false },
+            AudioProcessInfo { world.appB, 5002, QStringLiteral("org.example.beta"), true, false } };
+        view = std::make_unique<CaptureView>([this]() -> CaptureController& { return *capture; }, lists());
+        view->resize(480, 380);
+        view->show();
+        view->activateWindow();
+        dispatch::pumpMainUntil(
+            [this] { return QApplication::activeWindow() == view.get(); }, std::chrono::seconds(2));
+    }
+    ~CaptureViewTest() override
+    {
+        if (capture->isRecording())
+            capture->stop();
+        view.reset();
+    }
+
+    ToolSourceLists lists()
+    {
+        return { [this] { return processes; },
+            [](const AudioProcessInfo& p) { return p.bundleID->section(QLatin1Char('.'), -1); },
+            [] { return QList<AudioDeviceInfo> {}; } };
+    }
+    CapturePanel& panel() { return *view->panel(); }
+    QStringList pickerTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < panel().sourcePicker()->count(); ++i)
+            texts << panel().sourcePicker()->itemText(i);
+        return texts;
+    }
+    void space()
+    {
+        test::pressKey(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Space,
+            Qt::NoModifier, QStringLiteral(" "));
+    }
+
+    QList<AudioProcessInfo> processes;
+    std::unique_ptr<CaptureView> view;
+};
+
+TEST(CapturePanelTimecode, IsTheCapturesTimecode)
+{
+    EXPECT_EQ(CapturePanel::timecode(3600 + 120 + 5.9), QStringLiteral("01:02:05"));
+}
+
+TEST_F(CaptureViewTest, OpensOnTheControllersState)
+{
+    ASSERT_NE(view->panel(), nullptr);
+    EXPECT_EQ(view->capture(), capture.get());
+    EXPECT_EQ(panel().sourcePicker()->currentText(), QStringLiteral("Test tone (no capture permission)"));
+    EXPECT_EQ(pickerTexts(),
+        (QStringList { QStringLiteral("Test tone (no capture permission)"), QStringLiteral("System mix"),
+            QString(), QStringLiteral("Apps"), QStringLiteral("alpha"), QStringLiteral("beta") }));
+    EXPECT_EQ(panel().formatPicker()->checkedButton()->text(), QStringLiteral("WAV (32-bit float)"));
+    EXPECT_EQ(panel().formatPicker()->buttons().size(), 3);
+    EXPECT_EQ(panel().folderLabel()->fullText(), folder.path());
+    EXPECT_EQ(panel().elapsedLabel()->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(panel().meter()->level(), 0.0f);
+    EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("Record"));
+    EXPECT_TRUE(panel().lastRecordingRow()->isHidden());
+    EXPECT_TRUE(panel().diagnostics()->isHidden());
+    EXPECT_EQ(panel().statusLabel()->text(), capture->statusLine());
+    test::saveArtifact(view.get(), QStringLiteral("capture"));
+}
+
+TEST_F(CaptureViewTest, PickersSetTheControllerAndAVanishedAppShowsNoEntry)
+{
+    const int alpha = panel().sourcePicker()->findText(QStringLiteral("alpha"));
+    panel().sourcePicker()->activated(alpha);
+    EXPECT_EQ(capture->source(), CaptureController::Source { CaptureController::App { world.appA } });
+    panel().formatPicker()->button(2)->click();
+    EXPECT_EQ(capture->format(), CaptureController::FileFormat::m4a);
+
+    processes.removeFirst();
+    view->refreshSources();
+    EXPECT_EQ(panel().sourcePicker()->currentIndex(), -1);
+    EXPECT_EQ(capture->source(), CaptureController::Source { CaptureController::App { world.appA } });
+}
+
+TEST_F(CaptureViewTest, SpaceTogglesRecordingButNotWhileATextFieldHasFocus)
+{
+    space();
+    ASSERT_TRUE(capture->isRecording());
+    EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(panel().sourcePicker()->isEnabled());
+    EXPECT_FALSE(panel().chooseButton()->isEnabled());
+    EXPECT_FALSE(panel().formatPicker()->button(0)->isEnabled());
+    run(0.3);
+    space();
+    EXPECT_FALSE(capture->isRecording());
+    EXPECT_FALSE(panel().lastRecordingRow()->isHidden());
+    EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("Record"));
+    EXPECT_TRUE(panel().sourcePicker()->isEnabled());
+
+    // A field that takes text keeps its Space.
+    auto* field = new QLineEdit(&panel());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    test::pressKey(field, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_FALSE(capture->isRecording());
+    EXPECT_EQ(field->text(), QStringLiteral(" "));
+    // Space again starts a new take, which clears the last-recording row.
+    panel().recordButton()->setFocus();
+    space();
+    EXPECT_TRUE(capture->isRecording());
+    EXPECT_TRUE(panel().lastRecordingRow()->isHidden());
+}
+
+TEST_F(CaptureViewTest, AThreeSecondToneFileIsAsLongAsTheTimeShown)
+{
+    panel().recordButton()->click();
+    ASSERT_TRUE(capture->isRecording());
+    run(3.0);
+    EXPECT_GT(panel().meter()->level(), 0.3f);
+    panel().recordButton()->click();
+    ASSERT_FALSE(capture->isRecording());
+    ASSERT_TRUE(capture->lastRecording());
+
+    const QString shown = panel().elapsedLabel()->text();
+    const QString path = capture->lastRecording()->url.toLocalFile();
+    const std::optional<test::ProbedAudio> probed = test::probeAudioFile(path);
+    ASSERT_TRUE(probed);
+    EXPECT_NEAR(probed->durationSeconds, capture->elapsed(), 0.001);
+    EXPECT_NEAR(probed->durationSeconds, 3.0, 0.05);
+    EXPECT_EQ(shown, CapturePanel::timecode(probed->durationSeconds));
+    EXPECT_EQ(panel().meter()->level(), 0.0f);
+    EXPECT_EQ(panel().lastRecordingName()->text(), QFileInfo(path).fileName());
+    EXPECT_TRUE(panel().statusLabel()->text().startsWith(QStringLiteral("Done: ")));
+    test::saveArtifact(view.get(), QStringLiteral("capture-after-recording"));
+}
+
+TEST_F(CaptureViewTest, AFailedTapShowsItsStepsInTheDiagnosticsPane)
+{
+    world.server().setCapturePermission(false);
+    panel().sourcePicker()->activated(panel().sourcePicker()->findText(QStringLiteral("alpha")));
+    panel().recordButton()->click();
+    EXPECT_FALSE(capture->isRecording());
+    EXPECT_FALSE(panel().diagnostics()->isHidden());
+    EXPECT_EQ(panel().diagnostics()->lines(), capture->traceLines() + capture->statsLines());
+    EXPECT_TRUE(panel().statusLabel()->text().startsWith(QStringLiteral("Tap failed: ")));
+}
+
+} // namespace
+} // namespace olbrix
