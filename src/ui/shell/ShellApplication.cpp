@@ -18,6 +18,7 @@
 #include "ui/shell/ProcessIconCache.h"
 #include "ui/shell/ShellIcons.h"
 #include "ui/shell/WindowRegistry.h"
+#include "ui/tools/ToolWindows.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -104,9 +105,7 @@ void ShellApplication::buildScenes(bool useTray)
     m_windows = std::make_unique<WindowRegistry>();
     m_menu = std::make_unique<MenuBarMenu>(*m_model, [this](const QString& id) { openWindow(id); });
     m_windows->setFactory(QStringLiteral("main"), [this] { return makeMainWindow(); });
-    // The tool windows' views arrive with their own tasks; until then they open empty.
-    for (const char* id : { "probe", "capture", "plugins", "pianoroll" })
-        m_windows->setFactory(QString::fromUtf8(id), [] { return new QWidget; });
+    installToolWindows(*m_windows, *m_model);
 
     if (useTray) {
         m_tray = new QSystemTrayIcon(waveformIcon());
