@@ -74,7 +74,8 @@ void BM_JournalReload(benchmark::State& state)
 {
     QTemporaryDir dir;
     const olbrix::BusEventPark park(dir.filePath(QStringLiteral("midi_journal.jsonl")));
-    for (const olbrix::BusEventRecord& r : *threeDays(10.0))
+    const auto records = threeDays(10.0);
+    for (const olbrix::BusEventRecord& r : *records)
         park.appendRecord(r);
     for (auto _ : state)
         benchmark::DoNotOptimize(park.loadRecords().entries.size());
