@@ -24,13 +24,13 @@ protected:
 
     hal::DeviceSpec headphones() const
     {
-        hal::DeviceSpec spec;
-        spec.uid = "test.headphones";
-        spec.name = "Test Headphones";
-        spec.transport = hal::fourCC("blue");
-        spec.outputStreams = { 2 };
-        spec.nominalSampleRate = 44100;
-        return spec;
+        hal::DeviceSpec desc;
+        desc.uid = "test.headphones";
+        desc.name = "Test Headphones";
+        desc.transport = hal::fourCC("blue");
+        desc.outputStreams = { 2 };
+        desc.nominalSampleRate = 44100;
+        return desc;
     }
 };
 
@@ -100,9 +100,9 @@ TEST_F(DeviceInventoryTest, ABurstOfChangesEndsInTheFinalState)
     activate();
     std::vector<hal::ObjectID> added;
     for (int i = 0; i < 6; ++i) {
-        auto spec = headphones();
-        spec.uid += std::to_string(i);
-        added.push_back(world.server().addDevice(spec));
+        auto desc = headphones();
+        desc.uid += std::to_string(i);
+        added.push_back(world.server().addDevice(desc));
     }
     world.server().removeDevice(added[2]);
     world.server().setDefaultOutputDevice(added[5]);

@@ -145,11 +145,11 @@ TEST(HalWorld, ARealTimeServerRunsCyclesAtWallClockPace)
     hal::EmulatedServer::Options options;
     options.clock = hal::EmulatedServer::Clock::realTime;
     hal::EmulatedServer server(options);
-    hal::DeviceSpec spec;
-    spec.uid = "rt";
-    spec.outputStreams = { 2 };
-    spec.bufferFrames = 480; // 10 ms
-    const hal::ObjectID device = server.addDevice(spec);
+    hal::DeviceSpec desc;
+    desc.uid = "rt";
+    desc.outputStreams = { 2 };
+    desc.bufferFrames = 480; // 10 ms
+    const hal::ObjectID device = server.addDevice(desc);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return server.cycleCount(device) >= 10; }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(85));

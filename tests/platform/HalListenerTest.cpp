@@ -48,10 +48,10 @@ TEST(HalListeners, FireOncePerChangeWithTheChangedAddressUntilRemoved)
     EmulatedWorld world;
     Watch devices(hal::kSystemObject, { hal::kSelectorDevices });
     ASSERT_EQ(devices.add(), hal::kNoError);
-    hal::DeviceSpec spec;
-    spec.uid = "plugged";
-    spec.outputStreams = { 2 };
-    const hal::ObjectID plugged = world.server().addDevice(spec);
+    hal::DeviceSpec desc;
+    desc.uid = "plugged";
+    desc.outputStreams = { 2 };
+    const hal::ObjectID plugged = world.server().addDevice(desc);
     const auto seen = devices.seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], (hal::PropertyAddress { hal::kSelectorDevices, hal::kScopeGlobal, 0 }));
@@ -59,7 +59,7 @@ TEST(HalListeners, FireOncePerChangeWithTheChangedAddressUntilRemoved)
     EXPECT_EQ(devices.count(), 2u);
 
     ASSERT_EQ(devices.remove(), hal::kNoError);
-    world.server().addDevice(spec);
+    world.server().addDevice(desc);
     EXPECT_EQ(devices.count(), 2u) << "a removed listener hears nothing more";
     EXPECT_EQ(devices.remove(), hal::kIllegalOperationError) << "removing it twice";
 }
@@ -152,9 +152,9 @@ TEST(HalListeners, NotificationsReachTheMainQueue)
     ASSERT_EQ(hal::addPropertyListenerBlock(
                   hal::kSystemObject, { hal::kSelectorDevices }, dispatch::Queue::main(), block),
         hal::kNoError);
-    hal::DeviceSpec spec;
-    spec.uid = "main-queue";
-    world.server().addDevice(spec);
+    hal::DeviceSpec desc;
+    desc.uid = "main-queue";
+    world.server().addDevice(desc);
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return calls == 1; }));
     hal::removePropertyListenerBlock(
         hal::kSystemObject, { hal::kSelectorDevices }, dispatch::Queue::main(), block);

@@ -9,12 +9,12 @@ namespace olbrix::test {
 namespace {
 hal::DeviceSpec outputSpec(const std::string& uid, const std::string& name, double driftPPM)
 {
-    hal::DeviceSpec spec;
-    spec.uid = uid;
-    spec.name = name;
-    spec.outputStreams = { 2 };
-    spec.driftPPM = driftPPM;
-    return spec;
+    hal::DeviceSpec desc;
+    desc.uid = uid;
+    desc.name = name;
+    desc.outputStreams = { 2 };
+    desc.driftPPM = driftPPM;
+    return desc;
 }
 
 std::vector<hal::ObjectID> systemList(hal::PropertySelector selector)

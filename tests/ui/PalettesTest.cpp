@@ -17,7 +17,7 @@ void expectSwatches(const std::vector<Swatch>& swatches)
 {
     for (const Swatch& s : swatches) {
         SCOPED_TRACE(s.name);
-        EXPECT_EQ(s.colour.spec(), QColor::Rgb); // sRGB, not extended or another model
+        EXPECT_EQ(s.colour, s.colour.toRgb()); // sRGB, not extended or another model
         EXPECT_EQ(s.colour.rgba(), s.hex | 0xFF000000u);
         EXPECT_EQ(s.colour.alphaF(), 1.0f);
         EXPECT_FLOAT_EQ(s.colour.redF(), qRed(s.hex) / 255.0f);

@@ -162,7 +162,7 @@ void EmulatedServer::Impl::rebuildBuffers(Device& dev)
         in.push_back(s.channels);
     for (const auto& s : dev.outputs)
         out.push_back(s.channels);
-    const std::uint32_t frames = dev.spec.bufferFrames;
+    const std::uint32_t frames = dev.desc.bufferFrames;
     for (auto& proc : dev.procs) {
         proc->input = std::make_shared<BufferListStorage>(in, frames);
         proc->output = std::make_shared<BufferListStorage>(out, frames);
@@ -177,9 +177,9 @@ void EmulatedServer::Impl::rebuildBuffers(Device& dev)
         dev.monitor.reset();
     } else if (!dev.monitor || dev.monitor->channels() != dev.outputChannels()) {
         // What was heard so far stays heard when only the procedures change.
-        const auto capacity = std::uint32_t(options.monitorSeconds * dev.spec.nominalSampleRate);
+        const auto capacity = std::uint32_t(options.monitorSeconds * dev.desc.nominalSampleRate);
         dev.monitor = std::make_unique<DeviceMonitor>(
-            dev.outputChannels(), capacity, dev.spec.latencyFrames + dev.spec.safetyOffsetFrames);
+            dev.outputChannels(), capacity, dev.desc.latencyFrames + dev.desc.safetyOffsetFrames);
     }
 }
 
@@ -198,21 +198,21 @@ void EmulatedServer::Impl::refreshOwnProcessFlags()
             input = input || !dev->inputs.empty();
         }
     }
-    ProcessSpec& spec = found->second.spec;
-    if (spec.runningOutput != output) {
-        spec.runningOutput = output;
+    ProcessSpec& desc = found->second.desc;
+    if (desc.runningOutput != output) {
+        desc.runningOutput = output;
         notify(own, { kSelectorProcessIsRunningOutput });
     }
-    if (spec.runningInput != input) {
-        spec.runningInput = input;
+    if (desc.runningInput != input) {
+        desc.runningInput = input;
         notify(own, { kSelectorProcessIsRunningInput });
     }
 }
 
 ObjectID EmulatedServer::Impl::resolveOutput(const Process& process) const
 {
-    if (process.spec.outputDevice != 0 && physicalDevice(process.spec.outputDevice))
-        return process.spec.outputDevice;
+    if (process.desc.outputDevice != 0 && physicalDevice(process.desc.outputDevice))
+        return process.desc.outputDevice;
     return defaultOutput;
 }
 
@@ -220,7 +220,7 @@ ObjectID EmulatedServer::Impl::firstDevice(bool input) const
 {
     for (ObjectID id : deviceOrder) {
         const Device* dev = device(id);
-        if (dev->isAggregate || dev->spec.hidden)
+        if (dev->isAggregate || dev->desc.hidden)
             continue;
         if (input ? !dev->inputs.empty() : !dev->outputs.empty())
             return id;

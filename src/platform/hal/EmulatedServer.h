@@ -91,7 +91,7 @@ public:
     OSStatus deviceStop(ObjectID device, IOProcID procID) override;
 
     // The world.
-    ObjectID addDevice(const DeviceSpec& spec);
+    ObjectID addDevice(const DeviceSpec& desc);
     /// Unplugs: the device disappears; processes playing to it follow the default output.
     bool removeDevice(ObjectID device);
     bool setDefaultInputDevice(ObjectID device);
@@ -104,7 +104,7 @@ public:
     ObjectID deviceForUID(const std::string& uid) const;
 
     /// Spawns a process object; an unreadable sound file is reported in `error` and plays silence.
-    ObjectID spawnProcess(const ProcessSpec& spec, std::string* error = nullptr);
+    ObjectID spawnProcess(const ProcessSpec& desc, std::string* error = nullptr);
     bool quitProcess(ObjectID process);
     bool setProcessRunningOutput(ObjectID process, bool running);
     bool setProcessRunningInput(ObjectID process, bool running);

@@ -46,7 +46,7 @@ struct SubDevice {
 struct Device {
     ObjectID id = 0;
     bool isAggregate = false;
-    DeviceSpec spec;
+    DeviceSpec desc;
     std::vector<StreamInfo> inputs;
     std::vector<StreamInfo> outputs;
     std::shared_ptr<const Generator> inputGenerator;
@@ -73,7 +73,7 @@ struct Device {
     std::vector<std::string> tapUUIDs;
     std::unique_ptr<AggregateOutputRing> ring;
 
-    double realRate() const { return spec.nominalSampleRate * (1.0 + spec.driftPPM * 1e-6); }
+    double realRate() const { return desc.nominalSampleRate * (1.0 + desc.driftPPM * 1e-6); }
     std::uint32_t inputChannels() const;
     std::uint32_t outputChannels() const;
     bool hasStartedProcs() const;
@@ -82,7 +82,7 @@ struct Device {
 
 struct Process {
     ObjectID id = 0;
-    ProcessSpec spec;
+    ProcessSpec desc;
     std::shared_ptr<const Generator> generator;
 };
 

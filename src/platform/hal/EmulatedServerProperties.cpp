@@ -110,7 +110,7 @@ OSStatus EmulatedServer::Impl::describeSystem(const PropertyAddress& address, st
             std::int32_t pid;
             std::memcpy(&pid, qualifier, sizeof pid);
             for (ObjectID id : processOrder) {
-                if (processes.at(id).spec.pid == pid)
+                if (processes.at(id).desc.pid == pid)
                     result = id;
             }
         }
@@ -125,7 +125,7 @@ OSStatus EmulatedServer::Impl::describeSystem(const PropertyAddress& address, st
             String* uid;
             std::memcpy(&uid, qualifier, sizeof uid);
             for (ObjectID id : deviceOrder) {
-                if (uid && device(id)->spec.uid == uid->value())
+                if (uid && device(id)->desc.uid == uid->value())
                     result = id;
             }
         }
@@ -149,19 +149,19 @@ OSStatus EmulatedServer::Impl::describeDevice(
         put(data, dev.isAggregate ? kClassAggregateDevice : kClassDevice);
         return kNoError;
     case kSelectorName:
-        data->string = dev.spec.name;
+        data->string = dev.desc.name;
         return kNoError;
     case kSelectorDeviceUID:
-        data->string = dev.spec.uid;
+        data->string = dev.desc.uid;
         return kNoError;
     case kSelectorTransportType:
-        put(data, dev.spec.transport);
+        put(data, dev.desc.transport);
         return kNoError;
     case kSelectorNominalSampleRate:
-        put(data, dev.spec.nominalSampleRate);
+        put(data, dev.desc.nominalSampleRate);
         return kNoError;
     case kSelectorIsHidden:
-        put(data, std::uint32_t(dev.spec.hidden ? 1 : 0));
+        put(data, std::uint32_t(dev.desc.hidden ? 1 : 0));
         return kNoError;
     case kSelectorIsAlive:
         put(data, std::uint32_t(1));
@@ -170,7 +170,7 @@ OSStatus EmulatedServer::Impl::describeDevice(
         put(data, std::uint32_t(dev.hasStartedProcs() ? 1 : 0));
         return kNoError;
     case kSelectorBufferFrameSize:
-        put(data, dev.spec.bufferFrames);
+        put(data, dev.desc.bufferFrames);
         return kNoError;
     case kSelectorStreamConfiguration:
         if (!isDirectional(scope))
@@ -193,18 +193,18 @@ OSStatus EmulatedServer::Impl::describeDevice(
     case kSelectorLatency:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
-        put(data, dev.spec.latencyFrames);
+        put(data, dev.desc.latencyFrames);
         return kNoError;
     case kSelectorSafetyOffset:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
-        put(data, dev.spec.safetyOffsetFrames);
+        put(data, dev.desc.safetyOffsetFrames);
         return kNoError;
     case kSelectorAggregateClockDevice:
         if (!dev.isAggregate)
             return kUnknownPropertyError;
         if (const Device* clock = device(dev.clockDevice))
-            data->string = clock->spec.uid;
+            data->string = clock->desc.uid;
         else
             data->string = std::string();
         return kNoError;
@@ -232,7 +232,7 @@ OSStatus EmulatedServer::Impl::describeStream(
         return kNoError;
     case kSelectorVirtualFormat:
     case kSelectorPhysicalFormat:
-        put(data, floatFormat(dev->spec.nominalSampleRate, info->channels));
+        put(data, floatFormat(dev->desc.nominalSampleRate, info->channels));
         return kNoError;
     case kSelectorStreamDirection:
         put(data, std::uint32_t(isInput ? 1 : 0));
@@ -255,22 +255,22 @@ OSStatus EmulatedServer::Impl::describeProcess(
         put(data, kClassProcess);
         return kNoError;
     case kSelectorProcessPID:
-        put(data, process.spec.pid);
+        put(data, process.desc.pid);
         return kNoError;
     case kSelectorProcessBundleID:
-        data->string = process.spec.bundleID;
+        data->string = process.desc.bundleID;
         return kNoError;
     case kSelectorName:
-        data->string = process.spec.name;
+        data->string = process.desc.name;
         return kNoError;
     case kSelectorProcessIsRunningOutput:
-        put(data, std::uint32_t(process.spec.runningOutput ? 1 : 0));
+        put(data, std::uint32_t(process.desc.runningOutput ? 1 : 0));
         return kNoError;
     case kSelectorProcessIsRunningInput:
-        put(data, std::uint32_t(process.spec.runningInput ? 1 : 0));
+        put(data, std::uint32_t(process.desc.runningInput ? 1 : 0));
         return kNoError;
     case kSelectorProcessIsRunning:
-        put(data, std::uint32_t(process.spec.runningOutput || process.spec.runningInput ? 1 : 0));
+        put(data, std::uint32_t(process.desc.runningOutput || process.desc.runningInput ? 1 : 0));
         return kNoError;
     case kSelectorProcessDevices: {
         std::vector<ObjectID> ids;

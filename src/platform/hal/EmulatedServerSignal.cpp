@@ -64,7 +64,7 @@ void EmulatedServer::Impl::mixProcesses(Device& dev, double start, std::uint32_t
     const double step = 1.0 / dev.realRate();
     for (ObjectID id : processOrder) {
         const Process& process = processes.at(id);
-        if (!process.spec.runningOutput || process.generator->isSilent() || resolveOutput(process) != dev.id)
+        if (!process.desc.runningOutput || process.generator->isSilent() || resolveOutput(process) != dev.id)
             continue;
         if (isSilenced(id))
             continue;
@@ -106,7 +106,7 @@ void EmulatedServer::Impl::fillInputs(
                 // The tap hears what its processes send, before any muting at their outputs.
                 for (ObjectID id : processOrder) {
                     const Process& process = processes.at(id);
-                    if (process.spec.runningOutput && tap->second.covers(id))
+                    if (process.desc.runningOutput && tap->second.covers(id))
                         process.generator->addStereo(start, step, frames, 1.0f, stereo.data());
                 }
             }
@@ -148,7 +148,7 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
             return;
         dev = found->second;
         const dispatch::Duration t = timeline->now();
-        frames = dev->spec.bufferFrames;
+        frames = dev->desc.bufferFrames;
         const double start = seconds(t);
         std::fill(dev->mix.begin(), dev->mix.end(), 0.0f);
         if (!dev->isAggregate) {
@@ -168,7 +168,7 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
         inputTime = now;
         inputTime.mSampleTime -= frames;
         outputTime = now;
-        outputTime.mSampleTime += frames + dev->spec.safetyOffsetFrames;
+        outputTime.mSampleTime += frames + dev->desc.safetyOffsetFrames;
         ++dev->cycleIndex;
         scheduleCycle(*dev);
     }

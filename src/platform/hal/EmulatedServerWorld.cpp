@@ -45,17 +45,17 @@ OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, Ob
     if (uid.empty())
         return kIllegalOperationError;
     for (const auto& [id, dev] : s.devices) {
-        if (dev->spec.uid == uid)
+        if (dev->desc.uid == uid)
             return kIllegalOperationError;
     }
     auto agg = std::make_shared<Device>();
     agg->isAggregate = true;
     agg->id = s.newID();
-    agg->spec.uid = uid;
-    agg->spec.name = text(description, aggregate_key::name);
-    if (agg->spec.name.empty())
-        agg->spec.name = "Aggregate";
-    agg->spec.transport = kTransportAggregate;
+    agg->desc.uid = uid;
+    agg->desc.name = text(description, aggregate_key::name);
+    if (agg->desc.name.empty())
+        agg->desc.name = "Aggregate";
+    agg->desc.transport = kTransportAggregate;
     agg->isPrivate = flag(description, aggregate_key::isPrivate);
     agg->stacked = flag(description, aggregate_key::isStacked);
 
@@ -63,7 +63,7 @@ OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, Ob
         const std::string subUID = text(entry, aggregate_key::uid);
         ObjectID found = 0;
         for (ObjectID id : s.deviceOrder) {
-            if (s.physicalDevice(id) && s.device(id)->spec.uid == subUID)
+            if (s.physicalDevice(id) && s.device(id)->desc.uid == subUID)
                 found = id;
         }
         if (!found)
@@ -95,17 +95,17 @@ OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, Ob
         clock = s.device(agg->subs.front().device);
     if (clock) {
         agg->clockDevice = clock->id;
-        agg->spec.nominalSampleRate = clock->spec.nominalSampleRate;
-        agg->spec.driftPPM = clock->spec.driftPPM;
-        agg->spec.bufferFrames = clock->spec.bufferFrames;
-        agg->spec.latencyFrames = clock->spec.latencyFrames + clock->spec.bufferFrames + kSlackFrames;
-        agg->spec.safetyOffsetFrames = clock->spec.safetyOffsetFrames;
+        agg->desc.nominalSampleRate = clock->desc.nominalSampleRate;
+        agg->desc.driftPPM = clock->desc.driftPPM;
+        agg->desc.bufferFrames = clock->desc.bufferFrames;
+        agg->desc.latencyFrames = clock->desc.latencyFrames + clock->desc.bufferFrames + kSlackFrames;
+        agg->desc.safetyOffsetFrames = clock->desc.safetyOffsetFrames;
     } else {
         // A tap-only aggregate runs at the taps' rate on the default output's clock.
-        agg->spec.nominalSampleRate = 48000.0;
+        agg->desc.nominalSampleRate = 48000.0;
         if (const Device* output = s.device(s.defaultOutput)) {
             agg->clockDevice = output->id;
-            agg->spec.driftPPM = output->spec.driftPPM;
+            agg->desc.driftPPM = output->desc.driftPPM;
         }
     }
 
@@ -182,32 +182,32 @@ void EmulatedServer::Impl::forgetDevice(ObjectID id)
 
 // ---- devices
 
-ObjectID EmulatedServer::addDevice(const DeviceSpec& spec)
+ObjectID EmulatedServer::addDevice(const DeviceSpec& desc)
 {
     std::lock_guard lock(impl_->mutex);
     Impl& s = *impl_;
     auto dev = std::make_shared<Device>();
     dev->id = s.newID();
-    dev->spec = spec;
-    if (dev->spec.bufferFrames == 0)
-        dev->spec.bufferFrames = 512;
-    dev->inputs = s.makeStreams(dev->id, spec.inputStreams, true, spec.streamLatencyFrames);
-    dev->outputs = s.makeStreams(dev->id, spec.outputStreams, false, spec.streamLatencyFrames);
-    dev->inputGenerator = makeGenerator(spec.inputSignal);
+    dev->desc = desc;
+    if (dev->desc.bufferFrames == 0)
+        dev->desc.bufferFrames = 512;
+    dev->inputs = s.makeStreams(dev->id, desc.inputStreams, true, desc.streamLatencyFrames);
+    dev->outputs = s.makeStreams(dev->id, desc.outputStreams, false, desc.streamLatencyFrames);
+    dev->inputGenerator = makeGenerator(desc.inputSignal);
     s.rebuildBuffers(*dev);
     s.devices[dev->id] = dev;
     s.deviceOrder.push_back(dev->id);
     s.startClock(*dev);
     s.notify(kSystemObject, { kSelectorDevices });
-    if (!s.defaultOutput && !dev->outputs.empty() && !spec.hidden) {
+    if (!s.defaultOutput && !dev->outputs.empty() && !desc.hidden) {
         s.defaultOutput = dev->id;
         s.notify(kSystemObject, { kSelectorDefaultOutputDevice });
     }
-    if (!s.defaultSystemOutput && !dev->outputs.empty() && !spec.hidden) {
+    if (!s.defaultSystemOutput && !dev->outputs.empty() && !desc.hidden) {
         s.defaultSystemOutput = dev->id;
         s.notify(kSystemObject, { kSelectorDefaultSystemOutputDevice });
     }
-    if (!s.defaultInput && !dev->inputs.empty() && !spec.hidden) {
+    if (!s.defaultInput && !dev->inputs.empty() && !desc.hidden) {
         s.defaultInput = dev->id;
         s.notify(kSystemObject, { kSelectorDefaultInputDevice });
     }
@@ -230,8 +230,8 @@ bool EmulatedServer::removeDevice(ObjectID id)
             subs.end());
     }
     for (auto& [pid, process] : s.processes) {
-        if (process.spec.outputDevice == id)
-            process.spec.outputDevice = 0;
+        if (process.desc.outputDevice == id)
+            process.desc.outputDevice = 0;
     }
     s.notify(kSystemObject, { kSelectorDevices });
     const auto replace = [&](ObjectID& slot, bool input, PropertySelector selector) {
@@ -286,8 +286,8 @@ bool EmulatedServer::setDeviceHidden(ObjectID id, bool hidden)
     Device* dev = impl_->physicalDevice(id);
     if (!dev)
         return false;
-    if (dev->spec.hidden != hidden) {
-        dev->spec.hidden = hidden;
+    if (dev->desc.hidden != hidden) {
+        dev->desc.hidden = hidden;
         impl_->notify(id, { kSelectorIsHidden });
     }
     return true;
@@ -304,8 +304,8 @@ bool EmulatedServer::setStreamLayout(
     auto& list = input ? dev->inputs : dev->outputs;
     for (const auto& stream : list)
         impl_->streams.erase(stream.id);
-    list = impl_->makeStreams(id, channels, input, dev->spec.streamLatencyFrames);
-    (input ? dev->spec.inputStreams : dev->spec.outputStreams) = channels;
+    list = impl_->makeStreams(id, channels, input, dev->desc.streamLatencyFrames);
+    (input ? dev->desc.inputStreams : dev->desc.outputStreams) = channels;
     impl_->rebuildBuffers(*dev);
     impl_->notify(id, { kSelectorStreamConfiguration, scope });
     impl_->notify(id, { kSelectorStreams, scope });
@@ -326,7 +326,7 @@ ObjectID EmulatedServer::deviceForUID(const std::string& uid) const
 {
     std::lock_guard lock(impl_->mutex);
     for (ObjectID id : impl_->deviceOrder) {
-        if (impl_->device(id)->spec.uid == uid)
+        if (impl_->device(id)->desc.uid == uid)
             return id;
     }
     return 0;
@@ -334,13 +334,13 @@ ObjectID EmulatedServer::deviceForUID(const std::string& uid) const
 
 // ---- processes
 
-ObjectID EmulatedServer::spawnProcess(const ProcessSpec& spec, std::string* error)
+ObjectID EmulatedServer::spawnProcess(const ProcessSpec& desc, std::string* error)
 {
-    auto generator = makeGenerator(spec.signal, error);
+    auto generator = makeGenerator(desc.signal, error);
     std::lock_guard lock(impl_->mutex);
     Process process;
     process.id = impl_->newID();
-    process.spec = spec;
+    process.desc = desc;
     process.generator = std::move(generator);
     impl_->processes[process.id] = process;
     impl_->processOrder.push_back(process.id);
@@ -366,9 +366,9 @@ bool setFlag(
     const auto found = s.processes.find(id);
     if (found == s.processes.end())
         return false;
-    if (found->second.spec.*field == value)
+    if (found->second.desc.*field == value)
         return true;
-    found->second.spec.*field = value;
+    found->second.desc.*field = value;
     s.notify(id, { selector });
     s.notify(id, { kSelectorProcessIsRunning });
     return true;
@@ -393,7 +393,7 @@ bool EmulatedServer::setProcessOutputDevice(ObjectID id, ObjectID deviceID)
     const auto found = impl_->processes.find(id);
     if (found == impl_->processes.end() || (deviceID != 0 && !impl_->physicalDevice(deviceID)))
         return false;
-    found->second.spec.outputDevice = deviceID;
+    found->second.desc.outputDevice = deviceID;
     impl_->notify(id, { kSelectorProcessDevices });
     return true;
 }
@@ -405,7 +405,7 @@ bool EmulatedServer::setProcessSignal(ObjectID id, const SignalSpec& signal, std
     const auto found = impl_->processes.find(id);
     if (found == impl_->processes.end())
         return false;
-    found->second.spec.signal = signal;
+    found->second.desc.signal = signal;
     found->second.generator = std::move(generator);
     return true;
 }
@@ -477,7 +477,7 @@ std::vector<float> EmulatedServer::monitorSeconds(ObjectID id, double seconds) c
     {
         std::lock_guard lock(impl_->mutex);
         if (const Device* dev = impl_->physicalDevice(id))
-            rate = dev->spec.nominalSampleRate;
+            rate = dev->desc.nominalSampleRate;
     }
     return monitor(id, std::uint64_t(std::llround(seconds * rate)));
 }
@@ -549,9 +549,9 @@ void EmulatedServer::Impl::startAggregateRing(Device& agg)
         if (const Device* dev = device(sub.device))
             largest = std::max(largest,
                 std::uint32_t(std::ceil(
-                    dev->spec.bufferFrames * agg.spec.nominalSampleRate / dev->spec.nominalSampleRate)));
+                    dev->desc.bufferFrames * agg.desc.nominalSampleRate / dev->desc.nominalSampleRate)));
     }
-    const std::uint32_t capacity = agg.spec.bufferFrames + largest + 2 * kSlackFrames + 8;
+    const std::uint32_t capacity = agg.desc.bufferFrames + largest + 2 * kSlackFrames + 8;
     agg.ring
         = std::make_unique<AggregateOutputRing>(std::max<std::uint32_t>(agg.outputChannels(), 1), capacity);
     for (auto& sub : agg.subs) {
@@ -559,7 +559,7 @@ void EmulatedServer::Impl::startAggregateRing(Device& agg)
         if (!dev)
             continue;
         SubDeviceReader::Setup setup;
-        setup.nominalStep = agg.spec.nominalSampleRate / dev->spec.nominalSampleRate;
+        setup.nominalStep = agg.desc.nominalSampleRate / dev->desc.nominalSampleRate;
         setup.actualStep = agg.realRate() / dev->realRate();
         setup.driftCompensated = sub.driftCompensated;
         setup.firstChannel = sub.firstChannel;
@@ -571,7 +571,7 @@ void EmulatedServer::Impl::startAggregateRing(Device& agg)
 
 void EmulatedServer::Impl::scheduleCycle(Device& dev)
 {
-    const double offset = double(dev.cycleIndex) * double(dev.spec.bufferFrames) * 1e9 / dev.realRate();
+    const double offset = double(dev.cycleIndex) * double(dev.desc.bufferFrames) * 1e9 / dev.realRate();
     const dispatch::Duration at = dev.clockStart + dispatch::Duration(std::llround(offset));
     std::weak_ptr<Impl> weak = weak_from_this();
     const ObjectID id = dev.id;

@@ -16,16 +16,16 @@ public:
 
 class Sine final : public Generator {
 public:
-    explicit Sine(SineSignal spec)
-        : spec_(spec)
+    explicit Sine(SineSignal desc)
+        : desc_(desc)
     {
     }
     void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
     {
-        const double level = spec_.level * gain;
+        const double level = desc_.level * gain;
         for (std::uint32_t i = 0; i < frames; ++i) {
             // Whole cycles are dropped before the sine so that long times keep their precision.
-            const double cycles = spec_.frequency * (start + step * double(i));
+            const double cycles = desc_.frequency * (start + step * double(i));
             const float value
                 = float(level * std::sin(2.0 * std::numbers::pi * (cycles - std::floor(cycles))));
             stereo[2 * i] += value;
@@ -34,35 +34,35 @@ public:
     }
 
 private:
-    SineSignal spec_;
+    SineSignal desc_;
 };
 
 // White noise that is a pure function of the 48 kHz sample index, so two listeners agree.
 class Noise final : public Generator {
 public:
-    explicit Noise(NoiseSignal spec)
-        : spec_(spec)
+    explicit Noise(NoiseSignal desc)
+        : desc_(desc)
     {
     }
     void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
     {
         for (std::uint32_t i = 0; i < frames; ++i) {
             const auto index = std::uint64_t(std::llround((start + step * double(i)) * 48000.0));
-            stereo[2 * i] += float(spec_.level * gain * value(index, 0));
-            stereo[2 * i + 1] += float(spec_.level * gain * value(index, 1));
+            stereo[2 * i] += float(desc_.level * gain * value(index, 0));
+            stereo[2 * i + 1] += float(desc_.level * gain * value(index, 1));
         }
     }
 
 private:
     double value(std::uint64_t index, std::uint64_t channel) const
     {
-        std::uint64_t x = index * 0x9E3779B97F4A7C15ull ^ (channel + 1) * 0xBF58476D1CE4E5B9ull ^ spec_.seed;
+        std::uint64_t x = index * 0x9E3779B97F4A7C15ull ^ (channel + 1) * 0xBF58476D1CE4E5B9ull ^ desc_.seed;
         x ^= x >> 31;
         x *= 0x94D049BB133111EBull;
         x ^= x >> 29;
         return double(x >> 11) / double(1ull << 53) * 2.0 - 1.0;
     }
-    NoiseSignal spec_;
+    NoiseSignal desc_;
 };
 
 // A sound file held in memory as stereo and played in a loop, linearly interpolated.
@@ -96,13 +96,13 @@ private:
     double level_;
 };
 
-std::shared_ptr<const Generator> loadSoundFile(const SoundFileSignal& spec, std::string* error)
+std::shared_ptr<const Generator> loadSoundFile(const SoundFileSignal& desc, std::string* error)
 {
     SF_INFO info {};
-    SNDFILE* file = sf_open(spec.path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open(desc.path.c_str(), SFM_READ, &info);
     if (!file) {
         if (error)
-            *error = "cannot open sound file " + spec.path + ": " + sf_strerror(nullptr);
+            *error = "cannot open sound file " + desc.path + ": " + sf_strerror(nullptr);
         return std::make_shared<Silence>();
     }
     std::vector<float> raw(std::size_t(info.frames) * std::size_t(info.channels));
@@ -110,7 +110,7 @@ std::shared_ptr<const Generator> loadSoundFile(const SoundFileSignal& spec, std:
     sf_close(file);
     if (read <= 0 || info.channels <= 0) {
         if (error)
-            *error = "sound file " + spec.path + " holds no audio";
+            *error = "sound file " + desc.path + " holds no audio";
         return std::make_shared<Silence>();
     }
     std::vector<float> stereo(std::size_t(read) * 2);
@@ -120,18 +120,18 @@ std::shared_ptr<const Generator> loadSoundFile(const SoundFileSignal& spec, std:
         stereo[2 * i] = left;
         stereo[2 * i + 1] = right;
     }
-    return std::make_shared<SoundFile>(std::move(stereo), double(info.samplerate), spec.level);
+    return std::make_shared<SoundFile>(std::move(stereo), double(info.samplerate), desc.level);
 }
 
 } // namespace
 
-std::shared_ptr<const Generator> makeGenerator(const SignalSpec& spec, std::string* error)
+std::shared_ptr<const Generator> makeGenerator(const SignalSpec& desc, std::string* error)
 {
-    if (const auto* sine = std::get_if<SineSignal>(&spec))
+    if (const auto* sine = std::get_if<SineSignal>(&desc))
         return std::make_shared<Sine>(*sine);
-    if (const auto* noise = std::get_if<NoiseSignal>(&spec))
+    if (const auto* noise = std::get_if<NoiseSignal>(&desc))
         return std::make_shared<Noise>(*noise);
-    if (const auto* file = std::get_if<SoundFileSignal>(&spec))
+    if (const auto* file = std::get_if<SoundFileSignal>(&desc))
         return loadSoundFile(*file, error);
     return std::make_shared<Silence>();
 }

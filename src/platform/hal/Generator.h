@@ -35,7 +35,7 @@ public:
     virtual bool isSilent() const { return false; }
 };
 
-/// A generator for the spec; a sound file that cannot be read gives an error text and silence.
-std::shared_ptr<const Generator> makeGenerator(const SignalSpec& spec, std::string* error = nullptr);
+/// A generator for the signal; a sound file that cannot be read gives an error text and silence.
+std::shared_ptr<const Generator> makeGenerator(const SignalSpec& desc, std::string* error = nullptr);
 
 } // namespace hal

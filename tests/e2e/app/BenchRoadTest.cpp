@@ -91,14 +91,14 @@ TEST_P(BenchTone, PlaysAtTheDefaultOutputForAMinuteWithoutUnderruns)
     world.server().setProcessRunningOutput(world.appB, false);
     hal::ObjectID output = world.speakers;
     if (c.bufferFrames) {
-        hal::DeviceSpec spec;
-        spec.uid = "bench.monitors";
-        spec.name = "Studio Monitors";
-        spec.outputStreams = { 2 };
-        spec.bufferFrames = c.bufferFrames;
-        spec.latencyFrames = 48;
-        spec.safetyOffsetFrames = 24;
-        output = world.server().addDevice(spec);
+        hal::DeviceSpec desc;
+        desc.uid = "bench.monitors";
+        desc.name = "Studio Monitors";
+        desc.outputStreams = { 2 };
+        desc.bufferFrames = c.bufferFrames;
+        desc.latencyFrames = 48;
+        desc.safetyOffsetFrames = 24;
+        output = world.server().addDevice(desc);
         world.server().setDefaultOutputDevice(output);
     }
     probe->startSynthetic();

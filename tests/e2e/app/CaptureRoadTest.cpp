@@ -115,13 +115,13 @@ TEST_F(CaptureRoad, AnApplicationIsRecordedWhileItStaysAudible)
 
 TEST_F(CaptureRoad, AnInputDeviceAt44100IsRecordedAt48000WithItsPitch)
 {
-    hal::DeviceSpec spec;
-    spec.uid = "capture.input-44k";
-    spec.name = "Input 44.1";
-    spec.nominalSampleRate = 44100;
-    spec.inputStreams = { 2 };
-    spec.inputSignal = hal::SineSignal { 1000.0, 0.5 };
-    const hal::ObjectID device = world.server().addDevice(spec);
+    hal::DeviceSpec desc;
+    desc.uid = "capture.input-44k";
+    desc.name = "Input 44.1";
+    desc.nominalSampleRate = 44100;
+    desc.inputStreams = { 2 };
+    desc.inputSignal = hal::SineSignal { 1000.0, 0.5 };
+    const hal::ObjectID device = world.server().addDevice(desc);
     capture->setSource(CaptureController::InputDevice { device });
     capture->record();
     ASSERT_TRUE(capture->isRecording()) << capture->statusLine().toStdString();

@@ -122,14 +122,14 @@ TEST_F(BenchEngineTest, LatencyBreakdownAddsRingAndPresentation)
     const Case cases[] = { { 160, 48, 32, 480, 15.0 }, { 64, 32, 0, 960, 22.0 } };
     int index = 0;
     for (const Case& c : cases) {
-        hal::DeviceSpec spec;
-        spec.uid = "latency-" + std::to_string(index++);
-        spec.name = "Latency test output";
-        spec.outputStreams = { 2 };
-        spec.latencyFrames = c.latency;
-        spec.safetyOffsetFrames = c.safetyOffset;
-        spec.streamLatencyFrames = c.streamLatency;
-        world.server().setDefaultOutputDevice(world.server().addDevice(spec));
+        hal::DeviceSpec desc;
+        desc.uid = "latency-" + std::to_string(index++);
+        desc.name = "Latency test output";
+        desc.outputStreams = { 2 };
+        desc.latencyFrames = c.latency;
+        desc.safetyOffsetFrames = c.safetyOffset;
+        desc.streamLatencyFrames = c.streamLatency;
+        world.server().setDefaultOutputDevice(world.server().addDevice(desc));
 
         ProbeEngine bench(kRate, 2, 16384, 4096, 8.0);
         bench.startLive();

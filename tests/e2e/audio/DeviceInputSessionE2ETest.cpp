@@ -46,13 +46,13 @@ TEST_P(InputDevices, TheSinkReceivesTheDeviceToneAt48kHzOnBothStereoChannels)
 {
     const InputCase c = GetParam();
     EmulatedWorld world;
-    hal::DeviceSpec spec;
-    spec.uid = std::string("input.") + c.name;
-    spec.name = c.name;
-    spec.nominalSampleRate = c.rate;
-    spec.inputStreams = c.streams;
-    spec.inputSignal = hal::SineSignal { c.frequency, 0.5 };
-    const hal::ObjectID device = world.server().addDevice(spec);
+    hal::DeviceSpec desc;
+    desc.uid = std::string("input.") + c.name;
+    desc.name = c.name;
+    desc.nominalSampleRate = c.rate;
+    desc.inputStreams = c.streams;
+    desc.inputSignal = hal::SineSignal { c.frequency, 0.5 };
+    const hal::ObjectID device = world.server().addDevice(desc);
     ASSERT_NE(device, 0u);
 
     auto ring = std::make_shared<AudioRingBuffer>(65536, 2);

@@ -88,13 +88,13 @@ TEST(MixSignalPath, ADestinationOnATwoDeviceAggregatePlaysToBoth)
 TEST(MixSignalPath, ADestinationOnADeviceAtAnotherRateKeepsThePitch)
 {
     MixWorld mix;
-    hal::DeviceSpec spec;
-    spec.uid = "test.headphones";
-    spec.name = "Test Headphones";
-    spec.transport = hal::kTransportBluetooth;
-    spec.nominalSampleRate = 44100.0;
-    spec.outputStreams = { 2 };
-    const hal::ObjectID headphones = mix.world.server().addDevice(spec);
+    hal::DeviceSpec desc;
+    desc.uid = "test.headphones";
+    desc.name = "Test Headphones";
+    desc.transport = hal::kTransportBluetooth;
+    desc.nominalSampleRate = 44100.0;
+    desc.outputStreams = { 2 };
+    const hal::ObjectID headphones = mix.world.server().addDevice(desc);
     mix.destinationTo(QStringLiteral("main"), { QStringLiteral("test.headphones") });
     mix.tapProcess(mix.world.player);
     mix.routing->connect(MixWorld::appSource(mix.world.player), QStringLiteral("main"));
