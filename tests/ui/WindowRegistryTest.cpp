@@ -12,8 +12,8 @@ class WindowRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const WindowSpec& spec : kWindowSpecs) {
-            const QString id = QString::fromUtf8(spec.id);
+        for (const WindowDescription& desc : kWindowDescriptions) {
+            const QString id = QString::fromUtf8(desc.id);
             registry.setFactory(id, [this, id] {
                 ++built[id];
                 return new QLabel(id);
@@ -40,7 +40,7 @@ TEST_F(WindowRegistryTest, EachWindowHasItsTitleAndDefaultSize)
         { "plugins", "Plugins", { 560, 520 }, { 0, 0 } },
         { "pianoroll", "Piano Roll", { 900, 560 }, { 0, 0 } },
     };
-    ASSERT_EQ(std::size(cases), kWindowSpecs.size());
+    ASSERT_EQ(std::size(cases), kWindowDescriptions.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         QWidget* w = registry.open(QString::fromUtf8(c.id));

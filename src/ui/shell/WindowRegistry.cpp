@@ -10,15 +10,15 @@ WindowRegistry::~WindowRegistry()
 
 void WindowRegistry::setFactory(const QString& id, Factory factory)
 {
-    if (!windowSpec(id))
+    if (!windowDescription(id))
         throw WindowRegistryError(QStringLiteral("There is no window \"%1\".").arg(id));
     m_factories.insert(id, std::move(factory));
 }
 
 QWidget* WindowRegistry::open(const QString& id)
 {
-    const std::optional<WindowSpec> spec = windowSpec(id);
-    if (!spec)
+    const std::optional<WindowDescription> desc = windowDescription(id);
+    if (!desc)
         throw WindowRegistryError(QStringLiteral("There is no window \"%1\".").arg(id));
 
     QWidget* w = window(id);
@@ -31,10 +31,10 @@ QWidget* WindowRegistry::open(const QString& id)
             throw WindowRegistryError(QStringLiteral("The window \"%1\" could not be built.").arg(id));
         w->setParent(nullptr);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowTitle(QString::fromUtf8(spec->title));
-        if (!spec->minimumSize.isEmpty())
-            w->setMinimumSize(spec->minimumSize);
-        w->resize(spec->defaultSize);
+        w->setWindowTitle(QString::fromUtf8(desc->title));
+        if (!desc->minimumSize.isEmpty())
+            w->setMinimumSize(desc->minimumSize);
+        w->resize(desc->defaultSize);
         m_windows.insert(id, w);
     }
     if (w->isMinimized())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/WindowSpec.h"
+#include "ui/shell/WindowDescription.h"
 
 #include <QHash>
 #include <QPointer>

@@ -8,7 +8,7 @@
 namespace olbrix {
 
 // One of the application's windows, opened by id.
-struct WindowSpec {
+struct WindowDescription {
     const char* id;
     const char* title;
     QSize defaultSize;
@@ -16,7 +16,7 @@ struct WindowSpec {
 };
 
 // In declaration order; the first opens at launch.
-inline const std::array<WindowSpec, 5> kWindowSpecs = { {
+inline const std::array<WindowDescription, 5> kWindowDescriptions = { {
     { "main", "OLBRIX", { 1280, 800 }, { 960, 620 } },
     { "probe", "V1 Erede", { 520, 420 }, {} },
     { "capture", "Capture", { 480, 380 }, {} },
@@ -24,6 +24,6 @@ inline const std::array<WindowSpec, 5> kWindowSpecs = { {
     { "pianoroll", "Piano Roll", { 900, 560 }, {} },
 } };
 
-std::optional<WindowSpec> windowSpec(const QString& id);
+std::optional<WindowDescription> windowDescription(const QString& id);
 
 } // namespace olbrix
