@@ -89,8 +89,16 @@ protected:
     {
         std::vector<JournalLine> lines;
         QString error;
+        // Wait for the newlines first: the journal queue may be in the middle of an append,
+        // and a line is whole once its newline is there.
+        const auto newlines = [] {
+            QFile file(MidiControlService::journalURL());
+            return file.open(QIODevice::ReadOnly) ? std::size_t(file.readAll().count('\n')) : 0;
+        };
         const bool reached = dispatch::pumpMainUntil(
             [&] {
+                if (newlines() < count)
+                    return false;
                 auto read = test::readJournalWithPython(MidiControlService::journalURL(), &error);
                 if (!read)
                     return true;
