@@ -1,5 +1,6 @@
 #include "app/capture/CaptureController.h"
 
+#include "app/RepeatingTimer.h"
 #include "app/Presenter.h"
 #include "app/capture/RecordingFileName.h"
 #include "app/capture/TapStatsLine.h"
@@ -25,15 +26,6 @@ QString initialStatus()
 {
     return QStringLiteral(
         "Test Tone needs no capture permission. Real sources ask the system for permission on first record.");
-}
-
-QTimer* makeRepeatingTimer(QObject* owner, int intervalMs)
-{
-    // A plain main-thread timer, tied to no widget: it keeps firing while a menu is open.
-    auto* timer = new QTimer(owner);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(intervalMs);
-    return timer;
 }
 
 } // namespace
@@ -211,20 +203,12 @@ void CaptureController::chooseDestination()
 
 void CaptureController::startUITimer()
 {
-    if (m_uiTimer)
-        delete m_uiTimer.data();
-    m_uiTimer = makeRepeatingTimer(this, kMeterIntervalMs);
-    connect(m_uiTimer, &QTimer::timeout, this, &CaptureController::refreshMeter);
-    m_uiTimer->start();
+    restartRepeatingTimer(m_uiTimer, this, kMeterIntervalMs, &CaptureController::refreshMeter);
 }
 
 void CaptureController::startStatsTimer()
 {
-    if (m_statsTimer)
-        delete m_statsTimer.data();
-    m_statsTimer = makeRepeatingTimer(this, kStatsIntervalMs);
-    connect(m_statsTimer, &QTimer::timeout, this, &CaptureController::refreshStats);
-    m_statsTimer->start();
+    restartRepeatingTimer(m_statsTimer, this, kStatsIntervalMs, &CaptureController::refreshStats);
 }
 
 void CaptureController::refreshMeter()

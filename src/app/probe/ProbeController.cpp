@@ -1,5 +1,6 @@
 #include "app/probe/ProbeController.h"
 
+#include "app/RepeatingTimer.h"
 #include "app/capture/TapStatsLine.h"
 #include "app/capture/ToneProducer.h"
 #include "app/chain/MixFailure.h"
@@ -18,15 +19,6 @@ QString idleStatus()
 {
     return QStringLiteral(
         "Idle. Test tone needs no capture permission; arming a tap asks the system for permission.");
-}
-
-QTimer* makeRepeatingTimer(QObject* owner, int intervalMs)
-{
-    // A plain main-thread timer, tied to no widget: it keeps firing while a menu is open.
-    auto* timer = new QTimer(owner);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(intervalMs);
-    return timer;
 }
 
 } // namespace
@@ -219,20 +211,12 @@ void ProbeController::stopAll()
 
 void ProbeController::startMeterTimer()
 {
-    if (m_meterTimer)
-        delete m_meterTimer.data();
-    m_meterTimer = makeRepeatingTimer(this, kMeterIntervalMs);
-    connect(m_meterTimer, &QTimer::timeout, this, &ProbeController::refreshMeter);
-    m_meterTimer->start();
+    restartRepeatingTimer(m_meterTimer, this, kMeterIntervalMs, &ProbeController::refreshMeter);
 }
 
 void ProbeController::startStatsTimer()
 {
-    if (m_statsTimer)
-        delete m_statsTimer.data();
-    m_statsTimer = makeRepeatingTimer(this, kStatsIntervalMs);
-    connect(m_statsTimer, &QTimer::timeout, this, &ProbeController::refreshStats);
-    m_statsTimer->start();
+    restartRepeatingTimer(m_statsTimer, this, kStatsIntervalMs, &ProbeController::refreshStats);
 }
 
 void ProbeController::refreshMeter()
