@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/permissions/CapturePermission.h"
+#include "support/HeldTimers.h"
 #include "support/MixWorld.h"
 #include "support/RecordingPresenter.h"
 
@@ -47,6 +48,7 @@ protected:
 
     QStringList recordings() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
 
+    HeldTimers heldTimers { &CaptureController::staticMetaObject };
     MixWorld world;
     RecordingPresenter presenter;
     QTemporaryDir folder;

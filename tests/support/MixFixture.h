@@ -2,6 +2,7 @@
 
 #include "app/chain/MasterChainController.h"
 #include "app/permissions/CapturePermission.h"
+#include "support/HeldTimers.h"
 #include "support/MixWorld.h"
 #include "support/RecordingPresenter.h"
 
@@ -54,6 +55,7 @@ protected:
         }
     }
 
+    HeldTimers heldTimers { &MasterChainController::staticMetaObject };
     MixWorld world;
     RecordingPresenter presenter;
     std::unique_ptr<CapturePermission> permission;

@@ -3,6 +3,7 @@
 #include "app/permissions/CapturePermission.h"
 #include "app/probe/ProbeController.h"
 #include "platform/dispatch/MainPump.h"
+#include "support/HeldTimers.h"
 #include "support/MixWorld.h"
 #include "support/RecordingPresenter.h"
 
@@ -58,6 +59,7 @@ protected:
         world.server().setProcessRunningOutput(world.appB, false);
     }
 
+    HeldTimers heldTimers { &ProbeController::staticMetaObject };
     MixWorld world;
     RecordingPresenter presenter;
     std::unique_ptr<CapturePermission> permission;

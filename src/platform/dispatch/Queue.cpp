@@ -105,13 +105,14 @@ Queue::Queue(std::shared_ptr<QueueCore> core)
 
 Queue Queue::main()
 {
-    static const auto core = [] {
-        auto c = std::make_shared<QueueCore>();
-        c->label = "main";
-        c->main = true;
+    // Never destroyed: a worker thread may still post its answer while the process exits.
+    static const auto* core = [] {
+        auto* c = new std::shared_ptr<QueueCore>(std::make_shared<QueueCore>());
+        (*c)->label = "main";
+        (*c)->main = true;
         return c;
     }();
-    return Queue(core);
+    return Queue(*core);
 }
 
 const std::string& Queue::label() const

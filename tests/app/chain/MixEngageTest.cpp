@@ -146,6 +146,7 @@ TEST_F(Engage, DisengageClearsPeaksKeepsFiguresAndReusesEngines)
 
 TEST_F(Engage, MeterTimerTicksOnTheMainLoop)
 {
+    heldTimers.release();
     addA();
     chain->engage();
     world.advance(0.5);

@@ -228,17 +228,23 @@ TEST_F(MixInserts, EditorsOpenForLoadedSlotsOnlyAndGoWithTheirSlotOrSend)
     EXPECT_EQ(PluginWindowManager::shared().windowCount(), 0u);
 }
 
-// Disabled until the shutdown race it exposes is fixed: a background thread sometimes reads freed
-// memory as this test's process exits (heap-use-after-free under ASan, after the test passed).
-TEST_F(MixInserts, DISABLED_AnEditorAnswerAfterItsSlotWasRemovedOpensNothing)
+TEST_F(MixInserts, AnEditorAnswerAfterItsSlotWasRemovedOpensNothing)
 {
+    const QUuid marker = load(installed(au::kSubtypeTrim));
     const QUuid slot = load(installed(au::kSubtypeLimiter));
     const auto weak = std::weak_ptr<au::AudioUnit>(chain->loadedUnit(slot, "main"));
     chain->openEditor(slot, "main");
     chain->removeSlot(slot, "main");
     EXPECT_FALSE(PluginWindowManager::shared().isRequestPending(slot));
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return weak.expired(); })) << "no request keeps the unit";
-    dispatch::drainMain();
+
+    // Both units answer on the one in-process host thread, in order: once the marker's answer is
+    // back on the main thread, the removed slot's answer has landed before it.
+    const auto markerAnswered = std::make_shared<bool>(false);
+    chain->loadedUnit(marker, "main")->requestViewController([markerAnswered](auto) {
+        dispatch::Queue::main().async([markerAnswered] { *markerAnswered = true; });
+    });
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return *markerAnswered; }));
     EXPECT_EQ(presenter.pluginEditorsShown, 0);
     EXPECT_FALSE(PluginWindowManager::shared().hasWindow(slot));
 }

@@ -45,14 +45,13 @@ struct ControlledComponent::State : std::enable_shared_from_this<State> {
             lock.unlock();
             completion(nullptr, std::nullopt);
             return;
-        case Mode::after: {
-            const auto wait = delay;
-            lock.unlock();
-            delayQueue.asyncAfter(wait, [self = shared_from_this(), completion = std::move(completion)] {
+        case Mode::after:
+            // Scheduled before the lock goes, so a test that sees the request counted can move
+            // virtual time on past the answer.
+            delayQueue.asyncAfter(delay, [self = shared_from_this(), completion = std::move(completion)] {
                 completion(self->makeUnit(), std::nullopt);
             });
             return;
-        }
         case Mode::atOnce:
             lock.unlock();
             completion(makeUnit(), std::nullopt);

@@ -4,6 +4,7 @@
 #include "app/permissions/CapturePermission.h"
 #include "app/probe/ProbeController.h"
 #include "platform/dispatch/MainPump.h"
+#include "support/HeldTimers.h"
 #include "support/MixWorld.h"
 #include "ui/tools/DiagnosticsPane.h"
 #include "ui/tools/MeterBar.h"
@@ -63,6 +64,7 @@ protected:
     double speakers1k() const { return world.toneAt(world.speakers, test::MixWorld::kFrequencyA, 0.3); }
     double headphones1k() const { return world.toneAt(world.headphones, test::MixWorld::kFrequencyA, 0.3); }
 
+    test::HeldTimers heldTimers { &ProbeController::staticMetaObject };
     test::MixWorld world;
     CapturePermission permission;
     QList<AudioProcessInfo> processes;
