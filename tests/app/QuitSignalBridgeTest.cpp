@@ -1,4 +1,5 @@
 #include "app/QuitSignalBridge.h"
+
 #include "platform/dispatch/MainPump.h"
 
 #include <csignal>

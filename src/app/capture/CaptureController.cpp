@@ -1,12 +1,12 @@
 #include "app/capture/CaptureController.h"
 
-#include "app/RepeatingTimer.h"
+#include "app/AssignIfChanged.h"
 #include "app/Presenter.h"
+#include "app/RepeatingTimer.h"
 #include "app/capture/RecordingFileName.h"
 #include "app/capture/TapStatsLine.h"
 #include "app/capture/ToneProducer.h"
 #include "app/chain/MixFailure.h"
-#include "app/permissions/CapturePermission.h"
 #include "audio/AudioRingBuffer.h"
 #include "audio/DeviceInputSession.h"
 #include "audio/ProcessTapSession.h"
@@ -59,18 +59,14 @@ CaptureController::~CaptureController()
 
 void CaptureController::setSource(const Source& source)
 {
-    if (m_source == source)
-        return;
-    m_source = source;
-    emit sourceChanged();
+    if (assignIfChanged(m_source, source))
+        emit sourceChanged();
 }
 
 void CaptureController::setFormat(FileFormat format)
 {
-    if (m_format == format)
-        return;
-    m_format = format;
-    emit formatChanged();
+    if (assignIfChanged(m_format, format))
+        emit formatChanged();
 }
 
 void CaptureController::record()
@@ -133,20 +129,15 @@ bool CaptureController::openTap(const Source& source)
     const auto target = app ? ProcessTapSession::TapTarget::process(app->processID)
                             : ProcessTapSession::TapTarget::systemMix();
     auto tap = std::make_unique<ProcessTapSession>(target, m_ring, ProcessTapSession::MuteMode::bypass);
-    try {
-        tap->activate();
-    } catch (const std::exception& error) {
-        setTraceLines(tap->trace());
-        tap->invalidate();
-        m_capturePermission.setStatus(CapturePermission::Status::denied);
-        setStatusLine(QStringLiteral("Tap failed: ") + failureDescription(error)
-            + QStringLiteral(". If permission was denied, re-enable in system settings."));
+    QStringList trace;
+    const auto failure = activateTap(*tap, m_capturePermission, trace);
+    setTraceLines(trace);
+    if (failure) {
+        setStatusLine(*failure);
         return false;
     }
-    setTraceLines(tap->trace());
     setStatsLines({});
     m_tapSession = std::move(tap);
-    m_capturePermission.setStatus(CapturePermission::Status::authorized);
     startStatsTimer();
     return true;
 }
@@ -225,77 +216,56 @@ void CaptureController::refreshMeter()
 
 void CaptureController::refreshStats()
 {
-    if (!m_tapSession)
-        return;
-    const QString line = tapStatsLine(m_tapSession->consumeStats());
-    m_statsLogger.info(line.toStdString());
-    QStringList lines = m_statsLines;
-    appendKeepingNewest(lines, line, kMaxStatsLines);
-    setStatsLines(lines);
+    if (m_tapSession)
+        setStatsLines(withNextStatsLine(m_statsLines, *m_tapSession, m_statsLogger, kMaxStatsLines));
 }
 
 void CaptureController::setDestinationDirectory(const QString& directory)
 {
-    if (m_destinationDirectory == directory)
-        return;
-    m_destinationDirectory = directory;
-    emit destinationDirectoryChanged(directory);
+    if (assignIfChanged(m_destinationDirectory, directory))
+        emit destinationDirectoryChanged(directory);
 }
 
 void CaptureController::setIsRecording(bool recording)
 {
-    if (m_isRecording == recording)
-        return;
-    m_isRecording = recording;
-    emit isRecordingChanged(recording);
+    if (assignIfChanged(m_isRecording, recording))
+        emit isRecordingChanged(recording);
 }
 
 void CaptureController::setElapsed(double seconds)
 {
-    if (m_elapsed == seconds)
-        return;
-    m_elapsed = seconds;
-    emit elapsedChanged(seconds);
+    if (assignIfChanged(m_elapsed, seconds))
+        emit elapsedChanged(seconds);
 }
 
 void CaptureController::setPeak(float peak)
 {
-    if (m_peak == peak)
-        return;
-    m_peak = peak;
-    emit peakChanged(peak);
+    if (assignIfChanged(m_peak, peak))
+        emit peakChanged(peak);
 }
 
 void CaptureController::setStatusLine(const QString& text)
 {
-    if (m_statusLine == text)
-        return;
-    m_statusLine = text;
-    emit statusLineChanged(text);
+    if (assignIfChanged(m_statusLine, text))
+        emit statusLineChanged(text);
 }
 
 void CaptureController::setLastRecording(const std::optional<CaptureRecorder::Summary>& summary)
 {
-    if (m_lastRecording == summary)
-        return;
-    m_lastRecording = summary;
-    emit lastRecordingChanged();
+    if (assignIfChanged(m_lastRecording, summary))
+        emit lastRecordingChanged();
 }
 
 void CaptureController::setTraceLines(const QStringList& lines)
 {
-    if (m_traceLines == lines)
-        return;
-    m_traceLines = lines;
-    emit traceLinesChanged();
+    if (assignIfChanged(m_traceLines, lines))
+        emit traceLinesChanged();
 }
 
 void CaptureController::setStatsLines(const QStringList& lines)
 {
-    if (m_statsLines == lines)
-        return;
-    m_statsLines = lines;
-    emit statsLinesChanged();
+    if (assignIfChanged(m_statsLines, lines))
+        emit statsLinesChanged();
 }
 
 } // namespace olbrix

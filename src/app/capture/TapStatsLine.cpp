@@ -1,5 +1,8 @@
 #include "app/capture/TapStatsLine.h"
 
+#include "app/chain/MixFailure.h"
+#include "app/permissions/CapturePermission.h"
+
 namespace olbrix {
 
 QString tapStatsLine(const ProcessTapSession::IOStats& stats)
@@ -24,6 +27,31 @@ void appendKeepingNewest(QStringList& lines, const QString& line, qsizetype limi
     lines << line;
     if (lines.size() > limit)
         lines.remove(0, lines.size() - limit);
+}
+
+QStringList withNextStatsLine(
+    QStringList lines, ProcessTapSession& tap, const oslog::Logger& logger, qsizetype limit)
+{
+    const QString line = tapStatsLine(tap.consumeStats());
+    logger.info(line.toStdString());
+    appendKeepingNewest(lines, line, limit);
+    return lines;
+}
+
+std::optional<QString> activateTap(ProcessTapSession& tap, CapturePermission& permission, QStringList& trace)
+{
+    try {
+        tap.activate();
+    } catch (const std::exception& error) {
+        trace = tap.trace();
+        tap.invalidate();
+        permission.setStatus(CapturePermission::Status::denied);
+        return QStringLiteral("Tap failed: ") + failureDescription(error)
+            + QStringLiteral(". If permission was denied, re-enable in system settings.");
+    }
+    trace = tap.trace();
+    permission.setStatus(CapturePermission::Status::authorized);
+    return std::nullopt;
 }
 
 } // namespace olbrix

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "audio/ProcessTapSession.h"
+#include "platform/oslog/Logger.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace olbrix {
+
+class CapturePermission;
 
 // One second of a tap's I/O statistics as the diagnostics pane shows it, e.g.
 // "stats: cb/s=100 frames/s=48000 [b0▶:0.250 b1:0.000] miss=0".
@@ -13,5 +17,15 @@ QString tapStatsLine(const ProcessTapSession::IOStats& stats);
 
 // Appends `line`, dropping the oldest lines so that at most `limit` remain.
 void appendKeepingNewest(QStringList& lines, const QString& line, qsizetype limit);
+
+// `lines` with the tap's statistics since the last call appended (at most `limit` lines kept);
+// the new line is logged too. Main thread.
+QStringList withNextStatsLine(
+    QStringList lines, ProcessTapSession& tap, const oslog::Logger& logger, qsizetype limit);
+
+// Activates `tap` and records what that says of capture permission. On failure the tap is
+// invalidated and the status line to show is returned. `trace` receives the tap's trace as the
+// activation left it. Main thread.
+std::optional<QString> activateTap(ProcessTapSession& tap, CapturePermission& permission, QStringList& trace);
 
 } // namespace olbrix

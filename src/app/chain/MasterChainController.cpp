@@ -1,7 +1,8 @@
 #include "app/chain/MasterChainController.h"
 
-#include "app/plugins/PluginWindowManager.h"
+#include "app/AssignIfChanged.h"
 #include "app/chain/MixStatusText.h"
+#include "app/plugins/PluginWindowManager.h"
 #include "audio/MultiOutputDevice.h"
 #include "core/AppIdentity.h"
 #include "core/OutputRouting.h"
@@ -130,34 +131,26 @@ const MixChannel* MasterChainController::findChannel(const QString& id) const
 
 void MasterChainController::setStatusLine(const QString& text)
 {
-    if (text == m_statusLine)
-        return;
-    m_statusLine = text;
-    emit statusLineChanged(m_statusLine);
+    if (assignIfChanged(m_statusLine, text))
+        emit statusLineChanged(m_statusLine);
 }
 
 void MasterChainController::setEngaged(bool engaged)
 {
-    if (engaged == m_isEngaged)
-        return;
-    m_isEngaged = engaged;
-    emit isEngagedChanged(m_isEngaged);
+    if (assignIfChanged(m_isEngaged, engaged))
+        emit isEngagedChanged(m_isEngaged);
 }
 
 void MasterChainController::setLatencyMs(double value)
 {
-    if (value == m_latencyMs)
-        return;
-    m_latencyMs = value;
-    emit latencyMsChanged(m_latencyMs);
+    if (assignIfChanged(m_latencyMs, value))
+        emit latencyMsChanged(m_latencyMs);
 }
 
 void MasterChainController::setUnderruns(quint64 value)
 {
-    if (value == m_underruns)
-        return;
-    m_underruns = value;
-    emit underrunsChanged(m_underruns);
+    if (assignIfChanged(m_underruns, value))
+        emit underrunsChanged(m_underruns);
 }
 
 void MasterChainController::setSourcePeaks(std::map<QString, float> peaks)

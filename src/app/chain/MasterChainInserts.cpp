@@ -1,4 +1,5 @@
 // Inserts of a destination: loading an effect, its editor, removal, order and bypass.
+#include "app/AssignIfChanged.h"
 #include "app/chain/InsertStatusText.h"
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
@@ -159,10 +160,8 @@ std::shared_ptr<au::AudioUnit> MasterChainController::loadedUnit(
 
 void MasterChainController::setBusy(bool busy)
 {
-    if (busy == m_isBusy)
-        return;
-    m_isBusy = busy;
-    emit isBusyChanged(m_isBusy);
+    if (assignIfChanged(m_isBusy, busy))
+        emit isBusyChanged(m_isBusy);
 }
 
 void MasterChainController::pushUnits(const QString& destinationID)

@@ -1,5 +1,6 @@
 #include "app/midi/MidiControlService.h"
 
+#include "app/AssignIfChanged.h"
 #include "app/midi/MidiReceivePipeline.h"
 #include "core/AppIdentity.h"
 #include "core/BusEventPark.h"
@@ -205,26 +206,20 @@ QString MidiControlService::journalURL()
 
 void MidiControlService::setListening(bool value)
 {
-    if (m_isListening == value)
-        return;
-    m_isListening = value;
-    emit isListeningChanged();
+    if (assignIfChanged(m_isListening, value))
+        emit isListeningChanged();
 }
 
 void MidiControlService::setStatusLine(const QString& value)
 {
-    if (m_statusLine == value)
-        return;
-    m_statusLine = value;
-    emit statusLineChanged();
+    if (assignIfChanged(m_statusLine, value))
+        emit statusLineChanged();
 }
 
 void MidiControlService::setSourceCount(qint64 value)
 {
-    if (m_sourceCount == value)
-        return;
-    m_sourceCount = value;
-    emit sourceCountChanged();
+    if (assignIfChanged(m_sourceCount, value))
+        emit sourceCountChanged();
 }
 
 } // namespace olbrix

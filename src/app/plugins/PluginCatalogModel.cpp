@@ -1,5 +1,6 @@
 #include "app/plugins/PluginCatalogModel.h"
 
+#include "app/AssignIfChanged.h"
 #include "audio/AudioUnitCatalog.h"
 #include "core/AudioUnitFilter.h"
 #include "platform/dispatch/Queue.h"
@@ -64,26 +65,20 @@ void PluginCatalogModel::setAll(std::vector<AudioUnitDescriptor> descriptors)
 
 void PluginCatalogModel::setLoading(bool loading)
 {
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    emit isLoadingChanged(loading);
+    if (assignIfChanged(m_isLoading, loading))
+        emit isLoadingChanged(loading);
 }
 
 void PluginCatalogModel::setQuery(const QString& query)
 {
-    if (m_query == query)
-        return;
-    m_query = query;
-    emit queryChanged(query);
+    if (assignIfChanged(m_query, query))
+        emit queryChanged(query);
 }
 
 void PluginCatalogModel::setManufacturer(const std::optional<QString>& manufacturer)
 {
-    if (m_manufacturer == manufacturer)
-        return;
-    m_manufacturer = manufacturer;
-    emit manufacturerChanged();
+    if (assignIfChanged(m_manufacturer, manufacturer))
+        emit manufacturerChanged();
 }
 
 } // namespace olbrix

@@ -1,10 +1,10 @@
 #include "app/probe/ProbeController.h"
 
+#include "app/AssignIfChanged.h"
 #include "app/RepeatingTimer.h"
 #include "app/capture/TapStatsLine.h"
 #include "app/capture/ToneProducer.h"
 #include "app/chain/MixFailure.h"
-#include "app/permissions/CapturePermission.h"
 #include "audio/AudioRingBuffer.h"
 #include "audio/ProbeEngine.h"
 #include "core/AppIdentity.h"
@@ -46,10 +46,8 @@ ProbeController::~ProbeController()
 
 void ProbeController::setSelectedProcessID(const std::optional<hal::ObjectID>& processID)
 {
-    if (m_selectedProcessID == processID)
-        return;
-    m_selectedProcessID = processID;
-    emit selectedProcessIDChanged();
+    if (assignIfChanged(m_selectedProcessID, processID))
+        emit selectedProcessIDChanged();
 }
 
 bool ProbeController::startEngine()
@@ -106,24 +104,19 @@ void ProbeController::armTap()
     auto tap
         = std::make_unique<ProcessTapSession>(ProcessTapSession::TapTarget::process(*m_selectedProcessID),
             m_engine->ring(), m_engaged ? MuteMode::engaged : MuteMode::bypass);
-    try {
-        tap->activate();
-    } catch (const std::exception& error) {
-        setTraceLines(tap->trace());
-        tap->invalidate();
-        m_capturePermission.setStatus(CapturePermission::Status::denied);
-        setStatusLine(QStringLiteral("Tap failed: ") + failureDescription(error)
-            + QStringLiteral(". If permission was denied, re-enable in system settings."));
+    QStringList trace;
+    const auto failure = activateTap(*tap, m_capturePermission, trace);
+    setTraceLines(trace);
+    if (failure) {
+        setStatusLine(*failure);
         return;
     }
-    setTraceLines(tap->trace());
     setStatsLines({});
     const auto layout = tap->aggregateLayout();
     m_tapSession = std::move(tap);
     setTapArmed(true);
     setSourceMode(SourceMode::liveTap);
     m_engine->setGate(m_engaged);
-    m_capturePermission.setStatus(CapturePermission::Status::authorized);
     setStatusLine(QStringLiteral("Tap armed (%1). ENGAGED silences the app directly; we re-emit.")
                       .arg(layout ? ProcessTapSession::rawValue(*layout) : QStringLiteral("?")));
     startStatsTimer();
@@ -230,101 +223,74 @@ void ProbeController::refreshMeter()
 
 void ProbeController::refreshStats()
 {
-    if (!m_tapSession)
-        return;
-    const QString line = tapStatsLine(m_tapSession->consumeStats());
-    m_statsLogger.info(line.toStdString());
-    QStringList lines = m_statsLines;
-    appendKeepingNewest(lines, line, kMaxStatsLines);
-    setStatsLines(lines);
+    if (m_tapSession)
+        setStatsLines(withNextStatsLine(m_statsLines, *m_tapSession, m_statsLogger, kMaxStatsLines));
 }
 
 void ProbeController::setIsRunning(bool running)
 {
-    if (m_isRunning == running)
-        return;
-    m_isRunning = running;
-    emit isRunningChanged(running);
+    if (assignIfChanged(m_isRunning, running))
+        emit isRunningChanged(running);
 }
 
 void ProbeController::setSourceMode(SourceMode mode)
 {
-    if (m_sourceMode == mode)
-        return;
-    m_sourceMode = mode;
-    emit sourceModeChanged();
+    if (assignIfChanged(m_sourceMode, mode))
+        emit sourceModeChanged();
 }
 
 void ProbeController::setEngagedValue(bool engaged)
 {
-    if (m_engaged == engaged)
-        return;
-    m_engaged = engaged;
-    emit engagedChanged(engaged);
+    if (assignIfChanged(m_engaged, engaged))
+        emit engagedChanged(engaged);
 }
 
 void ProbeController::setTapArmed(bool armed)
 {
-    if (m_tapArmed == armed)
-        return;
-    m_tapArmed = armed;
-    emit tapArmedChanged(armed);
+    if (assignIfChanged(m_tapArmed, armed))
+        emit tapArmedChanged(armed);
 }
 
 void ProbeController::setStatusLine(const QString& text)
 {
-    if (m_statusLine == text)
-        return;
-    m_statusLine = text;
-    emit statusLineChanged(text);
+    if (assignIfChanged(m_statusLine, text))
+        emit statusLineChanged(text);
 }
 
 void ProbeController::setLastFlipMethod(const std::optional<QString>& method)
 {
-    if (m_lastFlipMethod == method)
-        return;
-    m_lastFlipMethod = method;
-    emit lastFlipMethodChanged();
+    if (assignIfChanged(m_lastFlipMethod, method))
+        emit lastFlipMethodChanged();
 }
 
 void ProbeController::setPeak(float peak)
 {
-    if (m_peak == peak)
-        return;
-    m_peak = peak;
-    emit peakChanged(peak);
+    if (assignIfChanged(m_peak, peak))
+        emit peakChanged(peak);
 }
 
 void ProbeController::setLatencyMs(double milliseconds)
 {
-    if (m_latencyMs == milliseconds)
-        return;
-    m_latencyMs = milliseconds;
-    emit latencyMsChanged(milliseconds);
+    if (assignIfChanged(m_latencyMs, milliseconds))
+        emit latencyMsChanged(milliseconds);
 }
 
 void ProbeController::setUnderruns(quint64 count)
 {
-    if (m_underruns == count)
-        return;
-    m_underruns = count;
-    emit underrunsChanged(count);
+    if (assignIfChanged(m_underruns, count))
+        emit underrunsChanged(count);
 }
 
 void ProbeController::setTraceLines(const QStringList& lines)
 {
-    if (m_traceLines == lines)
-        return;
-    m_traceLines = lines;
-    emit traceLinesChanged();
+    if (assignIfChanged(m_traceLines, lines))
+        emit traceLinesChanged();
 }
 
 void ProbeController::setStatsLines(const QStringList& lines)
 {
-    if (m_statsLines == lines)
-        return;
-    m_statsLines = lines;
-    emit statsLinesChanged();
+    if (assignIfChanged(m_statsLines, lines))
+        emit statsLinesChanged();
 }
 
 } // namespace olbrix

@@ -198,8 +198,9 @@ std::int32_t CurrentDevice::set(std::uint32_t property, std::uint32_t scope, std
     std::uint32_t id = 0;
     std::memcpy(&id, data, sizeof id);
     const auto found = info(id);
-    const std::uint32_t channels
-        = !found ? 0 : direction_ == Direction::input ? found->inputChannels : found->outputChannels;
+    const std::uint32_t channels = !found ? 0
+        : direction_ == Direction::input  ? found->inputChannels
+                                          : found->outputChannels;
     if (channels == 0)
         return kAudioUnitErr_InvalidPropertyValue;
     chosen_ = id;

@@ -67,8 +67,8 @@ public:
     // `running`: the unit's device is started, so the choice cannot change now.
     std::int32_t set(std::uint32_t property, std::uint32_t scope, std::uint32_t element, const void* data,
         std::uint32_t size, bool running);
-    std::int32_t get(
-        std::uint32_t property, std::uint32_t scope, std::uint32_t element, void* data, std::uint32_t& size) const;
+    std::int32_t get(std::uint32_t property, std::uint32_t scope, std::uint32_t element, void* data,
+        std::uint32_t& size) const;
     std::optional<std::uint32_t> current() const;
 
 private:

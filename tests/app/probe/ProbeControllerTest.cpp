@@ -49,7 +49,8 @@ TEST_F(Probe, ArmingDuringTheToneHandsTheRingToTheTap)
     EXPECT_EQ(permission->status(), Permission::authorized);
     EXPECT_FALSE(probe->traceLines().isEmpty());
     run(0.05);
-    EXPECT_LT(world.toneAt(world.speakers, 1000.0, 0.03), 0.01) << "what the tone left in the ring is not played";
+    EXPECT_LT(world.toneAt(world.speakers, 1000.0, 0.03), 0.01)
+        << "what the tone left in the ring is not played";
     run(0.5);
     EXPECT_LT(world.toneAt(world.speakers, 1000.0, 0.3), 0.002) << "the tone stopped";
     EXPECT_NEAR(world.toneAt(world.speakers, MixWorld::kFrequencyB, 0.3), MixWorld::kToneLevel, 0.015)

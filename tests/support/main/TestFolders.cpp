@@ -33,7 +33,8 @@ void isolateUserFolders()
     setenv("XDG_DATA_HOME", sub(".local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", sub(".cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", sub("runtime").c_str(), 1);
-    std::filesystem::permissions(std::filesystem::path(g_root) / "runtime", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(
+        std::filesystem::path(g_root) / "runtime", std::filesystem::perms::owner_all);
     std::atexit(removeRoot);
 }
 
