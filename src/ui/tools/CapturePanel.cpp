@@ -8,6 +8,7 @@
 #include "ui/tools/TextFieldFocus.h"
 #include "ui/tools/ToolIcons.h"
 #include "ui/tools/ToolStyle.h"
+#include "ui/tools/ToolWidgets.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -25,23 +26,10 @@
 
 namespace olbrix {
 
+using ToolWidgets::divider;
+using ToolWidgets::plainLabel;
+
 namespace {
-
-QLabel* textLabel(const QString& text, const QFont& font)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 // A picker row that names a group and cannot be chosen.
 void addSectionHeader(QComboBox* box, const QString& title)
@@ -68,10 +56,10 @@ CapturePanel::CapturePanel(CaptureController& capture, ToolSourceLists sources, 
     column->setSpacing(14);
 
     column->addWidget(
-        textLabel(QStringLiteral("Capture"), ToolStyle::weighted(ToolStyle::title2(), QFont::DemiBold)));
+        plainLabel(QStringLiteral("Capture"), ToolStyle::weighted(ToolStyle::title2(), QFont::DemiBold)));
 
     auto* sourceRow = new QHBoxLayout;
-    sourceRow->addWidget(textLabel(QStringLiteral("Source"), font()));
+    sourceRow->addWidget(plainLabel(QStringLiteral("Source"), font()));
     m_source = new QComboBox;
     m_source->setObjectName(QStringLiteral("captureSource"));
     m_source->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -82,7 +70,7 @@ CapturePanel::CapturePanel(CaptureController& capture, ToolSourceLists sources, 
 
     auto* formatRow = new QHBoxLayout;
     formatRow->setSpacing(0);
-    formatRow->addWidget(textLabel(QStringLiteral("Format"), font()));
+    formatRow->addWidget(plainLabel(QStringLiteral("Format"), font()));
     formatRow->addSpacing(8);
     m_formats = new QButtonGroup(this);
     m_formats->setExclusive(true);
@@ -107,7 +95,7 @@ CapturePanel::CapturePanel(CaptureController& capture, ToolSourceLists sources, 
     column->addWidget(m_diagnostics);
     column->addStretch(1);
 
-    m_status = textLabel(QString(), ToolStyle::caption());
+    m_status = plainLabel(QString(), ToolStyle::caption());
     m_status->setObjectName(QStringLiteral("captureStatus"));
     m_status->setWordWrap(true);
     ToolStyle::setTextColour(m_status, ToolStyle::secondary(palette()));
@@ -147,7 +135,7 @@ QWidget* CapturePanel::buildFolderRow()
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(textLabel(QStringLiteral("Folder"), font()));
+    layout->addWidget(plainLabel(QStringLiteral("Folder"), font()));
     m_folder = new ElidedLabel;
     m_folder->setFont(ToolStyle::calloutMono());
     ToolStyle::setTextColour(m_folder, ToolStyle::secondary(palette()));
@@ -172,7 +160,7 @@ QWidget* CapturePanel::buildRecordRow()
     layout->addWidget(m_record);
     QFont time = ToolStyle::weighted(ToolStyle::title2(), QFont::Medium);
     time.setFamily(ToolStyle::bodyMono().family());
-    m_elapsed = textLabel(timecode(0), time);
+    m_elapsed = plainLabel(timecode(0), time);
     m_elapsed->setObjectName(QStringLiteral("captureElapsed"));
     layout->addWidget(m_elapsed);
     m_meter = new CaptureMeter;
@@ -189,7 +177,7 @@ QWidget* CapturePanel::buildLastRecordingRow()
     layout->setSpacing(8);
     m_lastIcon = new QLabel;
     layout->addWidget(m_lastIcon);
-    m_lastName = textLabel(QString(), ToolStyle::callout());
+    m_lastName = plainLabel(QString(), ToolStyle::callout());
     layout->addWidget(m_lastName);
     m_reveal = new QPushButton(QStringLiteral("Reveal"));
     m_reveal->setFlat(true);

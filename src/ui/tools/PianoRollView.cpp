@@ -7,6 +7,7 @@
 #include "ui/tools/PianoRollGeometry.h"
 #include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
+#include "ui/tools/ToolWidgets.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -23,6 +24,8 @@
 
 namespace olbrix {
 
+using ToolWidgets::plainLabel;
+
 namespace {
 
 QFont systemFont(int points, bool monospaced, QFont::Weight weight = QFont::Normal)
@@ -32,17 +35,6 @@ QFont systemFont(int points, bool monospaced, QFont::Weight weight = QFont::Norm
     font.setPixelSize(static_cast<int>(points));
     font.setWeight(weight);
     return font;
-}
-
-QLabel* label(const QString& text, const QFont& font, const QColor& colour)
-{
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
-    return l;
 }
 
 QWidget* divider()
@@ -118,12 +110,12 @@ QWidget* PianoRollView::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
-    row->addWidget(label(QStringLiteral("PIANO ROLL"), systemFont(12, true, QFont::Bold), Tivane::text));
-    m_count = label(PianoRollText::count(0), systemFont(11, true), Tivane::dim);
+    row->addWidget(plainLabel(QStringLiteral("PIANO ROLL"), systemFont(12, true, QFont::Bold), Tivane::text));
+    m_count = plainLabel(PianoRollText::count(0), systemFont(11, true), Tivane::dim);
     row->addWidget(m_count);
-    m_error = label(QString(), systemFont(11, false), Tivane::bad);
+    m_error = plainLabel(QString(), systemFont(11, false), Tivane::bad);
     row->addWidget(m_error);
-    m_skipped = label(QString(), systemFont(11, false), Tivane::warn);
+    m_skipped = plainLabel(QString(), systemFont(11, false), Tivane::warn);
     row->addWidget(m_skipped);
     row->addStretch(1);
 
@@ -159,12 +151,13 @@ QWidget* PianoRollView::buildEmptyState()
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
     outer->addStretch(1);
-    auto* title
-        = label(QStringLiteral("Journal is empty."), systemFont(13, false, QFont::DemiBold), Tivane::text);
+    auto* title = plainLabel(
+        QStringLiteral("Journal is empty."), systemFont(13, false, QFont::DemiBold), Tivane::text);
     title->setAlignment(Qt::AlignHCenter);
-    auto* hint = label(QStringLiteral("Turn on MIDI Control in the menu bar and send something at \"OLBRIX "
-                                      "Control\" — every event lands here, timestamped."),
-        systemFont(11, false), Tivane::dim);
+    auto* hint
+        = plainLabel(QStringLiteral("Turn on MIDI Control in the menu bar and send something at \"OLBRIX "
+                                    "Control\" — every event lands here, timestamped."),
+            systemFont(11, false), Tivane::dim);
     hint->setAlignment(Qt::AlignHCenter);
     hint->setWordWrap(true);
     hint->setMaximumWidth(380);

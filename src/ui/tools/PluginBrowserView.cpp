@@ -5,6 +5,7 @@
 #include "ui/tools/PluginBrowserText.h"
 #include "ui/tools/ToolIcons.h"
 #include "ui/tools/ToolStyle.h"
+#include "ui/tools/ToolWidgets.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -22,26 +23,12 @@
 
 namespace olbrix {
 
+using ToolWidgets::divider;
+using ToolWidgets::plainLabel;
+
 namespace {
 
 enum Page { scanningPage, listPage, emptyPage };
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QLabel* styledLabel(const QString& text, const QFont& font, const QColor& colour)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    ToolStyle::setTextColour(label, colour);
-    return label;
-}
 
 } // namespace
 
@@ -78,7 +65,7 @@ void PluginBrowserView::build()
     spinner->setFixedWidth(120);
     scanningColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     scanningColumn->addWidget(
-        styledLabel(QStringLiteral("Scanning Audio Units…"), font(), ToolStyle::secondary(palette())), 0,
+        plainLabel(QStringLiteral("Scanning Audio Units…"), font(), ToolStyle::secondary(palette())), 0,
         Qt::AlignHCenter);
     scanningColumn->addStretch(1);
     m_content->addWidget(scanning);
@@ -98,9 +85,9 @@ void PluginBrowserView::build()
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(6);
     emptyColumn->addStretch(1);
-    m_emptyTitle = styledLabel(QString(), font(), ToolStyle::secondary(palette()));
+    m_emptyTitle = plainLabel(QString(), font(), ToolStyle::secondary(palette()));
     m_emptyHint
-        = styledLabel(QStringLiteral("Install the AU build of your plugins (most installers include it)."),
+        = plainLabel(QStringLiteral("Install the AU build of your plugins (most installers include it)."),
             ToolStyle::caption(), ToolStyle::tertiary(palette()));
     emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
@@ -159,11 +146,11 @@ QWidget* PluginBrowserView::buildFooter()
     auto* footer = new QWidget;
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(12, 12, 12, 12);
-    m_count = styledLabel(QString(), ToolStyle::caption(), ToolStyle::secondary(palette()));
+    m_count = plainLabel(QString(), ToolStyle::caption(), ToolStyle::secondary(palette()));
     row->addWidget(m_count);
     row->addStretch(1);
     row->addWidget(
-        styledLabel(QStringLiteral("Plug-ins in other formats never appear — only Audio Units are listed."),
+        plainLabel(QStringLiteral("Plug-ins in other formats never appear — only Audio Units are listed."),
             ToolStyle::caption(), ToolStyle::tertiary(palette())));
     return footer;
 }

@@ -4,6 +4,7 @@
 #include "ui/tools/MeterBar.h"
 #include "ui/tools/ProbeReadout.h"
 #include "ui/tools/ToolStyle.h"
+#include "ui/tools/ToolWidgets.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -19,23 +20,10 @@
 
 namespace olbrix {
 
+using ToolWidgets::divider;
+using ToolWidgets::plainLabel;
+
 namespace {
-
-QLabel* textLabel(const QString& text, const QFont& font)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 const QString kNoTarget = QStringLiteral("— pick an app —");
 
@@ -50,11 +38,11 @@ ProbePanel::ProbePanel(ProbeController& probe, ToolSourceLists sources, QWidget*
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
     column->addWidget(
-        textLabel(QStringLiteral("V1 Erede"), ToolStyle::weighted(ToolStyle::title2(), QFont::DemiBold)));
+        plainLabel(QStringLiteral("V1 Erede"), ToolStyle::weighted(ToolStyle::title2(), QFont::DemiBold)));
     auto* criteria
-        = textLabel(QStringLiteral("GO criteria: capture-permission prompt fires once with our copy · mute "
-                                   "silences the app's direct path · artifact-free on transients · added "
-                                   "latency < 15 ms · A/B flip glitch-free."),
+        = plainLabel(QStringLiteral("GO criteria: capture-permission prompt fires once with our copy · mute "
+                                    "silences the app's direct path · artifact-free on transients · added "
+                                    "latency < 15 ms · A/B flip glitch-free."),
             ToolStyle::caption());
     criteria->setWordWrap(true);
     ToolStyle::setTextColour(criteria, ToolStyle::secondary(palette()));
@@ -68,7 +56,7 @@ ProbePanel::ProbePanel(ProbeController& probe, ToolSourceLists sources, QWidget*
     m_diagnostics = new DiagnosticsPane;
     column->addWidget(m_diagnostics);
     column->addStretch(1);
-    m_status = textLabel(QString(), ToolStyle::caption());
+    m_status = plainLabel(QString(), ToolStyle::caption());
     m_status->setObjectName(QStringLiteral("probeStatus"));
     m_status->setWordWrap(true);
     ToolStyle::setTextColour(m_status, ToolStyle::secondary(palette()));
@@ -101,7 +89,7 @@ QWidget* ProbePanel::buildTargetRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(
-        textLabel(QStringLiteral("Source"), ToolStyle::weighted(ToolStyle::callout(), QFont::Medium)));
+        plainLabel(QStringLiteral("Source"), ToolStyle::weighted(ToolStyle::callout(), QFont::Medium)));
     m_target = new QComboBox;
     m_target->setObjectName(QStringLiteral("probeTarget"));
     m_target->setAccessibleName(QStringLiteral("Target app"));
@@ -146,7 +134,7 @@ QWidget* ProbePanel::buildABRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(
-        textLabel(QStringLiteral("A/B"), ToolStyle::weighted(ToolStyle::callout(), QFont::Medium)));
+        plainLabel(QStringLiteral("A/B"), ToolStyle::weighted(ToolStyle::callout(), QFont::Medium)));
     auto* segments = new QWidget;
     segments->setMaximumWidth(320);
     auto* segmentRow = new QHBoxLayout(segments);
@@ -168,7 +156,7 @@ QWidget* ProbePanel::buildABRow()
         syncState();
     });
     layout->addWidget(segments);
-    m_flipMethod = textLabel(QString(), ToolStyle::caption());
+    m_flipMethod = plainLabel(QString(), ToolStyle::caption());
     ToolStyle::setTextColour(m_flipMethod, ToolStyle::secondary(palette()));
     layout->addWidget(m_flipMethod);
     layout->addStretch(1);
@@ -185,7 +173,7 @@ QWidget* ProbePanel::buildReadouts()
     const QColor secondary = ToolStyle::secondary(palette());
     const QColor tertiary = ToolStyle::tertiary(palette());
     const auto label = [&](const QString& text, int row) {
-        QLabel* l = textLabel(text, ToolStyle::callout());
+        QLabel* l = plainLabel(text, ToolStyle::callout());
         ToolStyle::setTextColour(l, secondary);
         layout->addWidget(l, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     };
@@ -197,21 +185,21 @@ QWidget* ProbePanel::buildReadouts()
     label(QStringLiteral("Added latency"), 0);
     QFont latencyFont = ToolStyle::weighted(ToolStyle::title3(), QFont::Medium);
     latencyFont.setFamily(ToolStyle::bodyMono().family());
-    m_latency = textLabel(QString(), latencyFont);
+    m_latency = plainLabel(QString(), latencyFont);
     layout->addWidget(m_latency, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    note(textLabel(QStringLiteral("GO < 15 ms"), ToolStyle::caption()), 0);
+    note(plainLabel(QStringLiteral("GO < 15 ms"), ToolStyle::caption()), 0);
 
     label(QStringLiteral("Peak"), 1);
     m_meter = new MeterBar;
     m_meter->setFixedSize(180, 10);
     layout->addWidget(m_meter, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    m_peak = textLabel(QString(), ToolStyle::captionMono());
+    m_peak = plainLabel(QString(), ToolStyle::captionMono());
     note(m_peak, 1);
 
     label(QStringLiteral("Underruns"), 2);
-    m_underruns = textLabel(QString(), ToolStyle::bodyMono());
+    m_underruns = plainLabel(QString(), ToolStyle::bodyMono());
     layout->addWidget(m_underruns, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    note(textLabel(QStringLiteral("expect 0 while running"), ToolStyle::caption()), 2);
+    note(plainLabel(QStringLiteral("expect 0 while running"), ToolStyle::caption()), 2);
     layout->setColumnStretch(3, 1);
     return grid;
 }

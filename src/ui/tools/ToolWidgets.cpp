@@ -1,0 +1,33 @@
+#include "ui/tools/ToolWidgets.h"
+
+#include "ui/tools/ToolStyle.h"
+
+#include <QFrame>
+#include <QLabel>
+
+namespace olbrix::ToolWidgets {
+
+QLabel* plainLabel(const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
+{
+    QLabel* label = plainLabel(text, font);
+    ToolStyle::setTextColour(label, colour);
+    return label;
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace olbrix::ToolWidgets
