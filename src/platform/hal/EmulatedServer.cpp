@@ -34,6 +34,39 @@ std::vector<std::shared_ptr<IOProc>>::iterator Device::findProc(IOProcID procID)
     return std::find_if(procs.begin(), procs.end(), [&](const auto& p) { return p->id == procID; });
 }
 
+OSStatus Device::setStarted(IOProcID procID, bool started)
+{
+    if (!procID) {
+        // Started without a procedure: the device runs while any such start is unmatched.
+        if (started)
+            ++heldRunning;
+        else if (heldRunning > 0)
+            --heldRunning;
+        return kNoError;
+    }
+    const auto found = findProc(procID);
+    if (found == procs.end())
+        return kIllegalOperationError;
+    (*found)->started = started;
+    return kNoError;
+}
+
+OSStatus EmulatedServer::Impl::changeProcs(
+    Call call, ObjectID deviceID, const std::function<OSStatus(Device&)>& change)
+{
+    if (const auto hit = fault(call, deviceID, nullptr); hit && hit->effect == FaultRule::Effect::fail)
+        return hit->status;
+    Device* dev = device(deviceID);
+    if (!dev)
+        return kBadDeviceError;
+    const bool wasRunning = dev->hasStartedProcs();
+    if (const OSStatus status = change(*dev); status != kNoError)
+        return status;
+    runningChanged(deviceID, *dev, wasRunning);
+    refreshOwnProcessFlags();
+    return kNoError;
+}
+
 bool Tap::covers(ObjectID process) const
 {
     const bool listed = std::find(description.processes.begin(), description.processes.end(), process)
@@ -471,66 +504,27 @@ OSStatus EmulatedServer::createIOProcIDWithBlock(
 OSStatus EmulatedServer::destroyIOProcID(ObjectID deviceID, IOProcID procID)
 {
     std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::destroyIOProcID, deviceID, nullptr);
-        hit && hit->effect == FaultRule::Effect::fail)
-        return hit->status;
-    Device* dev = impl_->device(deviceID);
-    if (!dev)
-        return kBadDeviceError;
-    const auto found = dev->findProc(procID);
-    if (found == dev->procs.end())
-        return kIllegalOperationError;
-    const bool wasRunning = dev->hasStartedProcs();
-    dev->procs.erase(found);
-    impl_->runningChanged(deviceID, *dev, wasRunning);
-    impl_->refreshOwnProcessFlags();
-    return kNoError;
+    return impl_->changeProcs(Call::destroyIOProcID, deviceID, [procID](Device& dev) {
+        const auto found = dev.findProc(procID);
+        if (found == dev.procs.end())
+            return kIllegalOperationError;
+        dev.procs.erase(found);
+        return kNoError;
+    });
 }
 
 OSStatus EmulatedServer::deviceStart(ObjectID deviceID, IOProcID procID)
 {
     std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::deviceStart, deviceID, nullptr);
-        hit && hit->effect == FaultRule::Effect::fail)
-        return hit->status;
-    Device* dev = impl_->device(deviceID);
-    if (!dev)
-        return kBadDeviceError;
-    const bool wasRunning = dev->hasStartedProcs();
-    if (procID) {
-        const auto found = dev->findProc(procID);
-        if (found == dev->procs.end())
-            return kIllegalOperationError;
-        (*found)->started = true;
-    } else {
-        ++dev->heldRunning;
-    }
-    impl_->runningChanged(deviceID, *dev, wasRunning);
-    impl_->refreshOwnProcessFlags();
-    return kNoError;
+    return impl_->changeProcs(
+        Call::deviceStart, deviceID, [procID](Device& dev) { return dev.setStarted(procID, true); });
 }
 
 OSStatus EmulatedServer::deviceStop(ObjectID deviceID, IOProcID procID)
 {
     std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::deviceStop, deviceID, nullptr);
-        hit && hit->effect == FaultRule::Effect::fail)
-        return hit->status;
-    Device* dev = impl_->device(deviceID);
-    if (!dev)
-        return kBadDeviceError;
-    const bool wasRunning = dev->hasStartedProcs();
-    if (procID) {
-        const auto found = dev->findProc(procID);
-        if (found == dev->procs.end())
-            return kIllegalOperationError;
-        (*found)->started = false;
-    } else if (dev->heldRunning > 0) {
-        --dev->heldRunning;
-    }
-    impl_->runningChanged(deviceID, *dev, wasRunning);
-    impl_->refreshOwnProcessFlags();
-    return kNoError;
+    return impl_->changeProcs(
+        Call::deviceStop, deviceID, [procID](Device& dev) { return dev.setStarted(procID, false); });
 }
 
 } // namespace hal

@@ -9,6 +9,7 @@
 #include "platform/hal/String.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -78,6 +79,8 @@ struct Device {
     std::uint32_t outputChannels() const;
     bool hasStartedProcs() const;
     std::vector<std::shared_ptr<IOProc>>::iterator findProc(IOProcID procID);
+    // Starts or stops one procedure, or (with none) holds the device running.
+    OSStatus setStarted(IOProcID procID, bool started);
 };
 
 struct Process {
@@ -170,6 +173,9 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     // After a start or stop: when the device's running state flipped, runs or halts an
     // aggregate's clock and tells listeners.
     void runningChanged(ObjectID deviceID, Device& device, bool wasRunning);
+    // The frame of every call that changes a device's procedures: the fault, the lookup, then
+    // `change` (which answers the call's status) and, when it succeeded, the running-state change.
+    OSStatus changeProcs(Call call, ObjectID deviceID, const std::function<OSStatus(Device&)>& change);
     void scheduleCycle(Device& device);
     /// Runs on the timeline's advancing thread, without the lock held.
     void runCycle(ObjectID id);
