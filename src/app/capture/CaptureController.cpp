@@ -4,6 +4,7 @@
 #include "app/Presenter.h"
 #include "app/RepeatingTimer.h"
 #include "app/capture/RecordingFileName.h"
+#include "app/capture/TapActivation.h"
 #include "app/capture/TapStatsLine.h"
 #include "app/capture/ToneProducer.h"
 #include "app/chain/MixFailure.h"

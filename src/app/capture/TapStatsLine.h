@@ -5,11 +5,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace olbrix {
-
-class CapturePermission;
 
 // One second of a tap's I/O statistics as the diagnostics pane shows it, e.g.
 // "stats: cb/s=100 frames/s=48000 [b0▶:0.250 b1:0.000] miss=0".
@@ -22,10 +19,5 @@ void appendKeepingNewest(QStringList& lines, const QString& line, qsizetype limi
 // the new line is logged too. Main thread.
 QStringList withNextStatsLine(
     QStringList lines, ProcessTapSession& tap, const oslog::Logger& logger, qsizetype limit);
-
-// Activates `tap` and records what that says of capture permission. On failure the tap is
-// invalidated and the status line to show is returned. `trace` receives the tap's trace as the
-// activation left it. Main thread.
-std::optional<QString> activateTap(ProcessTapSession& tap, CapturePermission& permission, QStringList& trace);
 
 } // namespace olbrix

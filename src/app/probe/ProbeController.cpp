@@ -2,6 +2,7 @@
 
 #include "app/AssignIfChanged.h"
 #include "app/RepeatingTimer.h"
+#include "app/capture/TapActivation.h"
 #include "app/capture/TapStatsLine.h"
 #include "app/capture/ToneProducer.h"
 #include "app/chain/MixFailure.h"
