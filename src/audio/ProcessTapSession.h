@@ -2,6 +2,7 @@
 
 #include "audio/AudioSink.h"
 #include "audio/TapTeardownPlan.h"
+#include "core/SourceKind.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/hal/Hal.h"
 #include "platform/oslog/Logger.h"
@@ -26,6 +27,13 @@ public:
     public:
         static TapTarget process(hal::ObjectID id) { return TapTarget(id); }
         static TapTarget systemMix() { return TapTarget(std::nullopt); }
+        // An application's process; the system mix for any other source (an input device is
+        // opened, not tapped).
+        static TapTarget of(const SourceKind& source)
+        {
+            const auto* app = std::get_if<AppSource>(&source);
+            return app ? process(app->processObjectID) : systemMix();
+        }
         bool isSystemMix() const { return !process_; }
         // The tapped process object; none for the system mix.
         std::optional<hal::ObjectID> processID() const { return process_; }

@@ -32,8 +32,8 @@ protected:
     static QString qs(const std::string& text) { return QString::fromStdString(text); }
     QString appA() const { return QStringLiteral("app.") + QString::number(world.appA); }
     QString appB() const { return QStringLiteral("app.") + QString::number(world.appB); }
-    void addA() { chain->addChannel(MixChannel::App { world.appA }, QStringLiteral("App A")); }
-    void addB() { chain->addChannel(MixChannel::App { world.appB }, QStringLiteral("App B")); }
+    void addA() { chain->addChannel(AppSource { world.appA }, QStringLiteral("App A")); }
+    void addB() { chain->addChannel(AppSource { world.appB }, QStringLiteral("App B")); }
 
     // Makes every matching call of the server answer `status`.
     hal::FaultID fail(

@@ -96,14 +96,15 @@ void CaptureController::record()
 
 bool CaptureController::openSource()
 {
-    if (const auto* input = std::get_if<InputDevice>(&m_source))
-        return openInputDevice(input->deviceID);
-    if (std::holds_alternative<TestTone>(m_source)) {
+    const auto* source = std::get_if<SourceKind>(&m_source);
+    if (!source) {
         m_toneProducer
             = std::make_unique<ToneProducer>(std::string(kApplicationPrefix) + ".capture-tone", m_ring);
         return true;
     }
-    return openTap(m_source);
+    if (const auto* input = std::get_if<InputDeviceSource>(source))
+        return openInputDevice(input->deviceID);
+    return openTap(*source);
 }
 
 bool CaptureController::openInputDevice(hal::ObjectID deviceID)
@@ -124,12 +125,10 @@ bool CaptureController::openInputDevice(hal::ObjectID deviceID)
     return true;
 }
 
-bool CaptureController::openTap(const Source& source)
+bool CaptureController::openTap(const SourceKind& source)
 {
-    const auto* app = std::get_if<App>(&source);
-    const auto target = app ? ProcessTapSession::TapTarget::process(app->processID)
-                            : ProcessTapSession::TapTarget::systemMix();
-    auto tap = std::make_unique<ProcessTapSession>(target, m_ring, ProcessTapSession::MuteMode::bypass);
+    auto tap = std::make_unique<ProcessTapSession>(
+        ProcessTapSession::TapTarget::of(source), m_ring, ProcessTapSession::MuteMode::bypass);
     QStringList trace;
     const auto failure = activateTap(*tap, m_capturePermission, trace);
     setTraceLines(trace);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/CaptureRecorder.h"
+#include "core/SourceKind.h"
 #include "platform/hal/Hal.h"
 #include "platform/oslog/Logger.h"
 
@@ -30,21 +31,11 @@ class CaptureController final : public QObject {
     Q_OBJECT
 
 public:
+    // The capture's own source beside the ones the mix taps: a 1 kHz tone made here.
     struct TestTone {
         bool operator==(const TestTone&) const = default;
     };
-    struct SystemMix {
-        bool operator==(const SystemMix&) const = default;
-    };
-    struct App {
-        hal::ObjectID processID = 0;
-        bool operator==(const App&) const = default;
-    };
-    struct InputDevice {
-        hal::ObjectID deviceID = 0;
-        bool operator==(const InputDevice&) const = default;
-    };
-    using Source = std::variant<TestTone, SystemMix, App, InputDevice>;
+    using Source = std::variant<TestTone, SourceKind>;
     using FileFormat = CaptureRecorder::FileFormat;
 
     static constexpr std::int64_t kRingFrames = 32768;
@@ -112,7 +103,7 @@ private:
     // False (with the status line set) when the source could not be opened.
     bool openSource();
     bool openInputDevice(hal::ObjectID deviceID);
-    bool openTap(const Source& source);
+    bool openTap(const SourceKind& source);
     void stopSource();
     void startUITimer();
     void startStatsTimer();

@@ -68,7 +68,7 @@ public:
     void renameSend(const QString& id, const QString& name);
 
     // Sources, routes and gains.
-    void addChannel(const MixChannel::Kind& kind, const QString& name);
+    void addChannel(const SourceKind& kind, const QString& name);
     void removeChannel(const QString& id);
     bool isRouted(const QString& sourceID, const QString& destinationID) const;
     void toggleRoute(const QString& sourceID, const QString& destinationID);

@@ -10,7 +10,7 @@ namespace olbrix {
 namespace {
 MixChannel systemMixChannel()
 {
-    return MixChannel { QStringLiteral("sys"), QStringLiteral("System Mix"), MixChannel::SystemMix {}, 1.0f,
+    return MixChannel { QStringLiteral("sys"), QStringLiteral("System Mix"), SystemMixSource {}, 1.0f,
         { MasterChainController::mainID } };
 }
 } // namespace
@@ -145,7 +145,7 @@ void MasterChainController::refreshSourcePeaks()
 {
     std::map<QString, float> peaks;
     for (const MixChannel& channel : m_channels) {
-        if (std::holds_alternative<MixChannel::InputDevice>(channel.kind)) {
+        if (std::holds_alternative<InputDeviceSource>(channel.kind)) {
             if (const auto input = m_inputSessions.find(channel.id); input != m_inputSessions.end())
                 peaks[channel.id] = input->second->consumePeak();
         } else if (const auto tap = m_tapSessions.find(channel.id); tap != m_tapSessions.end()) {

@@ -10,16 +10,9 @@ namespace olbrix {
 
 namespace {
 constexpr double kInputTargetRate = 48000;
-
-ProcessTapSession::TapTarget tapTarget(const MixChannel::Kind& kind)
-{
-    if (const auto* app = std::get_if<MixChannel::App>(&kind))
-        return ProcessTapSession::TapTarget::process(app->processObjectID);
-    return ProcessTapSession::TapTarget::systemMix();
-}
 } // namespace
 
-void MasterChainController::addChannel(const MixChannel::Kind& kind, const QString& name)
+void MasterChainController::addChannel(const SourceKind& kind, const QString& name)
 {
     const QString id = MixChannel::idFor(kind);
     if (findChannel(id))
@@ -46,7 +39,7 @@ void MasterChainController::openChannel(const MixChannel& channel)
     const auto splitter = m_routing->addSource(sourceID);
     m_routing->setSourceGain(sourceID, channel.gain);
 
-    if (const auto* device = std::get_if<MixChannel::InputDevice>(&channel.kind)) {
+    if (const auto* device = std::get_if<InputDeviceSource>(&channel.kind)) {
         auto session = std::make_unique<DeviceInputSession>(device->deviceID, splitter, kInputTargetRate);
         try {
             session->activate();
@@ -58,7 +51,7 @@ void MasterChainController::openChannel(const MixChannel& channel)
         m_inputSessions[channel.id] = std::move(session);
     } else {
         auto session = std::make_unique<ProcessTapSession>(
-            tapTarget(channel.kind), splitter, ProcessTapSession::MuteMode::engaged);
+            ProcessTapSession::TapTarget::of(channel.kind), splitter, ProcessTapSession::MuteMode::engaged);
         try {
             session->activate();
         } catch (...) {

@@ -2,11 +2,11 @@
 
 namespace olbrix {
 
-QString MixChannel::idFor(const Kind& kind)
+QString MixChannel::idFor(const SourceKind& kind)
 {
-    if (const auto* app = std::get_if<App>(&kind))
+    if (const auto* app = std::get_if<AppSource>(&kind))
         return QStringLiteral("app.") + QString::number(app->processObjectID);
-    if (const auto* device = std::get_if<InputDevice>(&kind))
+    if (const auto* device = std::get_if<InputDeviceSource>(&kind))
         return QStringLiteral("dev.") + QString::number(device->deviceID);
     return QStringLiteral("sys");
 }

@@ -1,8 +1,8 @@
 #include "ui/list/AddToMixSection.h"
 
 #include "app/chain/MasterChainController.h"
-#include "ui/list/FormSection.h"
-#include "ui/list/ListModel.h"
+#include "app/view/ViewModel.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,8 +11,7 @@
 
 namespace olbrix {
 
-AddToMixSection::AddToMixSection(
-    ListModel& model, MixChannel::Kind kind, const QString& name, QWidget* parent)
+AddToMixSection::AddToMixSection(ViewModel& model, SourceKind kind, const QString& name, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_kind(kind)

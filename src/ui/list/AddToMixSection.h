@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/chain/MixChannel.h"
+#include "core/SourceKind.h"
 
 #include <QString>
 #include <QWidget>
@@ -10,22 +10,22 @@ class QPushButton;
 
 namespace olbrix {
 
-class ListModel;
+class ViewModel;
 
 // "Mix" for a selected application or input: "In the mix", or "Add to Mix". Main thread.
 class AddToMixSection final : public QWidget {
     Q_OBJECT
 
 public:
-    AddToMixSection(ListModel& model, MixChannel::Kind kind, const QString& name, QWidget* parent = nullptr);
+    AddToMixSection(ViewModel& model, SourceKind kind, const QString& name, QWidget* parent = nullptr);
     void sync();
 
     QLabel* inMixLabel() const { return m_inMix; }
     QPushButton* addButton() const { return m_add; }
 
 private:
-    ListModel& m_model;
-    MixChannel::Kind m_kind;
+    ViewModel& m_model;
+    SourceKind m_kind;
     QString m_name;
     QLabel* m_inMix = nullptr;
     QPushButton* m_add = nullptr;

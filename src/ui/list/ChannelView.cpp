@@ -1,20 +1,18 @@
 #include "ui/list/ChannelView.h"
 
 #include "app/chain/MasterChainController.h"
-#include "audio/DeviceInventory.h"
-#include "audio/ProcessInventory.h"
+#include "app/view/PickerCatalog.h"
+#include "app/view/ViewModel.h"
+#include "app/view/ViewRecorder.h"
 #include "ui/list/AddToMixSection.h"
 #include "ui/list/DestinationsSection.h"
 #include "ui/list/EngageSection.h"
-#include "ui/list/FormSection.h"
-#include "ui/list/ListModel.h"
-#include "ui/list/ListRecorder.h"
 #include "ui/list/MixSection.h"
 #include "ui/list/OutputDeviceDetail.h"
 #include "ui/list/RecordSection.h"
 #include "ui/list/SourceHeader.h"
-#include "ui/plugins/PickerCatalog.h"
-#include "ui/plugins/PluginPickerSheet.h"
+#include "ui/widgets/FormSection.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,18 +24,18 @@ namespace {
 const QString kAppClosed = QStringLiteral("App closed");
 const QString kDeviceDisconnected = QStringLiteral("Device disconnected");
 
-std::optional<AudioDeviceInfo> deviceWithID(DeviceInventory& inventory, std::uint32_t id)
+std::optional<AudioDeviceInfo> deviceWithID(const QList<AudioDeviceInfo>& devices, std::uint32_t id)
 {
     // Every device: one selected as an input that lost its inputs is still found.
-    for (const auto& device : inventory.devices())
+    for (const auto& device : devices)
         if (device.id == id)
             return device;
     return std::nullopt;
 }
 
-std::optional<AudioProcessInfo> processWithID(ProcessInventory& inventory, std::uint32_t id)
+std::optional<AudioProcessInfo> processWithID(const QList<AudioProcessInfo>& processes, std::uint32_t id)
 {
-    for (const auto& process : inventory.processes())
+    for (const auto& process : processes)
         if (process.id == id)
             return process;
     return std::nullopt;
@@ -63,10 +61,10 @@ struct ChannelView::Content {
     std::optional<AudioDeviceInfo> device;
 };
 
-ChannelView::ChannelView(ListModel& model, ChannelSelection selection, QWidget* parent)
+ChannelView::ChannelView(ViewModel& model, QWidget* parent)
     : QScrollArea(parent)
     , m_model(model)
-    , m_selection(selection)
+    , m_selection(model.selection())
 {
     setObjectName(QStringLiteral("channelView"));
     setWidgetResizable(true);
@@ -77,21 +75,16 @@ ChannelView::ChannelView(ListModel& model, ChannelSelection selection, QWidget* 
     m_form->addStretch(1);
     setWidget(page);
 
-    connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &ChannelView::render);
-    connect(&m_model.processInventory(), &ProcessInventory::processesChanged, this, &ChannelView::render);
+    connect(&m_model, &ViewModel::devicesChanged, this, &ChannelView::render);
+    connect(&m_model, &ViewModel::processesChanged, this, &ChannelView::render);
+    connect(&m_model, &ViewModel::selectionChanged, this, &ChannelView::setSelection);
     render();
-}
-
-ChannelView::ChannelView(std::unique_ptr<ListModel> model, ChannelSelection selection, QWidget* parent)
-    : ChannelView(*model, selection, parent)
-{
-    m_ownedModel = std::move(model);
 }
 
 ChannelView::~ChannelView()
 {
     closeSheet();
-    // The sections hold the model; they go before an owned model does.
+    // The sections go while the view is still whole.
     delete takeWidget();
 }
 
@@ -116,16 +109,16 @@ void ChannelView::setSelection(const ChannelSelection& selection)
 ChannelView::Content ChannelView::resolve()
 {
     Content content;
-    if (std::holds_alternative<ChannelSelection::SystemMix>(m_selection.value)) {
+    if (m_selection.sourceAs<SystemMixSource>()) {
         content.kind = Content::Kind::mix;
         content.key = QStringLiteral("mix");
         content.title = QStringLiteral("Mix");
         content.subtitle = QStringLiteral("Sources \u2192 per-destination inserts \u2192 outputs");
         return content;
     }
-    if (const auto* app = std::get_if<ChannelSelection::App>(&m_selection.value)) {
+    if (const auto* app = m_selection.sourceAs<AppSource>()) {
         content.id = app->processObjectID;
-        const auto process = processWithID(m_model.processInventory(), app->processObjectID);
+        const auto process = processWithID(m_model.processes(), app->processObjectID);
         if (!process) {
             content.kind = Content::Kind::placeholder;
             content.key = QStringLiteral("closed.app.%1").arg(content.id);
@@ -138,10 +131,10 @@ ChannelView::Content ChannelView::resolve()
         content.subtitle = QStringLiteral("App \u00B7 pid ") + QString::number(process->pid);
         return content;
     }
-    const bool isInput = std::holds_alternative<ChannelSelection::Input>(m_selection.value);
-    content.id = isInput ? std::get<ChannelSelection::Input>(m_selection.value).deviceID
-                         : std::get<ChannelSelection::Output>(m_selection.value).deviceID;
-    content.device = deviceWithID(m_model.deviceInventory(), content.id);
+    const auto* input = m_selection.sourceAs<InputDeviceSource>();
+    const bool isInput = input != nullptr;
+    content.id = isInput ? input->deviceID : m_selection.output()->deviceID;
+    content.device = deviceWithID(m_model.devices(), content.id);
     if (!content.device) {
         content.kind = Content::Kind::placeholder;
         content.key = QStringLiteral("gone.%1.%2")
@@ -244,11 +237,11 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
     reconnect(&chain, &MasterChainController::statusLineChanged);
     reconnect(&chain, &MasterChainController::isBusyChanged);
 
-    ListRecorder* recorder = nullptr;
+    ViewRecorder* recorder = nullptr;
     if (content.kind != Content::Kind::output) {
-        recorder = m_model.capture();
+        recorder = m_model.recorder();
         if (recorder)
-            reconnect(recorder, &ListRecorder::changed);
+            reconnect(recorder, &ViewRecorder::changed);
     }
 
     switch (content.kind) {
@@ -264,28 +257,27 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
         m_engage = new EngageSection(m_model, m_content);
         column->addWidget(m_engage);
         if (recorder)
-            m_record = new RecordSection(*recorder, ListRecorder::SystemMix {}, m_content);
+            m_record = new RecordSection(*recorder, SystemMixSource {}, m_content);
         break;
     case Content::Kind::app:
         m_header = new SourceHeader(content.title, content.subtitle, QStringLiteral("app"), m_content);
         column->addWidget(m_header);
-        m_addToMix = new AddToMixSection(m_model, MixChannel::App { content.id }, content.title, m_content);
+        m_addToMix = new AddToMixSection(m_model, AppSource { content.id }, content.title, m_content);
         column->addWidget(m_addToMix);
         m_hint = new RoutingHintNote(m_content);
         column->addWidget(m_hint);
         if (recorder)
-            m_record = new RecordSection(*recorder, ListRecorder::App { content.id }, m_content);
+            m_record = new RecordSection(*recorder, AppSource { content.id }, m_content);
         break;
     case Content::Kind::input:
         m_header = new SourceHeader(content.title, content.subtitle, QStringLiteral("mic"), m_content);
         column->addWidget(m_header);
-        m_addToMix
-            = new AddToMixSection(m_model, MixChannel::InputDevice { content.id }, content.title, m_content);
+        m_addToMix = new AddToMixSection(m_model, InputDeviceSource { content.id }, content.title, m_content);
         column->addWidget(m_addToMix);
         m_hint = new RoutingHintNote(m_content);
         column->addWidget(m_hint);
         if (recorder)
-            m_record = new RecordSection(*recorder, ListRecorder::InputDevice { content.id }, m_content);
+            m_record = new RecordSection(*recorder, InputDeviceSource { content.id }, m_content);
         break;
     case Content::Kind::output:
         m_header

@@ -16,7 +16,7 @@ namespace olbrix {
 class AddToMixSection;
 class DestinationsSection;
 class EngageSection;
-class ListModel;
+class ViewModel;
 class MixSection;
 class OutputDeviceDetail;
 class PluginPickerSheet;
@@ -38,10 +38,8 @@ class ChannelView final : public QScrollArea {
     Q_OBJECT
 
 public:
-    // `model` must outlive the view.
-    ChannelView(ListModel& model, ChannelSelection selection, QWidget* parent = nullptr);
-    // The view owns its model (the main window's detail area builds one per style change).
-    ChannelView(std::unique_ptr<ListModel> model, ChannelSelection selection, QWidget* parent = nullptr);
+    // Shows and follows `model`'s selection; `model` must outlive the view.
+    explicit ChannelView(ViewModel& model, QWidget* parent = nullptr);
     ~ChannelView() override;
 
     const ChannelSelection& selection() const { return m_selection; }
@@ -61,7 +59,6 @@ public:
     QString placeholderText() const;
 
 public slots:
-    void setSelection(const olbrix::ChannelSelection& selection);
     // Opens the plug-in picker for the destination (the "Add Plugin" buttons' action).
     void requestPlugin(const QString& destinationID);
 
@@ -73,9 +70,9 @@ private:
     void fill(const Content& content, QVBoxLayout* column);
     void clearContent();
     void closeSheet();
+    void setSelection(const ChannelSelection& selection);
 
-    std::unique_ptr<ListModel> m_ownedModel;
-    ListModel& m_model;
+    ViewModel& m_model;
     ChannelSelection m_selection;
     std::optional<PluginTarget> m_pluginTarget;
     QPointer<PluginPickerSheet> m_sheet;

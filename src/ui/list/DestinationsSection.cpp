@@ -1,10 +1,10 @@
 #include "ui/list/DestinationsSection.h"
 
 #include "app/chain/MasterChainController.h"
-#include "ui/list/FormSection.h"
+#include "app/view/ViewModel.h"
 #include "ui/list/InsertsBlock.h"
-#include "ui/list/ListModel.h"
 #include "ui/list/OutputPicker.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +14,7 @@
 
 namespace olbrix {
 
-DestinationSection::DestinationSection(ListModel& model, const QString& destinationID, bool isMain,
+DestinationSection::DestinationSection(ViewModel& model, const QString& destinationID, bool isMain,
     const std::function<void(const QString&)>& requestPlugin, QWidget* parent)
     : QWidget(parent)
 {
@@ -64,7 +64,7 @@ void DestinationSection::sync(const QString& name)
 }
 
 DestinationsSection::DestinationsSection(
-    ListModel& model, std::function<void(const QString&)> requestPlugin, QWidget* parent)
+    ViewModel& model, std::function<void(const QString&)> requestPlugin, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_requestPlugin(std::move(requestPlugin))

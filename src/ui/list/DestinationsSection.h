@@ -14,7 +14,7 @@ namespace olbrix {
 
 class FormSection;
 class InsertsBlock;
-class ListModel;
+class ViewModel;
 class OutputPicker;
 
 // One destination's section: header (with "trash" for a send), outputs, inserts. Main thread.
@@ -22,7 +22,7 @@ class DestinationSection final : public QWidget {
     Q_OBJECT
 
 public:
-    DestinationSection(ListModel& model, const QString& destinationID, bool isMain,
+    DestinationSection(ViewModel& model, const QString& destinationID, bool isMain,
         const std::function<void(const QString&)>& requestPlugin, QWidget* parent = nullptr);
     void sync(const QString& name);
 
@@ -47,14 +47,14 @@ class DestinationsSection final : public QWidget {
 
 public:
     DestinationsSection(
-        ListModel& model, std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
+        ViewModel& model, std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
     void sync();
 
     DestinationSection* section(const QString& destinationID) const;
     QPushButton* addSendButton() const { return m_addSend; }
 
 private:
-    ListModel& m_model;
+    ViewModel& m_model;
     std::function<void(const QString&)> m_requestPlugin;
     QVBoxLayout* m_sections = nullptr;
     std::map<QString, DestinationSection*> m_byID;

@@ -1,8 +1,8 @@
 #include "ui/list/EngageSection.h"
 
 #include "app/chain/MasterChainController.h"
-#include "ui/list/FormSection.h"
-#include "ui/list/ListModel.h"
+#include "app/view/ViewModel.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 
 namespace olbrix {
 
-EngageSection::EngageSection(ListModel& model, QWidget* parent)
+EngageSection::EngageSection(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
 {

@@ -7,21 +7,21 @@ class QLabel;
 
 namespace olbrix {
 
-class ListModel;
+class ViewModel;
 
 // The switch that runs or stops the whole mix, with the mix's status line. Main thread.
 class EngageSection final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EngageSection(ListModel& model, QWidget* parent = nullptr);
+    explicit EngageSection(ViewModel& model, QWidget* parent = nullptr);
     void sync();
 
     QCheckBox* engageSwitch() const { return m_switch; }
     QLabel* statusLine() const { return m_status; }
 
 private:
-    ListModel& m_model;
+    ViewModel& m_model;
     QCheckBox* m_switch = nullptr;
     QLabel* m_status = nullptr;
 };

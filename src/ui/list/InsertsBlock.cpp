@@ -1,10 +1,10 @@
 #include "ui/list/InsertsBlock.h"
 
 #include "app/chain/MasterChainController.h"
-#include "ui/list/FormSection.h"
+#include "app/view/ViewModel.h"
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
-#include "ui/list/ListModel.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +41,7 @@ std::set<int> positionsIn(const QMimeData* mime)
 
 } // namespace
 
-SlotRow::SlotRow(ListModel& model, const QString& destinationID, const QUuid& slotID, QWidget* parent)
+SlotRow::SlotRow(ViewModel& model, const QString& destinationID, const QUuid& slotID, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_destinationID(destinationID)
@@ -177,7 +177,7 @@ void SlotList::dropEvent(QDropEvent* event)
         this, [this, positions, offset] { m_onDrop(positions, offset); }, Qt::QueuedConnection);
 }
 
-InsertsBlock::InsertsBlock(ListModel& model, const QString& destinationID,
+InsertsBlock::InsertsBlock(ViewModel& model, const QString& destinationID,
     std::function<void(const QString&)> requestPlugin, QWidget* parent)
     : QWidget(parent)
     , m_model(model)

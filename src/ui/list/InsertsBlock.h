@@ -16,7 +16,7 @@ class QVBoxLayout;
 
 namespace olbrix {
 
-class ListModel;
+class ViewModel;
 
 // One insert of a destination: position, name (opens the editor), "Open", bypass, remove. Rows
 // start a drag of their position. Main thread.
@@ -24,7 +24,7 @@ class SlotRow final : public QWidget {
     Q_OBJECT
 
 public:
-    SlotRow(ListModel& model, const QString& destinationID, const QUuid& slotID, QWidget* parent = nullptr);
+    SlotRow(ViewModel& model, const QString& destinationID, const QUuid& slotID, QWidget* parent = nullptr);
     void sync(int position, const QString& name, const QString& manufacturer, bool bypassed);
 
     int position() const { return m_position; }
@@ -38,7 +38,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    ListModel& m_model;
+    ViewModel& m_model;
     QString m_destinationID;
     QUuid m_slotID;
     int m_position = 0;
@@ -80,7 +80,7 @@ class InsertsBlock final : public QWidget {
     Q_OBJECT
 
 public:
-    InsertsBlock(ListModel& model, const QString& destinationID,
+    InsertsBlock(ViewModel& model, const QString& destinationID,
         std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
     void sync();
 
@@ -93,7 +93,7 @@ public:
 private:
     void syncLatency();
 
-    ListModel& m_model;
+    ViewModel& m_model;
     QString m_destinationID;
     std::function<void(const QString&)> m_requestPlugin;
     QLabel* m_empty = nullptr;

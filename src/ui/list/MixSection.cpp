@@ -1,9 +1,9 @@
 #include "ui/list/MixSection.h"
 
 #include "app/chain/MasterChainController.h"
-#include "ui/list/FormSection.h"
+#include "app/view/ViewModel.h"
 #include "ui/list/GainLabel.h"
-#include "ui/list/ListModel.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +28,7 @@ const MixChannel* findChannel(const MasterChainController& chain, const QString&
 
 } // namespace
 
-SourceRow::SourceRow(ListModel& model, const QString& sourceID, QWidget* parent)
+SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_id(sourceID)
@@ -109,7 +109,7 @@ void SourceRow::fillRouteMenu()
     }
 }
 
-MixSection::MixSection(ListModel& model, QWidget* parent)
+MixSection::MixSection(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -185,19 +185,19 @@ void MixSection::fillAddSourceMenu()
 {
     clearMenuLater(m_addMenu);
     connect(m_addMenu->addAction(QStringLiteral("System Mix")), &QAction::triggered, this,
-        [this] { m_model.chain().addChannel(MixChannel::SystemMix {}, QStringLiteral("System Mix")); });
+        [this] { m_model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
     m_addMenu->addSeparator();
     for (const auto& process : m_model.railProcesses()) {
         connect(
             m_addMenu->addAction(m_model.displayName(process)), &QAction::triggered, this, [this, process] {
-                m_model.chain().addChannel(MixChannel::App { process.id }, m_model.displayName(process));
+                m_model.chain().addChannel(AppSource { process.id }, m_model.displayName(process));
             });
     }
     m_addMenu->addSeparator();
     for (const auto& device : m_model.inputDevices()) {
         connect(m_addMenu->addAction(device.name), &QAction::triggered, this,
             [this, id = device.id, name = device.name] {
-                m_model.chain().addChannel(MixChannel::InputDevice { id }, name);
+                m_model.chain().addChannel(InputDeviceSource { id }, name);
             });
     }
 }

@@ -13,7 +13,7 @@ class QVBoxLayout;
 namespace olbrix {
 
 class FormSection;
-class ListModel;
+class ViewModel;
 
 // One source of the mix: name, gain label and slider, where it goes, remove. Main thread.
 class SourceRow final : public QWidget {
@@ -23,7 +23,7 @@ public:
     // The slider's steps per unit of linear gain; its range is 0 to 2.
     static constexpr int kSliderScale = 1000;
 
-    SourceRow(ListModel& model, const QString& sourceID, QWidget* parent = nullptr);
+    SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent = nullptr);
     // Shows the controller's current values; a slider under the user's hand keeps its place.
     void sync();
 
@@ -35,7 +35,7 @@ public:
 private:
     void fillRouteMenu();
 
-    ListModel& m_model;
+    ViewModel& m_model;
     QString m_id;
     QLabel* m_name = nullptr;
     QLabel* m_gain = nullptr;
@@ -51,7 +51,7 @@ class MixSection final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MixSection(ListModel& model, QWidget* parent = nullptr);
+    explicit MixSection(ViewModel& model, QWidget* parent = nullptr);
     void sync();
 
     SourceRow* row(const QString& sourceID) const;
@@ -61,7 +61,7 @@ public:
 private:
     void fillAddSourceMenu();
 
-    ListModel& m_model;
+    ViewModel& m_model;
     FormSection* m_section = nullptr;
     QLabel* m_empty = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;

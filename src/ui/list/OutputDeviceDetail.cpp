@@ -1,10 +1,10 @@
 #include "ui/list/OutputDeviceDetail.h"
 
 #include "app/chain/MasterChainController.h"
-#include "ui/list/FormSection.h"
-#include "ui/list/ListModel.h"
+#include "app/view/ViewModel.h"
 #include "ui/list/OutputSelection.h"
 #include "ui/list/SampleRateText.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -24,7 +24,7 @@ QStringList mainOutputs(const MasterChainController& chain)
 
 } // namespace
 
-OutputDeviceDetail::OutputDeviceDetail(ListModel& model, const AudioDeviceInfo& device, QWidget* parent)
+OutputDeviceDetail::OutputDeviceDetail(ViewModel& model, const AudioDeviceInfo& device, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_device(device)

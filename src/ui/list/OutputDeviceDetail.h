@@ -9,14 +9,14 @@ class QLabel;
 
 namespace olbrix {
 
-class ListModel;
+class ViewModel;
 
 // A selected output device: its rate and UID, and the switch that lets Main play to it. Main thread.
 class OutputDeviceDetail final : public QWidget {
     Q_OBJECT
 
 public:
-    OutputDeviceDetail(ListModel& model, const AudioDeviceInfo& device, QWidget* parent = nullptr);
+    OutputDeviceDetail(ViewModel& model, const AudioDeviceInfo& device, QWidget* parent = nullptr);
     // The inventory's current record of the device.
     void sync(const AudioDeviceInfo& device);
 
@@ -25,7 +25,7 @@ public:
     QCheckBox* sendMainSwitch() const { return m_sendMain; }
 
 private:
-    ListModel& m_model;
+    ViewModel& m_model;
     AudioDeviceInfo m_device;
     QLabel* m_rate = nullptr;
     QLabel* m_uid = nullptr;

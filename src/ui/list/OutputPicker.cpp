@@ -1,9 +1,9 @@
 #include "ui/list/OutputPicker.h"
 
 #include "app/chain/MasterChainController.h"
-#include "ui/list/FormSection.h"
-#include "ui/list/ListModel.h"
+#include "app/view/ViewModel.h"
 #include "ui/list/OutputSelection.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ QStringList outputsOf(const MasterChainController& chain, const QString& destina
 
 } // namespace
 
-OutputPicker::OutputPicker(ListModel& model, const QString& destinationID, QWidget* parent)
+OutputPicker::OutputPicker(ViewModel& model, const QString& destinationID, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_destinationID(destinationID)

@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace olbrix {
 
-class ListModel;
+class ViewModel;
 
 // One destination's output switches, one per visible output device (kept by device id), and the
 // line that says how the destination plays. Main thread.
@@ -19,7 +19,7 @@ class OutputPicker final : public QWidget {
     Q_OBJECT
 
 public:
-    OutputPicker(ListModel& model, const QString& destinationID, QWidget* parent = nullptr);
+    OutputPicker(ViewModel& model, const QString& destinationID, QWidget* parent = nullptr);
     void sync();
 
     QCheckBox* outputSwitch(std::uint32_t deviceID) const;
@@ -28,7 +28,7 @@ public:
 private:
     void flip(const QString& uid, bool on);
 
-    ListModel& m_model;
+    ViewModel& m_model;
     QString m_destinationID;
     QVBoxLayout* m_switches = nullptr;
     std::map<std::uint32_t, QWidget*> m_rows;

@@ -1,6 +1,6 @@
 #include "ui/list/RecordSection.h"
 
-#include "ui/list/FormSection.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 
 namespace olbrix {
 
-RecordSection::RecordSection(ListRecorder& recorder, ListRecorder::Source source, QWidget* parent)
+RecordSection::RecordSection(ViewRecorder& recorder, SourceKind source, QWidget* parent)
     : QWidget(parent)
     , m_recorder(recorder)
     , m_source(source)

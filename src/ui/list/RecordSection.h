@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/list/ListRecorder.h"
+#include "app/view/ViewRecorder.h"
 
 #include <QWidget>
 
@@ -15,7 +15,7 @@ class RecordSection final : public QWidget {
     Q_OBJECT
 
 public:
-    RecordSection(ListRecorder& recorder, ListRecorder::Source source, QWidget* parent = nullptr);
+    RecordSection(ViewRecorder& recorder, SourceKind source, QWidget* parent = nullptr);
     void sync();
 
     QPushButton* recordButton() const { return m_record; }
@@ -24,8 +24,8 @@ public:
     QLabel* statusLine() const { return m_status; }
 
 private:
-    ListRecorder& m_recorder;
-    ListRecorder::Source m_source;
+    ViewRecorder& m_recorder;
+    SourceKind m_source;
     QPushButton* m_record = nullptr;
     QWidget* m_time = nullptr;
     QLabel* m_elapsed = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/list/SourceHeader.h"
 
-#include "ui/list/FormSection.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/shell/ViewStyleSettings.h"
+#include "app/view/AppViewModel.h"
 #include "ui/shell/DarkAppearance.h"
 #include "ui/shell/EngageToolbarButton.h"
 #include "ui/shell/PairMenu.h"
@@ -37,6 +38,7 @@ MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, Proce
     , m_model(model)
     , m_styles(styles)
     , m_detailFactory(std::move(detailFactory))
+    , m_views(new AppViewModel(model, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
     // A stored style outside the live pair gives way to the left one as the window opens.
@@ -70,6 +72,10 @@ MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, Proce
     m_splitter->setStretchFactor(0, 0);
     setCentralWidget(m_splitter);
     connect(m_sidebar, &SourceRailView::selectionChanged, this, &MainWindowView::setSelection);
+    connect(m_views, &ViewModel::selectionChanged, this, [this](const ChannelSelection& selection) {
+        m_sidebar->setSelection(selection);
+        emit selectionChanged(selection);
+    });
 
     connect(&m_styles, &ViewStyleSettings::currentStyleChanged, this, &MainWindowView::showStyle);
     showStyle(m_styles.currentStyle());
@@ -85,13 +91,14 @@ void MainWindowView::showEvent(QShowEvent* event)
     }
 }
 
+const ChannelSelection& MainWindowView::selection() const
+{
+    return m_views->selection();
+}
+
 void MainWindowView::setSelection(const ChannelSelection& selection)
 {
-    if (selection == m_selection)
-        return;
-    m_selection = selection;
-    m_sidebar->setSelection(selection);
-    emit selectionChanged(m_selection);
+    m_views->select(selection);
 }
 
 void MainWindowView::showStyle(ViewStyle style)

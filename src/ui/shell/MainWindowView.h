@@ -17,13 +17,14 @@ class PairMenu;
 class ProcessIconCache;
 class SourceRailView;
 class StylePicker;
+class ViewModel;
 class ViewStyleMenu;
 class ViewStyleSettings;
 
 // The content of the window "main": the current style's view in the detail area, beside the
 // sidebar for every style but the canvas, with the style picker, the pair menu and the engage
-// button in the toolbar. Owns the sidebar selection, which survives changes of style; the
-// detail view is built anew for each style. Main thread only.
+// button in the toolbar. Owns the views' model, whose selection is the sidebar's and survives
+// changes of style; the detail view is built anew for each style over that model. Main thread only.
 class MainWindowView final : public QMainWindow {
     Q_OBJECT
 
@@ -33,14 +34,16 @@ public:
     static constexpr int kSidebarMaximumWidth = 320;
 
     // Builds a style's view for the detail area; nullptr where that style has no view yet, which
-    // leaves the area empty. A view that follows the selection connects to selectionChanged.
+    // leaves the area empty. A view follows the selection through `window.views()`.
     using DetailFactory = std::function<QWidget*(ViewStyle style, MainWindowView& window)>;
 
     MainWindowView(AppModel& model, ViewStyleSettings& styles, ProcessIconCache& icons,
         DetailFactory detailFactory, QWidget* parent = nullptr);
 
     AppModel& model() { return m_model; }
-    const ChannelSelection& selection() const { return m_selection; }
+    // What the detail views read and act on; its selection is this window's.
+    ViewModel& views() { return *m_views; }
+    const ChannelSelection& selection() const;
     void setSelection(const ChannelSelection& selection);
     ViewStyle shownStyle() const { return m_shownStyle; }
     bool prefersDarkAppearance() const { return m_prefersDark; }
@@ -64,7 +67,7 @@ private:
     AppModel& m_model;
     ViewStyleSettings& m_styles;
     DetailFactory m_detailFactory;
-    ChannelSelection m_selection;
+    ViewModel* m_views = nullptr;
     ViewStyle m_shownStyle = ViewStyle::canvas;
     bool m_prefersDark = false;
     bool m_sidebarSized = false;

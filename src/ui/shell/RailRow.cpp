@@ -1,12 +1,10 @@
 #include "ui/shell/RailRow.h"
 
+#include "core/Overloaded.h"
+
 namespace olbrix {
 
 namespace {
-
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 std::optional<std::uint32_t> idAfter(const QString& key, const QString& prefix)
 {
@@ -23,19 +21,15 @@ std::optional<std::uint32_t> idAfter(const QString& key, const QString& prefix)
 
 QString railKey(const ChannelSelection& selection)
 {
-    return std::visit(Overloaded {
-                          [](ChannelSelection::SystemMix) { return QStringLiteral("sys"); },
-                          [](ChannelSelection::App app) {
-                              return QStringLiteral("app.") + QString::number(app.processObjectID);
-                          },
-                          [](ChannelSelection::Input input) {
-                              return QStringLiteral("in.") + QString::number(input.deviceID);
-                          },
-                          [](ChannelSelection::Output output) {
-                              return QStringLiteral("out.") + QString::number(output.deviceID);
-                          },
-                      },
-        selection.value);
+    if (const auto* output = selection.output())
+        return QStringLiteral("out.") + QString::number(output->deviceID);
+    return std::visit(
+        Overloaded {
+            [](SystemMixSource) { return QStringLiteral("sys"); },
+            [](AppSource app) { return QStringLiteral("app.") + QString::number(app.processObjectID); },
+            [](InputDeviceSource input) { return QStringLiteral("in.") + QString::number(input.deviceID); },
+        },
+        *selection.source());
 }
 
 std::optional<ChannelSelection> selectionFromRailKey(const QString& key)
@@ -43,9 +37,9 @@ std::optional<ChannelSelection> selectionFromRailKey(const QString& key)
     if (key == QLatin1String("sys"))
         return ChannelSelection {};
     if (const auto id = idAfter(key, QStringLiteral("app.")))
-        return ChannelSelection { ChannelSelection::App { *id } };
+        return ChannelSelection { AppSource { *id } };
     if (const auto id = idAfter(key, QStringLiteral("in.")))
-        return ChannelSelection { ChannelSelection::Input { *id } };
+        return ChannelSelection { InputDeviceSource { *id } };
     if (const auto id = idAfter(key, QStringLiteral("out.")))
         return ChannelSelection { ChannelSelection::Output { *id } };
     return std::nullopt;

@@ -4,12 +4,12 @@
 #include "app/QuitSignalBridge.h"
 #include "app/shell/SettingsMigration.h"
 #include "app/shell/ViewStyleSettings.h"
+#include "app/view/AppViewModel.h"
 #include "core/AppIdentity.h"
 #include "platform/hal/DefaultWorld.h"
 #include "platform/hal/EmulatedServer.h"
 #include "platform/workspace/AudioServerApplications.h"
 #include "platform/workspace/Workspace.h"
-#include "ui/list/AppListModel.h"
 #include "ui/list/ChannelView.h"
 #include "ui/shell/DesktopPresenter.h"
 #include "ui/shell/DesktopWorkspace.h"
@@ -49,6 +49,7 @@ std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options
 
     shell->m_styles = std::make_unique<ViewStyleSettings>();
     shell->m_model = std::make_unique<AppModel>(desktop);
+    shell->m_views = std::make_unique<AppViewModel>(*shell->m_model);
     shell->m_icons = std::make_unique<ProcessIconCache>(*shell->m_model);
     shell->m_presenter = std::make_unique<DesktopPresenter>(desktop);
     installPresenter(shell->m_presenter.get());
@@ -69,6 +70,7 @@ ShellApplication::~ShellApplication()
         installPresenter(nullptr);
     m_presenter.reset();
     m_icons.reset();
+    m_views.reset();
     m_model.reset(); // the mix goes with it, and with the mix its taps and aggregates
     m_styles.reset();
     m_applications.reset();
@@ -105,7 +107,10 @@ void ShellApplication::buildScenes(bool useTray)
     m_windows = std::make_unique<WindowRegistry>();
     m_menu = std::make_unique<MenuBarMenu>(*m_model, [this](const QString& id) { openWindow(id); });
     m_windows->setFactory(QStringLiteral("main"), [this] { return makeMainWindow(); });
-    installToolWindows(*m_windows, *m_model);
+    m_windows->setFactory(QStringLiteral("capture"), [this] { return makeCaptureWindow(*m_views); });
+    m_windows->setFactory(QStringLiteral("probe"), [this] { return makeProbeWindow(*m_views); });
+    m_windows->setFactory(QStringLiteral("pianoroll"), [] { return makePianoRollWindow(); });
+    m_windows->setFactory(QStringLiteral("plugins"), [] { return makePluginBrowserWindow(); });
 
     if (useTray) {
         m_tray = new QSystemTrayIcon(waveformIcon());
@@ -121,9 +126,7 @@ QWidget* ShellApplication::makeDetail(ViewStyle style, MainWindowView& window)
 {
     if (style != ViewStyle::console)
         return nullptr;
-    auto* view = new ChannelView(std::make_unique<AppListModel>(*m_model), window.selection());
-    connect(&window, &MainWindowView::selectionChanged, view, &ChannelView::setSelection);
-    return view;
+    return new ChannelView(window.views());
 }
 
 QWidget* ShellApplication::makeMainWindow()

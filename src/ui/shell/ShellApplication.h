@@ -23,6 +23,7 @@ class MainWindowView;
 class MenuBarMenu;
 class QuitSignalBridge;
 class ProcessIconCache;
+class ViewModel;
 class ViewStyleSettings;
 class WindowRegistry;
 
@@ -79,6 +80,8 @@ private:
     std::unique_ptr<workspace::AudioServerApplications> m_applications;
     std::unique_ptr<ViewStyleSettings> m_styles;
     std::unique_ptr<AppModel> m_model;
+    // The tool windows' model.
+    std::unique_ptr<ViewModel> m_views;
     std::unique_ptr<ProcessIconCache> m_icons;
     std::unique_ptr<DesktopPresenter> m_presenter;
     std::unique_ptr<WindowRegistry> m_windows;

@@ -105,8 +105,8 @@ void SourceRailView::refresh()
     system->setData(0, RailRole::icon, style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16).toImage());
     apps.append(system);
     for (const AudioProcessInfo& process : m_model.railProcesses()) {
-        QTreeWidgetItem* row = makeRow(railKey({ ChannelSelection::App { process.id } }),
-            RailRowKind::process, m_model.displayName(process));
+        QTreeWidgetItem* row = makeRow(
+            railKey({ AppSource { process.id } }), RailRowKind::process, m_model.displayName(process));
         row->setData(0, RailRole::playing, process.isRunningOutput);
         if (process.isRunningOutput)
             row->setToolTip(0, QStringLiteral("Playing audio now"));
@@ -116,8 +116,8 @@ void SourceRailView::refresh()
     }
     QList<QTreeWidgetItem*> inputs;
     for (const AudioDeviceInfo& device : m_model.inputDevices())
-        inputs.append(deviceRow(
-            railKey({ ChannelSelection::Input { device.id } }), device, m_model.defaultBadges(device)));
+        inputs.append(
+            deviceRow(railKey({ InputDeviceSource { device.id } }), device, m_model.defaultBadges(device)));
     QList<QTreeWidgetItem*> outputs;
     for (const AudioDeviceInfo& device : m_model.outputDevices())
         outputs.append(deviceRow(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/tools/MeterBar.h"
+#include "ui/widgets/MeterBar.h"
 
 namespace olbrix {
 

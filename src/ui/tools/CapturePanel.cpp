@@ -1,14 +1,15 @@
 #include "ui/tools/CapturePanel.h"
 
+#include "app/view/ViewModel.h"
 #include "ui/tools/CaptureMeter.h"
 #include "ui/tools/CaptureSourceKey.h"
 #include "ui/tools/CaptureTimecode.h"
 #include "ui/tools/DiagnosticsPane.h"
-#include "ui/tools/ElidedLabel.h"
-#include "ui/tools/TextFieldFocus.h"
-#include "ui/tools/ToolIcons.h"
-#include "ui/tools/ToolStyle.h"
 #include "ui/tools/ToolWidgets.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/TextFieldFocus.h"
+#include "ui/widgets/ToolIcons.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -44,19 +45,25 @@ void addSectionHeader(QComboBox* box, const QString& title)
     }
 }
 
+template <class T> bool isSource(const CaptureController::Source& source)
+{
+    const auto* kind = std::get_if<SourceKind>(&source);
+    return kind && std::holds_alternative<T>(*kind);
+}
+
 } // namespace
 
-CapturePanel::CapturePanel(CaptureController& capture, ToolSourceLists sources, QWidget* parent)
+CapturePanel::CapturePanel(CaptureController& capture, ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_capture(capture)
-    , m_lists(std::move(sources))
+    , m_model(model)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
     column->addWidget(
-        plainLabel(QStringLiteral("Capture"), ToolStyle::weighted(ToolStyle::title2(), QFont::DemiBold)));
+        plainLabel(QStringLiteral("Capture"), WidgetStyle::weighted(WidgetStyle::title2(), QFont::DemiBold)));
 
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(plainLabel(QStringLiteral("Source"), font()));
@@ -95,10 +102,10 @@ CapturePanel::CapturePanel(CaptureController& capture, ToolSourceLists sources, 
     column->addWidget(m_diagnostics);
     column->addStretch(1);
 
-    m_status = plainLabel(QString(), ToolStyle::caption());
+    m_status = plainLabel(QString(), WidgetStyle::caption());
     m_status->setObjectName(QStringLiteral("captureStatus"));
     m_status->setWordWrap(true);
-    ToolStyle::setTextColour(m_status, ToolStyle::secondary(palette()));
+    WidgetStyle::setTextColour(m_status, WidgetStyle::secondary(palette()));
     column->addWidget(m_status);
 
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
@@ -137,8 +144,8 @@ QWidget* CapturePanel::buildFolderRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plainLabel(QStringLiteral("Folder"), font()));
     m_folder = new ElidedLabel;
-    m_folder->setFont(ToolStyle::calloutMono());
-    ToolStyle::setTextColour(m_folder, ToolStyle::secondary(palette()));
+    m_folder->setFont(WidgetStyle::calloutMono());
+    WidgetStyle::setTextColour(m_folder, WidgetStyle::secondary(palette()));
     layout->addWidget(m_folder, 1);
     m_choose = new QPushButton(QStringLiteral("Choose…"));
     connect(m_choose, &QPushButton::clicked, this, [this] { m_capture.chooseDestination(); });
@@ -158,8 +165,8 @@ QWidget* CapturePanel::buildRecordRow()
     m_record->setFocusPolicy(Qt::TabFocus);
     connect(m_record, &QPushButton::clicked, this, &CapturePanel::pressRecord);
     layout->addWidget(m_record);
-    QFont time = ToolStyle::weighted(ToolStyle::title2(), QFont::Medium);
-    time.setFamily(ToolStyle::bodyMono().family());
+    QFont time = WidgetStyle::weighted(WidgetStyle::title2(), QFont::Medium);
+    time.setFamily(WidgetStyle::bodyMono().family());
     m_elapsed = plainLabel(timecode(0), time);
     m_elapsed->setObjectName(QStringLiteral("captureElapsed"));
     layout->addWidget(m_elapsed);
@@ -177,12 +184,12 @@ QWidget* CapturePanel::buildLastRecordingRow()
     layout->setSpacing(8);
     m_lastIcon = new QLabel;
     layout->addWidget(m_lastIcon);
-    m_lastName = plainLabel(QString(), ToolStyle::callout());
+    m_lastName = plainLabel(QString(), WidgetStyle::callout());
     layout->addWidget(m_lastName);
     m_reveal = new QPushButton(QStringLiteral("Reveal"));
     m_reveal->setFlat(true);
     m_reveal->setCursor(Qt::PointingHandCursor);
-    ToolStyle::setTextColour(m_reveal, palette().color(QPalette::Link));
+    WidgetStyle::setTextColour(m_reveal, palette().color(QPalette::Link));
     connect(m_reveal, &QPushButton::clicked, this, [this] { m_capture.revealLastRecording(); });
     layout->addWidget(m_reveal);
     layout->addStretch(1);
@@ -211,15 +218,11 @@ std::vector<CapturePanel::SourceEntry> CapturePanel::sourceEntries() const
         entries.push_back({ captureSourceKey(source), text, source });
     };
     add(CaptureController::TestTone {}, QStringLiteral("Test tone (no capture permission)"));
-    add(CaptureController::SystemMix {}, QStringLiteral("System mix"));
-    if (m_lists.railProcesses) {
-        for (const AudioProcessInfo& process : m_lists.railProcesses())
-            add(CaptureController::App { process.id }, m_lists.displayName(process));
-    }
-    if (m_lists.inputDevices) {
-        for (const AudioDeviceInfo& device : m_lists.inputDevices())
-            add(CaptureController::InputDevice { device.id }, device.name);
-    }
+    add(SystemMixSource {}, QStringLiteral("System mix"));
+    for (const AudioProcessInfo& process : m_model.railProcesses())
+        add(AppSource { process.id }, m_model.displayName(process));
+    for (const AudioDeviceInfo& device : m_model.inputDevices())
+        add(InputDeviceSource { device.id }, device.name);
     return entries;
 }
 
@@ -237,14 +240,14 @@ void CapturePanel::refreshSources()
     const QSignalBlocker blocker(m_source);
     m_source->clear();
     for (const SourceEntry& entry : m_entries) {
-        if (std::holds_alternative<CaptureController::App>(entry.source)
+        if (isSource<AppSource>(entry.source)
             && m_source->findText(QStringLiteral("Apps"), Qt::MatchExactly) < 0)
             addSectionHeader(m_source, QStringLiteral("Apps"));
-        if (std::holds_alternative<CaptureController::InputDevice>(entry.source)
+        if (isSource<InputDeviceSource>(entry.source)
             && m_source->findText(QStringLiteral("Inputs"), Qt::MatchExactly) < 0)
             addSectionHeader(m_source, QStringLiteral("Inputs"));
         m_source->addItem(entry.text, entry.key);
-        if (std::holds_alternative<CaptureController::SystemMix>(entry.source))
+        if (isSource<SystemMixSource>(entry.source))
             m_source->insertSeparator(m_source->count());
     }
     syncSources();
@@ -286,14 +289,14 @@ void CapturePanel::syncRecording()
     const QString title = recording ? QStringLiteral("Stop") : QStringLiteral("Record");
     if (m_record->text() != title) {
         m_record->setText(title);
-        const QColor tint = recording ? ToolStyle::red : ToolStyle::primary(palette());
+        const QColor tint = recording ? WidgetStyle::red : WidgetStyle::primary(palette());
         m_record->setIcon(
             ToolIcons::icon(recording ? ToolIcons::Symbol::stopFill : ToolIcons::Symbol::recordCircle, tint));
-        ToolStyle::setTextColour(m_record, tint);
+        WidgetStyle::setTextColour(m_record, tint);
     }
     m_elapsed->setText(timecode(m_capture.elapsed()));
-    ToolStyle::setTextColour(
-        m_elapsed, recording ? ToolStyle::primary(palette()) : ToolStyle::secondary(palette()));
+    WidgetStyle::setTextColour(
+        m_elapsed, recording ? WidgetStyle::primary(palette()) : WidgetStyle::secondary(palette()));
     m_meter->setLevel(m_capture.peak());
 }
 
@@ -311,7 +314,7 @@ void CapturePanel::syncLastRecording()
     const bool failed = last->failure.has_value();
     m_lastIcon->setPixmap(
         ToolIcons::icon(failed ? ToolIcons::Symbol::exclamationTriangle : ToolIcons::Symbol::checkmarkCircle,
-            failed ? ToolStyle::orange : ToolStyle::green)
+            failed ? WidgetStyle::orange : WidgetStyle::green)
             .pixmap(16, 16));
     m_lastIcon->setProperty("failed", failed);
     m_lastName->setText(QFileInfo(last->url.toLocalFile()).fileName());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/capture/CaptureController.h"
-#include "ui/tools/ToolSourceLists.h"
 
 #include <QHash>
 #include <QWidget>
@@ -16,6 +15,7 @@ class QPushButton;
 namespace olbrix {
 
 class CaptureMeter;
+class ViewModel;
 class ElidedLabel;
 class DiagnosticsPane;
 
@@ -27,7 +27,8 @@ class CapturePanel : public QWidget {
     Q_OBJECT
 
 public:
-    CapturePanel(CaptureController& capture, ToolSourceLists sources, QWidget* parent = nullptr);
+    // Lists the sources `model` offers; `capture` and `model` must outlive the panel.
+    CapturePanel(CaptureController& capture, ViewModel& model, QWidget* parent = nullptr);
 
     static QString timecode(double seconds);
 
@@ -69,7 +70,7 @@ private:
     void syncDiagnostics();
 
     CaptureController& m_capture;
-    ToolSourceLists m_lists;
+    ViewModel& m_model;
     std::vector<SourceEntry> m_entries;
 
     QComboBox* m_source = nullptr;

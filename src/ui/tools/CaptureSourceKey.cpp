@@ -1,24 +1,20 @@
 #include "ui/tools/CaptureSourceKey.h"
 
+#include "core/Overloaded.h"
+
 namespace olbrix {
-namespace {
-
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-
-} // namespace
 
 QString captureSourceKey(const CaptureController::Source& source)
 {
-    return std::visit(
-        Overloaded {
-            [](const CaptureController::TestTone&) { return QStringLiteral("tone"); },
-            [](const CaptureController::SystemMix&) { return QStringLiteral("sys"); },
-            [](const CaptureController::App& a) { return QStringLiteral("app:%1").arg(a.processID); },
-            [](const CaptureController::InputDevice& d) { return QStringLiteral("dev:%1").arg(d.deviceID); },
-        },
-        source);
+    const auto* kind = std::get_if<SourceKind>(&source);
+    if (!kind)
+        return QStringLiteral("tone");
+    return std::visit(Overloaded {
+                          [](const SystemMixSource&) { return QStringLiteral("sys"); },
+                          [](const AppSource& a) { return QStringLiteral("app:%1").arg(a.processObjectID); },
+                          [](const InputDeviceSource& d) { return QStringLiteral("dev:%1").arg(d.deviceID); },
+                      },
+        *kind);
 }
 
 } // namespace olbrix

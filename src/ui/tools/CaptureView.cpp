@@ -1,20 +1,22 @@
 #include "ui/tools/CaptureView.h"
 
 #include "app/capture/CaptureController.h"
+#include "app/view/ViewModel.h"
 #include "ui/tools/CapturePanel.h"
 
 #include <QVBoxLayout>
 
 namespace olbrix {
 
-CaptureView::CaptureView(Capture capture, ToolSourceLists sources, QWidget* parent)
+CaptureView::CaptureView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
-    , m_captureProvider(std::move(capture))
-    , m_sources(std::move(sources))
+    , m_model(model)
 {
     setMinimumSize(440, 340);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    connect(&model, &ViewModel::processesChanged, this, &CaptureView::refreshSources);
+    connect(&model, &ViewModel::devicesChanged, this, &CaptureView::refreshSources);
 }
 
 void CaptureView::refreshSources()
@@ -26,10 +28,10 @@ void CaptureView::refreshSources()
 void CaptureView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_capture || !m_captureProvider)
+    if (m_capture)
         return;
-    m_capture = &m_captureProvider();
-    m_panel = new CapturePanel(*m_capture, m_sources, this);
+    m_capture = &m_model.capture();
+    m_panel = new CapturePanel(*m_capture, m_model, this);
     layout()->addWidget(m_panel);
 }
 

@@ -1,37 +1,34 @@
 #pragma once
 
-#include "ui/tools/ToolSourceLists.h"
-
 #include <QWidget>
-#include <functional>
 
 namespace olbrix {
 
 class CaptureController;
 class CapturePanel;
+class ViewModel;
 
-// The "capture" window. Shows the run's one capture controller, asked for (and so created) the
-// first time the window is shown; closing the window leaves the controller and any recording
-// running. Main thread only.
+// The "capture" window. Shows the run's one capture controller, asked of the model (and so
+// created) the first time the window is shown; closing the window leaves the controller and any
+// recording running. Its source picker follows the model's applications and input devices.
+// Main thread only.
 class CaptureView : public QWidget {
     Q_OBJECT
 
 public:
-    using Capture = std::function<CaptureController&()>;
-
-    CaptureView(Capture capture, ToolSourceLists sources, QWidget* parent = nullptr);
+    // `model` must outlive the view.
+    explicit CaptureView(ViewModel& model, QWidget* parent = nullptr);
 
     CaptureController* capture() const { return m_capture; }
     CapturePanel* panel() const { return m_panel; }
-    // Lists the applications and input devices again (the inventories changed).
+    // Lists the applications and input devices again (the model's lists changed).
     void refreshSources();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Capture m_captureProvider;
-    ToolSourceLists m_sources;
+    ViewModel& m_model;
     CaptureController* m_capture = nullptr;
     CapturePanel* m_panel = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "ui/tools/DiagnosticsPane.h"
 
 #include "ui/tools/DiagnosticsLineRule.h"
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,7 +29,7 @@ DiagnosticsPane::DiagnosticsPane(QWidget* parent)
     m_disclosure->setAutoRaise(true);
     m_disclosure->setCheckable(true);
     m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_disclosure->setFont(ToolStyle::weighted(ToolStyle::caption(), QFont::Medium));
+    m_disclosure->setFont(WidgetStyle::weighted(WidgetStyle::caption(), QFont::Medium));
     m_disclosure->setText(diagnosticsTitle(0));
     connect(m_disclosure, &QToolButton::toggled, this, &DiagnosticsPane::setExpanded);
     outer->addWidget(m_disclosure, 0, Qt::AlignLeft);
@@ -51,7 +51,7 @@ DiagnosticsPane::DiagnosticsPane(QWidget* parent)
     column->addWidget(m_scroll);
 
     m_copy->setObjectName(QStringLiteral("copyDiagnostics"));
-    m_copy->setFont(ToolStyle::caption());
+    m_copy->setFont(WidgetStyle::caption());
     connect(m_copy, &QPushButton::clicked, this, &DiagnosticsPane::copyToClipboard);
     column->addWidget(m_copy, 0, Qt::AlignLeft);
 
@@ -84,7 +84,7 @@ void DiagnosticsPane::setLines(const QStringList& lines)
         auto* label = new QLabel;
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setFont(ToolStyle::captionMono());
+        label->setFont(WidgetStyle::captionMono());
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         // Before the trailing stretch, so lines stay at the top.
@@ -98,12 +98,12 @@ void DiagnosticsPane::setLines(const QStringList& lines)
 void DiagnosticsPane::syncLabel(QLabel* label, const QString& line)
 {
     const QColor colour = diagnosticsLineTone(line) == DiagnosticsLineTone::orange
-        ? ToolStyle::orange
-        : ToolStyle::secondary(palette());
+        ? WidgetStyle::orange
+        : WidgetStyle::secondary(palette());
     if (label->text() != line)
         label->setText(line);
     if (label->palette().color(QPalette::WindowText) != colour)
-        ToolStyle::setTextColour(label, colour);
+        WidgetStyle::setTextColour(label, colour);
 }
 
 void DiagnosticsPane::copyToClipboard() const

@@ -1,7 +1,7 @@
 #include "ui/tools/PluginBrowserRow.h"
 
-#include "ui/tools/Badge.h"
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/Badge.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +14,8 @@ PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidge
     , m_descriptor(descriptor)
     , m_name(new QLabel)
     , m_maker(new QLabel)
-    , m_format(new Badge(descriptor.formatBadge(), ToolStyle::secondary(palette())))
-    , m_inProcess(new Badge(QStringLiteral("in-proc"), ToolStyle::orange))
+    , m_format(new Badge(descriptor.formatBadge(), WidgetStyle::secondary(palette())))
+    , m_inProcess(new Badge(QStringLiteral("in-proc"), WidgetStyle::orange))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
@@ -24,8 +24,8 @@ PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidge
     names->setSpacing(2);
     m_name->setTextFormat(Qt::PlainText);
     m_maker->setTextFormat(Qt::PlainText);
-    m_maker->setFont(ToolStyle::caption());
-    ToolStyle::setTextColour(m_maker, ToolStyle::secondary(palette()));
+    m_maker->setFont(WidgetStyle::caption());
+    WidgetStyle::setTextColour(m_maker, WidgetStyle::secondary(palette()));
     names->addWidget(m_name);
     names->addWidget(m_maker);
     row->addLayout(names);

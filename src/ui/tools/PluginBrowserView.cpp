@@ -3,9 +3,9 @@
 #include "core/AudioUnitFilter.h"
 #include "ui/tools/PluginBrowserRow.h"
 #include "ui/tools/PluginBrowserText.h"
-#include "ui/tools/ToolIcons.h"
-#include "ui/tools/ToolStyle.h"
 #include "ui/tools/ToolWidgets.h"
+#include "ui/widgets/ToolIcons.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -65,7 +65,7 @@ void PluginBrowserView::build()
     spinner->setFixedWidth(120);
     scanningColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     scanningColumn->addWidget(
-        plainLabel(QStringLiteral("Scanning Audio Units…"), font(), ToolStyle::secondary(palette())), 0,
+        plainLabel(QStringLiteral("Scanning Audio Units…"), font(), WidgetStyle::secondary(palette())), 0,
         Qt::AlignHCenter);
     scanningColumn->addStretch(1);
     m_content->addWidget(scanning);
@@ -85,10 +85,10 @@ void PluginBrowserView::build()
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(6);
     emptyColumn->addStretch(1);
-    m_emptyTitle = plainLabel(QString(), font(), ToolStyle::secondary(palette()));
+    m_emptyTitle = plainLabel(QString(), font(), WidgetStyle::secondary(palette()));
     m_emptyHint
         = plainLabel(QStringLiteral("Install the AU build of your plugins (most installers include it)."),
-            ToolStyle::caption(), ToolStyle::tertiary(palette()));
+            WidgetStyle::caption(), WidgetStyle::tertiary(palette()));
     emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
@@ -116,8 +116,8 @@ QWidget* PluginBrowserView::buildControls()
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
     auto* glass = new QLabel;
-    glass->setPixmap(
-        ToolIcons::icon(ToolIcons::Symbol::magnifyingGlass, ToolStyle::secondary(palette())).pixmap(16, 16));
+    glass->setPixmap(ToolIcons::icon(ToolIcons::Symbol::magnifyingGlass, WidgetStyle::secondary(palette()))
+                         .pixmap(16, 16));
     row->addWidget(glass);
 
     m_search = new QLineEdit;
@@ -134,7 +134,7 @@ QWidget* PluginBrowserView::buildControls()
 
     m_rescan = new QToolButton;
     m_rescan->setAutoRaise(true);
-    m_rescan->setIcon(ToolIcons::icon(ToolIcons::Symbol::arrowClockwise, ToolStyle::primary(palette())));
+    m_rescan->setIcon(ToolIcons::icon(ToolIcons::Symbol::arrowClockwise, WidgetStyle::primary(palette())));
     m_rescan->setToolTip(QStringLiteral("Rescan installed plugins"));
     connect(m_rescan, &QToolButton::clicked, this, &PluginBrowserView::rescan);
     row->addWidget(m_rescan);
@@ -146,12 +146,12 @@ QWidget* PluginBrowserView::buildFooter()
     auto* footer = new QWidget;
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(12, 12, 12, 12);
-    m_count = plainLabel(QString(), ToolStyle::caption(), ToolStyle::secondary(palette()));
+    m_count = plainLabel(QString(), WidgetStyle::caption(), WidgetStyle::secondary(palette()));
     row->addWidget(m_count);
     row->addStretch(1);
     row->addWidget(
         plainLabel(QStringLiteral("Plug-ins in other formats never appear — only Audio Units are listed."),
-            ToolStyle::caption(), ToolStyle::tertiary(palette())));
+            WidgetStyle::caption(), WidgetStyle::tertiary(palette())));
     return footer;
 }
 

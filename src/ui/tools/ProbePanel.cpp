@@ -1,10 +1,11 @@
 #include "ui/tools/ProbePanel.h"
 
+#include "app/view/ViewModel.h"
 #include "ui/tools/DiagnosticsPane.h"
-#include "ui/tools/MeterBar.h"
 #include "ui/tools/ProbeReadout.h"
-#include "ui/tools/ToolStyle.h"
 #include "ui/tools/ToolWidgets.h"
+#include "ui/widgets/MeterBar.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -29,23 +30,23 @@ const QString kNoTarget = QStringLiteral("— pick an app —");
 
 } // namespace
 
-ProbePanel::ProbePanel(ProbeController& probe, ToolSourceLists sources, QWidget* parent)
+ProbePanel::ProbePanel(ProbeController& probe, ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_probe(probe)
-    , m_lists(std::move(sources))
+    , m_model(model)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
-    column->addWidget(
-        plainLabel(QStringLiteral("V1 Erede"), ToolStyle::weighted(ToolStyle::title2(), QFont::DemiBold)));
+    column->addWidget(plainLabel(
+        QStringLiteral("V1 Erede"), WidgetStyle::weighted(WidgetStyle::title2(), QFont::DemiBold)));
     auto* criteria
         = plainLabel(QStringLiteral("GO criteria: capture-permission prompt fires once with our copy · mute "
                                     "silences the app's direct path · artifact-free on transients · added "
                                     "latency < 15 ms · A/B flip glitch-free."),
-            ToolStyle::caption());
+            WidgetStyle::caption());
     criteria->setWordWrap(true);
-    ToolStyle::setTextColour(criteria, ToolStyle::secondary(palette()));
+    WidgetStyle::setTextColour(criteria, WidgetStyle::secondary(palette()));
     column->addWidget(criteria);
     column->addWidget(divider());
     column->addWidget(buildTargetRow());
@@ -56,10 +57,10 @@ ProbePanel::ProbePanel(ProbeController& probe, ToolSourceLists sources, QWidget*
     m_diagnostics = new DiagnosticsPane;
     column->addWidget(m_diagnostics);
     column->addStretch(1);
-    m_status = plainLabel(QString(), ToolStyle::caption());
+    m_status = plainLabel(QString(), WidgetStyle::caption());
     m_status->setObjectName(QStringLiteral("probeStatus"));
     m_status->setWordWrap(true);
-    ToolStyle::setTextColour(m_status, ToolStyle::secondary(palette()));
+    WidgetStyle::setTextColour(m_status, WidgetStyle::secondary(palette()));
     column->addWidget(m_status);
 
     connect(&m_probe, &ProbeController::selectedProcessIDChanged, this, &ProbePanel::syncTarget);
@@ -89,7 +90,7 @@ QWidget* ProbePanel::buildTargetRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(
-        plainLabel(QStringLiteral("Source"), ToolStyle::weighted(ToolStyle::callout(), QFont::Medium)));
+        plainLabel(QStringLiteral("Source"), WidgetStyle::weighted(WidgetStyle::callout(), QFont::Medium)));
     m_target = new QComboBox;
     m_target->setObjectName(QStringLiteral("probeTarget"));
     m_target->setAccessibleName(QStringLiteral("Target app"));
@@ -134,7 +135,7 @@ QWidget* ProbePanel::buildABRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(
-        plainLabel(QStringLiteral("A/B"), ToolStyle::weighted(ToolStyle::callout(), QFont::Medium)));
+        plainLabel(QStringLiteral("A/B"), WidgetStyle::weighted(WidgetStyle::callout(), QFont::Medium)));
     auto* segments = new QWidget;
     segments->setMaximumWidth(320);
     auto* segmentRow = new QHBoxLayout(segments);
@@ -156,8 +157,8 @@ QWidget* ProbePanel::buildABRow()
         syncState();
     });
     layout->addWidget(segments);
-    m_flipMethod = plainLabel(QString(), ToolStyle::caption());
-    ToolStyle::setTextColour(m_flipMethod, ToolStyle::secondary(palette()));
+    m_flipMethod = plainLabel(QString(), WidgetStyle::caption());
+    WidgetStyle::setTextColour(m_flipMethod, WidgetStyle::secondary(palette()));
     layout->addWidget(m_flipMethod);
     layout->addStretch(1);
     return row;
@@ -170,36 +171,36 @@ QWidget* ProbePanel::buildReadouts()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(24);
     layout->setVerticalSpacing(6);
-    const QColor secondary = ToolStyle::secondary(palette());
-    const QColor tertiary = ToolStyle::tertiary(palette());
+    const QColor secondary = WidgetStyle::secondary(palette());
+    const QColor tertiary = WidgetStyle::tertiary(palette());
     const auto label = [&](const QString& text, int row) {
-        QLabel* l = plainLabel(text, ToolStyle::callout());
-        ToolStyle::setTextColour(l, secondary);
+        QLabel* l = plainLabel(text, WidgetStyle::callout());
+        WidgetStyle::setTextColour(l, secondary);
         layout->addWidget(l, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     };
     const auto note = [&](QLabel* l, int row) {
-        ToolStyle::setTextColour(l, tertiary);
+        WidgetStyle::setTextColour(l, tertiary);
         layout->addWidget(l, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
     };
 
     label(QStringLiteral("Added latency"), 0);
-    QFont latencyFont = ToolStyle::weighted(ToolStyle::title3(), QFont::Medium);
-    latencyFont.setFamily(ToolStyle::bodyMono().family());
+    QFont latencyFont = WidgetStyle::weighted(WidgetStyle::title3(), QFont::Medium);
+    latencyFont.setFamily(WidgetStyle::bodyMono().family());
     m_latency = plainLabel(QString(), latencyFont);
     layout->addWidget(m_latency, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    note(plainLabel(QStringLiteral("GO < 15 ms"), ToolStyle::caption()), 0);
+    note(plainLabel(QStringLiteral("GO < 15 ms"), WidgetStyle::caption()), 0);
 
     label(QStringLiteral("Peak"), 1);
     m_meter = new MeterBar;
     m_meter->setFixedSize(180, 10);
     layout->addWidget(m_meter, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    m_peak = plainLabel(QString(), ToolStyle::captionMono());
+    m_peak = plainLabel(QString(), WidgetStyle::captionMono());
     note(m_peak, 1);
 
     label(QStringLiteral("Underruns"), 2);
-    m_underruns = plainLabel(QString(), ToolStyle::bodyMono());
+    m_underruns = plainLabel(QString(), WidgetStyle::bodyMono());
     layout->addWidget(m_underruns, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    note(plainLabel(QStringLiteral("expect 0 while running"), ToolStyle::caption()), 2);
+    note(plainLabel(QStringLiteral("expect 0 while running"), WidgetStyle::caption()), 2);
     layout->setColumnStretch(3, 1);
     return grid;
 }
@@ -207,10 +208,8 @@ QWidget* ProbePanel::buildReadouts()
 void ProbePanel::refreshSources()
 {
     QList<std::pair<QString, hal::ObjectID>> targets;
-    if (m_lists.railProcesses) {
-        for (const AudioProcessInfo& process : m_lists.railProcesses())
-            targets.append({ m_lists.displayName(process), process.id });
-    }
+    for (const AudioProcessInfo& process : m_model.railProcesses())
+        targets.append({ m_model.displayName(process), process.id });
     // An open menu is left alone; it is refreshed on the next change.
     if (targets != m_targets && !m_target->view()->isVisible()) {
         m_targets = targets;
@@ -246,7 +245,7 @@ void ProbePanel::syncState()
     m_tone->setEnabled(!running);
     m_stop->setEnabled(running);
     m_tap->setText(armed ? QStringLiteral("Release Tap") : QStringLiteral("Arm Tap…"));
-    ToolStyle::setTextColour(m_tap, armed ? ToolStyle::primary(palette()) : ToolStyle::orange);
+    WidgetStyle::setTextColour(m_tap, armed ? WidgetStyle::primary(palette()) : WidgetStyle::orange);
     {
         const QSignalBlocker blocker(m_ab);
         (m_probe.engaged() ? m_engagedSegment : m_bypassSegment)->setChecked(true);
@@ -261,8 +260,8 @@ void ProbePanel::syncReadouts()
 {
     const double latency = m_probe.latencyMs();
     m_latency->setText(ProbeReadout::latencyText(m_probe.isRunning(), latency));
-    ToolStyle::setTextColour(m_latency,
-        ProbeReadout::latencyIsOrange(latency) ? ToolStyle::orange : ToolStyle::primary(palette()));
+    WidgetStyle::setTextColour(m_latency,
+        ProbeReadout::latencyIsOrange(latency) ? WidgetStyle::orange : WidgetStyle::primary(palette()));
     m_meter->setLevel(m_probe.peak());
     m_peak->setText(ProbeReadout::peakText(m_probe.peak()));
     m_underruns->setText(ProbeReadout::underrunsText(m_probe.underruns()));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/probe/ProbeController.h"
-#include "ui/tools/ToolSourceLists.h"
 
 #include <QWidget>
 
@@ -14,6 +13,7 @@ namespace olbrix {
 
 class DiagnosticsPane;
 class MeterBar;
+class ViewModel;
 
 // The bench window's content: target application, test tone, tap arm and release, the A/B flip
 // between re-emitting through the engine and playing direct, and the latency, peak and underrun
@@ -23,7 +23,8 @@ class ProbePanel : public QWidget {
     Q_OBJECT
 
 public:
-    ProbePanel(ProbeController& probe, ToolSourceLists sources, QWidget* parent = nullptr);
+    // Lists the applications `model` offers; `probe` and `model` must outlive the panel.
+    ProbePanel(ProbeController& probe, ViewModel& model, QWidget* parent = nullptr);
 
     // Lists the applications again (the process inventory changed).
     void refreshSources();
@@ -54,7 +55,7 @@ private:
     void syncDiagnostics();
 
     ProbeController& m_probe;
-    ToolSourceLists m_lists;
+    ViewModel& m_model;
     QList<std::pair<QString, hal::ObjectID>> m_targets;
 
     QComboBox* m_target = nullptr;

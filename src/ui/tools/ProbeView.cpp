@@ -1,6 +1,7 @@
 #include "ui/tools/ProbeView.h"
 
 #include "app/probe/ProbeController.h"
+#include "app/view/ViewModel.h"
 #include "ui/tools/ProbePanel.h"
 
 #include <QCloseEvent>
@@ -8,14 +9,14 @@
 
 namespace olbrix {
 
-ProbeView::ProbeView(MakeController makeController, ToolSourceLists sources, QWidget* parent)
+ProbeView::ProbeView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
-    , m_makeController(std::move(makeController))
-    , m_sources(std::move(sources))
+    , m_model(model)
 {
     setMinimumSize(460, 380);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    connect(&model, &ViewModel::processesChanged, this, &ProbeView::refreshSources);
 }
 
 ProbeView::~ProbeView()
@@ -35,12 +36,12 @@ void ProbeView::refreshSources()
 void ProbeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_probe || !m_makeController)
+    if (m_probe)
         return;
-    m_probe = m_makeController();
+    m_probe = m_model.makeProbe();
     if (!m_probe)
         return;
-    m_panel = new ProbePanel(*m_probe, m_sources, this);
+    m_panel = new ProbePanel(*m_probe, m_model, this);
     layout()->addWidget(m_panel);
 }
 

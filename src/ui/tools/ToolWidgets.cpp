@@ -1,6 +1,6 @@
 #include "ui/tools/ToolWidgets.h"
 
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -18,7 +18,7 @@ QLabel* plainLabel(const QString& text, const QFont& font)
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
 {
     QLabel* label = plainLabel(text, font);
-    ToolStyle::setTextColour(label, colour);
+    WidgetStyle::setTextColour(label, colour);
     return label;
 }
 

@@ -1,10 +1,5 @@
 #include "ui/tools/ToolWindows.h"
 
-#include "app/AppModel.h"
-#include "app/probe/ProbeController.h"
-#include "audio/DeviceInventory.h"
-#include "audio/ProcessInventory.h"
-#include "ui/shell/WindowRegistry.h"
 #include "ui/tools/CaptureView.h"
 #include "ui/tools/PianoRollView.h"
 #include "ui/tools/PluginBrowserView.h"
@@ -12,32 +7,14 @@
 
 namespace olbrix {
 
-ToolSourceLists toolSourceLists(AppModel& model)
+QWidget* makeCaptureWindow(ViewModel& model)
 {
-    return { [&model] { return model.railProcesses(); },
-        [&model](const AudioProcessInfo& process) { return model.displayName(process); },
-        [&model] { return model.inputDevices(); } };
+    return new CaptureView(model);
 }
 
-QWidget* makeCaptureWindow(AppModel& model)
+QWidget* makeProbeWindow(ViewModel& model)
 {
-    auto* view = new CaptureView(
-        [&model]() -> CaptureController& { return model.capture(); }, toolSourceLists(model));
-    QObject::connect(
-        &model.processInventory(), &ProcessInventory::processesChanged, view, &CaptureView::refreshSources);
-    QObject::connect(
-        &model.deviceInventory(), &DeviceInventory::devicesChanged, view, &CaptureView::refreshSources);
-    return view;
-}
-
-QWidget* makeProbeWindow(AppModel& model)
-{
-    auto* view
-        = new ProbeView([&model] { return std::make_unique<ProbeController>(model.capturePermission()); },
-            toolSourceLists(model));
-    QObject::connect(
-        &model.processInventory(), &ProcessInventory::processesChanged, view, &ProbeView::refreshSources);
-    return view;
+    return new ProbeView(model);
 }
 
 QWidget* makePianoRollWindow()
@@ -48,14 +25,6 @@ QWidget* makePianoRollWindow()
 QWidget* makePluginBrowserWindow()
 {
     return new PluginBrowserView;
-}
-
-void installToolWindows(WindowRegistry& registry, AppModel& model)
-{
-    registry.setFactory(QStringLiteral("capture"), [&model] { return makeCaptureWindow(model); });
-    registry.setFactory(QStringLiteral("probe"), [&model] { return makeProbeWindow(model); });
-    registry.setFactory(QStringLiteral("pianoroll"), [] { return makePianoRollWindow(); });
-    registry.setFactory(QStringLiteral("plugins"), [] { return makePluginBrowserWindow(); });
 }
 
 } // namespace olbrix

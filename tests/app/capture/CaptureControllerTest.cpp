@@ -121,7 +121,7 @@ TEST_F(Capture, RevealShowsTheLastRecordingOnly)
 TEST_F(Capture, ATapThatFailsIsReportedAndRecordsTheDenial)
 {
     world.server().setCapturePermission(false);
-    capture->setSource(CaptureController::App { world.appA });
+    capture->setSource(AppSource { world.appA });
     capture->record();
     EXPECT_FALSE(capture->isRecording());
     EXPECT_TRUE(capture->statusLine().startsWith("Tap failed: ")) << capture->statusLine().toStdString();
@@ -134,7 +134,7 @@ TEST_F(Capture, ATapThatFailsIsReportedAndRecordsTheDenial)
     EXPECT_NEAR(world.toneAt(world.speakers, MixWorld::kFrequencyA), MixWorld::kToneLevel, 0.015);
 
     world.server().setCapturePermission(true);
-    capture->setSource(CaptureController::SystemMix {});
+    capture->setSource(SystemMixSource {});
     capture->record();
     ASSERT_TRUE(capture->isRecording());
     EXPECT_EQ(permission->status(), CapturePermission::Status::authorized);
@@ -145,7 +145,7 @@ TEST_F(Capture, ATapThatFailsIsReportedAndRecordsTheDenial)
 
 TEST_F(Capture, AnInputDeviceThatFailsIsReported)
 {
-    capture->setSource(CaptureController::InputDevice { 9999 });
+    capture->setSource(InputDeviceSource { 9999 });
     capture->record();
     EXPECT_FALSE(capture->isRecording());
     EXPECT_TRUE(capture->statusLine().startsWith("Input capture failed: "))
@@ -164,7 +164,7 @@ TEST_F(Capture, ARecorderThatCannotStartClosesTheSource)
     file.close();
     presenter.folderAnswers.push_back(blocked + "/inside");
     capture->chooseDestination();
-    capture->setSource(CaptureController::App { world.appA });
+    capture->setSource(AppSource { world.appA });
     capture->record();
     EXPECT_FALSE(capture->isRecording());
     EXPECT_EQ(capture->statusLine(),
@@ -176,7 +176,7 @@ TEST_F(Capture, ARecorderThatCannotStartClosesTheSource)
 
 TEST_F(Capture, StatisticsKeepTheNewestFortyLines)
 {
-    capture->setSource(CaptureController::App { world.appA });
+    capture->setSource(AppSource { world.appA });
     capture->record();
     ASSERT_TRUE(capture->isRecording());
     run(1.0);
@@ -194,7 +194,7 @@ TEST_F(Capture, StatisticsKeepTheNewestFortyLines)
 
 TEST_F(Capture, ThePeakFallsBySevenTenthsPerTickOnceSilent)
 {
-    capture->setSource(CaptureController::App { world.appA });
+    capture->setSource(AppSource { world.appA });
     capture->record();
     run(0.5);
     EXPECT_NEAR(capture->peak(), MixWorld::kToneLevel, 0.01);

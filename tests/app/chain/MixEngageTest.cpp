@@ -16,7 +16,7 @@ TEST_F(Engage, AnEmptyMixGetsTheSystemMixOnMain)
     const auto& sys = chain->channels().front();
     EXPECT_EQ(sys.id, "sys");
     EXPECT_EQ(sys.name, "System Mix");
-    EXPECT_EQ(sys.kind, MixChannel::Kind { MixChannel::SystemMix {} });
+    EXPECT_EQ(sys.kind, SourceKind { SystemMixSource {} });
     EXPECT_EQ(sys.gain, 1.0f);
     EXPECT_EQ(sys.destinationIDs, QSet<QString> { "main" });
     EXPECT_EQ(chain->destination("main")->outputUIDs, QStringList { qs(MixWorld::speakersUID) });
@@ -72,7 +72,7 @@ TEST_F(Engage, EveryChosenOutputFailing)
 TEST_F(Engage, OneFailingSourceIsListedAfterTheCount)
 {
     addA();
-    chain->addChannel(MixChannel::App { 9999 }, "Gone App");
+    chain->addChannel(AppSource { 9999 }, "Gone App");
     addB();
     chain->engage();
     // The emulated server refuses a tap of an unknown process.

@@ -133,9 +133,9 @@ TEST_F(Model, OutputSummaries)
 
 TEST_F(Model, SourceIdsNameWhatIsTapped)
 {
-    EXPECT_EQ(MixChannel::idFor(MixChannel::App { 123 }), "app.123");
-    EXPECT_EQ(MixChannel::idFor(MixChannel::InputDevice { 45 }), "dev.45");
-    EXPECT_EQ(MixChannel::idFor(MixChannel::SystemMix {}), "sys");
+    EXPECT_EQ(MixChannel::idFor(AppSource { 123 }), "app.123");
+    EXPECT_EQ(MixChannel::idFor(InputDeviceSource { 45 }), "dev.45");
+    EXPECT_EQ(MixChannel::idFor(SystemMixSource {}), "sys");
 }
 
 } // namespace

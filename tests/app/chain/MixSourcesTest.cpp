@@ -14,7 +14,7 @@ TEST_F(Sources, AddingWhileDisengagedOnlyEditsTheModel)
     int changes = 0;
     QObject::connect(chain.get(), &MasterChainController::channelsChanged, [&] { ++changes; });
     addA();
-    chain->addChannel(MixChannel::App { world.appA }, "Another name");
+    chain->addChannel(AppSource { world.appA }, "Another name");
     ASSERT_EQ(chain->channels().size(), 1u);
     const auto& a = chain->channels().front();
     EXPECT_EQ(a.id, appA());
@@ -107,7 +107,7 @@ TEST_F(Sources, AFailingTapWhileEngagedLeavesTheMixAsItWas)
 
 TEST_F(Sources, AnInputDeviceOpensWithoutTouchingThePermission)
 {
-    chain->addChannel(MixChannel::InputDevice { world.lineIn }, "Line In");
+    chain->addChannel(InputDeviceSource { world.lineIn }, "Line In");
     chain->engage();
     EXPECT_EQ(chain->statusLine(), "Mixing 1 source → 1 destination");
     EXPECT_EQ(permission->status(), CapturePermission::Status::notDetermined);
@@ -136,7 +136,7 @@ TEST_F(Sources, AFailingInputDeviceIsReportedAndLeavesThePermissionAlone)
     addB();
     chain->engage();
     fail(hal::Call::deviceStart, -10, world.lineIn);
-    chain->addChannel(MixChannel::InputDevice { world.lineIn }, "Line In");
+    chain->addChannel(InputDeviceSource { world.lineIn }, "Line In");
     EXPECT_TRUE(chain->statusLine().startsWith("Could not add Line In: "))
         << chain->statusLine().toStdString();
     EXPECT_EQ(chain->channels().size(), 1u);

@@ -93,7 +93,7 @@ using CaptureRoad = CaptureFixture;
 
 TEST_F(CaptureRoad, AnApplicationIsRecordedWhileItStaysAudible)
 {
-    capture->setSource(CaptureController::App { world.appA });
+    capture->setSource(AppSource { world.appA });
     capture->record();
     ASSERT_TRUE(capture->isRecording()) << capture->statusLine().toStdString();
     EXPECT_EQ(permission->status(), CapturePermission::Status::authorized);
@@ -122,7 +122,7 @@ TEST_F(CaptureRoad, AnInputDeviceAt44100IsRecordedAt48000WithItsPitch)
     desc.inputStreams = { 2 };
     desc.inputSignal = hal::SineSignal { 1000.0, 0.5 };
     const hal::ObjectID device = world.server().addDevice(desc);
-    capture->setSource(CaptureController::InputDevice { device });
+    capture->setSource(InputDeviceSource { device });
     capture->record();
     ASSERT_TRUE(capture->isRecording()) << capture->statusLine().toStdString();
     const auto* session = capture->inputSession();

@@ -6,7 +6,7 @@
 #include "ui/list/ListViewFixture.h"
 #include "ui/list/MixSection.h"
 #include "ui/list/OutputPicker.h"
-#include "ui/plugins/PluginPickerSheet.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QCheckBox>
 #include <QPushButton>

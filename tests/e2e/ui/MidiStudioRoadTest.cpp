@@ -73,8 +73,8 @@ protected:
 
 TEST_F(MidiStudioRoadTest, NotesControllersAndProgramChangesDriveTheMixAndTheRecorder)
 {
-    mix().addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
-    mix().addChannel(MixChannel::App { world.appB }, QStringLiteral("App B"));
+    mix().addChannel(AppSource { world.appA }, QStringLiteral("App A"));
+    mix().addChannel(AppSource { world.appB }, QStringLiteral("App B"));
     mix().addPlugin(trim(), MasterChainController::mainID);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix().isBusy(); }));
     setMainTrim(-20.0f);

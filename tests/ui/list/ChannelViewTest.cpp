@@ -38,7 +38,7 @@ TEST_F(ListSelection, SystemMixShowsTheWholeMix)
 
 TEST_F(ListSelection, AnApplicationShowsHowToBringItIn)
 {
-    auto& v = show({ ChannelSelection::App { model.world.appA } });
+    auto& v = show({ AppSource { model.world.appA } });
     ASSERT_TRUE(v.header());
     EXPECT_EQ(v.header()->title(), QStringLiteral("app-a"));
     EXPECT_EQ(v.header()->subtitle(), QStringLiteral("App \u00B7 pid 5101"));
@@ -63,7 +63,7 @@ TEST_F(ListSelection, AnApplicationShowsHowToBringItIn)
 
 TEST_F(ListSelection, DevicesShowTheirHeaderAndSections)
 {
-    auto& input = show({ ChannelSelection::Input { model.world.lineIn } });
+    auto& input = show({ InputDeviceSource { model.world.lineIn } });
     ASSERT_TRUE(input.header());
     EXPECT_EQ(input.header()->title(), QStringLiteral("Line In"));
     EXPECT_EQ(input.header()->subtitle(),
@@ -76,12 +76,12 @@ TEST_F(ListSelection, DevicesShowTheirHeaderAndSections)
     screenshot(QStringLiteral("list-input.png"));
 
     // An output device selected as an input is still found: the look-up uses every device.
-    input.setSelection({ ChannelSelection::Input { model.world.usb } });
+    model.select({ InputDeviceSource { model.world.usb } });
     ASSERT_TRUE(input.header());
     EXPECT_EQ(input.header()->title(), QStringLiteral("USB Interface"));
     EXPECT_TRUE(input.addToMixSection());
 
-    input.setSelection({ ChannelSelection::Output { model.world.usb } });
+    model.select({ ChannelSelection::Output { model.world.usb } });
     ASSERT_TRUE(input.header());
     EXPECT_TRUE(input.header()->subtitle().startsWith(QStringLiteral("Output \u00B7 ")));
     EXPECT_TRUE(input.header()->subtitle().endsWith(QStringLiteral(" \u00B7 2 out")));
@@ -94,7 +94,7 @@ TEST_F(ListSelection, DevicesShowTheirHeaderAndSections)
 
 TEST_F(ListSelection, MissingApplicationsAndDevicesShowOnlyAPlaceholder)
 {
-    auto& v = show({ ChannelSelection::App { 999999 } });
+    auto& v = show({ AppSource { 999999 } });
     EXPECT_EQ(v.placeholderText(), QStringLiteral("App closed"));
     EXPECT_FALSE(v.header());
     EXPECT_FALSE(v.recordSection());
@@ -102,9 +102,9 @@ TEST_F(ListSelection, MissingApplicationsAndDevicesShowOnlyAPlaceholder)
     EXPECT_FALSE(model.captureUsed);
     screenshot(QStringLiteral("list-placeholder.png"));
 
-    v.setSelection({ ChannelSelection::Output { 999999 } });
+    model.select({ ChannelSelection::Output { 999999 } });
     EXPECT_EQ(v.placeholderText(), QStringLiteral("Device disconnected"));
-    v.setSelection({ ChannelSelection::Input { 999999 } });
+    model.select({ InputDeviceSource { 999999 } });
     EXPECT_EQ(v.placeholderText(), QStringLiteral("Device disconnected"));
     EXPECT_FALSE(v.header());
     EXPECT_FALSE(model.hasChain());
@@ -112,7 +112,7 @@ TEST_F(ListSelection, MissingApplicationsAndDevicesShowOnlyAPlaceholder)
 
 TEST_F(ListSelection, AnApplicationThatQuitsTurnsIntoThePlaceholder)
 {
-    auto& v = show({ ChannelSelection::App { model.world.appB } });
+    auto& v = show({ AppSource { model.world.appB } });
     ASSERT_TRUE(v.addToMixSection());
     model.world.server().quitProcess(model.world.appB);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !v.placeholderText().isEmpty(); }));
@@ -180,35 +180,35 @@ TEST_F(ListSelection, RecordSectionRecordsItsSourceAndStopsAnyRecording)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    auto& v = show({ ChannelSelection::App { model.world.appA } });
+    auto& v = show({ AppSource { model.world.appA } });
     auto* record = v.recordSection();
     ASSERT_TRUE(record);
     EXPECT_FALSE(shown(record->revealButton()));
     EXPECT_FALSE(shown(record->elapsed()));
     record->recordButton()->click();
-    ASSERT_TRUE(model.recorder.source);
-    EXPECT_EQ(*model.recorder.source, ListRecorder::Source(ListRecorder::App { model.world.appA }));
+    ASSERT_TRUE(model.fakeRecorder.source);
+    EXPECT_EQ(*model.fakeRecorder.source, SourceKind(AppSource { model.world.appA }));
     EXPECT_TRUE(record->recordButton()->text().contains(QStringLiteral("Stop")));
-    model.recorder.seconds = 2.26;
-    emit model.recorder.changed();
+    model.fakeRecorder.seconds = 2.26;
+    emit model.fakeRecorder.changed();
     EXPECT_TRUE(shown(record->elapsed()));
     EXPECT_EQ(record->elapsed()->text(), QStringLiteral("2.3"));
-    EXPECT_EQ(record->statusLine()->text(), model.recorder.status);
+    EXPECT_EQ(record->statusLine()->text(), model.fakeRecorder.status);
 
     // A recording started elsewhere shows "Stop" here too, whatever its source.
-    v.setSelection({});
+    model.select({});
     record = v.recordSection();
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->recordButton()->text().contains(QStringLiteral("Stop")));
     record->recordButton()->click();
-    EXPECT_EQ(model.recorder.stops, 1);
-    EXPECT_EQ(model.recorder.records, 1);
+    EXPECT_EQ(model.fakeRecorder.stops, 1);
+    EXPECT_EQ(model.fakeRecorder.records, 1);
     EXPECT_TRUE(shown(record->revealButton()));
     EXPECT_EQ(record->revealButton()->toolTip(), QStringLiteral("take.wav"));
     record->revealButton()->click();
-    EXPECT_EQ(model.recorder.reveals, 1);
+    EXPECT_EQ(model.fakeRecorder.reveals, 1);
     record->recordButton()->click();
-    EXPECT_EQ(*model.recorder.source, ListRecorder::Source(ListRecorder::SystemMix {}));
+    EXPECT_EQ(*model.fakeRecorder.source, SourceKind(SystemMixSource {}));
     QLocale::setDefault(previous);
 }
 

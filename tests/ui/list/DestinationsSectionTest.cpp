@@ -4,7 +4,7 @@
 #include "ui/list/InsertsBlock.h"
 #include "ui/list/ListViewFixture.h"
 #include "ui/list/OutputPicker.h"
-#include "ui/plugins/PluginPickerSheet.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QCheckBox>
 #include <QDropEvent>

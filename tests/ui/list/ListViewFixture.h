@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/ViewWorld.h"
 #include "ui/list/ChannelView.h"
-#include "ui/list/ListWorld.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -24,7 +24,8 @@ protected:
 
     ChannelView& show(ChannelSelection selection)
     {
-        view = std::make_unique<ChannelView>(model, selection);
+        model.select(selection);
+        view = std::make_unique<ChannelView>(model);
         view->resize(900, 1100);
         view->show();
         QApplication::processEvents();
@@ -56,7 +57,7 @@ protected:
         EXPECT_TRUE(view->grab().save(artifactPath(name)));
     }
 
-    ListWorld model;
+    ViewWorld model;
     std::unique_ptr<ChannelView> view;
 };
 

@@ -41,7 +41,7 @@ TEST_F(ListMix, EmptyMixShowsTheNoteAndTheAddMenu)
 TEST_F(ListMix, RowsShowGainAndFollowTheSlider)
 {
     auto& v = show({});
-    model.chain().addChannel(MixChannel::SystemMix {}, QStringLiteral("System Mix"));
+    model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
     SourceRow* row = v.mixSection()->row(QStringLiteral("sys"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->gainText()->text(), QStringLiteral("+0.0 dB"));
@@ -64,7 +64,7 @@ TEST_F(ListMix, RowsShowGainAndFollowTheSlider)
 TEST_F(ListMix, RouteMenuAppearsWithTheFirstSend)
 {
     auto& v = show({});
-    model.chain().addChannel(MixChannel::SystemMix {}, QStringLiteral("System Mix"));
+    model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
     SourceRow* row = v.mixSection()->row(QStringLiteral("sys"));
     ASSERT_TRUE(row);
     EXPECT_FALSE(shown(row->routeButton()));
@@ -86,8 +86,8 @@ TEST_F(ListMix, RouteMenuAppearsWithTheFirstSend)
 TEST_F(ListMix, ASliderUnderTheHandSurvivesRefreshes)
 {
     auto& v = show({});
-    model.chain().addChannel(MixChannel::App { model.world.appA }, QStringLiteral("App A"));
-    model.chain().addChannel(MixChannel::App { model.world.appB }, QStringLiteral("App B"));
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("App A"));
+    model.chain().addChannel(AppSource { model.world.appB }, QStringLiteral("App B"));
     model.chain().engage();
     ASSERT_TRUE(model.chain().isEngaged());
     const QString a = QStringLiteral("app.") + QString::number(model.world.appA);
@@ -120,7 +120,7 @@ TEST_F(ListMix, ASliderUnderTheHandSurvivesRefreshes)
 TEST_F(ListMix, ShowingAGainNeverWritesItBack)
 {
     auto& v = show({});
-    model.chain().addChannel(MixChannel::SystemMix {}, QStringLiteral("System Mix"));
+    model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
     int writes = 0;
     QObject::connect(&model.chain(), &MasterChainController::channelsChanged, [&] { ++writes; });
     // A gain between slider steps is shown without being rounded into the controller.

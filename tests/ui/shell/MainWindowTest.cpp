@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, EngageButtonFollowsTheMixWithTheStatusLineAsTooltip)
     EXPECT_EQ(button->text(), QStringLiteral("Engage"));
     EXPECT_EQ(button->toolTip(), mix.statusLine());
 
-    mix.addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
+    mix.addChannel(AppSource { world.appA }, QStringLiteral("App A"));
     button->click();
     ASSERT_TRUE(mix.isEngaged()) << mix.statusLine().toStdString();
     EXPECT_EQ(button->text(), QStringLiteral("Engaged"));
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, PermissionButtonOpensTheAudioServersCaptureSetting)
     press(QKeySequence(QStringLiteral("Ctrl+2")));
     world.server().setCapturePermission(false);
     MasterChainController& mix = shell->model().chain();
-    mix.addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
+    mix.addChannel(AppSource { world.appA }, QStringLiteral("App A"));
     mix.engage();
     ASSERT_FALSE(mix.isEngaged());
     ASSERT_EQ(shell->model().capturePermission().status(), CapturePermission::Status::denied);
@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, TheListViewRecordsWithTheApplicationsRecorder)
     record->recordButton()->click();
     CaptureController& capture = shell->model().capture();
     ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
-    EXPECT_EQ(capture.source(), CaptureController::Source(CaptureController::SystemMix {}));
+    EXPECT_EQ(capture.source(), CaptureController::Source(SystemMixSource {}));
     EXPECT_TRUE(record->recordButton()->text().contains(QStringLiteral("Stop")));
     world.advance(0.5);
     record->recordButton()->click();

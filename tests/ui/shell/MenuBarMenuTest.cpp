@@ -58,7 +58,7 @@ TEST_F(MenuBarMenuTest, ShowsItsItemsInOrderAndSitsInTheMenuBarWithoutATray)
 TEST_F(MenuBarMenuTest, EngagesTheMixAndOpensWindowsById)
 {
     MasterChainController& mix = shell->model().chain();
-    mix.addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
+    mix.addChannel(AppSource { world.appA }, QStringLiteral("App A"));
     shell->menu().engageItem()->trigger();
     ASSERT_TRUE(mix.isEngaged()) << mix.statusLine().toStdString();
     EXPECT_EQ(shell->menu().mixStateItem()->text(), QStringLiteral("Engaged · ") + mix.statusLine());

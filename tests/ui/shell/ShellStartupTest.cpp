@@ -126,7 +126,7 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     capture.record();
     ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
     MasterChainController& mix = shell->model().chain();
-    mix.addChannel(MixChannel::App { world.appA }, QStringLiteral("App A"));
+    mix.addChannel(AppSource { world.appA }, QStringLiteral("App A"));
     mix.setOutputs({ QString::fromStdString(world.speakersUID), QString::fromStdString(world.usbUID) },
         MasterChainController::mainID);
     mix.engage();

@@ -2,13 +2,14 @@
 
 #include "KeyTyping.h"
 #include "ToolArtifacts.h"
+#include "ToolModel.h"
 #include "platform/dispatch/MainPump.h"
 #include "support/AudioFileProbe.h"
 #include "support/CaptureFixture.h"
 #include "ui/tools/CaptureMeter.h"
 #include "ui/tools/CapturePanel.h"
 #include "ui/tools/DiagnosticsPane.h"
-#include "ui/tools/ElidedLabel.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,9 +27,10 @@ class CaptureViewTest : public test::CaptureFixture {
 protected:
     CaptureViewTest()
     {
-        processes = { AudioProcessInfo { world.appA, 5001, QStringLiteral("org.example.alpha"), true, false },
-            AudioProcessInfo { world.appB, 5002, QStringLiteral("org.example.beta"), true, false } };
-        view = std::make_unique<CaptureView>([this]() -> CaptureController& { return *capture; }, lists());
+        model.rail
+            = { AudioProcessInfo { world.appA, 5001, QStringLiteral("org.example.alpha"), true, false },
+                  AudioProcessInfo { world.appB, 5002, QStringLiteral("org.example.beta"), true, false } };
+        view = std::make_unique<CaptureView>(model);
         view->resize(480, 380);
         view->show();
         view->activateWindow();
@@ -42,12 +44,6 @@ protected:
         view.reset();
     }
 
-    ToolSourceLists lists()
-    {
-        return { [this] { return processes; },
-            [](const AudioProcessInfo& p) { return p.bundleID->section(QLatin1Char('.'), -1); },
-            [] { return QList<AudioDeviceInfo> {}; } };
-    }
     CapturePanel& panel() { return *view->panel(); }
     QStringList pickerTexts()
     {
@@ -62,7 +58,7 @@ protected:
             Qt::NoModifier, QStringLiteral(" "));
     }
 
-    QList<AudioProcessInfo> processes;
+    test::ToolModel model { *permission, capture.get() };
     std::unique_ptr<CaptureView> view;
 };
 
@@ -95,14 +91,14 @@ TEST_F(CaptureViewTest, PickersSetTheControllerAndAVanishedAppShowsNoEntry)
 {
     const int alpha = panel().sourcePicker()->findText(QStringLiteral("alpha"));
     panel().sourcePicker()->activated(alpha);
-    EXPECT_EQ(capture->source(), CaptureController::Source { CaptureController::App { world.appA } });
+    EXPECT_EQ(capture->source(), CaptureController::Source { AppSource { world.appA } });
     panel().formatPicker()->button(2)->click();
     EXPECT_EQ(capture->format(), CaptureController::FileFormat::m4a);
 
-    processes.removeFirst();
+    model.rail.removeFirst();
     view->refreshSources();
     EXPECT_EQ(panel().sourcePicker()->currentIndex(), -1);
-    EXPECT_EQ(capture->source(), CaptureController::Source { CaptureController::App { world.appA } });
+    EXPECT_EQ(capture->source(), CaptureController::Source { AppSource { world.appA } });
 }
 
 TEST_F(CaptureViewTest, SpaceTogglesRecordingButNotWhileATextFieldHasFocus)

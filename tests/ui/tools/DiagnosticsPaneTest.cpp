@@ -2,7 +2,7 @@
 
 #include "ToolArtifacts.h"
 #include "ui/tools/DiagnosticsLineRule.h"
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -58,9 +58,9 @@ TEST(DiagnosticsPane, ShowsEveryLineInOrderCollapsedAtFirst)
     ASSERT_EQ(pane.lineLabels().size(), 3u);
     EXPECT_EQ(pane.lineLabels()[0]->text(), QStringLiteral("same"));
     EXPECT_EQ(pane.lineLabels()[2]->text(), QStringLiteral("same"));
-    EXPECT_EQ(pane.lineLabels()[1]->palette().color(QPalette::WindowText), ToolStyle::orange);
+    EXPECT_EQ(pane.lineLabels()[1]->palette().color(QPalette::WindowText), WidgetStyle::orange);
     EXPECT_EQ(
-        pane.lineLabels()[0]->palette().color(QPalette::WindowText), ToolStyle::secondary(pane.palette()));
+        pane.lineLabels()[0]->palette().color(QPalette::WindowText), WidgetStyle::secondary(pane.palette()));
     EXPECT_TRUE(pane.lineLabels()[0]->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     pane.disclosureButton()->click();

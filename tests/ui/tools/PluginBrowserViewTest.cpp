@@ -3,10 +3,10 @@
 #include "KeyTyping.h"
 #include "ToolArtifacts.h"
 #include "platform/dispatch/MainPump.h"
-#include "ui/tools/Badge.h"
 #include "ui/tools/PluginBrowserRow.h"
 #include "ui/tools/PluginBrowserText.h"
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/Badge.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -159,7 +159,7 @@ TEST(PluginBrowserView, BadgesShowFormatAndInProcessHosting)
     EXPECT_EQ(hall->formatBadge()->text(), QStringLiteral("AUv2"));
     EXPECT_FALSE(hall->inProcessBadge()->isHidden());
     EXPECT_EQ(hall->inProcessBadge()->text(), QStringLiteral("in-proc"));
-    EXPECT_EQ(hall->inProcessBadge()->tint(), ToolStyle::orange);
+    EXPECT_EQ(hall->inProcessBadge()->tint(), WidgetStyle::orange);
     EXPECT_EQ(hall->inProcessBadge()->toolTip(),
         QStringLiteral("Not sandbox-safe: hosted in-process; a crash could affect the app"));
     EXPECT_EQ(hall->makerLabel()->text(), QStringLiteral("Kestrel"));

@@ -1,15 +1,16 @@
 #include "ui/tools/ProbeView.h"
 
 #include "ToolArtifacts.h"
+#include "ToolModel.h"
 #include "app/permissions/CapturePermission.h"
 #include "app/probe/ProbeController.h"
 #include "platform/dispatch/MainPump.h"
 #include "support/HeldTimers.h"
 #include "support/MixWorld.h"
 #include "ui/tools/DiagnosticsPane.h"
-#include "ui/tools/MeterBar.h"
 #include "ui/tools/ProbePanel.h"
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/MeterBar.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ protected:
         QSettings().remove(CapturePermission::kSettingsKey);
         world.server().setProcessOutputDevice(world.appA, world.headphones);
         world.server().setProcessRunningOutput(world.appB, false);
-        processes
+        model.rail
             = { AudioProcessInfo { world.appA, 5001, QStringLiteral("org.example.alpha"), true, false } };
         open();
     }
@@ -40,10 +41,7 @@ protected:
 
     void open()
     {
-        view = new ProbeView([this] { return std::make_unique<ProbeController>(permission); },
-            { [this] { return processes; },
-                [](const AudioProcessInfo& p) { return p.bundleID->section(QLatin1Char('.'), -1); },
-                [] { return QList<AudioDeviceInfo> {}; } });
+        view = new ProbeView(model);
         view->setAttribute(Qt::WA_DeleteOnClose);
         view->resize(520, 420);
         view->show();
@@ -67,7 +65,7 @@ protected:
     test::HeldTimers heldTimers { &ProbeController::staticMetaObject };
     test::MixWorld world;
     CapturePermission permission;
-    QList<AudioProcessInfo> processes;
+    test::ToolModel model { permission };
     QPointer<ProbeView> view;
     long steps = 0;
 };
@@ -79,8 +77,8 @@ TEST_F(ProbeViewTest, OpensIdleWithEveryControlButStopAllLive)
     EXPECT_EQ(panel().targetPicker()->count(), 2);
     EXPECT_TRUE(panel().engagedSegment()->isChecked());
     EXPECT_EQ(panel().latencyLabel()->text(), QStringLiteral("—"));
-    EXPECT_EQ(
-        panel().latencyLabel()->palette().color(QPalette::WindowText), ToolStyle::primary(panel().palette()));
+    EXPECT_EQ(panel().latencyLabel()->palette().color(QPalette::WindowText),
+        WidgetStyle::primary(panel().palette()));
     EXPECT_EQ(panel().peakMeter()->level(), 0.0f);
     EXPECT_EQ(panel().peakLabel()->text(), QStringLiteral("0.00"));
     EXPECT_EQ(panel().underrunsLabel()->text(), QStringLiteral("0"));

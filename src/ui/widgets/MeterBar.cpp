@@ -1,7 +1,7 @@
-#include "ui/tools/MeterBar.h"
+#include "ui/widgets/MeterBar.h"
 
-#include "ui/tools/MeterBarRule.h"
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/MeterBarRule.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -41,12 +41,12 @@ void MeterBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(rect());
-    fillRounded(painter, track, ToolStyle::quaternary(palette()));
+    fillRounded(painter, track, WidgetStyle::quaternary(palette()));
     const MeterBarFill fill = meterBarFill(m_level, track.width());
     if (fill.width <= 0.0)
         return;
     fillRounded(painter, QRectF(track.left(), track.top(), fill.width, track.height()),
-        fill.orange ? ToolStyle::orange : ToolStyle::green);
+        fill.orange ? WidgetStyle::orange : WidgetStyle::green);
 }
 
 } // namespace olbrix

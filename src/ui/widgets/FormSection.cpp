@@ -1,4 +1,4 @@
-#include "ui/list/FormSection.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "ui/plugins/PluginPickerSheet.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
-#include "ui/list/ListWorld.h"
-#include "ui/plugins/CatalogModelPicker.h"
+#include "app/view/CatalogModelPicker.h"
+#include "ui/ViewWorld.h"
 
 #include <QApplication>
 #include <QComboBox>

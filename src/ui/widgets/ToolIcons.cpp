@@ -1,4 +1,4 @@
-#include "ui/tools/ToolIcons.h"
+#include "ui/widgets/ToolIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ui/tools/TextFieldFocus.h"
+#include "ui/widgets/TextFieldFocus.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

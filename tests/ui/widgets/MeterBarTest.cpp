@@ -1,9 +1,9 @@
-#include "ui/tools/MeterBar.h"
+#include "ui/widgets/MeterBar.h"
 
-#include "ToolArtifacts.h"
+#include "tools/ToolArtifacts.h"
 #include "ui/tools/CaptureMeter.h"
-#include "ui/tools/MeterBarRule.h"
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/MeterBarRule.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QImage>
 #include <cmath>
@@ -51,19 +51,19 @@ TEST(MeterBar, DrawsTheTrackAloneAtZeroAndTheBarOverIt)
     meter.setFixedSize(180, 10);
     meter.setLevel(0.0f);
     const QColor track = paintedAt(meter, 90);
-    EXPECT_NE(track, ToolStyle::green);
-    EXPECT_NE(track, ToolStyle::orange);
+    EXPECT_NE(track, WidgetStyle::green);
+    EXPECT_NE(track, WidgetStyle::orange);
 
     meter.setLevel(0.9f);
-    EXPECT_EQ(paintedAt(meter, 100), ToolStyle::green);
+    EXPECT_EQ(paintedAt(meter, 100), WidgetStyle::green);
     EXPECT_EQ(paintedAt(meter, 170), track);
 
     meter.setLevel(0.95f);
-    EXPECT_EQ(paintedAt(meter, 165), ToolStyle::orange);
+    EXPECT_EQ(paintedAt(meter, 165), WidgetStyle::orange);
     EXPECT_EQ(paintedAt(meter, 175), track);
 
     meter.setLevel(1.7f);
-    EXPECT_EQ(paintedAt(meter, 178), ToolStyle::orange);
+    EXPECT_EQ(paintedAt(meter, 178), WidgetStyle::orange);
     test::saveArtifact(&meter, QStringLiteral("meter-bar"));
 }
 
@@ -72,8 +72,8 @@ TEST(CaptureMeter, IsTheSameDrawingAt160By10)
     CaptureMeter meter;
     EXPECT_EQ(meter.size(), QSize(160, 10));
     meter.setLevel(0.5f);
-    EXPECT_EQ(paintedAt(meter, 70), ToolStyle::green);
-    EXPECT_NE(paintedAt(meter, 90), ToolStyle::green);
+    EXPECT_EQ(paintedAt(meter, 70), WidgetStyle::green);
+    EXPECT_NE(paintedAt(meter, 90), WidgetStyle::green);
 }
 
 } // namespace

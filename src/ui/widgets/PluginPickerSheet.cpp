@@ -1,8 +1,8 @@
-#include "ui/plugins/PluginPickerSheet.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
+#include "app/view/PickerCatalog.h"
 #include "core/AudioUnitFilter.h"
-#include "ui/list/FormSection.h"
-#include "ui/plugins/PickerCatalog.h"
+#include "ui/widgets/FormSection.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "ui/plugins/CatalogModelPicker.h"
+#include "app/view/CatalogModelPicker.h"
 
 namespace olbrix {
 

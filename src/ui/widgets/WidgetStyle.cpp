@@ -1,10 +1,10 @@
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QWidget>
 
-namespace olbrix::ToolStyle {
+namespace olbrix::WidgetStyle {
 namespace {
 
 // Sizes relative to the body font, in the proportions of the desktop's text styles.
@@ -94,4 +94,4 @@ void setTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(p);
 }
 
-} // namespace olbrix::ToolStyle
+} // namespace olbrix::WidgetStyle

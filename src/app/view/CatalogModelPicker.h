@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/plugins/PluginCatalogModel.h"
-#include "ui/plugins/PickerCatalog.h"
+#include "app/view/PickerCatalog.h"
 
 namespace olbrix {
 

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QIcon>
 
-// The few symbols the tool windows show, drawn here in one colour. Main thread only.
+// The few symbols the views show, drawn here in one colour. Main thread only.
 namespace olbrix::ToolIcons {
 
 enum class Symbol {

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/permissions/CapturePermission.h"
+#include "app/probe/ProbeController.h"
+#include "app/view/PickerCatalog.h"
+#include "app/view/ViewModel.h"
+#include "app/view/ViewRecorder.h"
 #include "audio/AudioUnitCatalog.h"
 #include "audio/DeviceInventory.h"
 #include "audio/ProcessInventory.h"
 #include "platform/dispatch/MainPump.h"
 #include "support/MixWorld.h"
 #include "support/RecordingPresenter.h"
-#include "ui/list/ListModel.h"
-#include "ui/list/ListRecorder.h"
-#include "ui/plugins/PickerCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,14 +25,14 @@
 namespace olbrix::test {
 
 // A recorder that does what it is asked at once and remembers the calls.
-class FakeRecorder final : public ListRecorder {
+class FakeRecorder final : public ViewRecorder {
 public:
     bool isRecording() const override { return recording; }
     double elapsed() const override { return seconds; }
     QString statusLine() const override { return status; }
     std::optional<QString> lastRecordingFileName() const override { return lastFile; }
 
-    void setSource(const Source& value) override { source = value; }
+    void setSource(const SourceKind& value) override { source = value; }
     void record() override
     {
         ++records;
@@ -53,7 +55,7 @@ public:
     double seconds = 0;
     QString status = QStringLiteral("Idle");
     std::optional<QString> lastFile;
-    std::optional<Source> source;
+    std::optional<SourceKind> source;
     int records = 0;
     int stops = 0;
     int reveals = 0;
@@ -92,26 +94,30 @@ private:
     bool m_loading = false;
 };
 
-// The list view's model over the mix test world: real inventories and mix controller, a fake
-// recorder and catalogues whose scans the test ends. Main thread.
-class ListWorld final : public ListModel {
+// The views' model over the mix test world: real inventories, mix, capture and bench controllers,
+// a fake recorder and catalogues whose scans the test ends. Main thread.
+class ViewWorld final : public ViewModel {
 public:
-    ListWorld()
+    ViewWorld()
     {
-        devices.activate();
-        processes.activate();
-        dispatch::pumpMainUntil(
-            [this] { return devices.devices().size() >= 4 && processes.processes().size() >= 2; });
+        connect(&deviceInventory, &DeviceInventory::devicesChanged, this, &ViewModel::devicesChanged);
+        connect(&processInventory, &ProcessInventory::processesChanged, this, &ViewModel::processesChanged);
+        deviceInventory.activate();
+        processInventory.activate();
+        dispatch::pumpMainUntil([this] {
+            return deviceInventory.devices().size() >= 4 && processInventory.processes().size() >= 2;
+        });
     }
-    ~ListWorld() override
+    ~ViewWorld() override
     {
+        m_capture.reset();
         m_chain.reset();
-        processes.invalidate();
-        devices.invalidate();
+        processInventory.invalidate();
+        deviceInventory.invalidate();
     }
 
-    DeviceInventory& deviceInventory() override { return devices; }
-    ProcessInventory& processInventory() override { return processes; }
+    QList<AudioDeviceInfo> devices() override { return deviceInventory.devices(); }
+    QList<AudioProcessInfo> processes() override { return processInventory.processes(); }
     MasterChainController& chain() override
     {
         if (!m_chain)
@@ -119,10 +125,20 @@ public:
         return *m_chain;
     }
     bool hasChain() const { return m_chain != nullptr; }
-    ListRecorder* capture() override
+    ViewRecorder* recorder() override
     {
         captureUsed = true;
-        return &recorder;
+        return &fakeRecorder;
+    }
+    CaptureController& capture() override
+    {
+        if (!m_capture)
+            m_capture = std::make_unique<CaptureController>(permission);
+        return *m_capture;
+    }
+    std::unique_ptr<ProbeController> makeProbe() override
+    {
+        return std::make_unique<ProbeController>(permission);
     }
     std::unique_ptr<PickerCatalog> makePluginCatalog() override
     {
@@ -134,7 +150,7 @@ public:
     // The newest catalogue, while its sheet lives.
     FakeCatalog* lastCatalog() const { return catalogs.empty() ? nullptr : catalogs.back().data(); }
 
-    QList<AudioProcessInfo> railProcesses() override { return processes.processes(); }
+    QList<AudioProcessInfo> railProcesses() override { return processInventory.processes(); }
     QString displayName(const AudioProcessInfo& process) override
     {
         const auto parts = process.bundleID.value_or(QString()).split(u'.', Qt::SkipEmptyParts);
@@ -145,12 +161,12 @@ public:
 
     const AudioDeviceInfo& device(hal::ObjectID id) const
     {
-        return *std::find_if(devices.devices().begin(), devices.devices().end(),
+        return *std::find_if(deviceInventory.devices().begin(), deviceInventory.devices().end(),
             [id](const AudioDeviceInfo& d) { return d.id == id; });
     }
     const AudioProcessInfo& process(hal::ObjectID id) const
     {
-        return *std::find_if(processes.processes().begin(), processes.processes().end(),
+        return *std::find_if(processInventory.processes().begin(), processInventory.processes().end(),
             [id](const AudioProcessInfo& p) { return p.id == id; });
     }
 
@@ -162,9 +178,9 @@ public:
     RecordingPresenter presenter;
     FreshPermission freshPermission;
     CapturePermission permission;
-    DeviceInventory devices;
-    ProcessInventory processes;
-    FakeRecorder recorder;
+    DeviceInventory deviceInventory;
+    ProcessInventory processInventory;
+    FakeRecorder fakeRecorder;
     bool captureUsed = false;
     std::optional<std::vector<AudioUnitDescriptor>> catalogContent;
     std::vector<QPointer<FakeCatalog>> catalogs;
@@ -173,7 +189,7 @@ private:
     QList<AudioDeviceInfo> visible(bool input) const
     {
         QList<AudioDeviceInfo> result;
-        for (const auto& d : devices.devices())
+        for (const auto& d : deviceInventory.devices())
             if (!d.isHidden && (input ? d.hasInput() : d.hasOutput()))
                 result.append(d);
         std::sort(result.begin(), result.end(),
@@ -182,6 +198,7 @@ private:
     }
 
     std::unique_ptr<MasterChainController> m_chain;
+    std::unique_ptr<CaptureController> m_capture;
 };
 
 // Where screenshots of the views go: the build folder's "artifacts".

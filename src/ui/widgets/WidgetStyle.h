@@ -4,9 +4,9 @@
 #include <QFont>
 #include <QPalette>
 
-// Fonts and colours the tool windows share: the desktop's text styles by role, and the
+// Fonts and colours the views share: the desktop's text styles by role, and the
 // secondary, tertiary and quaternary shades of the window's text colour. Main thread only.
-namespace olbrix::ToolStyle {
+namespace olbrix::WidgetStyle {
 
 QFont caption();
 QFont captionMono();
@@ -31,4 +31,4 @@ inline const QColor red { 255, 59, 48 };
 // Applies a text colour to a widget's foreground roles.
 void setTextColour(class QWidget* widget, const QColor& colour);
 
-} // namespace olbrix::ToolStyle
+} // namespace olbrix::WidgetStyle

@@ -1,6 +1,6 @@
-#include "ui/tools/Badge.h"
+#include "ui/widgets/Badge.h"
 
-#include "ui/tools/ToolStyle.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,7 +17,7 @@ Badge::Badge(const QString& text, const QColor& tint, QWidget* parent)
     , m_text(text)
     , m_tint(tint)
 {
-    setFont(ToolStyle::weighted(ToolStyle::caption2(), QFont::DemiBold));
+    setFont(WidgetStyle::weighted(WidgetStyle::caption2(), QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,4 +1,4 @@
-#include "ui/tools/MeterBarRule.h"
+#include "ui/widgets/MeterBarRule.h"
 
 #include <algorithm>
 
