@@ -1,16 +1,55 @@
+#include "app/shell/CommandLine.h"
 #include "core/AppIdentity.h"
 #include "ui/shell/ShellApplication.h"
 
 #include <QApplication>
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(const QString& text, std::FILE* stream)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QString::fromUtf8(olbrix::kApplicationName));
-    QApplication::setApplicationName(QString::fromUtf8(olbrix::kApplicationName));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(olbrix::kApplicationName));
+    QCoreApplication::setOrganizationName(QString::fromUtf8(olbrix::kApplicationName));
+    QCoreApplication::setApplicationName(QString::fromUtf8(olbrix::kApplicationName));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OLBRIX_VERSION));
 
-    const std::unique_ptr<olbrix::ShellApplication> shell = olbrix::ShellApplication::start();
+    // Help and version answer before any window system, audio server or running instance is
+    // reached; the core application only names the program in the usage line.
+    using Action = olbrix::CommandLine::Action;
+    const Action first = olbrix::parseCommandLine(argumentsOf(argc, argv)).action;
+    if (first == Action::showHelp || first == Action::showVersion) {
+        const QCoreApplication core(argc, argv);
+        print(olbrix::parseCommandLine(QCoreApplication::arguments()).text, stdout);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8(olbrix::kApplicationName));
+    // Read again without the options Qt took for itself.
+    const olbrix::CommandLine command = olbrix::parseCommandLine(QApplication::arguments());
+    if (command.action == Action::fail) {
+        print(command.text, stderr);
+        return 1;
+    }
+
+    olbrix::StartupOptions options;
+    options.world = command.world;
+    const std::unique_ptr<olbrix::ShellApplication> shell = olbrix::ShellApplication::start(options);
     if (!shell)
         return 0; // another instance runs and was asked to come forward
     return QApplication::exec();

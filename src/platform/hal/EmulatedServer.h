@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/hal/CapturePermissionSetting.h"
 #include "platform/hal/Generator.h"
 #include "platform/hal/Server.h"
 #include "platform/hal/ServerFault.h"
@@ -48,7 +49,7 @@ struct ProcessSpec {
 /// monitor of what a listener hears. Time is either the wall clock (a driver thread, for the
 /// application) or virtual (tests call `advance`, which also drives the dispatch timers).
 /// World changes may come from any thread but an I/O block.
-class EmulatedServer final : public Server {
+class EmulatedServer final : public Server, private CapturePermissionSetting {
 public:
     enum class Clock { realTime, virtualTime };
     struct Options {
@@ -89,6 +90,8 @@ public:
     OSStatus destroyIOProcID(ObjectID device, IOProcID procID) override;
     OSStatus deviceStart(ObjectID device, IOProcID procID) override;
     OSStatus deviceStop(ObjectID device, IOProcID procID) override;
+    /// The emulated server keeps the capture permission itself.
+    CapturePermissionSetting* capturePermissionSetting() override { return this; }
 
     // The world.
     ObjectID addDevice(const DeviceSpec& desc);
@@ -137,6 +140,9 @@ public:
     struct Impl;
 
 private:
+    // CapturePermissionSetting
+    void allowCapture(bool allowed) override { setCapturePermission(allowed); }
+
     std::shared_ptr<Impl> impl_;
 };
 

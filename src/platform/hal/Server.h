@@ -28,6 +28,8 @@ inline PropertyListenerBlock makeListenerBlock(PropertyListener listener)
 using IOBlock = std::function<void(const AudioTimeStamp* now, const AudioBufferList* input,
     const AudioTimeStamp* inputTime, AudioBufferList* output, const AudioTimeStamp* outputTime)>;
 
+class CapturePermissionSetting;
+
 struct IOProcToken;
 using IOProcID = IOProcToken*;
 
@@ -67,6 +69,11 @@ public:
     virtual OSStatus destroyIOProcID(ObjectID device, IOProcID procID) = 0;
     virtual OSStatus deviceStart(ObjectID device, IOProcID procID) = 0;
     virtual OSStatus deviceStop(ObjectID device, IOProcID procID) = 0;
+
+    /// What only some servers offer is asked for, never cast to: each capability is answered by a
+    /// server that has it and is none (the default) otherwise. The answer lives as long as the
+    /// server.
+    virtual CapturePermissionSetting* capturePermissionSetting() { return nullptr; }
 };
 
 /// Main thread, at start-up or in a test's set-up. Every call of the surface goes to this server;

@@ -1,7 +1,8 @@
 #include "ui/shell/DesktopPresenter.h"
 
 #include "core/AppIdentity.h"
-#include "platform/hal/EmulatedServer.h"
+#include "platform/hal/CapturePermissionSetting.h"
+#include "platform/hal/Server.h"
 #include "platform/workspace/Workspace.h"
 #include "ui/plugins/PluginEditorPresenter.h"
 
@@ -34,12 +35,13 @@ void DesktopPresenter::revealFile(const QString& path)
     m_workspace.activateFileViewerSelectingURLs({ QUrl::fromLocalFile(path) });
 }
 
-// The emulated audio server is this system's audio server: its capture permission is the one
-// setting there is. Any other server offers none, and nothing is shown.
+// A server that keeps the capture permission itself (the emulated one) is this system's audio
+// server: its setting is the one there is. A server that leaves it to the system offers none,
+// and nothing is shown.
 void DesktopPresenter::openCapturePermissionSettings()
 {
-    const auto server = std::dynamic_pointer_cast<hal::EmulatedServer>(hal::installedServer());
-    if (!server)
+    const std::shared_ptr<hal::Server> server = hal::installedServer();
+    if (!server || !server->capturePermissionSetting())
         return;
     if (m_permissionDialog) {
         m_permissionDialog->raise();
@@ -52,10 +54,11 @@ void DesktopPresenter::openCapturePermissionSettings()
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Deny"), QMessageBox::RejectRole);
-    const std::weak_ptr<hal::EmulatedServer> weakServer = server;
+    const std::weak_ptr<hal::Server> weakServer = server;
     QObject::connect(box, &QMessageBox::buttonClicked, box, [weakServer, allow](QAbstractButton* button) {
         if (const auto s = weakServer.lock())
-            s->setCapturePermission(button == allow);
+            if (hal::CapturePermissionSetting* setting = s->capturePermissionSetting())
+                setting->allowCapture(button == allow);
     });
     m_permissionDialog = box;
     box->show(); // never blocks

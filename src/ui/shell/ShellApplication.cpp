@@ -6,10 +6,9 @@
 #include "app/shell/ViewStyleSettings.h"
 #include "app/view/AppViewModel.h"
 #include "core/AppIdentity.h"
-#include "platform/hal/DefaultWorld.h"
-#include "platform/hal/EmulatedServer.h"
 #include "platform/workspace/AudioServerApplications.h"
 #include "platform/workspace/Workspace.h"
+#include "platform/world/OpenWorld.h"
 #include "ui/list/ChannelView.h"
 #include "ui/shell/DesktopPresenter.h"
 #include "ui/shell/DesktopWorkspace.h"
@@ -41,7 +40,11 @@ std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options
     // A termination signal quits like the menu does, so a running recording is finalised.
     shell->m_quitBridge = std::make_unique<QuitSignalBridge>();
 
-    shell->m_audioServer = options.startAudioServer ? options.startAudioServer() : startDefaultAudioServer();
+    platform::WorldOptions world;
+    world.kind = options.world;
+    world.ownBundleID = kBundleIdentifier;
+    world.ownName = kApplicationName;
+    shell->m_world = options.openWorld ? options.openWorld(world) : platform::openWorld(world);
     workspace::Workspace& desktop = workspace::Workspace::shared();
     installDesktopWorkspaceHandlers(desktop);
     shell->m_applications = std::make_unique<workspace::AudioServerApplications>(desktop);
@@ -74,22 +77,7 @@ ShellApplication::~ShellApplication()
     m_model.reset(); // the mix goes with it, and with the mix its taps and aggregates
     m_styles.reset();
     m_applications.reset();
-    m_audioServer.reset();
-}
-
-std::shared_ptr<void> ShellApplication::startDefaultAudioServer()
-{
-    hal::EmulatedServer::Options options;
-    options.clock = hal::EmulatedServer::Clock::realTime;
-    options.ownBundleID = kBundleIdentifier;
-    options.ownName = kApplicationName;
-    auto server = std::make_shared<hal::EmulatedServer>(options);
-    hal::buildDefaultWorld(*server);
-    hal::installServer(server);
-    return std::shared_ptr<void>(nullptr, [server](void*) mutable {
-        hal::installServer(nullptr);
-        server.reset();
-    });
+    m_world.reset();
 }
 
 MainWindowView* ShellApplication::mainWindow() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/ViewStyle.h"
+#include "platform/world/WorldOptions.h"
 #include "ui/shell/SingleInstance.h"
 
 #include <QObject>
@@ -11,6 +12,9 @@
 
 class QSystemTrayIcon;
 
+namespace platform {
+class World;
+}
 namespace workspace {
 class AudioServerApplications;
 }
@@ -30,10 +34,13 @@ class WindowRegistry;
 struct StartupOptions {
     // The single-instance rule's server name; empty skips the rule.
     QString instanceName = SingleInstance::defaultServerName();
-    // Makes and installs the audio server the application runs on, after the single-instance
-    // rule passed; what it returns keeps it installed until the application ends. By default the
-    // emulated server's default world on the wall clock.
-    std::function<std::shared_ptr<void>()> startAudioServer;
+    // The world the application runs on (the command line's choice); the shell names this
+    // process in it.
+    platform::WorldKind world = platform::WorldKind::emulated;
+    // Opens that world after the single-instance rule passed; it stays open until the application
+    // ends. By default `platform::openWorld`; a test hands in the world it installed
+    // (`platform::World::installed()`).
+    std::function<std::unique_ptr<platform::World>(const platform::WorldOptions&)> openWorld;
     // Whether the menu lives in a tray icon; by default when the desktop has a tray. Without one
     // the same menu sits in the main window's menu bar.
     std::optional<bool> useTray;
@@ -51,9 +58,6 @@ public:
     // audio server; the application model; the scenes, with the main window open.
     static std::unique_ptr<ShellApplication> start(StartupOptions options = {});
     ~ShellApplication() override;
-
-    // The emulated audio server's default world, running in real time, installed.
-    static std::shared_ptr<void> startDefaultAudioServer();
 
     AppModel& model() { return *m_model; }
     ViewStyleSettings& styles() { return *m_styles; }
@@ -76,7 +80,7 @@ private:
 
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignalBridge> m_quitBridge;
-    std::shared_ptr<void> m_audioServer;
+    std::unique_ptr<platform::World> m_world;
     std::unique_ptr<workspace::AudioServerApplications> m_applications;
     std::unique_ptr<ViewStyleSettings> m_styles;
     std::unique_ptr<AppModel> m_model;

@@ -134,7 +134,7 @@ TEST(MenuBarTrayTest, WithATrayTheMenuLeavesTheMenuBarAndItsShortcutsStayOnTheWi
     QSettings().clear();
     StartupOptions options;
     options.instanceName.clear();
-    options.startAudioServer = [] { return std::shared_ptr<void>(); };
+    options.openWorld = [](const platform::WorldOptions&) { return platform::World::installed(); };
     options.useTray = true;
     std::unique_ptr<ShellApplication> shell = ShellApplication::start(options);
     ASSERT_TRUE(shell);

@@ -5,6 +5,7 @@
 #include "audio/DeviceInventory.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/midi/MidiEmulation.h"
+#include "platform/world/World.h"
 #include "support/MixWorld.h"
 #include "ui/shell/MainWindowView.h"
 #include "ui/shell/ShellApplication.h"
@@ -32,7 +33,7 @@ protected:
     {
         StartupOptions options;
         options.instanceName.clear();
-        options.startAudioServer = [] { return std::shared_ptr<void>(); }; // the world is installed
+        options.openWorld = [](const platform::WorldOptions&) { return platform::World::installed(); };
         options.useTray = false;
         shell = ShellApplication::start(options);
         ASSERT_TRUE(shell);

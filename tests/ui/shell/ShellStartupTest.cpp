@@ -3,6 +3,7 @@
 #include "app/midi/MidiControlService.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "platform/hal/Server.h"
+#include "platform/world/World.h"
 #include "support/AudioFileProbe.h"
 #include "ui/shell/SingleInstance.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace olbrix {
@@ -31,9 +33,9 @@ TEST(ShellSecondLaunchTest, AsksTheRunningInstanceForwardAndBuildsNothing)
     bool serverStarted = false;
     StartupOptions options;
     options.instanceName = name;
-    options.startAudioServer = [&] {
+    options.openWorld = [&](const platform::WorldOptions&) {
         serverStarted = true;
-        return std::shared_ptr<void>();
+        return platform::World::installed();
     };
     options.useTray = false;
     EXPECT_FALSE(ShellApplication::start(options));
@@ -69,6 +71,46 @@ TEST(ShellSecondLaunchTest, TheProgramExitsWithStatusZeroWhileAnInstanceRuns)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
+}
+
+// Help and version answer on their own, offscreen, while another instance runs: they never reach
+// it (the plain launch after them is the only one that asks it forward) and open no window.
+TEST(ShellCommandLineTest, HelpAndVersionAnswerWithoutReachingTheRunningInstance)
+{
+    const QString program
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "no program at " << program.toStdString();
+    SingleInstance running(SingleInstance::defaultServerName());
+    ASSERT_TRUE(running.claim());
+    int activations = 0;
+    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
+
+    const auto launch = [&](const QStringList& arguments) {
+        QProcess launched;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("OLBRIX_LOG_QUIET"), QStringLiteral("1"));
+        launched.setProcessEnvironment(environment);
+        launched.start(program, arguments);
+        EXPECT_TRUE(launched.waitForFinished(30000));
+        EXPECT_EQ(launched.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(launched.exitCode(), 0);
+        return QString::fromLocal8Bit(launched.readAllStandardOutput());
+    };
+    const QString help = launch({ QStringLiteral("--help") });
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: "))) << help.toStdString();
+    for (const char* option : { "--help", "--version", "--emulated" })
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+    const QString version = launch({ QStringLiteral("--version") });
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^OLBRIX \\d+\\.\\d+\\.\\d+\\n$")).match(version).hasMatch())
+        << version.toStdString();
+
+    launch({ QStringLiteral("--emulated") });
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
+    dispatch::drainMain();
+    EXPECT_EQ(activations, 1);
 }
 
 TEST_F(ShellFixture, StartsInOrderMigratingOnceBeforeTheMainWindowPicksItsStyle)

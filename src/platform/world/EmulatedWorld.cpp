@@ -1,0 +1,24 @@
+#include "platform/au/ComponentManager.h"
+#include "platform/hal/DefaultWorld.h"
+#include "platform/hal/EmulatedServer.h"
+#include "platform/midi/MidiService.h"
+#include "platform/world/OpenWorld.h"
+
+namespace platform {
+
+// The emulated server's default world in real time, the built-in effects and the in-process MIDI
+// service.
+std::unique_ptr<World> openEmulatedWorld(const WorldOptions& options)
+{
+    hal::EmulatedServer::Options serverOptions;
+    serverOptions.clock = hal::EmulatedServer::Clock::realTime;
+    serverOptions.ownBundleID = options.ownBundleID;
+    serverOptions.ownName = options.ownName;
+    auto server = std::make_shared<hal::EmulatedServer>(serverOptions);
+    hal::buildDefaultWorld(*server);
+    hal::installServer(server);
+    return std::make_unique<World>(server, au::ComponentManager::shared(),
+        midi::detail::MidiService::shared(), [] { hal::installServer(nullptr); });
+}
+
+} // namespace platform

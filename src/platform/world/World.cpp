@@ -1,0 +1,30 @@
+#include "platform/world/World.h"
+
+#include "platform/au/ComponentManager.h"
+#include "platform/hal/Server.h"
+#include "platform/midi/MidiService.h"
+
+namespace platform {
+
+World::World(std::shared_ptr<hal::Server> server, au::ComponentManager& effects,
+    midi::detail::MidiService& midi, std::function<void()> close)
+    : m_server(std::move(server))
+    , m_effects(effects)
+    , m_midi(midi)
+    , m_close(std::move(close))
+{
+}
+
+World::~World()
+{
+    if (m_close)
+        m_close();
+}
+
+std::unique_ptr<World> World::installed()
+{
+    return std::make_unique<World>(
+        hal::installedServer(), au::ComponentManager::shared(), midi::detail::MidiService::shared());
+}
+
+} // namespace platform

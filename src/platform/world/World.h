@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace au {
+class ComponentManager;
+}
+namespace hal {
+class Server;
+}
+namespace midi::detail {
+class MidiService;
+}
+
+namespace platform {
+
+// The services the application runs on, opened together by `openWorld`: the audio server
+// (installed behind hal's call surface while the world is open), the registry of installed
+// effects and the MIDI service. Closing the world (destroying it) undoes what opening it did.
+// Nothing above src/platform names the kind of world it runs on. Main thread: open and close.
+class World {
+public:
+    // `close` runs when the world closes (none: closing leaves everything as it is).
+    World(std::shared_ptr<hal::Server> server, au::ComponentManager& effects, midi::detail::MidiService& midi,
+        std::function<void()> close = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The services installed now, e.g. by a test's set-up; closing this world leaves them
+    // installed.
+    static std::unique_ptr<World> installed();
+
+    const std::shared_ptr<hal::Server>& server() const { return m_server; }
+    au::ComponentManager& effects() const { return m_effects; }
+    midi::detail::MidiService& midi() const { return m_midi; }
+
+private:
+    std::shared_ptr<hal::Server> m_server;
+    au::ComponentManager& m_effects;
+    midi::detail::MidiService& m_midi;
+    std::function<void()> m_close;
+};
+
+} // namespace platform
