@@ -1,0 +1,58 @@
+#include "ui/strips/TivaneStripsFooterText.h"
+
+#include "ui/strips/TivaneStripsStranded.h"
+
+#include <QStringList>
+
+namespace olbrix::TivaneStripsFooterText {
+
+namespace {
+
+QString counted(qsizetype number, const QString& noun)
+{
+    return QString::number(number) + u' ' + noun + (number == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations)
+{
+    Counts result;
+    result.strips = static_cast<qsizetype>(channels.size() + destinations.size());
+    for (const auto& channel : channels) {
+        result.assignments += channel.destinationIDs.size();
+        if (isStranded(channel))
+            ++result.strandedSources;
+    }
+    for (const auto& destination : destinations)
+        if (isStranded(destination))
+            ++result.darkDestinations;
+    return result;
+}
+
+QString stripCount(qsizetype strips)
+{
+    return QString::number(strips) + QStringLiteral(" strips");
+}
+
+QString assignmentCount(qsizetype assignments)
+{
+    return counted(assignments, QStringLiteral("assignment"));
+}
+
+QString underrunCount(quint64 underruns)
+{
+    return QString::number(underruns) + QStringLiteral(" underruns");
+}
+
+QString issue(qsizetype stranded, qsizetype dark)
+{
+    QStringList phrases;
+    if (stranded >= 1)
+        phrases.append(counted(stranded, QStringLiteral("source")) + QStringLiteral(" unrouted"));
+    if (dark > 0)
+        phrases.append(counted(dark, QStringLiteral("destination")) + QStringLiteral(" with no output"));
+    return phrases.join(QStringLiteral(" \u00B7 "));
+}
+
+} // namespace olbrix::TivaneStripsFooterText

@@ -1,0 +1,56 @@
+#include "ui/strips/TivaneStripsInspectorRows.h"
+
+#include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsDestinationLabels.h"
+
+#include <algorithm>
+
+namespace olbrix {
+
+namespace {
+constexpr int kLetteredRows = 8;
+constexpr int kMinimumRows = 5;
+} // namespace
+
+std::vector<TivaneStripsInsertRow> tivaneStripsInspectorInsertRows(const std::vector<InsertSlot>& inserts)
+{
+    const int count = static_cast<int>(inserts.size());
+    const int rows = std::max(kMinimumRows, count + 1);
+    std::vector<TivaneStripsInsertRow> result;
+    result.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        TivaneStripsInsertRow row;
+        row.index = i;
+        row.letter = i < kLetteredRows ? QString(QChar(u'a' + i)) : QString::number(i + 1);
+        if (i < count) {
+            row.slot = inserts[static_cast<std::size_t>(i)];
+            row.canMoveUp = i > 0;
+            row.canMoveDown = i < count - 1;
+        }
+        result.push_back(row);
+    }
+    return result;
+}
+
+std::vector<TivaneStripsReadout> tivaneStripsDelayReadouts(
+    double latencyMs, const std::vector<InsertSlot>& inserts, qsizetype feeders, qsizetype outputs)
+{
+    const auto active = std::count_if(inserts.begin(), inserts.end(), [](const InsertSlot& s) { return !s.isBypassed; });
+    return {
+        { QStringLiteral("Reported PDC"), QString::asprintf("%.1f ms", latencyMs),
+            TivaneStripsDestinationLabels::pdcColour(latencyMs) },
+        { QStringLiteral("Inserts"), QString::number(inserts.size()), Tivane::text },
+        { QStringLiteral("Active"), QString::number(active), Tivane::accent },
+        { QStringLiteral("Sources feeding"), QString::number(feeders), feeders == 0 ? Tivane::bad : Tivane::text },
+        { QStringLiteral("Outputs"), QString::number(outputs), outputs == 0 ? Tivane::bad : Tivane::text },
+    };
+}
+
+std::optional<QString> tivaneStripsInsertsTrailing(double latencyMs)
+{
+    if (!(latencyMs > 0.0))
+        return std::nullopt;
+    return QString::asprintf("%.1f ms", latencyMs);
+}
+
+} // namespace olbrix

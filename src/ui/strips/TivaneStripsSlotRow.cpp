@@ -1,0 +1,106 @@
+#include "ui/strips/TivaneStripsSlotRow.h"
+
+#include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsLook.h"
+#include "ui/strips/TivaneStripsPaint.h"
+
+#include <QMenu>
+#include <QPainter>
+
+namespace olbrix {
+
+namespace {
+constexpr int kRowHeight = 17;
+constexpr double kRadius = 3.0;
+} // namespace
+
+void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const TivaneStripsSlotRowSpec& spec)
+{
+    using namespace TivaneStripsPaint;
+    const auto colours = TivaneStripsLook::slotRow(spec.tint, spec.filled, spec.dimmed, spec.alert);
+    fillRounded(painter, rect, kRadius, colours.fill);
+    strokeInside(painter, rect, kRadius, colours.edge.colour, 1.0, colours.edge.dashed ? kSlotDash : QVector<qreal> {});
+
+    QRectF content = rect.adjusted(4, 0, -4, 0);
+    painter.save();
+    painter.setFont(font(8.5, QFont::Normal, true));
+    painter.setPen(TivaneStripsLook::withOpacity(Tivane::dim, 0.75));
+    painter.drawText(QRectF(content.left(), content.top(), 15, content.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, spec.letter);
+    content.setLeft(content.left() + 15 + 4);
+
+    if (spec.trailing) {
+        painter.setFont(font(8.5, QFont::Normal, true));
+        const double width = painter.fontMetrics().horizontalAdvance(*spec.trailing);
+        painter.setPen(TivaneStripsLook::withOpacity(Tivane::warn, 0.85));
+        painter.drawText(QRectF(content.right() - width, content.top(), width, content.height()),
+            Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, *spec.trailing);
+        content.setRight(content.right() - width - 4);
+    }
+    painter.setFont(font(10));
+    painter.setPen(colours.label);
+    drawElided(painter, content, Qt::AlignLeft | Qt::AlignVCenter, spec.label);
+    painter.restore();
+}
+
+TivaneStripsSlotRow::TivaneStripsSlotRow(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFixedHeight(kRowHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TivaneStripsSlotRow::setSpec(const TivaneStripsSlotRowSpec& spec)
+{
+    if (spec == m_spec)
+        return;
+    m_spec = spec;
+    setText(spec.label);
+    setAttribute(Qt::WA_TransparentForMouseEvents, spec.action == TivaneStripsSlotRowSpec::Action::none);
+    update();
+}
+
+QSize TivaneStripsSlotRow::sizeHint() const
+{
+    return { 140, kRowHeight };
+}
+
+void TivaneStripsSlotRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintTivaneStripsSlotPlate(painter, QRectF(rect()), m_spec);
+}
+
+TivaneStripsMenuRow::TivaneStripsMenuRow(QWidget* parent)
+    : QToolButton(parent)
+{
+    setFixedHeight(kRowHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setPopupMode(QToolButton::InstantPopup);
+    setMenu(new QMenu(this));
+}
+
+void TivaneStripsMenuRow::setSpec(const TivaneStripsSlotRowSpec& spec)
+{
+    if (spec == m_spec)
+        return;
+    m_spec = spec;
+    setText(TivaneStripsPaint::actionText(spec.label));
+    update();
+}
+
+QSize TivaneStripsMenuRow::sizeHint() const
+{
+    return { 140, kRowHeight };
+}
+
+void TivaneStripsMenuRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintTivaneStripsSlotPlate(painter, QRectF(rect()), m_spec);
+}
+
+} // namespace olbrix

@@ -1,0 +1,37 @@
+#include "ui/strips/TivaneStripsText.h"
+
+#include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsLook.h"
+#include "ui/strips/TivaneStripsPaint.h"
+
+namespace olbrix {
+
+QLabel* tivaneStripsLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    setTivaneStripsLabelColour(label, colour);
+    return label;
+}
+
+void setTivaneStripsLabelColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    if (palette.color(QPalette::WindowText) == colour)
+        return;
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+QLabel* tivaneStripsBlockLabel(const QString& text, QWidget* parent)
+{
+    auto* label = tivaneStripsLabel(text, TivaneStripsPaint::font(8.5, QFont::Normal, true, 1.0),
+        TivaneStripsLook::withOpacity(Tivane::dim, 0.85), parent);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace olbrix
