@@ -1,0 +1,15 @@
+#include "ui/strips/TivaneStripsOutputToggle.h"
+
+#include "app/chain/MasterChainController.h"
+#include "ui/list/OutputSelection.h"
+
+namespace olbrix {
+
+void toggleOutput(MasterChainController& chain, const QString& destinationID, const QString& uid, bool wasOn)
+{
+    const auto destination = chain.destination(destinationID);
+    const QStringList current = destination ? destination->outputUIDs : QStringList {};
+    chain.setOutputs(toggledOutputs(current, uid, !wasOn), destinationID);
+}
+
+} // namespace olbrix
