@@ -32,7 +32,7 @@ TivaneStripsBannerContent gone(const QString& mark, const QString& name, const Q
 }
 
 void offerSource(
-    TivaneStripsBannerContent& content, const MixChannel::Kind& kind, const std::vector<MixChannel>& channels)
+    TivaneStripsBannerContent& content, const SourceKind& kind, const std::vector<MixChannel>& channels)
 {
     content.kind = kind;
     content.trailing = TivaneStripsBannerContent::Trailing::addToMix;
@@ -51,7 +51,7 @@ std::optional<TivaneStripsBannerContent> tivaneStripsBanner(const ChannelSelecti
     const QList<AudioProcessInfo>& processes, const QList<AudioDeviceInfo>& devices,
     const std::vector<MixChannel>& channels, const std::function<QString(const AudioProcessInfo&)>& displayName)
 {
-    if (const auto* app = std::get_if<ChannelSelection::App>(&selection.value)) {
+    if (const auto* app = selection.sourceAs<AppSource>()) {
         for (const auto& process : processes) {
             if (process.id != app->processObjectID)
                 continue;
@@ -60,13 +60,13 @@ std::optional<TivaneStripsBannerContent> tivaneStripsBanner(const ChannelSelecti
             content.tint = Tivane::accent;
             content.name = displayName(process);
             content.sub = QStringLiteral("app \u00B7 pid ") + QString::number(process.pid);
-            offerSource(content, MixChannel::App { process.id }, channels);
+            offerSource(content, AppSource { process.id }, channels);
             return content;
         }
         return gone(QStringLiteral("APP"), QStringLiteral("App closed"),
             QStringLiteral("it stopped reporting to the audio server"));
     }
-    if (const auto* input = std::get_if<ChannelSelection::Input>(&selection.value)) {
+    if (const auto* input = selection.sourceAs<InputDeviceSource>()) {
         const AudioDeviceInfo* device = deviceWithID(devices, input->deviceID);
         if (!device)
             return gone(QStringLiteral("HW"), QStringLiteral("Device disconnected"), kUnplugged);
@@ -75,10 +75,10 @@ std::optional<TivaneStripsBannerContent> tivaneStripsBanner(const ChannelSelecti
         content.tint = Tivane::accent;
         content.name = device->name;
         content.sub = transportLine(*device);
-        offerSource(content, MixChannel::InputDevice { device->id }, channels);
+        offerSource(content, InputDeviceSource { device->id }, channels);
         return content;
     }
-    if (const auto* output = std::get_if<ChannelSelection::Output>(&selection.value)) {
+    if (const auto* output = selection.output()) {
         const AudioDeviceInfo* device = deviceWithID(devices, output->deviceID);
         if (!device)
             return gone(QStringLiteral("OUT"), QStringLiteral("Device disconnected"), kUnplugged);

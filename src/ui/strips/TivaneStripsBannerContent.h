@@ -28,7 +28,7 @@ struct TivaneStripsBannerContent {
     QString name;
     QString sub;
     Trailing trailing = Trailing::none;
-    MixChannel::Kind kind;
+    SourceKind kind;
     QString channelID;
     QString deviceUID;
     QString deviceName;

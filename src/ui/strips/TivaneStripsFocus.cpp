@@ -7,7 +7,7 @@ namespace olbrix {
 namespace {
 
 TivaneStripsID firstSourceOfKind(
-    const MixChannel::Kind& kind, const std::vector<MixChannel>& channels, const TivaneStripsID& current)
+    const SourceKind& kind, const std::vector<MixChannel>& channels, const TivaneStripsID& current)
 {
     for (const auto& channel : channels)
         if (channel.kind == kind)
@@ -21,11 +21,11 @@ TivaneStripsID syncFocus(const ChannelSelection& selection, const std::vector<Mi
     const std::vector<MixDestination>& destinations, const QList<AudioDeviceInfo>& devices,
     const TivaneStripsID& current)
 {
-    if (const auto* app = std::get_if<ChannelSelection::App>(&selection.value))
-        return firstSourceOfKind(MixChannel::App { app->processObjectID }, channels, current);
-    if (const auto* input = std::get_if<ChannelSelection::Input>(&selection.value))
-        return firstSourceOfKind(MixChannel::InputDevice { input->deviceID }, channels, current);
-    if (const auto* output = std::get_if<ChannelSelection::Output>(&selection.value)) {
+    if (const auto* app = selection.sourceAs<AppSource>())
+        return firstSourceOfKind(AppSource { app->processObjectID }, channels, current);
+    if (const auto* input = selection.sourceAs<InputDeviceSource>())
+        return firstSourceOfKind(InputDeviceSource { input->deviceID }, channels, current);
+    if (const auto* output = selection.output()) {
         for (const auto& device : devices) {
             if (device.id != output->deviceID)
                 continue;

@@ -20,17 +20,17 @@ TivaneStripsInspectorPage tivaneStripsInspectorPage(const TivaneStripsID& focus,
     return { Kind::gone, focus.id, QStringLiteral("That source left the mix.") };
 }
 
-QString tivaneStripsSourceMark(const MixChannel::Kind& kind)
+QString tivaneStripsSourceMark(const SourceKind& kind)
 {
     return TivaneStripsSourceLabels::kindText(kind);
 }
 
-QString tivaneStripsSourceNote(const MixChannel::Kind& kind)
+QString tivaneStripsSourceNote(const SourceKind& kind)
 {
-    if (std::holds_alternative<MixChannel::App>(kind))
+    if (std::holds_alternative<AppSource>(kind))
         return QStringLiteral("Per-app capture. No driver, no aggregate \u2014 the app just reports here, and its "
                               "assignment decides where it lands.");
-    if (std::holds_alternative<MixChannel::InputDevice>(kind))
+    if (std::holds_alternative<InputDeviceSource>(kind))
         return QStringLiteral("Analog in. Converter delay is fixed and no bypass takes it away; the inserts on the "
                               "destination are the part you can trade.");
     return QStringLiteral("The whole system, tapped once. Engaged, the direct path is muted and OLBRIX re-emits "

@@ -24,7 +24,7 @@ TivaneStripsInspectorPage tivaneStripsInspectorPage(const TivaneStripsID& focus,
     const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations);
 
 // The source page's mark ("APP", "HW", "SYS") and its note.
-QString tivaneStripsSourceMark(const MixChannel::Kind& kind);
-QString tivaneStripsSourceNote(const MixChannel::Kind& kind);
+QString tivaneStripsSourceMark(const SourceKind& kind);
+QString tivaneStripsSourceNote(const SourceKind& kind);
 
 } // namespace olbrix

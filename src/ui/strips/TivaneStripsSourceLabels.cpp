@@ -16,11 +16,11 @@ const AudioDeviceInfo* deviceWithID(const QList<AudioDeviceInfo>& devices, std::
 
 } // namespace
 
-QString kindText(const MixChannel::Kind& kind)
+QString kindText(const SourceKind& kind)
 {
-    if (std::holds_alternative<MixChannel::App>(kind))
+    if (std::holds_alternative<AppSource>(kind))
         return QStringLiteral("APP");
-    if (std::holds_alternative<MixChannel::InputDevice>(kind))
+    if (std::holds_alternative<InputDeviceSource>(kind))
         return QStringLiteral("HW");
     return QStringLiteral("SYS");
 }
@@ -37,16 +37,16 @@ QColor routeColour(qsizetype routedCount)
     return routedCount == 0 ? Tivane::bad : Tivane::dim;
 }
 
-QString inputLabel(const MixChannel::Kind& kind, const QList<AudioProcessInfo>& processes,
+QString inputLabel(const SourceKind& kind, const QList<AudioProcessInfo>& processes,
     const QList<AudioDeviceInfo>& devices)
 {
-    if (const auto* app = std::get_if<MixChannel::App>(&kind)) {
+    if (const auto* app = std::get_if<AppSource>(&kind)) {
         for (const auto& process : processes)
             if (process.id == app->processObjectID)
                 return QStringLiteral("pid ") + QString::number(process.pid);
         return QStringLiteral("app tap");
     }
-    if (const auto* input = std::get_if<MixChannel::InputDevice>(&kind)) {
+    if (const auto* input = std::get_if<InputDeviceSource>(&kind)) {
         if (const AudioDeviceInfo* device = deviceWithID(devices, input->deviceID))
             return device->channelSummary();
         return QStringLiteral("hardware in");
@@ -72,11 +72,11 @@ QString outputLabel(const QSet<QString>& routedIDs, const std::vector<MixDestina
     return first + QStringLiteral(" +") + QString::number(count - 1);
 }
 
-QString subLabel(const MixChannel::Kind& kind, const QList<AudioDeviceInfo>& devices)
+QString subLabel(const SourceKind& kind, const QList<AudioDeviceInfo>& devices)
 {
-    if (std::holds_alternative<MixChannel::App>(kind))
+    if (std::holds_alternative<AppSource>(kind))
         return QStringLiteral("app tap \u00B7 stereo");
-    if (const auto* input = std::get_if<MixChannel::InputDevice>(&kind)) {
+    if (const auto* input = std::get_if<InputDeviceSource>(&kind)) {
         if (const AudioDeviceInfo* device = deviceWithID(devices, input->deviceID))
             return device->transport.displayName().toLower();
         return QStringLiteral("hardware in");

@@ -15,19 +15,19 @@
 namespace olbrix::TivaneStripsSourceLabels {
 
 // "APP", "HW" or "SYS".
-QString kindText(const MixChannel::Kind& kind);
+QString kindText(const SourceKind& kind);
 // "→" and the number of destinations fed, or "⌀" when none.
 QString routeText(qsizetype routedCount);
 QColor routeColour(qsizetype routedCount);
 // The IN row: "pid N" of a listed application, else "app tap"; a listed input device's channel
 // summary, else "hardware in"; "system mix".
-QString inputLabel(const MixChannel::Kind& kind, const QList<AudioProcessInfo>& processes,
+QString inputLabel(const SourceKind& kind, const QList<AudioProcessInfo>& processes,
     const QList<AudioDeviceInfo>& devices);
 // The OUT row: "unrouted", the first fed destination's name (in the mix's order), or that name,
 // " +" and how many more.
 QString outputLabel(const QSet<QString>& routedIDs, const std::vector<MixDestination>& destinations);
 // Under the name: "app tap · stereo", "every app · no driver", or a listed input device's
 // transport in lower case, else "hardware in".
-QString subLabel(const MixChannel::Kind& kind, const QList<AudioDeviceInfo>& devices);
+QString subLabel(const SourceKind& kind, const QList<AudioDeviceInfo>& devices);
 
 } // namespace olbrix::TivaneStripsSourceLabels

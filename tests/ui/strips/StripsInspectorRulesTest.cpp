@@ -15,7 +15,7 @@ AudioDeviceInfo device(std::uint32_t id, const QString& uid, const QString& name
     return AudioDeviceInfo { id, uid, name, AudioTransport(AudioTransport::Kind::usb), in, out, 48000.0, false };
 }
 
-MixChannel channel(const MixChannel::Kind& kind)
+MixChannel channel(const SourceKind& kind)
 {
     MixChannel c;
     c.kind = kind;
@@ -36,35 +36,35 @@ TEST(StripsBanner, ContentTable)
     QList<AudioDeviceInfo> devices { device(9, QStringLiteral("in"), QStringLiteral("Line In"), 2, 0),
         device(3, QStringLiteral("usb"), QStringLiteral("USB Interface"), 2, 2) };
     devices[1].isHidden = true; // still found
-    const std::vector<MixChannel> inMix { channel(MixChannel::App { 40 }), channel(MixChannel::InputDevice { 9 }) };
+    const std::vector<MixChannel> inMix { channel(AppSource { 40 }), channel(InputDeviceSource { 9 }) };
 
     const auto banner = [&](ChannelSelection selection, const std::vector<MixChannel>& channels) {
         return tivaneStripsBanner(selection, processes, devices, channels, nameOf);
     };
 
-    EXPECT_EQ(banner({ ChannelSelection::SystemMix {} }, inMix), std::nullopt);
+    EXPECT_EQ(banner({ SourceKind { SystemMixSource {} } }, inMix), std::nullopt);
 
-    const auto app = banner({ ChannelSelection::App { 40 } }, {});
+    const auto app = banner({ SourceKind { AppSource { 40 } } }, {});
     ASSERT_TRUE(app);
     EXPECT_EQ(app->mark, QStringLiteral("APP"));
     EXPECT_EQ(app->tint, Tivane::accent);
     EXPECT_EQ(app->name, QStringLiteral("Player 4242"));
     EXPECT_EQ(app->sub, QStringLiteral("app \u00B7 pid 4242"));
     EXPECT_EQ(app->trailing, Trailing::addToMix);
-    EXPECT_EQ(app->kind, (MixChannel::Kind { MixChannel::App { 40 } }));
+    EXPECT_EQ(app->kind, (SourceKind { AppSource { 40 } }));
 
-    const auto appInMix = banner({ ChannelSelection::App { 40 } }, inMix);
+    const auto appInMix = banner({ SourceKind { AppSource { 40 } } }, inMix);
     EXPECT_EQ(appInMix->trailing, Trailing::showStrip);
     EXPECT_EQ(appInMix->channelID, QStringLiteral("app.40"));
 
-    const auto closed = banner({ ChannelSelection::App { 41 } }, inMix);
+    const auto closed = banner({ SourceKind { AppSource { 41 } } }, inMix);
     EXPECT_EQ(closed->mark, QStringLiteral("APP"));
     EXPECT_EQ(closed->tint, Tivane::bad);
     EXPECT_EQ(closed->name, QStringLiteral("App closed"));
     EXPECT_EQ(closed->sub, QStringLiteral("it stopped reporting to the audio server"));
     EXPECT_EQ(closed->trailing, Trailing::none);
 
-    const auto input = banner({ ChannelSelection::Input { 9 } }, inMix);
+    const auto input = banner({ SourceKind { InputDeviceSource { 9 } } }, inMix);
     EXPECT_EQ(input->mark, QStringLiteral("HW"));
     EXPECT_EQ(input->name, QStringLiteral("Line In"));
     EXPECT_EQ(input->sub, QStringLiteral("USB \u00B7 2 in"));
@@ -74,7 +74,7 @@ TEST(StripsBanner, ContentTable)
     const struct {
         ChannelSelection selection;
         QString mark;
-    } disconnected[] = { { { ChannelSelection::Input { 77 } }, QStringLiteral("HW") },
+    } disconnected[] = { { { SourceKind { InputDeviceSource { 77 } } }, QStringLiteral("HW") },
         { { ChannelSelection::Output { 77 } }, QStringLiteral("OUT") } };
     for (const auto& c : disconnected) {
         const auto gone = banner(c.selection, inMix);
@@ -96,7 +96,7 @@ TEST(StripsBanner, ContentTable)
 
 TEST(StripsInspector, PageChoice)
 {
-    const std::vector<MixChannel> channels { channel(MixChannel::SystemMix {}) };
+    const std::vector<MixChannel> channels { channel(SystemMixSource {}) };
     std::vector<MixDestination> destinations(1);
     destinations[0].id = QStringLiteral("main");
 
@@ -120,8 +120,8 @@ TEST(StripsInspector, PageChoice)
         EXPECT_EQ(page.kind, c.kind) << c.focus.id.toStdString();
         EXPECT_EQ(page.goneMessage, c.message);
     }
-    EXPECT_EQ(tivaneStripsSourceMark(MixChannel::SystemMix {}), QStringLiteral("SYS"));
-    EXPECT_TRUE(tivaneStripsSourceNote(MixChannel::SystemMix {}).startsWith(QStringLiteral("The whole system, tapped once.")));
+    EXPECT_EQ(tivaneStripsSourceMark(SystemMixSource {}), QStringLiteral("SYS"));
+    EXPECT_TRUE(tivaneStripsSourceNote(SystemMixSource {}).startsWith(QStringLiteral("The whole system, tapped once.")));
 }
 
 TEST(StripsInspector, InsertRowsAndLetters)

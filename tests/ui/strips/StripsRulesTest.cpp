@@ -41,7 +41,7 @@ std::vector<MixDestination> destinations(int count)
     return result;
 }
 
-MixChannel channel(const MixChannel::Kind& kind, QSet<QString> routed = { QStringLiteral("main") })
+MixChannel channel(const SourceKind& kind, QSet<QString> routed = { QStringLiteral("main") })
 {
     MixChannel c;
     c.kind = kind;
@@ -212,9 +212,9 @@ TEST(StripsRows, InsertRows)
 TEST(StripsSourceLabels, KindRouteAndOutput)
 {
     using namespace TivaneStripsSourceLabels;
-    EXPECT_EQ(kindText(MixChannel::App { 7 }), QStringLiteral("APP"));
-    EXPECT_EQ(kindText(MixChannel::InputDevice { 7 }), QStringLiteral("HW"));
-    EXPECT_EQ(kindText(MixChannel::SystemMix {}), QStringLiteral("SYS"));
+    EXPECT_EQ(kindText(AppSource { 7 }), QStringLiteral("APP"));
+    EXPECT_EQ(kindText(InputDeviceSource { 7 }), QStringLiteral("HW"));
+    EXPECT_EQ(kindText(SystemMixSource {}), QStringLiteral("SYS"));
     EXPECT_EQ(routeText(0), QStringLiteral("\u2300"));
     EXPECT_EQ(routeColour(0), Tivane::bad);
     EXPECT_EQ(routeText(3), QStringLiteral("\u21923"));
@@ -235,16 +235,16 @@ TEST(StripsSourceLabels, InputAndSubLabelFollowTheLists)
     const QList<AudioDeviceInfo> devices { device(9, QStringLiteral("in"), QStringLiteral("Line In"), 2, 2) };
 
     const struct {
-        MixChannel::Kind kind;
+        SourceKind kind;
         bool listed;
         QString input;
         QString sub;
     } cases[] = {
-        { MixChannel::App { 40 }, true, QStringLiteral("pid 4242"), QStringLiteral("app tap \u00B7 stereo") },
-        { MixChannel::App { 40 }, false, QStringLiteral("app tap"), QStringLiteral("app tap \u00B7 stereo") },
-        { MixChannel::InputDevice { 9 }, true, QStringLiteral("2 in \u00B7 2 out"), QStringLiteral("usb") },
-        { MixChannel::InputDevice { 9 }, false, QStringLiteral("hardware in"), QStringLiteral("hardware in") },
-        { MixChannel::SystemMix {}, true, QStringLiteral("system mix"), QStringLiteral("every app \u00B7 no driver") },
+        { AppSource { 40 }, true, QStringLiteral("pid 4242"), QStringLiteral("app tap \u00B7 stereo") },
+        { AppSource { 40 }, false, QStringLiteral("app tap"), QStringLiteral("app tap \u00B7 stereo") },
+        { InputDeviceSource { 9 }, true, QStringLiteral("2 in \u00B7 2 out"), QStringLiteral("usb") },
+        { InputDeviceSource { 9 }, false, QStringLiteral("hardware in"), QStringLiteral("hardware in") },
+        { SystemMixSource {}, true, QStringLiteral("system mix"), QStringLiteral("every app \u00B7 no driver") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -255,7 +255,7 @@ TEST(StripsSourceLabels, InputAndSubLabelFollowTheLists)
     }
     const QList<AudioDeviceInfo> bluetooth { device(
         9, QStringLiteral("in"), QStringLiteral("Buds"), 1, 2, AudioTransport(AudioTransport::Kind::bluetoothLE)) };
-    EXPECT_EQ(subLabel(MixChannel::InputDevice { 9 }, bluetooth), QStringLiteral("bluetooth le"));
+    EXPECT_EQ(subLabel(InputDeviceSource { 9 }, bluetooth), QStringLiteral("bluetooth le"));
 }
 
 TEST(StripsDestinationLabels, LatencyBandAndPdc)
@@ -349,9 +349,9 @@ TEST(StripsFooter, CountsAndSentences)
     auto mix = destinations(3);
     mix[0].outputUIDs = { QStringLiteral("spk") };
     const std::vector<MixChannel> channels {
-        channel(MixChannel::App { 1 }, { QStringLiteral("main"), QStringLiteral("send.1"), QStringLiteral("send.2") }),
-        channel(MixChannel::App { 2 }, {}),
-        channel(MixChannel::SystemMix {}, {}),
+        channel(AppSource { 1 }, { QStringLiteral("main"), QStringLiteral("send.1"), QStringLiteral("send.2") }),
+        channel(AppSource { 2 }, {}),
+        channel(SystemMixSource {}, {}),
     };
     EXPECT_EQ(counts(channels, mix), (Counts { 6, 3, 2, 2 }));
     EXPECT_EQ(counts({}, destinations(1)), (Counts { 1, 0, 0, 1 }));
@@ -364,9 +364,9 @@ TEST(StripsFocus, SyncFocusTable)
     mix[0].outputUIDs = { spk };
     mix[1].outputUIDs = { QStringLiteral("usb"), spk };
     const std::vector<MixChannel> channels {
-        channel(MixChannel::SystemMix {}),
-        channel(MixChannel::App { 40 }),
-        channel(MixChannel::InputDevice { 9 }),
+        channel(SystemMixSource {}),
+        channel(AppSource { 40 }),
+        channel(InputDeviceSource { 9 }),
     };
     QList<AudioDeviceInfo> devices {
         device(1, spk, QStringLiteral("Speakers"), 0, 2),
@@ -383,13 +383,13 @@ TEST(StripsFocus, SyncFocusTable)
         TivaneStripsID from;
         TivaneStripsID expected;
     } cases[] = {
-        { "system mix, even as a source", { ChannelSelection::SystemMix {} }, current,
+        { "system mix, even as a source", { SourceKind { SystemMixSource {} } }, current,
             TivaneStripsID::destination(QStringLiteral("main")) },
-        { "app in the mix", { ChannelSelection::App { 40 } }, elsewhere, current },
-        { "app not in the mix", { ChannelSelection::App { 41 } }, elsewhere, elsewhere },
-        { "input in the mix", { ChannelSelection::Input { 9 } }, elsewhere,
+        { "app in the mix", { SourceKind { AppSource { 40 } } }, elsewhere, current },
+        { "app not in the mix", { SourceKind { AppSource { 41 } } }, elsewhere, elsewhere },
+        { "input in the mix", { SourceKind { InputDeviceSource { 9 } } }, elsewhere,
             TivaneStripsID::source(QStringLiteral("dev.9")) },
-        { "input not in the mix", { ChannelSelection::Input { 2 } }, current, current },
+        { "input not in the mix", { SourceKind { InputDeviceSource { 2 } } }, current, current },
         { "output of Main and a send", { ChannelSelection::Output { 1 } }, current,
             TivaneStripsID::destination(QStringLiteral("main")) },
         { "hidden output of a send", { ChannelSelection::Output { 2 } }, current, elsewhere },
