@@ -10,6 +10,7 @@
 #include "platform/workspace/Workspace.h"
 #include "platform/world/OpenWorld.h"
 #include "ui/list/ChannelView.h"
+#include "ui/strips/TivaneStripsView.h"
 #include "ui/shell/DesktopPresenter.h"
 #include "ui/shell/DesktopWorkspace.h"
 #include "ui/shell/MainWindowView.h"
@@ -112,9 +113,14 @@ void ShellApplication::buildScenes(bool useTray)
 
 QWidget* ShellApplication::makeDetail(ViewStyle style, MainWindowView& window)
 {
-    if (style != ViewStyle::console)
+    switch (style) {
+    case ViewStyle::console:
+        return new ChannelView(window.views());
+    case ViewStyle::strips:
+        return new TivaneStripsView(window.views());
+    default:
         return nullptr;
-    return new ChannelView(window.views());
+    }
 }
 
 QWidget* ShellApplication::makeMainWindow()

@@ -1,24 +1,186 @@
 #include "ui/strips/TivaneStripsAddTile.h"
 
-#include <QStringList>
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsAddItems.h"
+#include "ui/strips/TivaneStripsCard.h"
+#include "ui/strips/TivaneStripsLook.h"
+#include "ui/strips/TivaneStripsPaint.h"
+
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
 
 namespace olbrix {
 
-std::vector<TivaneStripsAddItem> tivaneStripsAddItems(
-    const QList<AudioProcessInfo>& apps, const QStringList& appTitles, const QList<AudioDeviceInfo>& inputs)
+TivaneStripsAddTile::TivaneStripsAddTile(ViewModel& model, QWidget* parent)
+    : QToolButton(parent)
+    , m_model(model)
+{
+    setFixedSize(TivaneStripsCard::kWidth, TivaneStripsCard::kHeight);
+    setFocusPolicy(Qt::NoFocus);
+    setText(QStringLiteral("add strip"));
+    setToolTip(QStringLiteral("Add a source to the mix, or another destination"));
+    setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(this);
+    // An empty application or input list leaves its two dividers side by side.
+    menu->setSeparatorsCollapsible(false);
+    connect(menu, &QMenu::aboutToShow, this, &TivaneStripsAddTile::buildMenu);
+    setMenu(menu);
+}
+
+void TivaneStripsAddTile::buildMenu()
 {
     using Kind = TivaneStripsAddItem::Kind;
-    std::vector<TivaneStripsAddItem> items;
-    items.push_back({ Kind::systemMix, QStringLiteral("System Mix"), 0 });
-    items.push_back({ Kind::divider, {}, 0 });
-    for (qsizetype i = 0; i < apps.size(); ++i)
-        items.push_back({ Kind::app, appTitles.value(i), apps[i].id });
-    items.push_back({ Kind::divider, {}, 0 });
-    for (const auto& device : inputs)
-        items.push_back({ Kind::input, device.name, device.id });
-    items.push_back({ Kind::divider, {}, 0 });
-    items.push_back({ Kind::addSend, QStringLiteral("Add Send"), 0 });
-    return items;
+    QMenu* menu = this->menu();
+    menu->clear();
+    const QList<AudioProcessInfo> apps = m_model.railProcesses();
+    QStringList titles;
+    for (const auto& process : apps)
+        titles.append(m_model.displayName(process));
+    for (const auto& item : tivaneStripsAddItems(apps, titles, m_model.inputDevices())) {
+        if (item.kind == Kind::divider) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(TivaneStripsPaint::actionText(item.title));
+        switch (item.kind) {
+        case Kind::systemMix:
+            connect(action, &QAction::triggered, this,
+                [this] { m_model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
+            break;
+        case Kind::app: {
+            const auto process = std::find_if(apps.begin(), apps.end(), [&](const auto& p) { return p.id == item.id; });
+            // The name is read again at the click, as the sidebar shows it then.
+            connect(action, &QAction::triggered, this, [this, process = *process] {
+                m_model.chain().addChannel(AppSource { process.id }, m_model.displayName(process));
+            });
+            break;
+        }
+        case Kind::input:
+            connect(action, &QAction::triggered, this, [this, id = item.id, name = item.title] {
+                m_model.chain().addChannel(InputDeviceSource { id }, name);
+            });
+            break;
+        case Kind::addSend:
+            connect(action, &QAction::triggered, this, [this] { m_model.chain().addSend(); });
+            break;
+        case Kind::divider:
+            break;
+        }
+    }
+}
+
+void TivaneStripsAddTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF box(rect());
+    TivaneStripsPaint::strokeInside(painter, box, 10, Tivane::lineSoft, 1.5, TivaneStripsPaint::kCardDash);
+    const QFont plus = TivaneStripsPaint::font(22);
+    const QFont caption = TivaneStripsPaint::font(9, QFont::Normal, true, 1.0);
+    const double plusHeight = QFontMetricsF(plus).height();
+    const double captionHeight = QFontMetricsF(caption).height();
+    const double top = box.center().y() - (plusHeight + 10 + captionHeight) / 2;
+    painter.setFont(plus);
+    painter.setPen(Tivane::accent);
+    painter.drawText(QRectF(0, top, box.width(), plusHeight), Qt::AlignCenter, QStringLiteral("+"));
+    painter.setFont(caption);
+    painter.setPen(Tivane::dim);
+    painter.drawText(QRectF(0, top + plusHeight + 10, box.width(), captionHeight), Qt::AlignCenter, text());
+}
+
+namespace {
+
+// A 1 × 90 line of the trunk.
+QWidget* trunkLine(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedSize(1, 90);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Tivane::line);
+    line->setPalette(palette);
+    return line;
+}
+
+class TrunkButton final : public QAbstractButton {
+public:
+    explicit TrunkButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(19, 19);
+        setFocusPolicy(Qt::NoFocus);
+        setText(QStringLiteral("+"));
+        setToolTip(QStringLiteral("Add a destination here"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF box(rect());
+        TivaneStripsPaint::fillRounded(painter, box, 5, Tivane::raised);
+        TivaneStripsPaint::strokeInside(painter, box, 5, Tivane::lineSoft, 1.0);
+        painter.setFont(TivaneStripsPaint::font(13));
+        painter.setPen(Tivane::dim);
+        painter.drawText(box, Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+TivaneStripsTrunk::TivaneStripsTrunk(ViewModel& model, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(30, TivaneStripsCard::kHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addStretch(1);
+    column->addWidget(trunkLine(this), 0, Qt::AlignHCenter);
+    m_add = new TrunkButton(this);
+    connect(m_add, &QAbstractButton::clicked, this, [&model] { model.chain().addSend(); });
+    column->addWidget(m_add, 0, Qt::AlignHCenter);
+    column->addWidget(trunkLine(this), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+TivaneStripsEmptyNote::TivaneStripsEmptyNote(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TivaneStripsEmptyNote::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QFont title = TivaneStripsPaint::font(14);
+    const QFont line = TivaneStripsPaint::font(11.5);
+    const double titleHeight = QFontMetricsF(title).height();
+    const double lineHeight = QFontMetricsF(line).height();
+    const double total = 74 + 14 + titleHeight + 4 + lineHeight;
+    const double centreX = width() / 2.0;
+    double y = (height() - total) / 2.0;
+
+    const QRectF socket(centreX - 26, y, 52, 74);
+    TivaneStripsPaint::strokeInside(painter, socket, 8, Tivane::lineSoft, 1.5, TivaneStripsPaint::kCardDash);
+    const QFont plus = TivaneStripsPaint::font(20);
+    const double plusHeight = QFontMetricsF(plus).height();
+    painter.setFont(plus);
+    painter.setPen(Tivane::accent);
+    painter.drawText(QRectF(socket.left(), socket.bottom() - 8 - plusHeight, socket.width(), plusHeight), Qt::AlignCenter,
+        QStringLiteral("+"));
+    y += 74 + 14;
+    painter.setFont(title);
+    painter.setPen(Tivane::dim);
+    painter.drawText(QRectF(0, y, width(), titleHeight), Qt::AlignCenter, QStringLiteral("No sources"));
+    y += titleHeight + 4;
+    painter.setFont(line);
+    painter.setPen(TivaneStripsLook::withOpacity(Tivane::dim, 0.7));
+    painter.drawText(QRectF(0, y, width(), lineHeight), Qt::AlignCenter,
+        QStringLiteral("Main is waiting. Add a source and it lands there."));
 }
 
 } // namespace olbrix

@@ -1,30 +1,50 @@
 #pragma once
 
-#include "core/AudioDeviceInfo.h"
-#include "core/AudioProcessInfo.h"
-
-#include <QList>
-#include <QString>
-#include <cstdint>
-#include <vector>
+#include <QToolButton>
 
 namespace olbrix {
 
-// One entry of the add tile's menu.
-struct TivaneStripsAddItem {
-    enum class Kind { systemMix, divider, app, input, addSend };
-    Kind kind = Kind::divider;
-    QString title;
-    // The process object id of an application, the device id of an input.
-    std::uint32_t id = 0;
-    friend bool operator==(const TivaneStripsAddItem&, const TivaneStripsAddItem&) = default;
+class ViewModel;
+
+// The dashed tile after the strips whose menu adds the system mix, an application, an input device
+// or a send. Nothing in the menu is disabled: adding a source already in the mix changes nothing.
+// The menu is built as it opens. Main thread.
+class TivaneStripsAddTile final : public QToolButton {
+    Q_OBJECT
+
+public:
+    // `model` must outlive the tile.
+    explicit TivaneStripsAddTile(ViewModel& model, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildMenu();
+
+    ViewModel& m_model;
 };
 
-// "System Mix", a divider, the applications, a divider, the input devices, a divider, "Add Send".
-// Nothing is left out or disabled (adding a source already in the mix changes nothing), and an
-// empty list leaves its two dividers side by side. `appTitles` holds the applications' display
-// names, in the order of `apps`.
-std::vector<TivaneStripsAddItem> tivaneStripsAddItems(
-    const QList<AudioProcessInfo>& apps, const QStringList& appTitles, const QList<AudioDeviceInfo>& inputs);
+// The column between the last source strip and Main in the rack, with its "+" that adds a send.
+class TivaneStripsTrunk final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TivaneStripsTrunk(ViewModel& model, QWidget* parent = nullptr);
+
+    QAbstractButton* addButton() const { return m_add; }
+
+private:
+    QAbstractButton* m_add = nullptr;
+};
+
+// The note over an empty rack. Clicks pass through it to the tiles beneath.
+class TivaneStripsEmptyNote final : public QWidget {
+public:
+    explicit TivaneStripsEmptyNote(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 } // namespace olbrix

@@ -57,8 +57,8 @@ void TivaneStripsCard::setChrome(const QColor& tint, bool isSelected, bool isStr
     m_isStranded = isStranded;
     update();
     m_border->update();
-    if (shadowChanged && parentWidget())
-        parentWidget()->update(geometry().adjusted(-24, -24, 24, 32));
+    if (shadowChanged && window())
+        window()->update(QRect(mapTo(window(), QPoint(0, 0)), size()).adjusted(-24, -24, 24, 32));
 }
 
 void TivaneStripsCard::paintEvent(QPaintEvent*)
@@ -117,10 +117,11 @@ void paintTivaneStripsCardShadow(QPainter& painter, const QRect& rect, bool isSe
 void TivaneStripsCardRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    for (QObject* child : children()) {
-        auto* card = qobject_cast<TivaneStripsCard*>(child);
-        if (card && card->isVisible())
-            paintTivaneStripsCardShadow(painter, card->geometry(), card->isSelected());
+    for (TivaneStripsCard* card : findChildren<TivaneStripsCard*>()) {
+        if (!card->isVisibleTo(this))
+            continue;
+        const QRect at(card->mapTo(this, QPoint(0, 0)), card->size());
+        paintTivaneStripsCardShadow(painter, at, card->isSelected());
     }
 }
 

@@ -47,7 +47,7 @@ private:
 // is selected.
 void paintTivaneStripsCardShadow(QPainter& painter, const QRect& rect, bool isSelected);
 
-// A widget that draws its cards' shadows beneath them.
+// A widget that draws the shadows of the cards it holds (at any depth) beneath them.
 class TivaneStripsCardRow : public QWidget {
 public:
     using QWidget::QWidget;

@@ -23,21 +23,21 @@ void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const Tiv
 
     QRectF content = rect.adjusted(4, 0, -4, 0);
     painter.save();
-    painter.setFont(font(8.5, QFont::Normal, true));
+    painter.setFont(TivaneStripsPaint::font(8.5, QFont::Normal, true));
     painter.setPen(TivaneStripsLook::withOpacity(Tivane::dim, 0.75));
     painter.drawText(QRectF(content.left(), content.top(), 15, content.height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, spec.letter);
     content.setLeft(content.left() + 15 + 4);
 
     if (spec.trailing) {
-        painter.setFont(font(8.5, QFont::Normal, true));
+        painter.setFont(TivaneStripsPaint::font(8.5, QFont::Normal, true));
         const double width = painter.fontMetrics().horizontalAdvance(*spec.trailing);
         painter.setPen(TivaneStripsLook::withOpacity(Tivane::warn, 0.85));
         painter.drawText(QRectF(content.right() - width, content.top(), width, content.height()),
             Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, *spec.trailing);
         content.setRight(content.right() - width - 4);
     }
-    painter.setFont(font(10));
+    painter.setFont(TivaneStripsPaint::font(10));
     painter.setPen(colours.label);
     drawElided(painter, content, Qt::AlignLeft | Qt::AlignVCenter, spec.label);
     painter.restore();

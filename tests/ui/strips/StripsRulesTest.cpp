@@ -1,6 +1,6 @@
 #include "ui/palettes/Native.h"
 #include "ui/palettes/Tivane.h"
-#include "ui/strips/TivaneStripsAddTile.h"
+#include "ui/strips/TivaneStripsAddItems.h"
 #include "ui/strips/TivaneStripsDestinationLabels.h"
 #include "ui/strips/TivaneStripsFocus.h"
 #include "ui/strips/TivaneStripsFooterText.h"

@@ -1,0 +1,215 @@
+#include "ui/strips/TivaneStripsHeader.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsChip.h"
+#include "ui/strips/TivaneStripsLatency.h"
+#include "ui/strips/TivaneStripsLook.h"
+#include "ui/strips/TivaneStripsPaint.h"
+#include "ui/strips/TivaneStripsText.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace olbrix {
+
+namespace {
+
+// The accent square with its dark bar.
+class Logo final : public QWidget {
+public:
+    explicit Logo(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(26, 26);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        TivaneStripsPaint::fillRounded(painter, QRectF(rect()), 7, Tivane::accent);
+        TivaneStripsPaint::fillRounded(painter, QRectF(11.5, 6.5, 3, 13), 1.5, Tivane::bg);
+    }
+};
+
+// One caption of the arrangement switch.
+class LayoutButton final : public QAbstractButton {
+public:
+    LayoutButton(const QString& caption, QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setText(caption);
+        setCheckable(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(TivaneStripsPaint::font(11.5));
+        return { static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 22)),
+            static_cast<int>(std::ceil(metrics.height() + 10)) };
+    }
+
+protected:
+    void nextCheckState() override { } // the screen's arrangement decides
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (isChecked())
+            TivaneStripsPaint::fillRounded(painter, QRectF(rect()), 6, Tivane::lineSoft);
+        painter.setFont(TivaneStripsPaint::font(11.5));
+        painter.setPen(isChecked() ? Tivane::text : Tivane::dim);
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+};
+
+// The switch's raised plate.
+class SwitchPlate final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        TivaneStripsPaint::fillRounded(painter, QRectF(rect()), 8, Tivane::raised);
+    }
+};
+
+class EngageButton final : public QAbstractButton {
+public:
+    explicit EngageButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setCheckable(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(TivaneStripsPaint::font(11.5));
+        return { static_cast<int>(std::ceil(13 + 9 + 8 + metrics.horizontalAdvance(QStringLiteral("Engaged")) + 13)),
+            static_cast<int>(std::ceil(metrics.height() + 12)) };
+    }
+
+protected:
+    void nextCheckState() override { } // the mix decides; `sync` shows it
+
+    void paintEvent(QPaintEvent*) override
+    {
+        using namespace TivaneStripsPaint;
+        QPainter painter(this);
+        const bool engaged = isChecked();
+        const QRectF box(rect());
+        fillRounded(painter, box, 7, engaged ? TivaneStripsLook::withOpacity(Tivane::accent, 0.12) : Tivane::raised);
+        strokeInside(painter, box, 7, engaged ? Tivane::accent : Tivane::lineSoft, 1.0);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(engaged ? Tivane::accent : Tivane::dim);
+        painter.drawEllipse(QRectF(13, box.center().y() - 4.5, 9, 9));
+        painter.setFont(TivaneStripsPaint::font(11.5));
+        painter.setPen(engaged ? Tivane::accent : Tivane::text);
+        painter.drawText(box.adjusted(13 + 9 + 8, 0, -13, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            text());
+    }
+};
+
+} // namespace
+
+TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setFixedHeight(52);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(14, 0, 14, 0);
+    bar->setSpacing(12);
+
+    auto* wordmark = new QHBoxLayout;
+    wordmark->setSpacing(9);
+    wordmark->addWidget(new Logo(this));
+    auto* words = new QVBoxLayout;
+    words->setSpacing(1);
+    words->addWidget(tivaneStripsLabel(QStringLiteral("Tivane"), TivaneStripsPaint::font(14, QFont::DemiBold), Tivane::text, this));
+    words->addWidget(tivaneStripsLabel(QStringLiteral("STRIPS"), TivaneStripsPaint::font(9, QFont::Normal, true, 0.7), Tivane::dim, this));
+    wordmark->addLayout(words);
+    bar->addLayout(wordmark);
+
+    auto* divider = new QWidget(this);
+    divider->setFixedSize(1, 24);
+    divider->setAutoFillBackground(true);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::Window, Tivane::line);
+    divider->setPalette(dividerPalette);
+    bar->addWidget(divider);
+
+    auto* plate = new SwitchPlate(this);
+    plate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* switcher = new QHBoxLayout(plate);
+    switcher->setContentsMargins(3, 3, 3, 3);
+    switcher->setSpacing(2);
+    for (std::size_t i = 0; i < m_layouts.size(); ++i) {
+        const TivaneStripsLayout layout = TivaneStripsLayouts::allCases[i];
+        auto* button = new LayoutButton(TivaneStripsLayouts::caption(layout), plate);
+        connect(button, &QAbstractButton::clicked, this, [this, layout] {
+            showLayout(layout);
+            emit layoutChosen(layout);
+        });
+        m_layouts[i] = button;
+        switcher->addWidget(button);
+    }
+    bar->addWidget(plate);
+
+    bar->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    m_pdc = new TivaneStripsChip(QStringLiteral("PDC"), Tivane::warn, this);
+    bar->addWidget(m_pdc);
+    m_engage = new EngageButton(this);
+    connect(m_engage, &QAbstractButton::clicked, this, [this] {
+        MasterChainController& chain = m_model.chain();
+        if (chain.isEngaged())
+            chain.disengage();
+        else
+            chain.engage();
+    });
+    bar->addWidget(m_engage);
+
+    showLayout(TivaneStripsLayout::rack);
+    sync();
+}
+
+QAbstractButton* TivaneStripsHeader::layoutButton(TivaneStripsLayout layout) const
+{
+    return m_layouts[layout == TivaneStripsLayout::rack ? 0 : 1];
+}
+
+void TivaneStripsHeader::showLayout(TivaneStripsLayout layout)
+{
+    for (std::size_t i = 0; i < m_layouts.size(); ++i)
+        m_layouts[i]->setChecked(TivaneStripsLayouts::allCases[i] == layout);
+}
+
+void TivaneStripsHeader::sync()
+{
+    MasterChainController& chain = m_model.chain();
+    const bool engaged = chain.isEngaged();
+    m_engage->setChecked(engaged);
+    m_engage->setText(engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage"));
+    m_engage->setToolTip(engaged ? QStringLiteral("Stop running audio through the mix")
+                                 : QStringLiteral("Run audio through the mix"));
+    m_engage->update();
+    m_pdc->setValue(QString::asprintf("%.1f ms", pdc(chain)));
+}
+
+void TivaneStripsHeader::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Tivane::panel);
+}
+
+} // namespace olbrix

@@ -1,0 +1,223 @@
+#include "ui/strips/TivaneStripsSourceStrip.h"
+
+#include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsBand.h"
+#include "ui/strips/TivaneStripsFader.h"
+#include "ui/strips/TivaneStripsGain.h"
+#include "ui/strips/TivaneStripsNamePlate.h"
+#include "ui/strips/TivaneStripsPaint.h"
+#include "ui/strips/TivaneStripsRecordRule.h"
+#include "ui/strips/TivaneStripsSlotRow.h"
+#include "ui/strips/TivaneStripsSourceLabels.h"
+#include "ui/strips/TivaneStripsStranded.h"
+#include "ui/strips/TivaneStripsText.h"
+#include "ui/strips/TivaneStripsTinyButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+bool isMuted(float gain)
+{
+    return gain <= 0.0001f;
+}
+
+} // namespace
+
+QVBoxLayout* tivaneStripsBlock(QVBoxLayout* column, int top, int spacing)
+{
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(6, top, 6, 0);
+    block->setSpacing(spacing);
+    column->addLayout(block);
+    return block;
+}
+
+TivaneStripsSourceStrip::TivaneStripsSourceStrip(ViewModel& model, QHash<QString, float>& mutedGains, QWidget* parent)
+    : TivaneStripsCard(Tivane::accent, parent)
+    , m_model(model)
+    , m_mutedGains(mutedGains)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_band = new TivaneStripsBand(this);
+    m_kind = tivaneStripsLabel({}, TivaneStripsPaint::font(9, QFont::Normal, true, 0.6), tint(), m_band);
+    m_route = tivaneStripsLabel({}, TivaneStripsPaint::font(9, QFont::Normal, true), Tivane::dim, m_band);
+    m_band->row()->addWidget(m_kind);
+    m_band->row()->addStretch(1);
+    m_band->row()->addWidget(m_route);
+    column->addWidget(m_band);
+
+    QVBoxLayout* assign = tivaneStripsBlock(column, 5);
+    assign->addWidget(tivaneStripsBlockLabel(QStringLiteral("ASSIGN"), this));
+    for (int i = 0; i < 3; ++i) {
+        auto* row = new TivaneStripsSlotRow(this);
+        connect(row, &QAbstractButton::clicked, this, [this, i] { pressAssign(i); });
+        m_assign[static_cast<std::size_t>(i)] = row;
+        assign->addWidget(row);
+    }
+
+    QVBoxLayout* inOut = tivaneStripsBlock(column, 5);
+    m_in = new TivaneStripsSlotRow(this);
+    inOut->addWidget(m_in);
+    m_out = new TivaneStripsMenuRow(this);
+    connect(m_out->menu(), &QMenu::aboutToShow, this, &TivaneStripsSourceStrip::buildOutMenu);
+    inOut->addWidget(m_out);
+
+    auto* faderRow = new QHBoxLayout;
+    faderRow->setContentsMargins(6, 6, 6, 0);
+    faderRow->setSpacing(6);
+    m_fader = new TivaneStripsFader(tint(), this);
+    connect(m_fader, &TivaneStripsFader::gainChanged, this,
+        [this](float gain) { m_model.chain().setGain(m_channel.id, gain); });
+    faderRow->addWidget(m_fader);
+    auto* readout = new QVBoxLayout;
+    readout->setSpacing(2);
+    m_gain = tivaneStripsLabel({}, TivaneStripsPaint::font(11, QFont::Normal, true), Tivane::text, this);
+    readout->addWidget(m_gain);
+    readout->addWidget(tivaneStripsLabel(QStringLiteral("dB"), TivaneStripsPaint::font(8.5, QFont::Normal, true), Tivane::dim, this));
+    readout->addStretch(1);
+    m_open = tivaneStripsLabel({}, TivaneStripsPaint::font(8.5, QFont::Normal, true), Tivane::dim, this);
+    readout->addWidget(m_open);
+    faderRow->addLayout(readout);
+    faderRow->addStretch(1);
+    column->addLayout(faderRow);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(6, 6, 6, 0);
+    buttons->setSpacing(3);
+    m_rec = new TivaneStripsTinyButton(QStringLiteral("REC"), Tivane::bad, true, this);
+    connect(m_rec, &QAbstractButton::clicked, this, &TivaneStripsSourceStrip::pressRecord);
+    m_mute = new TivaneStripsTinyButton(QStringLiteral("M"), Tivane::warn, false, this);
+    connect(m_mute, &QAbstractButton::clicked, this, &TivaneStripsSourceStrip::pressMute);
+    buttons->addWidget(m_rec);
+    buttons->addWidget(m_mute);
+    column->addLayout(buttons);
+
+    column->addStretch(1);
+    m_plate = new TivaneStripsNamePlate(this);
+    column->addWidget(m_plate);
+}
+
+void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
+{
+    namespace Labels = TivaneStripsSourceLabels;
+    m_channel = channel;
+    MasterChainController& chain = m_model.chain();
+    const auto& destinations = chain.destinations();
+    const QList<AudioDeviceInfo> devices = m_model.devices();
+    const qsizetype routed = channel.destinationIDs.size();
+
+    setChrome(tint(), isSelected, olbrix::isStranded(channel));
+    setToolTip(TivaneStripsPaint::plainToolTip(channel.name));
+    m_band->setSelected(isSelected);
+    m_kind->setText(Labels::kindText(channel.kind));
+    m_route->setText(Labels::routeText(routed));
+    setTivaneStripsLabelColour(m_route, Labels::routeColour(routed));
+
+    const auto rows = tivaneStripsAssignRows(channel.destinationIDs, destinations);
+    for (std::size_t i = 0; i < m_assign.size(); ++i)
+        m_assign[i]->setSpec(rows[i]);
+
+    TivaneStripsSlotRowSpec in;
+    in.letter = QStringLiteral("IN");
+    in.label = Labels::inputLabel(channel.kind, m_model.processes(), devices);
+    in.tint = Tivane::line;
+    in.filled = true;
+    in.dimmed = true;
+    m_in->setSpec(in);
+
+    TivaneStripsSlotRowSpec out;
+    out.letter = QStringLiteral("OUT");
+    out.label = Labels::outputLabel(channel.destinationIDs, destinations);
+    out.tint = routed == 0 ? Tivane::bad : Tivane::accent;
+    out.filled = true;
+    out.alert = routed == 0;
+    m_out->setSpec(out);
+    m_out->setToolTip(TivaneStripsPaint::plainToolTip(QStringLiteral("Where %1 goes").arg(channel.name)));
+
+    m_fader->setGain(channel.gain);
+    m_gain->setText(TivaneStripsGain::label(channel.gain));
+    const bool muted = isMuted(channel.gain);
+    m_open->setText(muted ? QStringLiteral("MUTED") : QStringLiteral("OPEN"));
+    setTivaneStripsLabelColour(m_open, muted ? Tivane::warn : Tivane::dim);
+    m_rec->setOn(tivaneStripsIsRecording(m_model.capture(), channel.kind));
+    m_mute->setOn(muted);
+    m_plate->set(channel.name, Labels::subLabel(channel.kind, devices), tint(), isSelected);
+}
+
+QString TivaneStripsSourceStrip::kindText() const
+{
+    return m_kind->text();
+}
+
+QString TivaneStripsSourceStrip::routeText() const
+{
+    return m_route->text();
+}
+
+QString TivaneStripsSourceStrip::gainText() const
+{
+    return m_gain->text();
+}
+
+QString TivaneStripsSourceStrip::openText() const
+{
+    return m_open->text();
+}
+
+void TivaneStripsSourceStrip::buildOutMenu()
+{
+    QMenu* menu = m_out->menu();
+    menu->clear();
+    MasterChainController& chain = m_model.chain();
+    const QString channelID = m_channel.id;
+    for (const auto& destination : chain.destinations()) {
+        QAction* toggle = menu->addAction(TivaneStripsPaint::actionText(destination.name));
+        toggle->setCheckable(true);
+        toggle->setChecked(chain.isRouted(channelID, destination.id));
+        connect(toggle, &QAction::triggered, this,
+            [this, channelID, id = destination.id] { m_model.chain().toggleRoute(channelID, id); });
+    }
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("Add Send")), &QAction::triggered, this,
+        [this] { m_model.chain().addSend(); });
+}
+
+void TivaneStripsSourceStrip::pressAssign(int index)
+{
+    const TivaneStripsSlotRowSpec spec = m_assign[static_cast<std::size_t>(index)]->spec();
+    emit selectRequested();
+    if (spec.action == TivaneStripsSlotRowSpec::Action::toggleRoute)
+        m_model.chain().toggleRoute(m_channel.id, spec.destinationID);
+}
+
+void TivaneStripsSourceStrip::pressRecord()
+{
+    tivaneStripsPressRecord(m_model.capture(), m_channel.kind);
+}
+
+void TivaneStripsSourceStrip::pressMute()
+{
+    const QString id = m_channel.id;
+    if (isMuted(m_channel.gain)) {
+        const float saved = m_mutedGains.value(id, 1.0f);
+        m_model.chain().setGain(id, saved);
+        m_mutedGains.remove(id);
+        return;
+    }
+    m_mutedGains.insert(id, m_channel.gain);
+    m_model.chain().setGain(id, 0.0f);
+}
+
+} // namespace olbrix

@@ -1,0 +1,315 @@
+#include "ui/strips/TivaneStripsView.h"
+
+#include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainController.h"
+#include "app/view/PickerCatalog.h"
+#include "app/view/ViewModel.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsAddTile.h"
+#include "ui/strips/TivaneStripsCard.h"
+#include "ui/strips/TivaneStripsDestinationStrip.h"
+#include "ui/strips/TivaneStripsFocus.h"
+#include "ui/strips/TivaneStripsFooter.h"
+#include "ui/strips/TivaneStripsHeader.h"
+#include "ui/strips/TivaneStripsLook.h"
+#include "ui/strips/TivaneStripsPaint.h"
+#include "ui/strips/TivaneStripsRule.h"
+#include "ui/strips/TivaneStripsSourceStrip.h"
+#include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/PluginPickerSheet.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+void paintBackground(QWidget* widget, const QColor& colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+QLabel* makeTierLabel(const QString& title, const QColor& tint, QWidget* parent)
+{
+    return tivaneStripsLabel(
+        title, TivaneStripsPaint::font(9.5, QFont::Normal, true, 1.4), TivaneStripsLook::withOpacity(tint, 0.7), parent);
+}
+
+QHBoxLayout* stripRow(QWidget* row)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return layout;
+}
+
+void empty(QHBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0))
+        delete item; // the widgets stay; only their places go
+}
+
+template <class Strip> void dropGone(QHash<QString, Strip*>& strips, const QSet<QString>& kept)
+{
+    for (auto it = strips.begin(); it != strips.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // Its own button ("×") may be what removed it.
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = strips.erase(it);
+    }
+}
+
+} // namespace
+
+TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("stripsView"));
+    paintBackground(this, Tivane::bg);
+    auto* screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->setSpacing(0);
+
+    m_header = new TivaneStripsHeader(m_model, this);
+    connect(m_header, &TivaneStripsHeader::layoutChosen, this, &TivaneStripsView::setStripsLayout);
+    screen->addWidget(m_header);
+    screen->addWidget(new TivaneStripsRule(Qt::Horizontal, this));
+    m_banner = new QWidget(this);
+    m_banner->hide();
+    screen->addWidget(m_banner);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    m_area = new QScrollArea(this);
+    m_area->setFrameShape(QFrame::NoFrame);
+    m_area->setWidgetResizable(true);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    paintBackground(m_area->viewport(), Tivane::bg);
+    m_content = new TivaneStripsCardRow;
+    paintBackground(m_content, Tivane::bg);
+    auto* tiers = new QVBoxLayout(m_content);
+    tiers->setContentsMargins(18, 18, 18, 18);
+    tiers->setSpacing(20);
+    m_sourcesLabel = makeTierLabel(QStringLiteral("SOURCES"), Tivane::accent, m_content);
+    m_destinationsLabel = makeTierLabel(QStringLiteral("DESTINATIONS"), Tivane::warn, m_content);
+    m_firstRow = new QWidget(m_content);
+    m_secondRow = new QWidget(m_content);
+    m_firstRowLayout = stripRow(m_firstRow);
+    m_secondRowLayout = stripRow(m_secondRow);
+    tiers->addWidget(m_sourcesLabel);
+    tiers->addWidget(m_firstRow);
+    tiers->addWidget(m_destinationsLabel);
+    tiers->addWidget(m_secondRow);
+    tiers->addStretch(1);
+    m_trunk = new TivaneStripsTrunk(m_model, m_firstRow);
+    m_addTile = new TivaneStripsAddTile(m_model, m_firstRow);
+    m_area->setWidget(m_content);
+    m_emptyNote = new TivaneStripsEmptyNote(m_area->viewport());
+    m_area->viewport()->installEventFilter(this);
+    body->addWidget(m_area, 1);
+    body->addWidget(new TivaneStripsRule(Qt::Vertical, this));
+    m_inspector = new QWidget(this);
+    m_inspector->setFixedWidth(296);
+    paintBackground(m_inspector, Tivane::panel);
+    body->addWidget(m_inspector);
+    screen->addLayout(body, 1);
+
+    screen->addWidget(new TivaneStripsRule(Qt::Horizontal, this));
+    m_footer = new TivaneStripsFooter(m_model, this);
+    screen->addWidget(m_footer);
+
+    MasterChainController& chain = m_model.chain();
+    CaptureController& capture = m_model.capture();
+    connect(&chain, &MasterChainController::channelsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MasterChainController::destinationsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MasterChainController::isBusyChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MasterChainController::statusLineChanged, m_footer, &TivaneStripsFooter::sync);
+    connect(&chain, &MasterChainController::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
+    // The PDC chip is read when the header redraws for what it observes, never on a timer.
+    connect(&chain, &MasterChainController::destinationsChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain, &MasterChainController::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&capture, &CaptureController::isRecordingChanged, this, &TivaneStripsView::refresh);
+    connect(&capture, &CaptureController::sourceChanged, this, &TivaneStripsView::refresh);
+    // Presence follows the lists as they publish: OUT's offline count, IN, the sub-labels.
+    connect(&m_model, &ViewModel::devicesChanged, this, &TivaneStripsView::refresh);
+    connect(&m_model, &ViewModel::processesChanged, this, &TivaneStripsView::refresh);
+    connect(&m_model, &ViewModel::selectionChanged, this, &TivaneStripsView::followSelection);
+
+    m_focus = syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus);
+    refresh();
+}
+
+TivaneStripsView::~TivaneStripsView()
+{
+    closeSheet();
+}
+
+void TivaneStripsView::setStripFocus(const TivaneStripsID& focus)
+{
+    if (focus == m_focus)
+        return;
+    m_focus = focus;
+    refresh();
+}
+
+void TivaneStripsView::setStripsLayout(TivaneStripsLayout layout)
+{
+    if (layout == m_layout)
+        return;
+    m_layout = layout;
+    m_header->showLayout(layout);
+    refresh();
+}
+
+void TivaneStripsView::followSelection()
+{
+    MasterChainController& chain = m_model.chain();
+    setStripFocus(syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus));
+}
+
+void TivaneStripsView::refresh()
+{
+    syncStrips();
+    arrange();
+    m_footer->sync();
+    m_emptyNote->setVisible(m_layout == TivaneStripsLayout::rack && m_model.chain().channels().empty());
+    m_emptyNote->raise();
+}
+
+void TivaneStripsView::syncStrips()
+{
+    MasterChainController& chain = m_model.chain();
+    QSet<QString> kept;
+    for (const auto& channel : chain.channels()) {
+        TivaneStripsSourceStrip* strip = m_sources.value(channel.id);
+        if (!strip) {
+            strip = new TivaneStripsSourceStrip(m_model, m_mutedGains, m_firstRow);
+            const QString id = channel.id;
+            connect(strip, &TivaneStripsCard::selectRequested, this,
+                [this, id] { setStripFocus(TivaneStripsID::source(id)); });
+            m_sources.insert(channel.id, strip);
+        }
+        strip->sync(channel, m_focus == TivaneStripsID::source(channel.id));
+        kept.insert(channel.id);
+    }
+    dropGone(m_sources, kept);
+
+    kept.clear();
+    for (const auto& destination : chain.destinations()) {
+        TivaneStripsDestinationStrip* strip = m_destinations.value(destination.id);
+        if (!strip) {
+            strip = new TivaneStripsDestinationStrip(
+                m_model, [this](const QString& id) { requestPlugin(id); }, m_firstRow);
+            const QString id = destination.id;
+            connect(strip, &TivaneStripsCard::selectRequested, this,
+                [this, id] { setStripFocus(TivaneStripsID::destination(id)); });
+            m_destinations.insert(destination.id, strip);
+        }
+        strip->sync(destination, m_focus == TivaneStripsID::destination(destination.id));
+        kept.insert(destination.id);
+    }
+    dropGone(m_destinations, kept);
+}
+
+void TivaneStripsView::arrange()
+{
+    MasterChainController& chain = m_model.chain();
+    const bool rack = m_layout == TivaneStripsLayout::rack;
+    QStringList order { TivaneStripsLayouts::rawValue(m_layout) };
+    for (const auto& channel : chain.channels())
+        order.append(QStringLiteral("s:") + channel.id);
+    for (const auto& destination : chain.destinations())
+        order.append(QStringLiteral("d:") + destination.id);
+    if (order == m_arranged)
+        return;
+    m_arranged = order;
+
+    empty(m_firstRowLayout);
+    empty(m_secondRowLayout);
+    for (const auto& channel : chain.channels())
+        m_firstRowLayout->addWidget(m_sources.value(channel.id));
+    const bool trunk = rack && !chain.channels().empty();
+    if (trunk)
+        m_firstRowLayout->addWidget(m_trunk);
+    m_trunk->setVisible(trunk);
+    QHBoxLayout* destinations = rack ? m_firstRowLayout : m_secondRowLayout;
+    for (const auto& destination : chain.destinations()) {
+        TivaneStripsDestinationStrip* strip = m_destinations.value(destination.id);
+        if (strip->parentWidget() != destinations->parentWidget())
+            strip->setParent(destinations->parentWidget());
+        destinations->addWidget(strip);
+        strip->show();
+    }
+    m_firstRowLayout->addWidget(m_addTile);
+    m_firstRowLayout->addStretch(1);
+    m_secondRowLayout->addStretch(1);
+    m_sourcesLabel->setVisible(!rack);
+    m_destinationsLabel->setVisible(!rack);
+    m_secondRow->setVisible(!rack);
+    for (TivaneStripsSourceStrip* strip : std::as_const(m_sources))
+        strip->show();
+    m_content->update();
+}
+
+std::vector<QWidget*> TivaneStripsView::rowItems(int tier) const
+{
+    std::vector<QWidget*> items;
+    QHBoxLayout* layout = tier == 0 ? m_firstRowLayout : m_secondRowLayout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* widget = layout->itemAt(i)->widget())
+            items.push_back(widget);
+    return items;
+}
+
+bool TivaneStripsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+        m_emptyNote->setGeometry(m_area->viewport()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void TivaneStripsView::requestPlugin(const QString& destinationID)
+{
+    if (m_sheet)
+        return;
+    m_pluginTarget = TivaneStripsPluginTarget { destinationID };
+    // One catalogue per presentation: every opening scans afresh.
+    m_sheet = new PluginPickerSheet(
+        m_model.makePluginCatalog(),
+        [this, destinationID](const AudioUnitDescriptor& descriptor) {
+            m_model.chain().addPlugin(descriptor, destinationID);
+            closeSheet();
+        },
+        this);
+    connect(m_sheet, &QDialog::finished, this, &TivaneStripsView::closeSheet);
+    m_sheet->open();
+}
+
+void TivaneStripsView::closeSheet()
+{
+    m_pluginTarget.reset();
+    if (!m_sheet)
+        return;
+    PluginPickerSheet* sheet = m_sheet;
+    m_sheet = nullptr;
+    sheet->disconnect(this);
+    sheet->hide();
+    sheet->deleteLater(); // the pick came from inside it
+}
+
+} // namespace olbrix
