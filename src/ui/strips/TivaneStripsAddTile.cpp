@@ -52,7 +52,8 @@ void TivaneStripsAddTile::buildMenu()
                 [this] { m_model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
             break;
         case Kind::app: {
-            const auto process = std::find_if(apps.begin(), apps.end(), [&](const auto& p) { return p.id == item.id; });
+            const auto process
+                = std::find_if(apps.begin(), apps.end(), [&](const auto& p) { return p.id == item.id; });
             // The name is read again at the click, as the sidebar shows it then.
             connect(action, &QAction::triggered, this, [this, process = *process] {
                 m_model.chain().addChannel(AppSource { process.id }, m_model.displayName(process));
@@ -170,8 +171,8 @@ void TivaneStripsEmptyNote::paintEvent(QPaintEvent*)
     const double plusHeight = QFontMetricsF(plus).height();
     painter.setFont(plus);
     painter.setPen(Tivane::accent);
-    painter.drawText(QRectF(socket.left(), socket.bottom() - 8 - plusHeight, socket.width(), plusHeight), Qt::AlignCenter,
-        QStringLiteral("+"));
+    painter.drawText(QRectF(socket.left(), socket.bottom() - 8 - plusHeight, socket.width(), plusHeight),
+        Qt::AlignCenter, QStringLiteral("+"));
     y += 74 + 14;
     painter.setFont(title);
     painter.setPen(Tivane::dim);

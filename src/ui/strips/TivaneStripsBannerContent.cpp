@@ -49,7 +49,8 @@ void offerSource(
 
 std::optional<TivaneStripsBannerContent> tivaneStripsBanner(const ChannelSelection& selection,
     const QList<AudioProcessInfo>& processes, const QList<AudioDeviceInfo>& devices,
-    const std::vector<MixChannel>& channels, const std::function<QString(const AudioProcessInfo&)>& displayName)
+    const std::vector<MixChannel>& channels,
+    const std::function<QString(const AudioProcessInfo&)>& displayName)
 {
     if (const auto* app = selection.sourceAs<AppSource>()) {
         for (const auto& process : processes) {

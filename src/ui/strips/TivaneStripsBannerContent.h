@@ -41,6 +41,7 @@ struct TivaneStripsBannerContent {
 // same kind in `channels` decides whether it is already in the mix.
 std::optional<TivaneStripsBannerContent> tivaneStripsBanner(const ChannelSelection& selection,
     const QList<AudioProcessInfo>& processes, const QList<AudioDeviceInfo>& devices,
-    const std::vector<MixChannel>& channels, const std::function<QString(const AudioProcessInfo&)>& displayName);
+    const std::vector<MixChannel>& channels,
+    const std::function<QString(const AudioProcessInfo&)>& displayName);
 
 } // namespace olbrix

@@ -29,7 +29,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const auto edge = TivaneStripsLook::cardBorder(m_card->tint(), m_card->isSelected(), m_card->isStranded());
+        const auto edge
+            = TivaneStripsLook::cardBorder(m_card->tint(), m_card->isSelected(), m_card->isStranded());
         TivaneStripsPaint::strokeInside(painter, QRectF(rect()), kRadius, edge.colour, kBorderWidth,
             edge.dashed ? TivaneStripsPaint::kCardDash : QVector<qreal> {});
     }
@@ -88,7 +89,8 @@ void TivaneStripsCard::mousePressEvent(QMouseEvent* event)
 
 void TivaneStripsCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool tapped = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool tapped
+        = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (tapped)
         emit selectRequested();

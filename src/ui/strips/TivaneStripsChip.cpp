@@ -47,7 +47,8 @@ QSize TivaneStripsChip::sizeHint() const
 {
     const QFontMetricsF key(keyFont());
     const QFontMetricsF value(valueFont());
-    const double width = kPadX * 2 + key.horizontalAdvance(m_key) + kSpacing + value.horizontalAdvance(m_value);
+    const double width
+        = kPadX * 2 + key.horizontalAdvance(m_key) + kSpacing + value.horizontalAdvance(m_value);
     const double height = kPadY * 2 + std::max(key.height(), value.height());
     return { static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)) };
 }

@@ -48,7 +48,8 @@ QColor pdcColour(double milliseconds)
 
 QString activeCount(const std::vector<InsertSlot>& inserts)
 {
-    const auto active = std::count_if(inserts.begin(), inserts.end(), [](const InsertSlot& s) { return !s.isBypassed; });
+    const auto active
+        = std::count_if(inserts.begin(), inserts.end(), [](const InsertSlot& s) { return !s.isBypassed; });
     return QStringLiteral("%1/%2 active").arg(active).arg(inserts.size());
 }
 

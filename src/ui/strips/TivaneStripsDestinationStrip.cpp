@@ -44,8 +44,9 @@ TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
     remove->setFocusPolicy(Qt::NoFocus);
     remove->setFont(TivaneStripsPaint::font(12));
     remove->setToolTip(QStringLiteral("Remove this send"));
-    remove->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }")
-                              .arg(Tivane::dim.name()));
+    remove->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }")
+            .arg(Tivane::dim.name()));
     connect(remove, &QToolButton::clicked, this, [this] { m_model.chain().removeSend(m_destination.id); });
     m_remove = remove;
     m_band->row()->addWidget(m_kind);
@@ -79,10 +80,12 @@ TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
     auto* pdc = new QVBoxLayout(pdcBox);
     pdc->setContentsMargins(0, 0, 0, 0);
     pdc->setSpacing(2);
-    pdc->addWidget(tivaneStripsLabel(QStringLiteral("PDC"), TivaneStripsPaint::font(8.5, QFont::Normal, true, 1.0), Tivane::dim, pdcBox));
+    pdc->addWidget(tivaneStripsLabel(
+        QStringLiteral("PDC"), TivaneStripsPaint::font(8.5, QFont::Normal, true, 1.0), Tivane::dim, pdcBox));
     m_pdc = tivaneStripsLabel({}, TivaneStripsPaint::font(18, QFont::Normal, true), Tivane::dim, pdcBox);
     pdc->addWidget(m_pdc);
-    pdc->addWidget(tivaneStripsLabel(QStringLiteral("ms"), TivaneStripsPaint::font(8.5, QFont::Normal, true), Tivane::dim, pdcBox));
+    pdc->addWidget(tivaneStripsLabel(
+        QStringLiteral("ms"), TivaneStripsPaint::font(8.5, QFont::Normal, true), Tivane::dim, pdcBox));
     pdc->addStretch(1);
     m_active = tivaneStripsLabel({}, TivaneStripsPaint::font(8.5, QFont::Normal, true), Tivane::dim, pdcBox);
     pdc->addWidget(m_active);

@@ -90,7 +90,8 @@ void TivaneStripsFader::paintEvent(QPaintEvent*)
     // Groove, and the lit part rising from the bottom to the thumb's middle.
     fillRounded(painter, QRectF(centreX - 1.5, 0, 3, kHeight), 1.5, Tivane::lineSoft);
     const double lit = std::max(kHeight - (1 - p) * travel - 5, 2.0);
-    fillRounded(painter, QRectF(centreX - 1.5, kHeight - lit, 3, lit), 1.5, TivaneStripsLook::withOpacity(m_tint, 0.5));
+    fillRounded(painter, QRectF(centreX - 1.5, kHeight - lit, 3, lit), 1.5,
+        TivaneStripsLook::withOpacity(m_tint, 0.5));
 
     // Thumb with its shadow, gradient, centre line and inner border.
     const QRectF thumb(centreX - kThumbWidth / 2, (1 - p) * travel, kThumbWidth, kThumbHeight);

@@ -74,7 +74,8 @@ void TivaneStripsLine::setText(const QString& text)
 QSize TivaneStripsLine::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return { static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text))), static_cast<int>(std::ceil(metrics.height())) };
+    return { static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text))),
+        static_cast<int>(std::ceil(metrics.height())) };
 }
 
 QSize TivaneStripsLine::minimumSizeHint() const
@@ -129,7 +130,8 @@ void TivaneStripsFooter::sync()
     m_underruns->setText(Text::underrunCount(chain.underruns()));
     const bool trouble = counts.strandedSources > 0 || counts.darkDestinations > 0;
     const QColor colour = trouble ? Tivane::bad : Tivane::accent;
-    m_verdict->setText(trouble ? Text::issue(counts.strandedSources, counts.darkDestinations) : Text::allClear);
+    m_verdict->setText(
+        trouble ? Text::issue(counts.strandedSources, counts.darkDestinations) : Text::allClear);
     setTivaneStripsLabelColour(m_verdict, colour);
     static_cast<Dot*>(m_dot)->setColour(colour);
 }

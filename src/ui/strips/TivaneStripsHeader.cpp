@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -93,7 +94,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(TivaneStripsPaint::font(11.5));
-        return { static_cast<int>(std::ceil(13 + 9 + 8 + metrics.horizontalAdvance(QStringLiteral("Engaged")) + 13)),
+        return { static_cast<int>(
+                     std::ceil(13 + 9 + 8 + metrics.horizontalAdvance(QStringLiteral("Engaged")) + 13)),
             static_cast<int>(std::ceil(metrics.height() + 12)) };
     }
 
@@ -106,7 +108,8 @@ protected:
         QPainter painter(this);
         const bool engaged = isChecked();
         const QRectF box(rect());
-        fillRounded(painter, box, 7, engaged ? TivaneStripsLook::withOpacity(Tivane::accent, 0.12) : Tivane::raised);
+        fillRounded(
+            painter, box, 7, engaged ? TivaneStripsLook::withOpacity(Tivane::accent, 0.12) : Tivane::raised);
         strokeInside(painter, box, 7, engaged ? Tivane::accent : Tivane::lineSoft, 1.0);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -114,8 +117,8 @@ protected:
         painter.drawEllipse(QRectF(13, box.center().y() - 4.5, 9, 9));
         painter.setFont(TivaneStripsPaint::font(11.5));
         painter.setPen(engaged ? Tivane::accent : Tivane::text);
-        painter.drawText(box.adjusted(13 + 9 + 8, 0, -13, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            text());
+        painter.drawText(box.adjusted(13 + 9 + 8, 0, -13, 0),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 };
 
@@ -136,8 +139,14 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
     wordmark->addWidget(new Logo(this));
     auto* words = new QVBoxLayout;
     words->setSpacing(1);
-    words->addWidget(tivaneStripsLabel(QStringLiteral("Tivane"), TivaneStripsPaint::font(14, QFont::DemiBold), Tivane::text, this));
-    words->addWidget(tivaneStripsLabel(QStringLiteral("STRIPS"), TivaneStripsPaint::font(9, QFont::Normal, true, 0.7), Tivane::dim, this));
+    words->setAlignment(Qt::AlignVCenter);
+    for (QLabel* word : { tivaneStripsLabel(QStringLiteral("Tivane"),
+                              TivaneStripsPaint::font(14, QFont::DemiBold), Tivane::text, this),
+             tivaneStripsLabel(QStringLiteral("STRIPS"), TivaneStripsPaint::font(9, QFont::Normal, true, 0.7),
+                 Tivane::dim, this) }) {
+        word->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        words->addWidget(word);
+    }
     wordmark->addLayout(words);
     bar->addLayout(wordmark);
 

@@ -35,13 +35,15 @@ std::vector<TivaneStripsInsertRow> tivaneStripsInspectorInsertRows(const std::ve
 std::vector<TivaneStripsReadout> tivaneStripsDelayReadouts(
     double latencyMs, const std::vector<InsertSlot>& inserts, qsizetype feeders, qsizetype outputs)
 {
-    const auto active = std::count_if(inserts.begin(), inserts.end(), [](const InsertSlot& s) { return !s.isBypassed; });
+    const auto active
+        = std::count_if(inserts.begin(), inserts.end(), [](const InsertSlot& s) { return !s.isBypassed; });
     return {
         { QStringLiteral("Reported PDC"), QString::asprintf("%.1f ms", latencyMs),
             TivaneStripsDestinationLabels::pdcColour(latencyMs) },
         { QStringLiteral("Inserts"), QString::number(inserts.size()), Tivane::text },
         { QStringLiteral("Active"), QString::number(active), Tivane::accent },
-        { QStringLiteral("Sources feeding"), QString::number(feeders), feeders == 0 ? Tivane::bad : Tivane::text },
+        { QStringLiteral("Sources feeding"), QString::number(feeders),
+            feeders == 0 ? Tivane::bad : Tivane::text },
         { QStringLiteral("Outputs"), QString::number(outputs), outputs == 0 ? Tivane::bad : Tivane::text },
     };
 }

@@ -11,7 +11,8 @@ enum class TivaneStripsLayout { rack, tiers };
 
 namespace TivaneStripsLayouts {
 
-inline constexpr std::array<TivaneStripsLayout, 2> allCases { TivaneStripsLayout::rack, TivaneStripsLayout::tiers };
+inline constexpr std::array<TivaneStripsLayout, 2> allCases { TivaneStripsLayout::rack,
+    TivaneStripsLayout::tiers };
 
 // "rack" or "tiers".
 QString rawValue(TivaneStripsLayout layout);

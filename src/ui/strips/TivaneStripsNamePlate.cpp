@@ -57,11 +57,12 @@ void TivaneStripsNamePlate::paintEvent(QPaintEvent*)
 
     painter.setFont(TivaneStripsPaint::font(12, QFont::DemiBold));
     painter.setPen(m_isSelected ? Tivane::text : TivaneStripsLook::withOpacity(Tivane::text, 0.82));
-    drawElided(painter, QRectF(text.left(), top, text.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        m_name);
+    drawElided(painter, QRectF(text.left(), top, text.width(), nameMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, m_name);
     painter.setFont(TivaneStripsPaint::font(8.5, QFont::Normal, true));
     painter.setPen(Tivane::dim);
-    drawElided(painter, QRectF(text.left(), top + nameMetrics.height() + 1, text.width(), subMetrics.height()),
+    drawElided(painter,
+        QRectF(text.left(), top + nameMetrics.height() + 1, text.width(), subMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, m_sub);
 }
 

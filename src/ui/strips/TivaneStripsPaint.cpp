@@ -51,7 +51,8 @@ void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QCo
 void drawElided(QPainter& painter, const QRectF& rect, int alignment, const QString& text)
 {
     const QFontMetricsF metrics(painter.font());
-    painter.drawText(rect, alignment | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    painter.drawText(
+        rect, alignment | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 QString plainToolTip(const QString& text)

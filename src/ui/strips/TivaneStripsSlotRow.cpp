@@ -19,7 +19,8 @@ void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const Tiv
     using namespace TivaneStripsPaint;
     const auto colours = TivaneStripsLook::slotRow(spec.tint, spec.filled, spec.dimmed, spec.alert);
     fillRounded(painter, rect, kRadius, colours.fill);
-    strokeInside(painter, rect, kRadius, colours.edge.colour, 1.0, colours.edge.dashed ? kSlotDash : QVector<qreal> {});
+    strokeInside(painter, rect, kRadius, colours.edge.colour, 1.0,
+        colours.edge.dashed ? kSlotDash : QVector<qreal> {});
 
     QRectF content = rect.adjusted(4, 0, -4, 0);
     painter.save();

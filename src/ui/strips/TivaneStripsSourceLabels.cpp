@@ -37,8 +37,8 @@ QColor routeColour(qsizetype routedCount)
     return routedCount == 0 ? Tivane::bad : Tivane::dim;
 }
 
-QString inputLabel(const SourceKind& kind, const QList<AudioProcessInfo>& processes,
-    const QList<AudioDeviceInfo>& devices)
+QString inputLabel(
+    const SourceKind& kind, const QList<AudioProcessInfo>& processes, const QList<AudioDeviceInfo>& devices)
 {
     if (const auto* app = std::get_if<AppSource>(&kind)) {
         for (const auto& process : processes)

@@ -21,8 +21,8 @@ QString routeText(qsizetype routedCount);
 QColor routeColour(qsizetype routedCount);
 // The IN row: "pid N" of a listed application, else "app tap"; a listed input device's channel
 // summary, else "hardware in"; "system mix".
-QString inputLabel(const SourceKind& kind, const QList<AudioProcessInfo>& processes,
-    const QList<AudioDeviceInfo>& devices);
+QString inputLabel(
+    const SourceKind& kind, const QList<AudioProcessInfo>& processes, const QList<AudioDeviceInfo>& devices);
 // The OUT row: "unrouted", the first fed destination's name (in the mix's order), or that name,
 // " +" and how many more.
 QString outputLabel(const QSet<QString>& routedIDs, const std::vector<MixDestination>& destinations);

@@ -41,7 +41,8 @@ QVBoxLayout* tivaneStripsBlock(QVBoxLayout* column, int top, int spacing)
     return block;
 }
 
-TivaneStripsSourceStrip::TivaneStripsSourceStrip(ViewModel& model, QHash<QString, float>& mutedGains, QWidget* parent)
+TivaneStripsSourceStrip::TivaneStripsSourceStrip(
+    ViewModel& model, QHash<QString, float>& mutedGains, QWidget* parent)
     : TivaneStripsCard(Tivane::accent, parent)
     , m_model(model)
     , m_mutedGains(mutedGains)
@@ -85,7 +86,8 @@ TivaneStripsSourceStrip::TivaneStripsSourceStrip(ViewModel& model, QHash<QString
     readout->setSpacing(2);
     m_gain = tivaneStripsLabel({}, TivaneStripsPaint::font(11, QFont::Normal, true), Tivane::text, this);
     readout->addWidget(m_gain);
-    readout->addWidget(tivaneStripsLabel(QStringLiteral("dB"), TivaneStripsPaint::font(8.5, QFont::Normal, true), Tivane::dim, this));
+    readout->addWidget(tivaneStripsLabel(
+        QStringLiteral("dB"), TivaneStripsPaint::font(8.5, QFont::Normal, true), Tivane::dim, this));
     readout->addStretch(1);
     m_open = tivaneStripsLabel({}, TivaneStripsPaint::font(8.5, QFont::Normal, true), Tivane::dim, this);
     readout->addWidget(m_open);

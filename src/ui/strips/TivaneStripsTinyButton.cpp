@@ -14,7 +14,8 @@ constexpr int kNarrow = 26;
 constexpr double kRadius = 3.0;
 } // namespace
 
-TivaneStripsTinyButton::TivaneStripsTinyButton(const QString& title, const QColor& tint, bool wide, QWidget* parent)
+TivaneStripsTinyButton::TivaneStripsTinyButton(
+    const QString& title, const QColor& tint, bool wide, QWidget* parent)
     : QAbstractButton(parent)
     , m_tint(tint)
     , m_wide(wide)

@@ -39,8 +39,8 @@ void paintBackground(QWidget* widget, const QColor& colour)
 
 QLabel* makeTierLabel(const QString& title, const QColor& tint, QWidget* parent)
 {
-    return tivaneStripsLabel(
-        title, TivaneStripsPaint::font(9.5, QFont::Normal, true, 1.4), TivaneStripsLook::withOpacity(tint, 0.7), parent);
+    return tivaneStripsLabel(title, TivaneStripsPaint::font(9.5, QFont::Normal, true, 1.4),
+        TivaneStripsLook::withOpacity(tint, 0.7), parent);
 }
 
 QHBoxLayout* stripRow(QWidget* row)
@@ -150,7 +150,8 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&m_model, &ViewModel::processesChanged, this, &TivaneStripsView::refresh);
     connect(&m_model, &ViewModel::selectionChanged, this, &TivaneStripsView::followSelection);
 
-    m_focus = syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus);
+    m_focus
+        = syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus);
     refresh();
 }
 
@@ -179,7 +180,8 @@ void TivaneStripsView::setStripsLayout(TivaneStripsLayout layout)
 void TivaneStripsView::followSelection()
 {
     MasterChainController& chain = m_model.chain();
-    setStripFocus(syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus));
+    setStripFocus(
+        syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus));
 }
 
 void TivaneStripsView::refresh()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/strips/TivaneStripsID.h"
-#include "ui/widgets/PluginPickerSheet.h"
 #include "ui/strips/TivaneStripsLayout.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QHash>
 #include <QPointer>
@@ -55,8 +55,14 @@ public:
     QWidget* banner() const { return m_banner; }
     QWidget* inspector() const { return m_inspector; }
     QScrollArea* stripArea() const { return m_area; }
-    TivaneStripsSourceStrip* sourceStrip(const QString& channelID) const { return m_sources.value(channelID); }
-    TivaneStripsDestinationStrip* destinationStrip(const QString& id) const { return m_destinations.value(id); }
+    TivaneStripsSourceStrip* sourceStrip(const QString& channelID) const
+    {
+        return m_sources.value(channelID);
+    }
+    TivaneStripsDestinationStrip* destinationStrip(const QString& id) const
+    {
+        return m_destinations.value(id);
+    }
     TivaneStripsAddTile* addTile() const { return m_addTile; }
     TivaneStripsTrunk* trunk() const { return m_trunk; }
     TivaneStripsEmptyNote* emptyNote() const { return m_emptyNote; }

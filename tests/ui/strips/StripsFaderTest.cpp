@@ -35,9 +35,7 @@ TEST(StripsFader, AStillPressReportsTheGainShownOnTheScale)
         float shown;
         float reported;
     } cases[] = {
-        { 1.0f, 1.0f },
-        { 0.5f, 0.5f },
-        { 0.0005f, 0.0f }, // below −60 dB: the bottom, silence
+        { 1.0f, 1.0f }, { 0.5f, 0.5f }, { 0.0005f, 0.0f }, // below −60 dB: the bottom, silence
         { 4.0f, kPlusSix }, // above +6 dB: the top
     };
     for (const auto& c : cases) {

@@ -10,9 +10,11 @@ namespace {
 
 using Trailing = TivaneStripsBannerContent::Trailing;
 
-AudioDeviceInfo device(std::uint32_t id, const QString& uid, const QString& name, std::int64_t in, std::int64_t out)
+AudioDeviceInfo device(
+    std::uint32_t id, const QString& uid, const QString& name, std::int64_t in, std::int64_t out)
 {
-    return AudioDeviceInfo { id, uid, name, AudioTransport(AudioTransport::Kind::usb), in, out, 48000.0, false };
+    return AudioDeviceInfo { id, uid, name, AudioTransport(AudioTransport::Kind::usb), in, out, 48000.0,
+        false };
 }
 
 MixChannel channel(const SourceKind& kind)
@@ -107,7 +109,8 @@ TEST(StripsInspector, PageChoice)
         QString message;
     } cases[] = {
         { TivaneStripsID::source(QStringLiteral("sys")), Kind::source, {} },
-        { TivaneStripsID::source(QStringLiteral("app.4")), Kind::gone, QStringLiteral("That source left the mix.") },
+        { TivaneStripsID::source(QStringLiteral("app.4")), Kind::gone,
+            QStringLiteral("That source left the mix.") },
         { TivaneStripsID::destination(QStringLiteral("main")), Kind::destination, {} },
         { TivaneStripsID::destination(QStringLiteral("send.1")), Kind::gone,
             QStringLiteral("That destination was removed.") },
@@ -121,7 +124,8 @@ TEST(StripsInspector, PageChoice)
         EXPECT_EQ(page.goneMessage, c.message);
     }
     EXPECT_EQ(tivaneStripsSourceMark(SystemMixSource {}), QStringLiteral("SYS"));
-    EXPECT_TRUE(tivaneStripsSourceNote(SystemMixSource {}).startsWith(QStringLiteral("The whole system, tapped once.")));
+    EXPECT_TRUE(tivaneStripsSourceNote(SystemMixSource {})
+                    .startsWith(QStringLiteral("The whole system, tapped once.")));
 }
 
 TEST(StripsInspector, InsertRowsAndLetters)
@@ -154,7 +158,8 @@ TEST(StripsInspector, InsertRowsAndLetters)
             EXPECT_FALSE(rows[static_cast<std::size_t>(c.inserts - 1)].canMoveDown);
         }
     }
-    const auto single = tivaneStripsInspectorInsertRows({ InsertSlot { QUuid::createUuid(), {}, {}, {}, false } });
+    const auto single
+        = tivaneStripsInspectorInsertRows({ InsertSlot { QUuid::createUuid(), {}, {}, {}, false } });
     EXPECT_FALSE(single[0].canMoveUp);
     EXPECT_FALSE(single[0].canMoveDown);
 }
@@ -177,9 +182,12 @@ TEST(StripsInspector, DelayValuesAndColours)
         EXPECT_EQ(rows[0], (TivaneStripsReadout { QStringLiteral("Reported PDC"), c.value, c.colour }));
     }
     const auto rows = tivaneStripsDelayReadouts(0.0, inserts, 0, 0);
-    EXPECT_EQ(rows[1], (TivaneStripsReadout { QStringLiteral("Inserts"), QStringLiteral("2"), Tivane::text }));
-    EXPECT_EQ(rows[2], (TivaneStripsReadout { QStringLiteral("Active"), QStringLiteral("1"), Tivane::accent }));
-    EXPECT_EQ(rows[3], (TivaneStripsReadout { QStringLiteral("Sources feeding"), QStringLiteral("0"), Tivane::bad }));
+    EXPECT_EQ(
+        rows[1], (TivaneStripsReadout { QStringLiteral("Inserts"), QStringLiteral("2"), Tivane::text }));
+    EXPECT_EQ(
+        rows[2], (TivaneStripsReadout { QStringLiteral("Active"), QStringLiteral("1"), Tivane::accent }));
+    EXPECT_EQ(rows[3],
+        (TivaneStripsReadout { QStringLiteral("Sources feeding"), QStringLiteral("0"), Tivane::bad }));
     EXPECT_EQ(rows[4], (TivaneStripsReadout { QStringLiteral("Outputs"), QStringLiteral("0"), Tivane::bad }));
     const auto fed = tivaneStripsDelayReadouts(0.0, inserts, 2, 1);
     EXPECT_EQ(fed[3].colour, Tivane::text);

@@ -51,15 +51,16 @@ MixChannel channel(const SourceKind& kind, QSet<QString> routed = { QStringLiter
     return c;
 }
 
-AudioDeviceInfo device(std::uint32_t id, const QString& uid, const QString& name, std::int64_t in, std::int64_t out,
-    AudioTransport transport = AudioTransport(AudioTransport::Kind::usb))
+AudioDeviceInfo device(std::uint32_t id, const QString& uid, const QString& name, std::int64_t in,
+    std::int64_t out, AudioTransport transport = AudioTransport(AudioTransport::Kind::usb))
 {
     return AudioDeviceInfo { id, uid, name, transport, in, out, 48000.0, false };
 }
 
 InsertSlot slot(const QString& name, bool bypassed = false)
 {
-    return InsertSlot { QUuid::createUuid(), QStringLiteral("aufx:0:0"), name, QStringLiteral("Maker"), bypassed };
+    return InsertSlot { QUuid::createUuid(), QStringLiteral("aufx:0:0"), name, QStringLiteral("Maker"),
+        bypassed };
 }
 
 TEST(StripsGain, LabelAndPositionTable)
@@ -224,7 +225,8 @@ TEST(StripsSourceLabels, KindRouteAndOutput)
     EXPECT_EQ(outputLabel({}, all), QStringLiteral("unrouted"));
     EXPECT_EQ(outputLabel({ QStringLiteral("send.2") }, all), QStringLiteral("Send 2"));
     // The mix's order, not the order the routes were made in.
-    EXPECT_EQ(outputLabel({ QStringLiteral("send.2"), QStringLiteral("send.1"), QStringLiteral("main") }, all),
+    EXPECT_EQ(
+        outputLabel({ QStringLiteral("send.2"), QStringLiteral("send.1"), QStringLiteral("main") }, all),
         QStringLiteral("Main +2"));
 }
 
@@ -244,7 +246,8 @@ TEST(StripsSourceLabels, InputAndSubLabelFollowTheLists)
         { AppSource { 40 }, false, QStringLiteral("app tap"), QStringLiteral("app tap \u00B7 stereo") },
         { InputDeviceSource { 9 }, true, QStringLiteral("2 in \u00B7 2 out"), QStringLiteral("usb") },
         { InputDeviceSource { 9 }, false, QStringLiteral("hardware in"), QStringLiteral("hardware in") },
-        { SystemMixSource {}, true, QStringLiteral("system mix"), QStringLiteral("every app \u00B7 no driver") },
+        { SystemMixSource {}, true, QStringLiteral("system mix"),
+            QStringLiteral("every app \u00B7 no driver") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -253,8 +256,8 @@ TEST(StripsSourceLabels, InputAndSubLabelFollowTheLists)
         EXPECT_EQ(inputLabel(c.kind, shownProcesses, shownDevices), c.input);
         EXPECT_EQ(subLabel(c.kind, shownDevices), c.sub);
     }
-    const QList<AudioDeviceInfo> bluetooth { device(
-        9, QStringLiteral("in"), QStringLiteral("Buds"), 1, 2, AudioTransport(AudioTransport::Kind::bluetoothLE)) };
+    const QList<AudioDeviceInfo> bluetooth { device(9, QStringLiteral("in"), QStringLiteral("Buds"), 1, 2,
+        AudioTransport(AudioTransport::Kind::bluetoothLE)) };
     EXPECT_EQ(subLabel(InputDeviceSource { 9 }, bluetooth), QStringLiteral("bluetooth le"));
 }
 
@@ -304,19 +307,21 @@ TEST(StripsDestinationLabels, OutputsFeedersAndStranded)
         { {}, QStringLiteral("no output"), QStringLiteral("goes nowhere yet"), true },
         { { QStringLiteral("gone.a"), QStringLiteral("gone.b") }, QStringLiteral("2 offline"),
             QStringLiteral("2 out \u00B7 aggregate"), false },
-        { { QStringLiteral("usb") }, QStringLiteral("USB Interface"), QStringLiteral("direct \u00B7 no aggregate"), false },
+        { { QStringLiteral("usb") }, QStringLiteral("USB Interface"),
+            QStringLiteral("direct \u00B7 no aggregate"), false },
         { { QStringLiteral("gone.a"), QStringLiteral("spk") }, QStringLiteral("Speakers"),
             QStringLiteral("2 out \u00B7 aggregate"), false },
         { { QStringLiteral("usb"), QStringLiteral("spk") }, QStringLiteral("Speakers +1"),
             QStringLiteral("2 out \u00B7 aggregate"), false },
-        { { QStringLiteral("usb"), QStringLiteral("spk"), QStringLiteral("hp") }, QStringLiteral("Headphones +2"),
-            QStringLiteral("3 out \u00B7 aggregate"), false },
+        { { QStringLiteral("usb"), QStringLiteral("spk"), QStringLiteral("hp") },
+            QStringLiteral("Headphones +2"), QStringLiteral("3 out \u00B7 aggregate"), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label.toStdString());
         EXPECT_EQ(outputLabel(c.uids, outputs), c.label);
         EXPECT_EQ(subLabel(c.uids), c.sub);
-        EXPECT_EQ(isStranded(destination(QStringLiteral("main"), QStringLiteral("Main"), c.uids)), c.stranded);
+        EXPECT_EQ(
+            isStranded(destination(QStringLiteral("main"), QStringLiteral("Main"), c.uids)), c.stranded);
     }
     EXPECT_EQ(feedersLabel(0), QStringLiteral("nothing feeding"));
     EXPECT_EQ(feedersLabel(1), QStringLiteral("1 source"));
@@ -349,7 +354,8 @@ TEST(StripsFooter, CountsAndSentences)
     auto mix = destinations(3);
     mix[0].outputUIDs = { QStringLiteral("spk") };
     const std::vector<MixChannel> channels {
-        channel(AppSource { 1 }, { QStringLiteral("main"), QStringLiteral("send.1"), QStringLiteral("send.2") }),
+        channel(
+            AppSource { 1 }, { QStringLiteral("main"), QStringLiteral("send.1"), QStringLiteral("send.2") }),
         channel(AppSource { 2 }, {}),
         channel(SystemMixSource {}, {}),
     };
@@ -409,7 +415,8 @@ TEST(StripsAddTile, OrderWithAndWithoutAppsAndInputs)
         AudioProcessInfo { 41, 2, std::nullopt, false, false } };
     const QList<AudioDeviceInfo> inputs { device(9, QStringLiteral("in"), QStringLiteral("Line In"), 2, 0) };
 
-    const auto full = tivaneStripsAddItems(apps, { QStringLiteral("Player"), QStringLiteral("Radio") }, inputs);
+    const auto full
+        = tivaneStripsAddItems(apps, { QStringLiteral("Player"), QStringLiteral("Radio") }, inputs);
     const std::vector<TivaneStripsAddItem> expected {
         { Kind::systemMix, QStringLiteral("System Mix"), 0 },
         { Kind::divider, {}, 0 },
@@ -425,7 +432,8 @@ TEST(StripsAddTile, OrderWithAndWithoutAppsAndInputs)
     std::vector<Kind> kinds;
     for (const auto& item : tivaneStripsAddItems({}, {}, {}))
         kinds.push_back(item.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::systemMix, Kind::divider, Kind::divider, Kind::divider, Kind::addSend }));
+    EXPECT_EQ(kinds,
+        (std::vector<Kind> { Kind::systemMix, Kind::divider, Kind::divider, Kind::divider, Kind::addSend }));
 }
 
 TEST(StripsLook, CardBorderAndSlotRows)
@@ -446,7 +454,8 @@ TEST(StripsLook, CardBorderAndSlotRows)
     EXPECT_EQ(slotRow(Tivane::accent, true, true, true).label, Tivane::bad);
 
     EXPECT_EQ(slotRow(Tivane::accent, false, false, false).edge, (Edge { Tivane::line, true }));
-    EXPECT_EQ(slotRow(Tivane::warn, true, true, false).edge, (Edge { withOpacity(Tivane::warn, 0.18), false }));
+    EXPECT_EQ(
+        slotRow(Tivane::warn, true, true, false).edge, (Edge { withOpacity(Tivane::warn, 0.18), false }));
     EXPECT_EQ(slotRow(Tivane::warn, true, false, false).label, withOpacity(Tivane::text, 0.88));
 }
 

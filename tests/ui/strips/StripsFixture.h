@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/chain/MasterChainController.h"
+#include "ui/ViewWorld.h"
+#include "ui/strips/TivaneStripsAddTile.h"
+#include "ui/strips/TivaneStripsDestinationStrip.h"
+#include "ui/strips/TivaneStripsSlotRow.h"
+#include "ui/strips/TivaneStripsSourceStrip.h"
+#include "ui/strips/TivaneStripsView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace olbrix::test {
+
+// A strips view over the views' test world, shown offscreen at the main window's detail size.
+// Main thread.
+class StripsFixture : public ::testing::Test {
+protected:
+    ~StripsFixture() override
+    {
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TivaneStripsView& show(const ChannelSelection& selection = {}, QSize size = { 1100, 720 })
+    {
+        model.select(selection);
+        view = std::make_unique<TivaneStripsView>(model);
+        view->resize(size);
+        view->show();
+        QApplication::processEvents();
+        return *view;
+    }
+
+    MasterChainController& chain() { return model.chain(); }
+
+    QString appID(hal::ObjectID process) const { return QStringLiteral("app.") + QString::number(process); }
+
+    // Adds application A (by the world's id) and returns its channel id.
+    QString addA()
+    {
+        chain().addChannel(AppSource { model.world.appA }, QStringLiteral("app-a"));
+        return appID(model.world.appA);
+    }
+
+    TivaneStripsSourceStrip* source(const QString& id) const { return view->sourceStrip(id); }
+    TivaneStripsDestinationStrip* destination(const QString& id) const { return view->destinationStrip(id); }
+
+    // The menu as it is when it opens.
+    static QMenu* opened(QToolButton* button)
+    {
+        if (!button || !button->menu())
+            return nullptr;
+        emit button->menu()->aboutToShow();
+        return button->menu();
+    }
+    static QAction* item(QToolButton* button, const QString& text)
+    {
+        QMenu* menu = opened(button);
+        if (!menu)
+            return nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+    static QStringList titles(QToolButton* button)
+    {
+        QStringList result;
+        if (QMenu* menu = opened(button))
+            for (QAction* action : menu->actions())
+                result.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+        return result;
+    }
+
+    // Lets deferred deletions and queued calls run.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void screenshot(const QString& name)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(view->grab().save(artifactPath(name)));
+    }
+
+    ViewWorld model;
+    std::unique_ptr<TivaneStripsView> view;
+};
+
+} // namespace olbrix::test
