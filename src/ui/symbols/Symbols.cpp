@@ -7,6 +7,8 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 // The symbols live in a static library; their resources are registered by name, outside any
 // namespace, before the first use.
@@ -34,12 +36,29 @@ QString resourcePath(const QString& name)
 QSvgRenderer& renderer(const QString& name)
 {
     registerSymbolResources();
-    static QHash<QString, QSvgRenderer*> renderers;
+    static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
     const QString key = has(name) ? name : kFallback;
-    auto it = renderers.find(key);
-    if (it == renderers.end())
-        it = renderers.insert(key, new QSvgRenderer(resourcePath(key)));
-    return **it;
+    auto& slot = renderers[key];
+    if (!slot)
+        slot = std::make_unique<QSvgRenderer>(resourcePath(key));
+    return *slot;
+}
+
+// Drawn images by name, pixel size and tint. Images, not pixmaps: the cache outlives the
+// application object at exit, and an image may be freed then.
+const QImage& cachedImage(const QString& name, int pixels, const QColor& tint)
+{
+    const QString key = name + QLatin1Char('|') + QString::number(pixels) + QLatin1Char('|')
+        + QString::number(tint.rgba(), 16);
+    static QHash<QString, QImage> cache;
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        // A handful of names, sizes and tints per view; bounded anyway.
+        if (cache.size() > 512)
+            cache.clear();
+        it = cache.insert(key, image(name, pixels, tint));
+    }
+    return *it;
 }
 
 } // namespace
@@ -79,19 +98,9 @@ QImage image(const QString& name, int size, const QColor& tint)
 QPixmap pixmap(const QString& name, int logicalSize, const QColor& tint, qreal devicePixelRatio)
 {
     const int pixels = std::max(1, int(std::lround(logicalSize * devicePixelRatio)));
-    const QString key = name + QLatin1Char('|') + QString::number(pixels) + QLatin1Char('|')
-        + QString::number(tint.rgba(), 16);
-    static QHash<QString, QPixmap> cache;
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd()) {
-        // A handful of names, sizes and tints per view; bounded anyway.
-        if (cache.size() > 512)
-            cache.clear();
-        QPixmap made = QPixmap::fromImage(image(name, pixels, tint));
-        made.setDevicePixelRatio(devicePixelRatio);
-        it = cache.insert(key, made);
-    }
-    return *it;
+    QPixmap made = QPixmap::fromImage(cachedImage(name, pixels, tint));
+    made.setDevicePixelRatio(devicePixelRatio);
+    return made;
 }
 
 QIcon icon(const QString& name, const QColor& tint, int logicalSize)
@@ -110,8 +119,9 @@ void paint(QPainter& painter, const QRectF& rect, const QString& name, const QCo
     const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     const qreal scale = std::max<qreal>(painter.device() ? painter.device()->devicePixelRatioF() : 1.0, 1.0)
         * std::max(std::abs(painter.worldTransform().m11()), std::abs(painter.worldTransform().m22()));
-    const QPixmap drawn = pixmap(name, int(std::ceil(side)), tint, std::max<qreal>(scale, 0.25));
-    painter.drawPixmap(square, drawn, QRectF(QPointF(0, 0), QSizeF(drawn.size())));
+    const int pixels = std::max(1, int(std::lround(std::ceil(side) * std::max<qreal>(scale, 0.25))));
+    const QImage& drawn = cachedImage(name, pixels, tint);
+    painter.drawImage(square, drawn, QRectF(QPointF(0, 0), QSizeF(drawn.size())));
 }
 
 } // namespace olbrix::Symbols
