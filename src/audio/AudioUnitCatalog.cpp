@@ -18,10 +18,19 @@ constexpr TypeRow kTypeRows[] = {
     { au::kTypeMusicEffect, "Music Effect" },
 };
 
-AudioUnitDescriptor describe(const au::Component& component, const QString& id, const char* typeLabel)
+// A built-in effect is named by its codes; another format's by its own id there.
+QString idOf(const au::Component& component)
+{
+    if (component.format != au::kFormatBuiltin)
+        return QString::fromStdString(component.formatID);
+    const auto& d = component.description;
+    return AudioUnitDescriptor::componentID(d.type, d.subtype, d.manufacturer);
+}
+
+AudioUnitDescriptor describe(const au::Component& component, const char* typeLabel)
 {
     return AudioUnitDescriptor {
-        id,
+        idOf(component),
         QString::fromStdString(component.name),
         QString::fromStdString(component.manufacturerName),
         QString::fromUtf8(typeLabel),
@@ -29,6 +38,7 @@ AudioUnitDescriptor describe(const au::Component& component, const QString& id, 
         component.isSandboxSafe,
         component.hasCustomView,
         QString::fromStdString(component.versionString),
+        QString::fromStdString(component.format),
     };
 }
 
@@ -42,15 +52,14 @@ std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects()
 std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects(const au::ComponentManager& manager)
 {
     std::vector<AudioUnitDescriptor> found;
-    QSet<QString> seen;
+    QSet<std::pair<QString, QString>> seen;
     for (const auto& row : kTypeRows) {
         for (const auto& component : manager.components({ row.type, 0, 0, 0, 0 })) {
-            const auto& d = component.description;
-            const QString id = AudioUnitDescriptor::componentID(d.type, d.subtype, d.manufacturer);
-            if (seen.contains(id))
+            AudioUnitDescriptor descriptor = describe(component, row.label);
+            if (seen.contains({ descriptor.componentFormat, descriptor.id }))
                 continue;
-            seen.insert(id);
-            found.push_back(describe(component, id, row.label));
+            seen.insert({ descriptor.componentFormat, descriptor.id });
+            found.push_back(std::move(descriptor));
         }
     }
     return found;

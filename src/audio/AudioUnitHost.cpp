@@ -1,6 +1,8 @@
 #include "audio/AudioUnitHost.h"
 
 #include "core/AppIdentity.h"
+#include "platform/au/Component.h"
+#include "platform/au/ComponentManager.h"
 #include "platform/au/PropertyListSerialization.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/oslog/Logger.h"
@@ -143,17 +145,24 @@ void AudioUnitHost::instantiate(
 {
     auto race = std::make_shared<Race>();
     race->completion = std::move(completion);
-    const auto description = componentDescription(descriptor.id);
-    if (!description) {
-        dispatch::Queue::main().async(
-            [race, id = descriptor.id] { race->settle(HostError::badComponentID(id)); });
-        return;
+    std::optional<au::Component> component;
+    if (descriptor.componentFormat == EffectFormat::builtin) {
+        const auto description = componentDescription(descriptor.id);
+        if (!description) {
+            dispatch::Queue::main().async(
+                [race, id = descriptor.id] { race->settle(HostError::badComponentID(id)); });
+            return;
+        }
+        component = au::ComponentManager::shared().firstComponent(*description);
+    } else {
+        component = au::ComponentManager::shared().component(
+            descriptor.componentFormat.toStdString(), descriptor.id.toStdString());
     }
     const auto options = descriptor.isV3 ? au::kInstantiationLoadOutOfProcess : au::kInstantiationNoOptions;
     const QString name = descriptor.name;
     const QString badge = descriptor.formatBadge();
     // Called on a host thread; the race itself is decided on the main queue.
-    au::AudioUnit::instantiate(*description, options,
+    au::AudioUnit::instantiate(component, options,
         [race, name, badge](std::shared_ptr<au::AudioUnit> unit, std::optional<au::Error> error) {
             dispatch::Queue::main().async(
                 [race, name, badge, unit = std::move(unit), error = std::move(error)] {

@@ -43,9 +43,10 @@ public:
     // Any thread. None unless the id is three pieces of at most 32-bit hexadecimal numbers.
     static std::optional<au::ComponentDescription> componentDescription(const QString& id);
 
-    // Main thread. Loads the descriptor's unit (out of process when it is a version-3 unit) and
-    // calls `completion` once, on the main queue and never inside this call: with the unit, or
-    // with a HostError. The caller is released when `timeoutSeconds` pass on the dispatch clock
+    // Main thread. Loads the unit the descriptor's format and id name (out of process when it is a
+    // version-3 unit) and calls `completion` once, on the main queue and never inside this call:
+    // with the unit, or with a HostError (instantiationFailed for a format or an effect that is
+    // not installed). The caller is released when `timeoutSeconds` pass on the dispatch clock
     // (virtual time when a timeline is installed); a unit that arrives later is released unused.
     // A time-out that is not a number or negative counts as 0; one beyond a year never fires.
     static void instantiate(

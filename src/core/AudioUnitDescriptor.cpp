@@ -17,8 +17,8 @@ QString AudioUnitDescriptor::componentID(
 
 size_t qHash(const AudioUnitDescriptor& d, size_t seed) noexcept
 {
-    return qHashMulti(
-        seed, d.id, d.name, d.manufacturer, d.typeLabel, d.isV3, d.isSandboxSafe, d.hasCustomView, d.version);
+    return qHashMulti(seed, d.id, d.name, d.manufacturer, d.typeLabel, d.isV3, d.isSandboxSafe,
+        d.hasCustomView, d.version, d.componentFormat);
 }
 
 } // namespace olbrix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EffectFormat.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -7,7 +9,8 @@ namespace olbrix {
 
 // One installed effect as the catalogue lists it.
 struct AudioUnitDescriptor {
-    // Type, subtype and manufacturer codes as "%08x:%08x:%08x".
+    // The effect's id within `componentFormat`: for a built-in effect its type, subtype and
+    // manufacturer codes as "%08x:%08x:%08x" (`componentID`), for an LV2 plug-in its URI.
     QString id;
     QString name;
     QString manufacturer;
@@ -16,11 +19,12 @@ struct AudioUnitDescriptor {
     bool isSandboxSafe;
     bool hasCustomView;
     QString version;
+    QString componentFormat = EffectFormat::builtin;
 
     // "AUv3" or "AUv2".
     QString formatBadge() const;
 
-    // The component id of the given codes, in the form of `id`.
+    // The id of the built-in effect with the given codes, in the form of `id`.
     static QString componentID(std::uint32_t type, std::uint32_t subtype, std::uint32_t manufacturer);
 
     friend bool operator==(const AudioUnitDescriptor&, const AudioUnitDescriptor&) = default;

@@ -26,6 +26,8 @@ QJsonObject slotObject(const ChainPreset::SlotState& slot)
     };
     if (slot.fullStateBase64)
         object.insert(QStringLiteral("fullStateBase64"), *slot.fullStateBase64);
+    if (slot.componentFormat != EffectFormat::builtin)
+        object.insert(QStringLiteral("componentFormat"), slot.componentFormat);
     return object;
 }
 
@@ -42,6 +44,7 @@ ChainPreset::SlotState decodeSlot(const QJsonValue& value, const QString& path)
         requireString(object, QStringLiteral("manufacturer"), path),
         requireBool(object, QStringLiteral("isBypassed"), path),
         optionalString(object, QStringLiteral("fullStateBase64"), path),
+        optionalString(object, QStringLiteral("componentFormat"), path).value_or(EffectFormat::builtin),
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EffectFormat.h"
 #include "core/Error.h"
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ struct ChainPreset {
     static constexpr std::int64_t currentSchema = 1;
 
     struct SlotState {
-        // In the form of `InsertSlot::componentID`.
+        // The effect's identity, as `InsertSlot::componentID` within `componentFormat`.
         QString componentID;
         QString name;
         QString manufacturer;
@@ -43,6 +44,9 @@ struct ChainPreset {
         // Base64 of the unit's full state as a binary property list; none when the unit gave
         // no state.
         std::optional<QString> fullStateBase64;
+        // Stored only for another format than "builtin": a file without it names a built-in
+        // effect, as every preset written before effects had a format does.
+        QString componentFormat = EffectFormat::builtin;
 
         friend bool operator==(const SlotState&, const SlotState&) = default;
     };

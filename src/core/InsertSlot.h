@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EffectFormat.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -9,11 +11,12 @@ namespace olbrix {
 // loaded unit in the mix controller.
 struct InsertSlot {
     QUuid id;
-    // In the form of `AudioUnitDescriptor::id`.
+    // The effect's identity: `AudioUnitDescriptor::id` within `componentFormat`.
     QString componentID;
     QString name;
     QString manufacturer;
     bool isBypassed;
+    QString componentFormat = EffectFormat::builtin;
 
     friend bool operator==(const InsertSlot&, const InsertSlot&) = default;
 };

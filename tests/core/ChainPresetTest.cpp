@@ -102,6 +102,48 @@ TEST(ChainPreset, SchemaVersionRule)
     }
 }
 
+// An effect's identity is its format and its id there. A built-in effect's slot keeps the layout
+// written before effects had a format; another format is stored beside the id.
+TEST(ChainPreset, StoresTheEffectFormatOnlyWhenItIsNotBuiltIn)
+{
+    const char* const slotTexts[] = {
+        R"({"componentID":"61756678:6761696e:6f6c6278","name":"Gain","manufacturer":"Olbrix","isBypassed":false})",
+        R"({"componentID":"61756678:6761696e:6f6c6278","name":"Gain","manufacturer":"Olbrix","isBypassed":false,"componentFormat":null})",
+        R"({"componentID":"61756678:6761696e:6f6c6278","name":"Gain","manufacturer":"Olbrix","isBypassed":false,"componentFormat":"builtin"})",
+        R"({"componentID":"urn:example:amp","name":"Amp","manufacturer":"Example","isBypassed":false,"componentFormat":"lv2"})",
+        R"({"componentID":"x","name":"X","manufacturer":"Y","isBypassed":true,"componentFormat":"no-such-format"})",
+    };
+    const QString formats[] = { "builtin", "builtin", "builtin", "lv2", "no-such-format" };
+    for (std::size_t i = 0; i < std::size(slotTexts); ++i) {
+        SCOPED_TRACE(slotTexts[i]);
+        const QByteArray text
+            = QByteArray(R"({"name":"n","schemaVersion":1,"slots":[)") + slotTexts[i] + "]}";
+        const ChainPreset preset = ChainPreset::decoded(text);
+        ASSERT_EQ(preset.slotList.size(), 1u);
+        EXPECT_EQ(preset.slotList[0].componentFormat, formats[i]);
+        const QByteArray written = preset.encoded();
+        EXPECT_EQ(written.contains("componentFormat"), formats[i] != EffectFormat::builtin);
+        EXPECT_EQ(ChainPreset::decoded(written), preset);
+    }
+    EXPECT_EQ(kGain.componentFormat, EffectFormat::builtin);
+
+    ChainPreset::SlotState amp { QStringLiteral("urn:example:amp"), QStringLiteral("Amp"),
+        QStringLiteral("Example"), false, std::nullopt, QString(EffectFormat::lv2) };
+    EXPECT_EQ(ChainPreset({ 1, QStringLiteral("A"), { amp } }).encoded(), QByteArray(R"({
+  "name" : "A",
+  "schemaVersion" : 1,
+  "slots" : [
+    {
+      "componentFormat" : "lv2",
+      "componentID" : "urn:example:amp",
+      "isBypassed" : false,
+      "manufacturer" : "Example",
+      "name" : "Amp"
+    }
+  ]
+})"));
+}
+
 TEST(ChainPreset, DecoderErrors)
 {
     using K = JsonDecodingError::Kind;
@@ -120,6 +162,8 @@ TEST(ChainPreset, DecoderErrors)
         { R"({"name":"n","schemaVersion":1,"slots":[{"componentID":"c","name":"x","manufacturer":"m","isBypassed":1}]})",
             K::typeMismatch },
         { R"({"name":"n","schemaVersion":1,"slots":[{"componentID":"c","name":"x","manufacturer":"m","isBypassed":false,"fullStateBase64":7}]})",
+            K::typeMismatch },
+        { R"({"name":"n","schemaVersion":1,"slots":[{"componentID":"c","name":"x","manufacturer":"m","isBypassed":false,"componentFormat":2}]})",
             K::typeMismatch },
     };
     for (const auto& [text, kind] : cases)

@@ -70,7 +70,7 @@ void MasterChainController::finishLoad(
         setStatusLine(InsertStatusText::destinationRemoved(name));
     } else {
         const InsertSlot slot { QUuid::createUuid(), descriptor.id, descriptor.name, descriptor.manufacturer,
-            false };
+            false, descriptor.componentFormat };
         m_loadedUnits[destinationID][slot.id] = engine::EffectNode::make(*unit);
         Destination& destination = m_destinations[*index];
         destination.chain.append(slot);

@@ -23,7 +23,7 @@ namespace {
 AudioUnitDescriptor recallDescriptor(const ChainPreset::SlotState& saved)
 {
     return AudioUnitDescriptor { saved.componentID, saved.name, saved.manufacturer, QStringLiteral("Effect"),
-        false, true, true, QString() };
+        false, true, true, QString(), saved.componentFormat };
 }
 } // namespace
 
@@ -33,8 +33,9 @@ void MasterChainController::savePreset(const QString& name)
     if (const auto index = destinationIndex(mainID)) {
         for (const InsertSlot& slot : m_destinations[*index].chain.slotList()) {
             const auto unit = loadedUnit(slot.id, mainID);
-            preset.slotList.push_back(ChainPreset::SlotState { slot.componentID, slot.name, slot.manufacturer,
-                slot.isBypassed, unit ? AudioUnitHost::fullStateBase64(*unit) : std::nullopt });
+            preset.slotList.push_back(
+                ChainPreset::SlotState { slot.componentID, slot.name, slot.manufacturer, slot.isBypassed,
+                    unit ? AudioUnitHost::fullStateBase64(*unit) : std::nullopt, slot.componentFormat });
         }
     }
     try {
@@ -104,7 +105,7 @@ void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
             AudioUnitHost::applyFullState(saved.fullStateBase64, **unit);
             (*unit)->setShouldBypassEffect(saved.isBypassed);
             const InsertSlot slot { QUuid::createUuid(), saved.componentID, saved.name, saved.manufacturer,
-                saved.isBypassed };
+                saved.isBypassed, saved.componentFormat };
             recall->chain.append(slot);
             recall->units[slot.id] = engine::EffectNode::make(*unit);
             ++recall->next;

@@ -37,7 +37,12 @@ void AudioUnit::instantiate(
 void AudioUnit::instantiate(const ComponentManager& manager, const ComponentDescription& description,
     InstantiationOptions options, Completion completion)
 {
-    const auto component = manager.firstComponent(description);
+    instantiate(manager.firstComponent(description), options, std::move(completion));
+}
+
+void AudioUnit::instantiate(
+    const std::optional<Component>& component, InstantiationOptions options, Completion completion)
+{
     const bool outOfProcess
         = component && component->isV3() && (options & kInstantiationLoadOutOfProcess) != 0;
     const dispatch::Queue queue = outOfProcess ? dispatch::Queue("au.out-of-process") : inProcessQueue();

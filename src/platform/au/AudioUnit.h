@@ -19,6 +19,7 @@
 namespace au {
 
 class ComponentManager;
+struct Component;
 
 // One loaded effect. The host owns it through a shared pointer; the audio graph processes
 // blocks in place through it on the render thread.
@@ -42,6 +43,9 @@ public:
         const ComponentDescription& description, InstantiationOptions options, Completion completion);
     static void instantiate(const ComponentManager& manager, const ComponentDescription& description,
         InstantiationOptions options, Completion completion);
+    // Loads `component` as found in a registry; none answers that no installed component matches.
+    static void instantiate(
+        const std::optional<Component>& component, InstantiationOptions options, Completion completion);
 
     AudioUnit(const ComponentDescription& description, std::uint32_t version);
     ~AudioUnit() override;

@@ -9,6 +9,10 @@
 
 namespace au {
 
+// The format of the effects written here: a built-in component is named by its description's
+// codes.
+inline constexpr const char* kFormatBuiltin = "builtin";
+
 // One installed effect as the component manager lists it, and how its unit is made.
 struct Component {
     // Runs on a host thread; answers through the completion whenever it likes (or never,
@@ -22,6 +26,10 @@ struct Component {
     bool isSandboxSafe = false;
     bool hasCustomView = false;
     Instantiator instantiator;
+    // Where the component comes from: the built-in effects, or another plug-in format (e.g.
+    // "lv2"), within which `formatID` names it (an LV2 plug-in's URI).
+    std::string format = kFormatBuiltin;
+    std::string formatID {};
 
     bool isV3() const { return (description.flags & kComponentFlagIsV3) != 0; }
 

@@ -80,6 +80,17 @@ std::vector<Component> ComponentManager::components(const ComponentDescription& 
     return found;
 }
 
+std::optional<Component> ComponentManager::component(
+    const std::string& format, const std::string& formatID) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [id, component] : m_components) {
+        if (component.format == format && component.formatID == formatID && format != kFormatBuiltin)
+            return component;
+    }
+    return std::nullopt;
+}
+
 std::optional<Component> ComponentManager::firstComponent(const ComponentDescription& query) const
 {
     std::lock_guard lock(m_mutex);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     // The installed components matching `query`, in the order they were installed.
     std::vector<Component> components(const ComponentDescription& query) const;
     std::optional<Component> firstComponent(const ComponentDescription& query) const;
+    // The installed component of another format than "builtin" that `formatID` names there.
+    std::optional<Component> component(const std::string& format, const std::string& formatID) const;
 
 private:
     std::uint64_t insert(Component component);

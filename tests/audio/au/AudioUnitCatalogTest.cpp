@@ -69,6 +69,28 @@ TEST(AudioUnitCatalog, FillsEveryFieldFromTheComponent)
             "61756678:61626364:4d6b7231", "Shiny", "Maker Co", "Effect", true, false, true, "4.5.6" }));
 }
 
+// A component of another format is named by its id there; the same id in two formats is two
+// effects.
+TEST(AudioUnitCatalog, AnotherFormatsComponentIsListedUnderItsOwnIdentity)
+{
+    au::ComponentManager manager;
+    auto amp = component(au::kTypeEffect, "ampl", "Example", 0, "Amp");
+    amp.format = "lv2";
+    amp.formatID = "urn:example:amp";
+    manager.add(amp);
+    auto twin = amp;
+    twin.format = "other";
+    manager.add(twin);
+    manager.add(amp);
+    const auto list = AudioUnitCatalog::installedEffects(manager);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].componentFormat, "lv2");
+    EXPECT_EQ(list[0].id, "urn:example:amp");
+    EXPECT_EQ(list[1].componentFormat, "other");
+    manager.add(component(au::kTypeEffect, "abcd", "Maker", 0, "Built"));
+    EXPECT_EQ(AudioUnitCatalog::installedEffects(manager).back().componentFormat, EffectFormat::builtin);
+}
+
 TEST(AudioUnitCatalog, TheMachineListsTheBuiltInEffects)
 {
     const auto list = AudioUnitCatalog::installedEffects();

@@ -3,6 +3,7 @@
 #include "platform/au/BuiltInEffects.h"
 #include "platform/au/PropertyListSerialization.h"
 #include "platform/au/effects/CompressorUnit.h"
+#include "platform/au/effects/GainUnit.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/dispatch/VirtualTimeline.h"
 #include "platform/oslog/LogCapture.h"
@@ -173,6 +174,52 @@ TEST_F(AudioUnitHostTest, AnUninstalledEffectFailsWithThePlatformsReason)
     ASSERT_TRUE(error());
     EXPECT_EQ(error()->kind(), HostError::Kind::instantiationFailed);
     EXPECT_TRUE(error()->description().startsWith("instantiation failed: "));
+}
+
+// An effect is named by its format and its id there: a format or an effect that is not installed
+// fails as an uninstalled built-in effect does; an installed one of another format loads.
+TEST_F(AudioUnitHostTest, AnEffectIsFoundByItsFormatAndItsIdThere)
+{
+    const au::ComponentDescription description { au::kTypeEffect, fourCharCode("fmt2"), fourCharCode("Test"),
+        0, 0 };
+    test::ControlledComponent plain(description, "Plain");
+    auto other = test::ControlledComponent::makeComponent(description, "Elsewhere", "Test Maker",
+        au::Component::immediate([description] { return std::make_shared<au::GainUnit>(description, 1); }));
+    other.format = "lv2";
+    other.formatID = "urn:example:elsewhere";
+    const auto registration = au::ComponentManager::shared().addScoped(other);
+
+    const auto descriptorIn = [&](const QString& format, const QString& id) {
+        auto descriptor = descriptorFor(id, "Effect", false);
+        descriptor.componentFormat = format;
+        return descriptor;
+    };
+    const QString missing
+        = QStringLiteral("instantiation failed: No installed component matches the description.");
+    const std::pair<AudioUnitDescriptor, QString> cases[] = {
+        { descriptorIn("lv2", "urn:example:elsewhere"), {} },
+        { descriptorIn("lv2", "urn:example:nowhere"), missing },
+        { descriptorIn("no-such-format", "urn:example:elsewhere"), missing },
+        // The other format's id read as a built-in one names nothing the built-ins hold.
+        { descriptorIn("builtin", "urn:example:elsewhere"),
+            "unparseable component id urn:example:elsewhere" },
+        { descriptorIn("builtin", "61756678:6e6f6e65:4e6f626f"), missing },
+        // A built-in description with a format of its own is not found by its id elsewhere.
+        { descriptorIn("lv2", idOf(description)), missing },
+    };
+    for (const auto& [descriptor, failure] : cases) {
+        SCOPED_TRACE((descriptor.componentFormat + " " + descriptor.id).toStdString());
+        m_result.reset();
+        start(descriptor);
+        ASSERT_TRUE(waitForResult());
+        if (failure.isEmpty()) {
+            ASSERT_TRUE(unit());
+            EXPECT_EQ(plain.requestCount(), 0u) << "the built-in one with the same codes was not asked";
+        } else {
+            ASSERT_TRUE(error());
+            EXPECT_EQ(error()->description(), failure);
+        }
+    }
 }
 
 TEST_F(AudioUnitHostTest, APlugInThatNeverAnswersReleasesTheCallerAtTheTimeOutAndItsLateUnitIsDropped)

@@ -1,5 +1,6 @@
 // Inserts and chain presets heard where a listener hears them: app A's 1 kHz tone at -12 dBFS
 // through Main to the speakers, in virtual time.
+#include "audio/ChainPresetStore.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/au/effects/GainUnit.h"
 #include "platform/au/effects/LimiterUnit.h"
@@ -7,6 +8,9 @@
 #include "support/InsertFixture.h"
 #include "support/SignalAnalysis.h"
 #include "support/au/ControlledComponent.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace olbrix::test {
 namespace {
@@ -29,6 +33,39 @@ protected:
         chain->engage();
         ASSERT_TRUE(chain->isEngaged());
         run(0.5);
+    }
+
+    // Main holds a parametric EQ as a 1 kHz bell (+9 dB, Q 4) and a bypassed -20 dB trim.
+    std::pair<QUuid, QUuid> tuneBellAndTrim()
+    {
+        const QUuid bell = load(eq);
+        setParameter(bell, au::ParametricEQUnit::kFrequency, 1000.0f);
+        setParameter(bell, au::ParametricEQUnit::kGain, 9.0f);
+        setParameter(bell, au::ParametricEQUnit::kQ, 4.0f);
+        const QUuid cut = load(trim);
+        setParameter(cut, au::GainUnit::kGain, -20.0f);
+        chain->toggleBypass(cut, "main");
+        return { bell, cut };
+    }
+    // A preset file of tests/e2e/app/data/.
+    static QByteArray storedFixture(const QString& name)
+    {
+        QFile fixture(QStringLiteral(OLBRIX_E2E_APP_DATA "/") + name + ".json");
+        EXPECT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixture.fileName().toStdString();
+        return fixture.readAll();
+    }
+    static QString storedPath(const QString& name)
+    {
+        const QString directory = ChainPresetStore().directory();
+        QDir().mkpath(directory);
+        return directory + "/" + name + ".json";
+    }
+    // Puts `bytes` where the mix keeps its presets, under `name`.
+    static void store(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(storedPath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
     }
 
     const AudioUnitDescriptor trim = installed(au::kSubtypeTrim);
@@ -92,13 +129,9 @@ TEST_F(MixInsertsHeard, ARecalledPresetBringsBackEveryEffectsStateAndBypass)
 {
     engageWith(true);
     const double dryA = heardA();
-    const QUuid bell = load(eq);
-    setParameter(bell, au::ParametricEQUnit::kFrequency, 1000.0f);
-    setParameter(bell, au::ParametricEQUnit::kGain, 9.0f);
-    setParameter(bell, au::ParametricEQUnit::kQ, 4.0f);
-    const QUuid cut = load(trim);
-    setParameter(cut, au::GainUnit::kGain, -20.0f);
-    chain->toggleBypass(cut, "main");
+    const auto tuned = tuneBellAndTrim();
+    const QUuid bell = tuned.first;
+    const QUuid cut = tuned.second;
     run(0.5);
     const double tunedA = heardA(), tunedB = heardB();
     ASSERT_GT(decibels(tunedA / dryA), 8.0);
@@ -137,6 +170,72 @@ TEST_F(MixInsertsHeard, ARecalledPresetBringsBackEveryEffectsStateAndBypass)
         EXPECT_NE(slot.id, cut);
     }
     EXPECT_FALSE(chain->loadedUnit(bell, "main"));
+}
+
+// A preset file written before effects had a format, kept as the preset store wrote it: it recalls
+// the sound it was saved with, and the recalled chain saves to the very same bytes.
+TEST_F(MixInsertsHeard, APresetWrittenBeforeEffectsHadAFormatRecallsTheSameSound)
+{
+    engageWith(true);
+    const auto tuned = tuneBellAndTrim();
+    const QUuid bell = tuned.first;
+    const QUuid cut = tuned.second;
+    run(0.5);
+    const double tunedA = heardA(), tunedB = heardB();
+    setParameter(bell, au::ParametricEQUnit::kFrequency, 440.0f);
+    chain->toggleBypass(cut, "main");
+    run(0.5);
+    ASSERT_GT(std::abs(decibels(heardA() / tunedA)), 3.0);
+
+    const QByteArray written = storedFixture("Bell and trim");
+    ASSERT_FALSE(written.contains("componentFormat"));
+    store("Bell and trim", written);
+    chain->loadPreset("Bell and trim");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(chain->statusLine(), "Recalled 'Bell and trim' — 2 insert(s).");
+    run(0.5);
+    EXPECT_NEAR(decibels(heardA() / tunedA), 0.0, 0.1);
+    EXPECT_NEAR(decibels(heardB() / tunedB), 0.0, 0.1);
+    const auto recalled = chain->destination("main")->chain.slotList();
+    ASSERT_EQ(recalled.size(), 2u);
+    for (const auto& slot : recalled)
+        EXPECT_EQ(slot.componentFormat, EffectFormat::builtin);
+
+    QFile::remove(storedPath("Bell and trim"));
+    chain->savePreset("Bell and trim");
+    QFile saved(storedPath("Bell and trim"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), written);
+}
+
+// A preset naming a format (or an effect in it) that is not installed fails to recall as one
+// naming an uninstalled built-in effect does, and changes neither chain nor sound.
+TEST_F(MixInsertsHeard, APresetNamingAFormatThatIsNotInstalledFailsToRecall)
+{
+    engageWith();
+    const QUuid cut = load(trim);
+    setParameter(cut, au::GainUnit::kGain, -6.0f);
+    run(0.5);
+    const double before = heardA();
+    const auto chainBefore = chain->destination("main")->chain;
+    const QByteArray builtIn = storedFixture("Bell and trim");
+    const QByteArray elsewhere[] = {
+        QByteArray(builtIn).replace(
+            "\"isBypassed\" : true,", "\"isBypassed\" : true, \"componentFormat\" : \"lv2\","),
+        QByteArray(builtIn).replace(
+            "\"isBypassed\" : true,", "\"isBypassed\" : true, \"componentFormat\" : \"vst\","),
+    };
+    for (const QByteArray& bytes : elsewhere) {
+        ASSERT_TRUE(bytes.contains("componentFormat"));
+        store("Elsewhere", bytes);
+        chain->loadPreset("Elsewhere");
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(chain->statusLine(),
+            "Recall failed: instantiation failed: No installed component matches the description.");
+        EXPECT_EQ(chain->destination("main")->chain, chainBefore);
+        run(0.5);
+        EXPECT_NEAR(decibels(heardA() / before), 0.0, 0.05);
+    }
 }
 
 TEST_F(MixInsertsHeard, ARecallThatCannotBuildEveryEffectChangesNeitherChainNorSound)
