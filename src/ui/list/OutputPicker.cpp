@@ -2,7 +2,7 @@
 
 #include "app/chain/MasterChainController.h"
 #include "app/view/ViewModel.h"
-#include "ui/list/OutputSelection.h"
+#include "core/OutputSelection.h"
 #include "ui/widgets/FormSection.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "ui/strips/TivaneStripsOutputToggle.h"
 
 #include "app/chain/MasterChainController.h"
-#include "ui/list/OutputSelection.h"
+#include "core/OutputSelection.h"
 
 namespace olbrix {
 

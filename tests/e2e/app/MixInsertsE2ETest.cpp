@@ -47,6 +47,24 @@ protected:
         chain->toggleBypass(cut, "main");
         return { bell, cut };
     }
+    // The bell elsewhere, the trim in the path: A is heard more than 3 dB off `tunedA`.
+    void detune(const std::pair<QUuid, QUuid>& tuned, double tunedA)
+    {
+        setParameter(tuned.first, au::ParametricEQUnit::kFrequency, 440.0f);
+        chain->toggleBypass(tuned.second, "main");
+        run(0.5);
+        EXPECT_GT(std::abs(decibels(heardA() / tunedA)), 3.0);
+    }
+    // Lets the recall of `name` finish and hears A and B as they were tuned; the slots recalled.
+    std::vector<InsertSlot> recalledAsTuned(const QString& name, double tunedA, double tunedB)
+    {
+        EXPECT_TRUE(settle());
+        EXPECT_EQ(chain->statusLine(), "Recalled '" + name + "' — 2 insert(s).");
+        run(0.5);
+        EXPECT_NEAR(decibels(heardA() / tunedA), 0.0, 0.1);
+        EXPECT_NEAR(decibels(heardB() / tunedB), 0.0, 0.1);
+        return chain->destination("main")->chain.slotList();
+    }
     // A preset file of tests/e2e/app/data/.
     static QByteArray storedFixture(const QString& name)
     {
@@ -142,24 +160,14 @@ TEST_F(MixInsertsHeard, ARecalledPresetBringsBackEveryEffectsStateAndBypass)
     chain->savePreset("P");
     EXPECT_EQ(chain->presetNames(), QStringList { "P" }) << "saving again replaces";
 
-    // Detune: the bell elsewhere, the trim in the path.
-    setParameter(bell, au::ParametricEQUnit::kFrequency, 440.0f);
-    chain->toggleBypass(cut, "main");
-    run(0.5);
-    ASSERT_GT(std::abs(decibels(heardA() / tunedA)), 3.0);
+    detune(tuned, tunedA);
 
     chain->openEditor(bell, "main");
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return presenter.openPluginEditors.contains(bell); }));
     chain->loadPreset("P");
     EXPECT_EQ(chain->statusLine(), "Recalling 'P'…");
     EXPECT_TRUE(presenter.openPluginEditors.empty()) << "a recall closes every editor first";
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(chain->statusLine(), "Recalled 'P' — 2 insert(s).");
-    run(0.5);
-    EXPECT_NEAR(decibels(heardA() / tunedA), 0.0, 0.1);
-    EXPECT_NEAR(decibels(heardB() / tunedB), 0.0, 0.1);
-
-    const auto recalled = chain->destination("main")->chain.slotList();
+    const auto recalled = recalledAsTuned("P", tunedA, tunedB);
     ASSERT_EQ(recalled.size(), 2u);
     EXPECT_EQ(recalled[0].name, eq.name);
     EXPECT_FALSE(recalled[0].isBypassed);
@@ -178,25 +186,15 @@ TEST_F(MixInsertsHeard, APresetWrittenBeforeEffectsHadAFormatRecallsTheSameSound
 {
     engageWith(true);
     const auto tuned = tuneBellAndTrim();
-    const QUuid bell = tuned.first;
-    const QUuid cut = tuned.second;
     run(0.5);
     const double tunedA = heardA(), tunedB = heardB();
-    setParameter(bell, au::ParametricEQUnit::kFrequency, 440.0f);
-    chain->toggleBypass(cut, "main");
-    run(0.5);
-    ASSERT_GT(std::abs(decibels(heardA() / tunedA)), 3.0);
+    detune(tuned, tunedA);
 
     const QByteArray written = storedFixture("Bell and trim");
     ASSERT_FALSE(written.contains("componentFormat"));
     store("Bell and trim", written);
     chain->loadPreset("Bell and trim");
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(chain->statusLine(), "Recalled 'Bell and trim' — 2 insert(s).");
-    run(0.5);
-    EXPECT_NEAR(decibels(heardA() / tunedA), 0.0, 0.1);
-    EXPECT_NEAR(decibels(heardB() / tunedB), 0.0, 0.1);
-    const auto recalled = chain->destination("main")->chain.slotList();
+    const auto recalled = recalledAsTuned("Bell and trim", tunedA, tunedB);
     ASSERT_EQ(recalled.size(), 2u);
     for (const auto& slot : recalled)
         EXPECT_EQ(slot.componentFormat, EffectFormat::builtin);

@@ -1,7 +1,7 @@
+#include "core/OutputSelection.h"
 #include "ui/list/GainLabel.h"
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
-#include "ui/list/OutputSelection.h"
 #include "ui/list/SampleRateText.h"
 
 #include <QLocale>

@@ -49,44 +49,20 @@ TEST(ShellSecondLaunchTest, AsksTheRunningInstanceForwardAndBuildsNothing)
     QSettings().clear();
 }
 
-// The built program itself: a second launch comes and goes with status 0.
-TEST(ShellSecondLaunchTest, TheProgramExitsWithStatusZeroWhileAnInstanceRuns)
-{
-    const QString program
-        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "no program at " << program.toStdString();
-    SingleInstance running(SingleInstance::defaultServerName());
-    ASSERT_TRUE(running.claim());
-    int activations = 0;
-    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
+// The built program, launched offscreen beside a running instance of the test's own.
+class ShellProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(program).isExecutable())
+            GTEST_SKIP() << "no program at " << program.toStdString();
+        ASSERT_TRUE(running.claim());
+        QObject::connect(&running, &SingleInstance::activationRequested, [this] { ++activations; });
+    }
 
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("OLBRIX_LOG_QUIET"), QStringLiteral("1"));
-    second.setProcessEnvironment(environment);
-    second.start(program, {});
-    ASSERT_TRUE(second.waitForFinished(30000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
-}
-
-// Help and version answer on their own, offscreen, while another instance runs: they never reach
-// it (the plain launch after them is the only one that asks it forward) and open no window.
-TEST(ShellCommandLineTest, HelpAndVersionAnswerWithoutReachingTheRunningInstance)
-{
-    const QString program
-        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "no program at " << program.toStdString();
-    SingleInstance running(SingleInstance::defaultServerName());
-    ASSERT_TRUE(running.claim());
-    int activations = 0;
-    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
-
-    const auto launch = [&](const QStringList& arguments) {
+    // What the launch printed on standard output; it must end by itself with status 0.
+    QString launch(const QStringList& arguments)
+    {
         QProcess launched;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -97,7 +73,25 @@ TEST(ShellCommandLineTest, HelpAndVersionAnswerWithoutReachingTheRunningInstance
         EXPECT_EQ(launched.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(launched.exitCode(), 0);
         return QString::fromLocal8Bit(launched.readAllStandardOutput());
-    };
+    }
+
+    const QString program
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
+    SingleInstance running { SingleInstance::defaultServerName() };
+    int activations = 0;
+};
+
+// A second launch comes and goes with status 0.
+TEST_F(ShellProgramTest, TheProgramExitsWithStatusZeroWhileAnInstanceRuns)
+{
+    launch({});
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
+}
+
+// Help and version answer on their own, offscreen, while another instance runs: they never reach
+// it (the plain launch after them is the only one that asks it forward) and open no window.
+TEST_F(ShellProgramTest, HelpAndVersionAnswerWithoutReachingTheRunningInstance)
+{
     const QString help = launch({ QStringLiteral("--help") });
     EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: "))) << help.toStdString();
     for (const char* option : { "--help", "--version", "--emulated" })

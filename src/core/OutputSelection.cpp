@@ -1,4 +1,4 @@
-#include "ui/list/OutputSelection.h"
+#include "core/OutputSelection.h"
 
 namespace olbrix {
 

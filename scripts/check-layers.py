@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Checks the include rules between the layers of src/ and between the folders of src/ui.
+
+    check-layers.py SRC [--qtcore DIR]
+
+Layers, lowest first: core (QtCore at most), platform (knows nothing of OLBRIX), audio, app, ui.
+A file may include its own layer and the layers the table below allows; main.cpp at the top of
+SRC may include anything. Inside src/ui the folders may include each other in one direction only:
+no cycle. With --qtcore, every <Q...> header a core file includes must be one of QtCore's.
+Prints one line per violation and exits 1 when there is any.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+ALLOWED = {
+    "core": {"core"},
+    "platform": {"platform"},
+    "audio": {"audio", "core", "platform"},
+    "app": {"app", "audio", "core", "platform"},
+    "ui": {"ui", "app", "audio", "core", "platform"},
+}
+QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+ANGLED = re.compile(r"^\s*#\s*include\s+<(Q[^>]*)>")
+
+
+def sources(src):
+    for folder, _, files in os.walk(src):
+        for name in sorted(files):
+            if name.endswith((".h", ".cpp")):
+                yield os.path.join(folder, name)
+
+
+def includes(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            quoted = QUOTED.match(line)
+            if quoted:
+                yield number, "quoted", quoted.group(1)
+            angled = ANGLED.match(line)
+            if angled:
+                yield number, "qt", angled.group(1)
+
+
+def ui_cycles(edges):
+    """Every strongly connected group of more than one folder, each as a sorted list."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for target in sorted(edges.get(node, ())):
+            if target not in index:
+                visit(target)
+                low[node] = min(low[node], low[target])
+            elif target in on_stack:
+                low[node] = min(low[node], index[target])
+        if low[node] == index[node]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == node:
+                    break
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    return groups
+
+
+def check(src, qtcore=None):
+    problems = []
+    ui_edges = {}
+    ui_witness = {}
+    for path in sources(src):
+        relative = os.path.relpath(path, src).replace(os.sep, "/")
+        parts = relative.split("/")
+        layer = parts[0] if len(parts) > 1 else None
+        if layer not in ALLOWED:
+            continue  # main.cpp and anything outside the layers
+        for number, kind, target in includes(path):
+            where = f"src/{relative}:{number}"
+            if kind == "qt":
+                if layer == "core" and qtcore and not os.path.exists(os.path.join(qtcore, target)):
+                    problems.append(f"{where}: core includes <{target}>, which is not QtCore")
+                continue
+            target_layer = target.split("/")[0]
+            if target_layer not in ALLOWED or "/" not in target:
+                continue  # a header beside the file, or a library's
+            if target_layer not in ALLOWED[layer]:
+                problems.append(f'{where}: {layer} includes "{target}": {target_layer} is not below it')
+            elif layer == "ui" and target_layer == "ui" and len(parts) > 2 and target.count("/") > 1:
+                here, there = parts[1], target.split("/")[1]
+                if here != there:
+                    ui_edges.setdefault(here, set()).add(there)
+                    ui_witness.setdefault((here, there), f"{where} includes \"{target}\"")
+    for group in ui_cycles(ui_edges):
+        links = [ui_witness[(a, b)] for a in group for b in group if (a, b) in ui_witness]
+        problems.append("cycle between src/ui folders " + " <-> ".join(group) + ": " + "; ".join(links))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("src")
+    parser.add_argument("--qtcore", help="QtCore's include folder")
+    arguments = parser.parse_args()
+    problems = check(arguments.src, arguments.qtcore)
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} include(s) break the layer rules (docs/ARCHITECTURE.md, Layers)")
+        return 1
+    print("layers: every include points downwards, no cycle between src/ui folders")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

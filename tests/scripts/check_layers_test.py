@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""The layer checker against small made-up trees: a clean tree passes, and each kind of forbidden
+include (a lower layer reaching up, core reaching past QtCore, a cycle between src/ui folders)
+fails, naming the file and line.
+
+    check_layers_test.py CHECKER QTCORE_DIR
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECKER, QTCORE = sys.argv[1], sys.argv[2]
+
+# One file per layer and ui folder, each including only what it may.
+CLEAN = {
+    "core/Value.h": ['<QString>'],
+    "platform/hal/Server.h": ['"platform/dispatch/Queue.h"', "<QObject>"],
+    "platform/dispatch/Queue.h": [],
+    "audio/Engine.h": ['"core/Value.h"', '"platform/hal/Server.h"'],
+    "app/Controller.h": ['"audio/Engine.h"', '"core/Value.h"'],
+    "ui/widgets/Meter.h": ['"app/Controller.h"', "<QWidget>"],
+    "ui/list/View.cpp": ['"ui/widgets/Meter.h"', '"ui/list/Row.h"', '"Beside.h"'],
+    "ui/list/Row.h": [],
+    "ui/shell/Shell.cpp": ['"ui/list/View.h"', '"ui/widgets/Meter.h"'],
+    "main.cpp": ['"ui/shell/Shell.h"'],
+}
+
+# (file, include, what the report must say beyond the file and line; None: the added line itself)
+FORBIDDEN = [
+    ("core/Value.h", '"platform/hal/Server.h"', None),
+    ("core/Value.h", '"ui/list/Row.h"', None),
+    ("core/Value.h", "<QWidget>", None),
+    ("platform/hal/Server.h", '"core/Value.h"', None),
+    ("platform/hal/Server.h", '"audio/Engine.h"', None),
+    ("audio/Engine.h", '"app/Controller.h"', None),
+    ("audio/Engine.h", '"ui/widgets/Meter.h"', None),
+    ("app/Controller.h", '"ui/widgets/Meter.h"', None),
+    ("ui/widgets/Meter.h", '"ui/list/Row.h"', "cycle between src/ui folders list <-> widgets"),
+    ("ui/list/Row.h", '"ui/shell/Shell.h"', "cycle between src/ui folders list <-> shell"),
+]
+
+
+def write_tree(root, extra=None):
+    for name, targets in CLEAN.items():
+        lines = [f"#include {t}" for t in targets]
+        if extra and extra[0] == name:
+            lines.append(f"#include {extra[1]}")
+        path = os.path.join(root, "src", name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write("#pragma once\n" + "\n".join(lines) + "\n")
+
+
+def run(root):
+    done = subprocess.run([sys.executable, CHECKER, os.path.join(root, "src"), "--qtcore", QTCORE],
+                          capture_output=True, text=True)
+    return done.returncode, done.stdout
+
+
+failures = []
+with tempfile.TemporaryDirectory() as root:
+    write_tree(root)
+    code, out = run(root)
+    if code != 0:
+        failures.append(f"the clean tree failed:\n{out}")
+for name, target, expected in FORBIDDEN:
+    # The added include is the file's last line, after "#pragma once" and its allowed ones.
+    line = f"src/{name}:{len(CLEAN[name]) + 2}: {name.split('/')[0]} includes {target}"
+    expected = expected or line
+    with tempfile.TemporaryDirectory() as root:
+        write_tree(root, (name, target))
+        code, out = run(root)
+        if code != 1 or expected not in out:
+            failures.append(f"{name} + {target}: exit {code}, wanted a report naming '{expected}':\n{out}")
+
+for failure in failures:
+    print(failure)
+print(f"{len(FORBIDDEN) + 1 - len(failures)} of {len(FORBIDDEN) + 1} cases as expected")
+sys.exit(1 if failures else 0)
