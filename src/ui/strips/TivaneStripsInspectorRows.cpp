@@ -12,14 +12,14 @@ constexpr int kLetteredRows = 8;
 constexpr int kMinimumRows = 5;
 } // namespace
 
-std::vector<TivaneStripsInsertRow> tivaneStripsInspectorInsertRows(const std::vector<InsertSlot>& inserts)
+std::vector<TivaneStripsInsertRowSpec> tivaneStripsInspectorInsertRows(const std::vector<InsertSlot>& inserts)
 {
     const int count = static_cast<int>(inserts.size());
     const int rows = std::max(kMinimumRows, count + 1);
-    std::vector<TivaneStripsInsertRow> result;
+    std::vector<TivaneStripsInsertRowSpec> result;
     result.reserve(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
-        TivaneStripsInsertRow row;
+        TivaneStripsInsertRowSpec row;
         row.index = i;
         row.letter = i < kLetteredRows ? QString(QChar(u'a' + i)) : QString::number(i + 1);
         if (i < count) {

@@ -9,8 +9,10 @@
 #include "ui/strips/TivaneStripsCard.h"
 #include "ui/strips/TivaneStripsDestinationStrip.h"
 #include "ui/strips/TivaneStripsFocus.h"
+#include "ui/strips/TivaneStripsFocusBanner.h"
 #include "ui/strips/TivaneStripsFooter.h"
 #include "ui/strips/TivaneStripsHeader.h"
+#include "ui/strips/TivaneStripsInspector.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsRule.h"
@@ -88,8 +90,8 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(m_header, &TivaneStripsHeader::layoutChosen, this, &TivaneStripsView::setStripsLayout);
     screen->addWidget(m_header);
     screen->addWidget(new TivaneStripsRule(Qt::Horizontal, this));
-    m_banner = new QWidget(this);
-    m_banner->hide();
+    const auto focusOn = [this](const TivaneStripsID& focus) { setStripFocus(focus); };
+    m_banner = new TivaneStripsFocusBanner(m_model, focusOn, this);
     screen->addWidget(m_banner);
 
     auto* body = new QHBoxLayout;
@@ -123,9 +125,9 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     m_area->viewport()->installEventFilter(this);
     body->addWidget(m_area, 1);
     body->addWidget(new TivaneStripsRule(Qt::Vertical, this));
-    m_inspector = new QWidget(this);
+    m_inspector = new TivaneStripsInspector(m_model,
+        { m_mutedGains, m_presetName, focusOn, [this](const QString& id) { requestPlugin(id); } }, this);
     m_inspector->setFixedWidth(296);
-    paintBackground(m_inspector, Tivane::panel);
     body->addWidget(m_inspector);
     screen->addLayout(body, 1);
 
@@ -138,6 +140,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&chain, &MasterChainController::channelsChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::destinationsChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::isBusyChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MasterChainController::presetNamesChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::statusLineChanged, m_footer, &TivaneStripsFooter::sync);
     connect(&chain, &MasterChainController::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
     // The PDC chip is read when the header redraws for what it observes, never on a timer.
@@ -145,6 +148,11 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&chain, &MasterChainController::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
     connect(&capture, &CaptureController::isRecordingChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::sourceChanged, this, &TivaneStripsView::refresh);
+    connect(&capture, &CaptureController::elapsedChanged, m_inspector, &TivaneStripsInspector::syncCapture);
+    connect(
+        &capture, &CaptureController::statusLineChanged, m_inspector, &TivaneStripsInspector::syncCapture);
+    connect(
+        &capture, &CaptureController::lastRecordingChanged, m_inspector, &TivaneStripsInspector::syncCapture);
     // Presence follows the lists as they publish: OUT's offline count, IN, the sub-labels.
     connect(&m_model, &ViewModel::devicesChanged, this, &TivaneStripsView::refresh);
     connect(&m_model, &ViewModel::processesChanged, this, &TivaneStripsView::refresh);
@@ -180,14 +188,17 @@ void TivaneStripsView::setStripsLayout(TivaneStripsLayout layout)
 void TivaneStripsView::followSelection()
 {
     MasterChainController& chain = m_model.chain();
-    setStripFocus(
-        syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus));
+    m_focus
+        = syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus);
+    refresh(); // the banner shows the selection, whether or not the focus moved
 }
 
 void TivaneStripsView::refresh()
 {
     syncStrips();
     arrange();
+    m_banner->sync();
+    m_inspector->sync(m_focus);
     m_footer->sync();
     m_emptyNote->setVisible(m_layout == TivaneStripsLayout::rack && m_model.chain().channels().empty());
     m_emptyNote->raise();

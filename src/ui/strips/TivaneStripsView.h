@@ -18,6 +18,8 @@ namespace olbrix {
 
 class PluginPickerSheet;
 class TivaneStripsAddTile;
+class TivaneStripsFocusBanner;
+class TivaneStripsInspector;
 class TivaneStripsCardRow;
 class TivaneStripsDestinationStrip;
 class TivaneStripsEmptyNote;
@@ -48,12 +50,14 @@ public:
     const std::optional<TivaneStripsPluginTarget>& pluginTarget() const { return m_pluginTarget; }
     PluginPickerSheet* pluginSheet() const { return m_sheet; }
     const QHash<QString, float>& mutedGains() const { return m_mutedGains; }
+    // The chain-preset name field's text, kept across focus changes.
+    const QString& presetName() const { return m_presetName; }
 
     // What it shows (tests).
     TivaneStripsHeader* header() const { return m_header; }
     TivaneStripsFooter* footer() const { return m_footer; }
-    QWidget* banner() const { return m_banner; }
-    QWidget* inspector() const { return m_inspector; }
+    TivaneStripsFocusBanner* banner() const { return m_banner; }
+    TivaneStripsInspector* inspector() const { return m_inspector; }
     QScrollArea* stripArea() const { return m_area; }
     TivaneStripsSourceStrip* sourceStrip(const QString& channelID) const
     {
@@ -91,10 +95,11 @@ private:
     TivaneStripsLayout m_layout = TivaneStripsLayout::rack;
     std::optional<TivaneStripsPluginTarget> m_pluginTarget;
     QHash<QString, float> m_mutedGains;
+    QString m_presetName;
     QPointer<PluginPickerSheet> m_sheet;
 
     TivaneStripsHeader* m_header = nullptr;
-    QWidget* m_banner = nullptr;
+    TivaneStripsFocusBanner* m_banner = nullptr;
     QScrollArea* m_area = nullptr;
     TivaneStripsCardRow* m_content = nullptr;
     QLabel* m_sourcesLabel = nullptr;
@@ -106,7 +111,7 @@ private:
     TivaneStripsTrunk* m_trunk = nullptr;
     TivaneStripsAddTile* m_addTile = nullptr;
     TivaneStripsEmptyNote* m_emptyNote = nullptr;
-    QWidget* m_inspector = nullptr;
+    TivaneStripsInspector* m_inspector = nullptr;
     TivaneStripsFooter* m_footer = nullptr;
     QHash<QString, TivaneStripsSourceStrip*> m_sources;
     QHash<QString, TivaneStripsDestinationStrip*> m_destinations;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "app/chain/MasterChainController.h"
+#include "app/plugins/PluginWindowManager.h"
+#include "audio/AudioUnitCatalog.h"
+#include "platform/au/BuiltInEffects.h"
+#include "platform/dispatch/MainPump.h"
 #include "ui/ViewWorld.h"
 #include "ui/strips/TivaneStripsAddTile.h"
 #include "ui/strips/TivaneStripsDestinationStrip.h"
@@ -23,6 +27,7 @@ class StripsFixture : public ::testing::Test {
 protected:
     ~StripsFixture() override
     {
+        PluginWindowManager::shared().closeAll();
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -46,6 +51,34 @@ protected:
     {
         chain().addChannel(AppSource { model.world.appA }, QStringLiteral("app-a"));
         return appID(model.world.appA);
+    }
+
+    // The catalogue's descriptor of the installed effect with this subtype.
+    static AudioUnitDescriptor installed(au::FourCharCode subtype)
+    {
+        static const auto effects = AudioUnitCatalog::installedEffects();
+        const QString code = QStringLiteral(":%1:").arg(subtype, 8, 16, QLatin1Char('0'));
+        for (const auto& effect : effects)
+            if (effect.id.contains(code))
+                return effect;
+        ADD_FAILURE() << "not installed";
+        return {};
+    }
+
+    // Loads an effect into a destination's chain and waits for the outcome.
+    void load(const AudioUnitDescriptor& descriptor, const QString& destinationID = QStringLiteral("main"))
+    {
+        chain().addPlugin(descriptor, destinationID);
+        EXPECT_TRUE(dispatch::pumpMainUntil([this] { return !chain().isBusy(); }));
+    }
+
+    QStringList insertNames(const QString& destinationID = QStringLiteral("main"))
+    {
+        QStringList names;
+        const auto destination = chain().destination(destinationID);
+        for (const auto& slot : destination->chain.slotList())
+            names.append(slot.name);
+        return names;
     }
 
     TivaneStripsSourceStrip* source(const QString& id) const { return view->sourceStrip(id); }
@@ -87,7 +120,9 @@ protected:
 
     void screenshot(const QString& name)
     {
-        QApplication::processEvents();
+        // Layouts settle over a few rounds of posted requests (a child hidden inside a page).
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
         EXPECT_TRUE(view->grab().save(artifactPath(name)));
     }
 

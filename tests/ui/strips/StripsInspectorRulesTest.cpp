@@ -32,7 +32,7 @@ QString nameOf(const AudioProcessInfo& process)
     return QStringLiteral("Player %1").arg(process.pid);
 }
 
-TEST(StripsBanner, ContentTable)
+TEST(StripsBannerRules, ContentTable)
 {
     const QList<AudioProcessInfo> processes { AudioProcessInfo { 40, 4242, std::nullopt, true, false } };
     QList<AudioDeviceInfo> devices { device(9, QStringLiteral("in"), QStringLiteral("Line In"), 2, 0),
@@ -96,7 +96,7 @@ TEST(StripsBanner, ContentTable)
     EXPECT_EQ(output->deviceUID, QStringLiteral("usb"));
 }
 
-TEST(StripsInspector, PageChoice)
+TEST(StripsInspectorRules, PageChoice)
 {
     const std::vector<MixChannel> channels { channel(SystemMixSource {}) };
     std::vector<MixDestination> destinations(1);
@@ -128,7 +128,7 @@ TEST(StripsInspector, PageChoice)
                     .startsWith(QStringLiteral("The whole system, tapped once.")));
 }
 
-TEST(StripsInspector, InsertRowsAndLetters)
+TEST(StripsInspectorRules, InsertRowsAndLetters)
 {
     const struct {
         int inserts;
@@ -164,7 +164,7 @@ TEST(StripsInspector, InsertRowsAndLetters)
     EXPECT_FALSE(single[0].canMoveDown);
 }
 
-TEST(StripsInspector, DelayValuesAndColours)
+TEST(StripsInspectorRules, DelayValuesAndColours)
 {
     const std::vector<InsertSlot> inserts { InsertSlot { QUuid::createUuid(), {}, {}, {}, false },
         InsertSlot { QUuid::createUuid(), {}, {}, {}, true } };

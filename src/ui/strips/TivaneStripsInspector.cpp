@@ -1,0 +1,113 @@
+#include "ui/strips/TivaneStripsInspector.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsDestinationPage.h"
+#include "ui/strips/TivaneStripsInspectorPage.h"
+#include "ui/strips/TivaneStripsLook.h"
+#include "ui/strips/TivaneStripsPageWidgets.h"
+#include "ui/strips/TivaneStripsSourcePage.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+TivaneStripsInspector::TivaneStripsInspector(ViewModel& model, Screen screen, QWidget* parent)
+    : QScrollArea(parent)
+    , m_model(model)
+    , m_screen(std::move(screen))
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, Tivane::panel);
+    content->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setPalette(palette);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(18);
+    m_column->addStretch(1);
+    setWidget(content);
+}
+
+void TivaneStripsInspector::clearPage()
+{
+    if (m_page) {
+        m_column->removeWidget(m_page);
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_page = nullptr;
+    m_sourcePage = nullptr;
+    m_destinationPage = nullptr;
+    m_gone = nullptr;
+    m_goneHint = nullptr;
+}
+
+void TivaneStripsInspector::sync(const TivaneStripsID& focus)
+{
+    MasterChainController& chain = m_model.chain();
+    const auto choice = tivaneStripsInspectorPage(focus, chain.channels(), chain.destinations());
+    const QString key = QString::number(static_cast<int>(choice.kind)) + u':' + choice.id;
+    if (key != m_pageKey) {
+        clearPage();
+        m_pageKey = key;
+        switch (choice.kind) {
+        case TivaneStripsInspectorPage::Kind::source:
+            m_page = m_sourcePage
+                = new TivaneStripsSourcePage(m_model, m_screen.mutedGains, m_screen.setFocus);
+            break;
+        case TivaneStripsInspectorPage::Kind::destination:
+            m_page = m_destinationPage = new TivaneStripsDestinationPage(
+                m_model, m_screen.presetName, m_screen.setFocus, m_screen.requestPlugin);
+            break;
+        case TivaneStripsInspectorPage::Kind::gone: {
+            m_page = new QWidget;
+            auto* notice = new QVBoxLayout(m_page);
+            notice->setContentsMargins(0, 0, 0, 0);
+            notice->setSpacing(6);
+            m_gone = tivaneStripsWrappedText(choice.goneMessage, 12, Tivane::dim, m_page);
+            m_goneHint = tivaneStripsWrappedText(QStringLiteral("Pick another strip in the rack."), 11,
+                TivaneStripsLook::withOpacity(Tivane::dim, 0.7), m_page);
+            notice->addWidget(m_gone);
+            notice->addWidget(m_goneHint);
+            break;
+        }
+        }
+        m_column->insertWidget(0, m_page);
+        m_page->show();
+    }
+    if (m_sourcePage) {
+        for (const auto& channel : chain.channels())
+            if (channel.id == choice.id) {
+                m_sourcePage->sync(channel);
+                break;
+            }
+    }
+    if (m_destinationPage)
+        m_destinationPage->sync(*chain.destination(choice.id));
+}
+
+void TivaneStripsInspector::syncCapture()
+{
+    if (m_sourcePage)
+        m_sourcePage->syncCapture();
+}
+
+QString TivaneStripsInspector::goneMessage() const
+{
+    return m_gone ? m_gone->text() : QString();
+}
+
+QString TivaneStripsInspector::goneHint() const
+{
+    return m_goneHint ? m_goneHint->text() : QString();
+}
+
+} // namespace olbrix

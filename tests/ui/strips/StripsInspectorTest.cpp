@@ -1,0 +1,463 @@
+#include "StripsFixture.h"
+#include "app/capture/CaptureController.h"
+#include "support/au/ControlledComponent.h"
+#include "ui/palettes/Native.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsDestinationPage.h"
+#include "ui/strips/TivaneStripsInsertRow.h"
+#include "ui/strips/TivaneStripsInspector.h"
+#include "ui/strips/TivaneStripsNamePlate.h"
+#include "ui/strips/TivaneStripsPageWidgets.h"
+#include "ui/strips/TivaneStripsSourcePage.h"
+#include "ui/strips/TivaneStripsTinyButton.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <unistd.h>
+
+namespace olbrix::test {
+namespace {
+
+using StripsInspector = StripsFixture;
+const QString kMain = QStringLiteral("main");
+
+TivaneStripsSourcePage* sourcePage(TivaneStripsView& v)
+{
+    return v.inspector()->sourcePage();
+}
+
+TivaneStripsDestinationPage* destinationPage(TivaneStripsView& v)
+{
+    return v.inspector()->destinationPage();
+}
+
+TEST_F(StripsInspector, AStripThatWentLeavesANotice)
+{
+    auto& v = show();
+    for (const TivaneStripsLayout layout : TivaneStripsLayouts::allCases) {
+        v.setStripsLayout(layout);
+        v.setStripFocus(TivaneStripsID::source(QStringLiteral("app.999")));
+        EXPECT_EQ(v.inspector()->goneMessage(), QStringLiteral("That source left the mix."));
+        EXPECT_EQ(v.inspector()->goneHint(), QStringLiteral("Pick another strip in the rack."));
+    }
+    chain().addSend();
+    destination(QStringLiteral("send.1"))->fxButton()->click(); // focuses it (and opens the picker)
+    v.pluginSheet()->reject();
+    settle();
+    ASSERT_TRUE(destinationPage(v));
+    destination(QStringLiteral("send.1"))->removeButton()->click();
+    settle();
+    EXPECT_EQ(v.inspector()->goneMessage(), QStringLiteral("That destination was removed."));
+    EXPECT_EQ(v.stripFocus(), TivaneStripsID::destination(QStringLiteral("send.1"))); // nothing moves it
+}
+
+TEST_F(StripsInspector, TheSourcePageFaderFollowsTheGainLaw)
+{
+    const QString a = addA();
+    auto& v = show({ SourceKind { AppSource { model.world.appA } } });
+    TivaneStripsSourcePage* page = sourcePage(v);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->header()->mark(), QStringLiteral("APP"));
+    EXPECT_EQ(page->header()->kind(), QStringLiteral("SOURCE \u00B7 in the mix"));
+    QSlider* slider = page->slider();
+    const auto gain = [&] { return chain().channels()[0].gain; };
+
+    const struct {
+        float gain;
+        QString trailing;
+        int value;
+    } shown[] = {
+        { 0.0f, QStringLiteral("\u2212\u221E dB"), 0 },
+        { 1.0f, QStringLiteral("+0.0 dB"),
+            static_cast<int>(std::lround(60.0 / 66.0 * TivaneStripsSourcePage::kSteps)) },
+        { 2.0f, QStringLiteral("+6.0 dB"), TivaneStripsSourcePage::kSteps },
+        { 4.0f, QStringLiteral("+12.0 dB"), TivaneStripsSourcePage::kSteps },
+    };
+    for (const auto& c : shown) {
+        chain().setGain(a, c.gain);
+        EXPECT_EQ(page->faderSection()->trailing(), c.trailing);
+        EXPECT_EQ(slider->value(), c.value) << c.gain;
+        EXPECT_EQ(gain(), c.gain) << "showing a gain never writes it";
+    }
+
+    chain().setGain(a, 0.0f);
+    page->unityButton()->click();
+    EXPECT_EQ(gain(), 1.0f);
+    EXPECT_EQ(page->faderSection()->trailing(), QStringLiteral("+0.0 dB"));
+    slider->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(gain(), 0.0f); // silence, not −60 dB
+    slider->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_NEAR(gain(), std::pow(10.0, 6.0 / 20.0), 1e-6);
+
+    // While the user holds the slider, the model is not written into it.
+    slider->setSliderDown(true);
+    const int held = slider->value();
+    chain().setGain(a, 0.5f);
+    EXPECT_EQ(slider->value(), held);
+    slider->setSliderDown(false);
+    chain().setGain(a, 0.25f);
+    EXPECT_NE(slider->value(), held);
+}
+
+TEST_F(StripsInspector, TheSourcePageRoutesAndRemovesAMutedSource)
+{
+    const QString a = addA();
+    chain().addSend();
+    auto& v = show({ SourceKind { AppSource { model.world.appA } } });
+    TivaneStripsSourcePage* page = sourcePage(v);
+    ASSERT_TRUE(page->outputRow(kMain));
+    EXPECT_TRUE(page->outputRow(kMain)->isOn());
+    EXPECT_EQ(page->outputRow(kMain)->tag(), QStringLiteral("MAIN"));
+    EXPECT_EQ(page->outputRow(kMain)->tint(), Tivane::accent);
+    EXPECT_FALSE(page->outputRow(QStringLiteral("send.1"))->isOn());
+    EXPECT_EQ(page->outputRow(QStringLiteral("send.1"))->tag(), QStringLiteral("SEND"));
+    EXPECT_EQ(page->outputRow(QStringLiteral("send.1"))->tint(), Tivane::warn);
+    page->outputRow(QStringLiteral("send.1"))->click();
+    EXPECT_TRUE(chain().isRouted(a, QStringLiteral("send.1")));
+    page->addDestinationButton()->click();
+    ASSERT_TRUE(page->outputRow(QStringLiteral("send.2")));
+    EXPECT_FALSE(page->outputRow(QStringLiteral("send.2"))->isOn());
+    EXPECT_EQ(v.stripFocus(), TivaneStripsID::source(a));
+    EXPECT_TRUE(page->note()->text().startsWith(QStringLiteral("Per-app capture.")));
+
+    source(a)->muteButton()->click();
+    ASSERT_TRUE(v.mutedGains().contains(a));
+    QPointer<TivaneStripsSourcePage> gone = page;
+    page->removeButton()->click();
+    EXPECT_TRUE(chain().channels().empty());
+    EXPECT_FALSE(v.mutedGains().contains(a));
+    EXPECT_EQ(v.stripFocus(), TivaneStripsID::destination(kMain));
+    ASSERT_TRUE(destinationPage(v));
+    settle();
+    EXPECT_FALSE(gone);
+}
+
+TEST_F(StripsInspector, TheRecordButtonTakesThisSourceAndLeavesAnotherTakeAlone)
+{
+    const QString a = addA();
+    chain().addChannel(AppSource { model.world.appB }, QStringLiteral("app-b"));
+    const QString b = appID(model.world.appB);
+    auto& v = show({ SourceKind { AppSource { model.world.appA } } });
+    CaptureController& capture = model.capture();
+    TivaneStripsRecordButton* record = sourcePage(v)->recordButton();
+    EXPECT_EQ(record->text(), QStringLiteral("Record this source"));
+    EXPECT_EQ(record->elapsed(), QString());
+    EXPECT_FALSE(sourcePage(v)->revealButton());
+
+    record->click();
+    ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
+    EXPECT_EQ(record->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(record->elapsed(), QStringLiteral("0.0 s"));
+    model.world.advance(0.5);
+    capture.refreshMeter();
+    EXPECT_EQ(record->elapsed(), QString::asprintf("%.1f s", capture.elapsed()));
+
+    // B's page while A records: A's time shows, the button does not offer to stop, and does nothing.
+    v.setStripFocus(TivaneStripsID::source(b));
+    record = sourcePage(v)->recordButton();
+    EXPECT_EQ(record->text(), QStringLiteral("Record this source"));
+    EXPECT_EQ(record->elapsed(), QString::asprintf("%.1f s", capture.elapsed()));
+    record->click();
+    record->click();
+    EXPECT_TRUE(capture.isRecording());
+    EXPECT_EQ(capture.source(), CaptureController::Source { SourceKind { AppSource { model.world.appA } } });
+    EXPECT_EQ(sourcePage(v)->recordButton()->text(), QStringLiteral("Record this source"));
+
+    v.setStripFocus(TivaneStripsID::source(a));
+    sourcePage(v)->recordButton()->click();
+    ASSERT_FALSE(capture.isRecording());
+    ASSERT_TRUE(sourcePage(v)->revealButton()); // after a stop
+    EXPECT_EQ(sourcePage(v)->captureStatus()->text(), capture.statusLine());
+    sourcePage(v)->recordButton()->click();
+    ASSERT_TRUE(capture.isRecording());
+    EXPECT_FALSE(sourcePage(v)->revealButton()); // gone when a take starts
+    capture.stop();
+}
+
+TEST_F(StripsInspector, SystemMixAndInputPagesHaveTheirMarksAndNotes)
+{
+    chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
+    chain().addChannel(InputDeviceSource { model.world.lineIn }, QStringLiteral("Line In"));
+    auto& v = show();
+    v.setStripFocus(TivaneStripsID::source(QStringLiteral("sys")));
+    EXPECT_EQ(sourcePage(v)->header()->mark(), QStringLiteral("SYS"));
+    EXPECT_TRUE(sourcePage(v)->note()->text().startsWith(QStringLiteral("The whole system, tapped once.")));
+    v.setStripFocus(TivaneStripsID::source(QStringLiteral("dev.%1").arg(model.world.lineIn)));
+    EXPECT_EQ(sourcePage(v)->header()->mark(), QStringLiteral("HW"));
+    EXPECT_TRUE(sourcePage(v)->note()->text().startsWith(QStringLiteral("Analog in.")));
+}
+
+TEST_F(StripsInspector, DestinationPagesShowTheirOwnSections)
+{
+    chain().addSend();
+    auto& v = show();
+    ASSERT_TRUE(destinationPage(v));
+    EXPECT_EQ(destinationPage(v)->header()->mark(), QStringLiteral("MAIN"));
+    EXPECT_EQ(destinationPage(v)->header()->kind(), QStringLiteral("DESTINATION \u00B7 monitor bus"));
+    EXPECT_EQ(destinationPage(v)->sectionTitles(),
+        (QStringList { QStringLiteral("OUTPUT ASSIGNMENT"), QStringLiteral("INSERTS"),
+            QStringLiteral("FEEDING IT"), QStringLiteral("DELAY"), QStringLiteral("CHAIN PRESETS") }));
+    EXPECT_TRUE(destinationPage(v)->nothingFeeding()->isVisibleTo(destinationPage(v)));
+    EXPECT_EQ(destinationPage(v)->readout(3)->value(), QStringLiteral("0"));
+    EXPECT_EQ(destinationPage(v)->readout(3)->tint(), Tivane::bad);
+
+    v.setStripFocus(TivaneStripsID::destination(QStringLiteral("send.1")));
+    TivaneStripsDestinationPage* page = destinationPage(v);
+    EXPECT_EQ(page->header()->mark(), QStringLiteral("SEND"));
+    EXPECT_EQ(page->header()->kind(), QStringLiteral("DESTINATION \u00B7 send"));
+    EXPECT_EQ(page->sectionTitles(),
+        (QStringList { QStringLiteral("NAME"), QStringLiteral("OUTPUT ASSIGNMENT"), QStringLiteral("INSERTS"),
+            QStringLiteral("FEEDING IT"), QStringLiteral("DELAY"), QStringLiteral("STRIP") }));
+    EXPECT_EQ(page->outputSummary()->text(), QStringLiteral("No output \u2014 goes nowhere yet."));
+    EXPECT_EQ(page->readout(4)->value(), QStringLiteral("0"));
+    EXPECT_EQ(page->readout(4)->tint(), Tivane::bad);
+
+    // Output rows: the visible devices by name, their transport as the tag.
+    ASSERT_TRUE(page->outputRow(model.world.usb));
+    EXPECT_EQ(page->outputRow(model.world.usb)->tag(), QStringLiteral("Built-in"));
+    page->outputRow(model.world.usb)->click();
+    EXPECT_EQ(chain().destination(QStringLiteral("send.1"))->outputUIDs,
+        (QStringList { QString::fromStdString(MixWorld::usbUID) }));
+    EXPECT_TRUE(page->outputRow(model.world.usb)->isOn());
+    EXPECT_EQ(page->outputSummary()->text(), QStringLiteral("1 output \u2014 playing direct, no aggregate."));
+
+    // The feeders: every source, on where it feeds this destination.
+    const QString a = addA();
+    EXPECT_FALSE(page->nothingFeeding()->isVisibleTo(page));
+    ASSERT_TRUE(page->feederRow(a));
+    EXPECT_FALSE(page->feederRow(a)->isOn());
+    EXPECT_EQ(page->feederRow(a)->tag(), QStringLiteral("APP"));
+    page->feederRow(a)->click();
+    EXPECT_TRUE(chain().isRouted(a, QStringLiteral("send.1")));
+    EXPECT_EQ(page->readout(3)->value(), QStringLiteral("1"));
+    EXPECT_EQ(page->readout(3)->tint(), Tivane::text);
+}
+
+TEST_F(StripsInspector, InsertRowsCountLetterAndMove)
+{
+    auto& v = show();
+    const struct {
+        int inserts;
+        int rows;
+        QString last;
+    } counts[] = { { 0, 5, QStringLiteral("e") }, { 4, 5, QStringLiteral("e") },
+        { 5, 6, QStringLiteral("f") }, { 9, 10, QStringLiteral("10") } };
+    const auto trim = installed(au::kSubtypeTrim);
+    int loaded = 0;
+    for (const auto& c : counts) {
+        for (; loaded < c.inserts; ++loaded)
+            load(trim);
+        TivaneStripsDestinationPage* page = destinationPage(v);
+        ASSERT_EQ(page->insertRowCount(), c.rows);
+        EXPECT_EQ(page->insertRow(c.rows - 1)->letter(), c.last);
+        EXPECT_TRUE(page->insertRow(c.rows - 1)->emptyButton());
+        if (c.inserts == 9) {
+            EXPECT_EQ(page->insertRow(8)->letter(), QStringLiteral("9"));
+        }
+    }
+    EXPECT_EQ(destinationPage(v)->readout(1)->value(), QStringLiteral("9"));
+    EXPECT_FALSE(destinationPage(v)->insertRow(0)->upButton()->isEnabled());
+    EXPECT_FALSE(destinationPage(v)->insertRow(8)->downButton()->isEnabled());
+    EXPECT_TRUE(destinationPage(v)->insertRow(8)->upButton()->isEnabled());
+}
+
+TEST_F(StripsInspector, InsertControlsMoveBypassAndRemove)
+{
+    auto& v = show();
+    load(installed(au::kSubtypeTrim));
+    load(installed(au::kSubtypeParametricEQ));
+    load(installed(au::kSubtypeLimiter));
+    const QStringList abc = insertNames();
+    ASSERT_EQ(abc.size(), 3);
+    TivaneStripsDestinationPage* page = destinationPage(v);
+    page->insertRow(0)->downButton()->click();
+    EXPECT_EQ(insertNames(), (QStringList { abc[1], abc[0], abc[2] }));
+    page->insertRow(1)->upButton()->click(); // back to a, b, c
+    page->insertRow(2)->upButton()->click();
+    EXPECT_EQ(insertNames(), (QStringList { abc[0], abc[2], abc[1] }));
+
+    TivaneStripsInsertRow* row = page->insertRow(0);
+    EXPECT_EQ(row->nameButton()->toolTip(),
+        QStringLiteral("Open %1 \u2014 %2")
+            .arg(abc[0], chain().destination(kMain)->chain.slotList()[0].manufacturer));
+    row->bypassButton()->click();
+    EXPECT_TRUE(chain().destination(kMain)->chain.slotList()[0].isBypassed);
+    EXPECT_EQ(row->bypassButton()->tint(), Tivane::warn);
+    EXPECT_EQ(page->readout(1)->value(), QStringLiteral("3"));
+    EXPECT_EQ(page->readout(2)->value(), QStringLiteral("2"));
+
+    row->removeButton()->click();
+    EXPECT_EQ(insertNames(), (QStringList { abc[2], abc[1] }));
+    settle();
+    EXPECT_EQ(page->insertRowCount(), 5);
+
+    // An empty row asks for the picker for this destination.
+    page->insertRow(4)->emptyButton()->click();
+    ASSERT_TRUE(v.pluginTarget());
+    EXPECT_EQ(v.pluginTarget()->id, kMain);
+    v.pluginSheet()->reject();
+    settle();
+}
+
+TEST_F(StripsInspector, TheReportedLatencyIsJudgedAgainstFifteenMilliseconds)
+{
+    auto& server = model.world.server();
+    for (const auto& [uid, frames] : { std::pair { "strips.720", 720u }, std::pair { "strips.730", 730u } }) {
+        hal::DeviceSpec spec;
+        spec.uid = uid;
+        spec.name = uid;
+        spec.outputStreams = { 2 };
+        spec.latencyFrames = frames;
+        server.addDevice(spec);
+    }
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return model.outputDevices().size() == 5; }));
+    addA();
+    chain().setOutputs({ QStringLiteral("strips.720") }, kMain);
+    auto& v = show();
+    EXPECT_EQ(destinationPage(v)->readout(0)->value(), QStringLiteral("0.0 ms"));
+    EXPECT_EQ(destinationPage(v)->readout(0)->tint(), Tivane::dim);
+    EXPECT_EQ(destinationPage(v)->insertsSection()->trailing(), QString());
+
+    // The figure is read when the page is drawn, here for a change of focus.
+    const auto redraw = [&] {
+        v.setStripFocus(TivaneStripsID::source(appID(model.world.appA)));
+        v.setStripFocus(TivaneStripsID::destination(kMain));
+    };
+    chain().engage();
+    ASSERT_TRUE(chain().isEngaged());
+    redraw();
+    EXPECT_EQ(destinationPage(v)->readout(0)->value(), QStringLiteral("15.0 ms"));
+    EXPECT_EQ(destinationPage(v)->readout(0)->tint(), Tivane::warn);
+    EXPECT_EQ(destinationPage(v)->insertsSection()->trailing(), QStringLiteral("15.0 ms"));
+    chain().setOutputs({ QStringLiteral("strips.730") }, kMain);
+    redraw();
+    EXPECT_EQ(destinationPage(v)->readout(0)->value(), QStringLiteral("15.2 ms"));
+    EXPECT_EQ(destinationPage(v)->readout(0)->tint(), Tivane::bad);
+    chain().disengage();
+}
+
+TEST_F(StripsInspector, TheSendNameRenamesPerKeystrokeAndKeepsTheFocus)
+{
+    chain().addSend();
+    auto& v = show();
+    v.setStripFocus(TivaneStripsID::destination(QStringLiteral("send.1")));
+    QLineEdit* field = destinationPage(v)->nameField();
+    EXPECT_EQ(field->text(), QStringLiteral("Send 1"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Send name"));
+    v.activateWindow();
+    field->setFocus();
+    field->selectAll();
+    QStringList names;
+    for (const QChar c : QStringLiteral("Bus")) {
+        QTest::keyClicks(field, QString(c));
+        names.append(chain().destination(QStringLiteral("send.1"))->name);
+    }
+    EXPECT_EQ(names, (QStringList { QStringLiteral("B"), QStringLiteral("Bu"), QStringLiteral("Bus") }));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(destinationPage(v)->nameField(), field); // the same field, kept in place
+    EXPECT_EQ(destination(QStringLiteral("send.1"))->namePlate()->name(), QStringLiteral("Bus"));
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(chain().destination(QStringLiteral("send.1"))->name, QString());
+    EXPECT_EQ(field->text(), QString());
+}
+
+TEST_F(StripsInspector, PresetsSaveAsTypedEmptyTheFieldAndRecallWhenIdle)
+{
+    auto& v = show();
+    TivaneStripsDestinationPage* page = destinationPage(v);
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+    EXPECT_FALSE(page->recallButton()); // nothing saved yet
+
+    v.activateWindow();
+    page->presetField()->setFocus();
+    QTest::keyClicks(page->presetField(), QStringLiteral("   "));
+    EXPECT_EQ(v.presetName(), QStringLiteral("   "));
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    page->saveButton()->click();
+    EXPECT_EQ(chain().statusLine(), QStringLiteral("Saved chain '   '."));
+    EXPECT_TRUE(chain().presetNames().contains(QStringLiteral("   ")));
+    EXPECT_EQ(page->presetField()->text(), QString());
+    EXPECT_EQ(v.presetName(), QString());
+    ASSERT_TRUE(page->recallButton());
+    EXPECT_EQ(titles(page->recallButton()), chain().presetNames());
+
+    // A folder that cannot be written: the failure goes to the status line, the field empties too.
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                               .filePath(QStringLiteral("OLBRIX/Chains"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    // The superuser writes into a read-only folder: there a file stands in the folder's place.
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    QTest::keyClicks(page->presetField(), QStringLiteral("Warm"));
+    page->saveButton()->click();
+    if (superuser) {
+        QFile::remove(folder);
+        QDir().rename(folder + QStringLiteral(".away"), folder);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(chain().statusLine().startsWith(QStringLiteral("Save failed: ")))
+        << chain().statusLine().toStdString();
+    EXPECT_EQ(page->presetField()->text(), QString());
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+
+    // While a load is in flight, "Recall…" and the empty slots wait; the rest stays enabled.
+    const au::ComponentDescription held { au::kTypeEffect, au::fourCharCode("held"), au::fourCharCode("Test"),
+        0, 0 };
+    ControlledComponent component { held, "Held" };
+    component.hold();
+    chain().addPlugin(
+        AudioUnitDescriptor { AudioUnitDescriptor::componentID(held.type, held.subtype, held.manufacturer),
+            QStringLiteral("Held"), QStringLiteral("Test Maker"), QStringLiteral("Effect"), false, true,
+            false, QStringLiteral("1.0") },
+        kMain);
+    ASSERT_TRUE(chain().isBusy());
+    EXPECT_FALSE(page->recallButton()->isEnabled());
+    EXPECT_FALSE(page->insertRow(0)->emptyButton()->isEnabled());
+    EXPECT_FALSE(destination(kMain)->fxButton()->isEnabled());
+    EXPECT_TRUE(page->outputRow(model.world.speakers)->isEnabled());
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return component.requestCount() == 1; }));
+    component.answerHeld();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !chain().isBusy(); }));
+    EXPECT_TRUE(page->recallButton()->isEnabled());
+    EXPECT_TRUE(page->insertRow(1)->emptyButton()->isEnabled());
+
+    item(page->recallButton(), QStringLiteral("   "))->trigger();
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return !chain().isBusy(); }));
+    EXPECT_EQ(chain().statusLine(), QStringLiteral("Recalled '   ' \u2014 0 insert(s)."));
+}
+
+TEST_F(StripsInspector, RendersOfEachPage)
+{
+    const QString a = addA();
+    chain().addSend();
+    chain().toggleRoute(a, QStringLiteral("send.1"));
+    load(installed(au::kSubtypeTrim));
+    load(installed(au::kSubtypeParametricEQ));
+    chain().toggleBypass(chain().destination(kMain)->chain.slotList()[1].id, kMain);
+    auto& v = show({ SourceKind { AppSource { model.world.appA } } }, { 1280, 1100 });
+    screenshot(QStringLiteral("strips-page-source.png"));
+    v.setStripFocus(TivaneStripsID::destination(kMain));
+    screenshot(QStringLiteral("strips-page-main.png"));
+    v.setStripFocus(TivaneStripsID::destination(QStringLiteral("send.1")));
+    screenshot(QStringLiteral("strips-page-send.png"));
+    v.setStripFocus(TivaneStripsID::source(QStringLiteral("app.999")));
+    screenshot(QStringLiteral("strips-page-gone.png"));
+    model.select({ ChannelSelection::Output { model.world.usb } });
+    screenshot(QStringLiteral("strips-banner-output.png"));
+}
+
+} // namespace
+} // namespace olbrix::test
