@@ -1,6 +1,10 @@
 #include "platform/au/PropertyListSerialization.h"
 
-#include <limits>
+#include "platform/au/BinaryPropertyListReader.h"
+#include "platform/au/PropertyListError.h"
+#include "platform/au/PropertyListText.h"
+#include "platform/au/XmlPropertyListReader.h"
+
 #include <memory>
 #include <plist/plist.h>
 
@@ -46,87 +50,32 @@ plist_t toNode(const PropertyValue& value)
     return std::visit(NodeMaker {}, value.storage());
 }
 
-std::optional<PropertyValue> fromNode(plist_t node);
-
-std::optional<PropertyValue> fromArray(plist_t node)
+bool writableText(const std::string& text)
 {
-    PropertyArray array;
-    const uint32_t count = plist_array_get_size(node);
-    array.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto item = fromNode(plist_array_get_item(node, i));
-        if (!item)
-            return std::nullopt;
-        array.push_back(std::move(*item));
-    }
-    return PropertyValue(std::move(array));
+    return PropertyListText::isValidUtf8(text) && text.find('\0') == std::string::npos;
 }
 
-std::optional<PropertyValue> fromDictionary(plist_t node)
+bool writable(const PropertyValue& value, int depth)
 {
-    PropertyDictionary dict;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
-    std::optional<PropertyValue> result;
-    for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, iter, &key, &item);
-        if (!item) {
-            free(key);
-            result = PropertyValue(std::move(dict));
-            break;
+    if (const auto* text = value.as<std::string>())
+        return writableText(*text);
+    if (const auto* array = value.as<PropertyArray>()) {
+        if (depth > PropertyListError::kMaximumDepth)
+            return false;
+        for (const auto& item : *array) {
+            if (!writable(item, depth + 1))
+                return false;
         }
-        auto value = fromNode(item);
-        if (!value || !key) {
-            free(key);
-            break;
+    }
+    if (const auto* dictionary = value.as<PropertyDictionary>()) {
+        if (depth > PropertyListError::kMaximumDepth)
+            return false;
+        for (const auto& [key, item] : *dictionary) {
+            if (!writableText(key) || !writable(item, depth + 1))
+                return false;
         }
-        dict.insert_or_assign(std::string(key), std::move(*value));
-        free(key);
     }
-    free(iter);
-    return result;
-}
-
-std::optional<PropertyValue> fromNode(plist_t node)
-{
-    if (!node)
-        return std::nullopt;
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t v = 0;
-        plist_get_bool_val(node, &v);
-        return PropertyValue(v != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        return PropertyValue(std::int64_t(v));
-    }
-    case PLIST_REAL: {
-        double v = 0;
-        plist_get_real_val(node, &v);
-        return PropertyValue(v);
-    }
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
-        return PropertyValue(std::string(text ? text : "", text ? length : 0));
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(node, &length);
-        const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes);
-        return PropertyValue(bytes ? PropertyData(begin, begin + length) : PropertyData {});
-    }
-    case PLIST_ARRAY:
-        return fromArray(node);
-    case PLIST_DICT:
-        return fromDictionary(node);
-    default:
-        return std::nullopt;
-    }
+    return true;
 }
 
 using Writer = void (*)(plist_t, char**, uint32_t*);
@@ -134,6 +83,8 @@ using Freer = void (*)(char*);
 
 std::optional<std::vector<std::uint8_t>> write(const PropertyValue& value, Writer writer, Freer freer)
 {
+    if (!isWritable(value))
+        return std::nullopt;
     PlistPtr root(toNode(value));
     char* bytes = nullptr;
     uint32_t length = 0;
@@ -157,14 +108,28 @@ std::optional<std::vector<std::uint8_t>> xmlData(const PropertyValue& value)
     return write(value, plist_to_xml, plist_to_xml_free);
 }
 
+bool isWritable(const PropertyValue& value)
+{
+    return writable(value, 1);
+}
+
+PropertyValue read(const std::vector<std::uint8_t>& bytes)
+{
+    const std::span<const std::uint8_t> view(bytes);
+    if (bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 6, "bplist"))
+        return BinaryPropertyListReader::read(view);
+    if (XmlPropertyListReader::looksLikeXml(view))
+        return XmlPropertyListReader::read(view);
+    throw PropertyListError(PropertyListError::Kind::notAPropertyList, {});
+}
+
 std::optional<PropertyValue> propertyList(const std::vector<std::uint8_t>& bytes)
 {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+    try {
+        return read(bytes);
+    } catch (const PropertyListError&) {
         return std::nullopt;
-    plist_t node = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()), &node);
-    PlistPtr root(node);
-    return fromNode(root.get());
+    }
 }
 
 } // namespace au::PropertyListSerialization
