@@ -127,6 +127,12 @@ AudioUnitHost::HostError AudioUnitHost::HostError::instantiationFailed(const QSt
     return HostError(Kind::instantiationFailed, reason, QStringLiteral("instantiation failed: ") + reason);
 }
 
+AudioUnitHost::HostError AudioUnitHost::HostError::stateNotRestored(const QString& name, const QString& reason)
+{
+    return HostError(
+        Kind::stateNotRestored, reason, name + QStringLiteral(" could not restore its saved state: ") + reason);
+}
+
 std::optional<au::ComponentDescription> AudioUnitHost::componentDescription(const QString& id)
 {
     const QStringList pieces = id.split(u':', Qt::SkipEmptyParts);
@@ -193,19 +199,26 @@ std::optional<QString> AudioUnitHost::fullStateBase64(const au::AudioUnit& unit)
     return QString::fromLatin1(data.toBase64());
 }
 
-void AudioUnitHost::applyFullState(const std::optional<QString>& base64, au::AudioUnit& unit)
+void AudioUnitHost::applyFullState(const std::optional<QString>& base64, au::AudioUnit& unit, const QString& name)
 {
     if (!base64)
         return;
+    const auto refuse = [&name](const std::string& reason) {
+        throw HostError::stateNotRestored(name, QString::fromStdString(reason));
+    };
     const auto data = strictBase64(*base64);
     if (!data)
-        return;
+        refuse("the saved state is not valid Base64");
     const std::vector<std::uint8_t> bytes(data->begin(), data->end());
-    const auto value = au::PropertyListSerialization::propertyList(bytes);
-    if (!value)
-        return;
-    if (const auto* dictionary = value->as<au::PropertyDictionary>())
+    try {
+        const auto value = au::PropertyListSerialization::read(bytes);
+        const auto* dictionary = value.as<au::PropertyDictionary>();
+        if (!dictionary)
+            refuse("the saved state is not a dictionary");
         unit.setFullState(*dictionary);
+    } catch (const au::Error& error) {
+        refuse(error.description());
+    }
 }
 
 double AudioUnitHost::latencySeconds(const au::AudioUnit& unit)

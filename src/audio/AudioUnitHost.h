@@ -18,14 +18,16 @@ class AudioUnitHost final {
 public:
     class HostError : public Error {
     public:
-        enum class Kind { badComponentID, timeout, instantiationFailed };
+        enum class Kind { badComponentID, timeout, instantiationFailed, stateNotRestored };
 
         static HostError badComponentID(const QString& id);
         static HostError timeout(const QString& name);
         static HostError instantiationFailed(const QString& reason);
+        // "<name> could not restore its saved state: <reason>".
+        static HostError stateNotRestored(const QString& name, const QString& reason);
 
         Kind kind() const { return m_kind; }
-        // The id, the name or the reason the error carries.
+        // The id, the name or the reason the error carries (the reason, for a state).
         const QString& payload() const { return m_payload; }
 
     private:
@@ -56,10 +58,12 @@ public:
     // unit has no state or it does not serialise.
     static std::optional<QString> fullStateBase64(const au::AudioUnit& unit);
 
-    // Main thread. Restores a state `fullStateBase64` gave. No text, bad Base64 (line breaks
-    // included), bytes that are no property list, or a property list that is no dictionary
-    // leave the unit untouched, silently.
-    static void applyFullState(const std::optional<QString>& base64, au::AudioUnit& unit);
+    // Main thread. Restores a state `fullStateBase64` gave; no text restores nothing. Throws
+    // `HostError::stateNotRestored` naming the effect (`name`) and leaves the unit untouched for
+    // bad Base64 (line breaks included), bytes the property-list reader refuses, a property list
+    // that is no dictionary, or a state the unit refuses: a saved setting is never dropped
+    // silently.
+    static void applyFullState(const std::optional<QString>& base64, au::AudioUnit& unit, const QString& name);
 
     // Main thread. The latency the unit reports, in seconds.
     static double latencySeconds(const au::AudioUnit& unit);

@@ -102,7 +102,15 @@ void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
                 self->setBusy(false);
                 return;
             }
-            AudioUnitHost::applyFullState(saved.fullStateBase64, **unit);
+            try {
+                AudioUnitHost::applyFullState(saved.fullStateBase64, **unit, saved.name);
+            } catch (const AudioUnitHost::HostError& error) {
+                // A setting that cannot come back fails the recall: the chain that plays stays.
+                self->setStatusLine(InsertStatusText::recallFailed(failureDescription(error)));
+                recall->units.clear();
+                self->setBusy(false);
+                return;
+            }
             (*unit)->setShouldBypassEffect(saved.isBypassed);
             const InsertSlot slot { QUuid::createUuid(), saved.componentID, saved.name, saved.manufacturer,
                 saved.isBypassed, saved.componentFormat };

@@ -97,6 +97,7 @@ std::optional<PropertyDictionary> AudioUnit::fullState() const
 
 void AudioUnit::setFullState(const PropertyDictionary& state)
 {
+    const auto refuse = [](const std::string& reason) { throw Error(kErrorStateNotApplied, reason); };
     // A state saved by another component is not ours to read.
     const auto sameCode = [&state](const char* key, FourCharCode ours) {
         const auto found = state.find(key);
@@ -107,19 +108,25 @@ void AudioUnit::setFullState(const PropertyDictionary& state)
     };
     if (!sameCode("type", m_description.type) || !sameCode("subtype", m_description.subtype)
         || !sameCode("manufacturer", m_description.manufacturer))
-        return;
+        refuse("the state belongs to another effect");
     const auto found = state.find("parameters");
     if (found == state.end())
-        return;
+        refuse("the state holds no parameters");
     const auto* parameters = found->second.as<PropertyDictionary>();
     if (!parameters)
-        return;
+        refuse("the state's parameters are no dictionary");
+    std::vector<std::pair<Parameter*, float>> values;
     for (const auto& [identifier, value] : *parameters) {
         auto* parameter = m_parameters.parameter(identifier);
+        if (!parameter)
+            continue;
         const auto number = value.number();
-        if (parameter && number && std::isfinite(*number))
-            parameter->setValue(float(*number));
+        if (!number || !std::isfinite(*number))
+            refuse("the parameter \u201c" + identifier + "\u201d is not a number");
+        values.emplace_back(parameter, float(*number));
     }
+    for (const auto& [parameter, value] : values)
+        parameter->setValue(value);
 }
 
 void AudioUnit::requestViewController(ViewCompletion completion)

@@ -67,8 +67,10 @@ public:
     // Control thread. The unit's complete state: text keys, property-list values. Built-in units
     // keep their component codes, version and every parameter value in it.
     virtual std::optional<PropertyDictionary> fullState() const;
-    // Control thread. Restores what `fullState()` gave; a state of another component, or keys the
-    // unit does not know, are ignored.
+    // Control thread. Restores what `fullState()` gave, all or nothing: throws `Error`
+    // (kErrorStateNotApplied) and changes nothing for a state of another component, one without
+    // its parameters, or a known parameter whose value is no finite number. Parameters the unit
+    // does not know (a later version's) are ignored; values are clamped to their ranges.
     virtual void setFullState(const PropertyDictionary& state);
 
     ParameterTree& parameterTree() { return m_parameters; }

@@ -28,5 +28,7 @@ private:
 inline constexpr std::int32_t kErrorComponentNotFound = -3000;
 inline constexpr std::int32_t kErrorInstanceRefused = -3001;
 inline constexpr std::int32_t kErrorFormatNotSupported = -3002;
+// -3003 is a property list's refusal (PropertyListError.h).
+inline constexpr std::int32_t kErrorStateNotApplied = -3004;
 
 } // namespace au

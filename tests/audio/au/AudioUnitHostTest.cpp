@@ -309,47 +309,65 @@ TEST_F(AudioUnitHostStateTest, AFullStateRestoresTheSameDictionaryInAFreshUnit)
 
     auto fresh = compressor();
     ASSERT_NE(fresh->fullState(), source->fullState());
-    AudioUnitHost::applyFullState(text, *fresh);
+    AudioUnitHost::applyFullState(text, *fresh, "Look-Ahead Compressor");
     EXPECT_EQ(fresh->fullState(), source->fullState());
     EXPECT_DOUBLE_EQ(AudioUnitHost::latencySeconds(*fresh), 0.012);
 }
 
-TEST_F(AudioUnitHostStateTest, AnUnusableStateLeavesTheUnitUntouched)
+TEST_F(AudioUnitHostStateTest, AStateThatCannotBeRestoredSaysWhyNamingTheEffectAndLeavesTheUnitUntouched)
 {
     auto source = compressor();
     source->parameterTree().parameter(au::CompressorUnit::kRatio)->setValue(9);
     const QString good = *AudioUnitHost::fullStateBase64(*source);
-    const auto base64 = [](const std::optional<std::vector<std::uint8_t>>& bytes) {
-        return QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(bytes->data()), bytes->size()).toBase64());
+    const auto base64 = [](const std::vector<std::uint8_t>& bytes) {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()).toBase64());
     };
-    const QString array
-        = base64(au::PropertyListSerialization::binaryData(au::PropertyArray { au::PropertyValue(1) }));
+    const QString array = base64(*au::PropertyListSerialization::binaryData(au::PropertyArray { au::PropertyValue(1) }));
+    auto foreign = *source->fullState();
+    foreign.insert_or_assign("subtype", au::PropertyValue(std::int64_t(au::kSubtypeTrim)));
+    // A shared preset's state that once aborted the application: a key holding U+0000.
+    const QString nulKey = QStringLiteral("YnBsaXN0MDDRAQJiAOkAABABCAsQAAAAAAAAAQEAAAAAAAAAAwAAAAAAAAAAAAAAAAAAABI=");
+    const QString prefix = QStringLiteral("Look-Ahead Compressor could not restore its saved state: ");
     const struct {
         const char* what;
-        std::optional<QString> text;
+        QString text;
+        QString reason;
     } cases[] = {
-        { "none", std::nullopt },
-        { "empty", QString() },
-        { "line break", good.left(8) + "\n" + good.mid(8) },
-        { "missing padding", QString(good).remove('=') + "A" },
-        { "outside the alphabet", good.left(good.size() - 4) + "A_==" },
-        { "no property list", QString::fromLatin1(QByteArray("just some words").toBase64()) },
-        { "a property-list array", array },
-        { "a property list in XML of an array",
-            base64(au::PropertyListSerialization::xmlData(au::PropertyArray {})) },
+        { "empty", QString(), "the data is not a property list" },
+        { "line break", good.left(8) + "\n" + good.mid(8), "the saved state is not valid Base64" },
+        { "missing padding", QStringLiteral("YnBsaXN0MDA"), "the saved state is not valid Base64" },
+        { "outside the alphabet", good.left(good.size() - 4) + "A_==", "the saved state is not valid Base64" },
+        { "no property list", QString::fromLatin1(QByteArray("just some words").toBase64()),
+            "the data is not a property list" },
+        { "a NUL in a key", nulKey,
+            "a text in the property list holds a NUL character (a key holds U+0000)" },
+        { "a property-list array", array, "the saved state is not a dictionary" },
+        { "a property list in XML of an array", base64(*au::PropertyListSerialization::xmlData(au::PropertyArray {})),
+            "the saved state is not a dictionary" },
+        { "another effect's state", base64(*au::PropertyListSerialization::binaryData(foreign)),
+            "the state belongs to another effect" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto fresh = compressor();
         const auto before = fresh->fullState();
-        AudioUnitHost::applyFullState(c.text, *fresh);
+        try {
+            AudioUnitHost::applyFullState(c.text, *fresh, "Look-Ahead Compressor");
+            ADD_FAILURE() << "restored";
+        } catch (const AudioUnitHost::HostError& error) {
+            EXPECT_EQ(error.kind(), AudioUnitHost::HostError::Kind::stateNotRestored);
+            EXPECT_EQ(error.description().toStdString(), (prefix + c.reason).toStdString());
+        }
         EXPECT_EQ(fresh->fullState(), before);
     }
-    // The same state in XML form does apply: any property-list format is read.
+    // No state at all restores nothing and is no failure.
     auto fresh = compressor();
+    const auto before = fresh->fullState();
+    AudioUnitHost::applyFullState(std::nullopt, *fresh, "Look-Ahead Compressor");
+    EXPECT_EQ(fresh->fullState(), before);
+    // The same state in XML form does apply: any property-list format is read.
     AudioUnitHost::applyFullState(
-        base64(au::PropertyListSerialization::xmlData(*source->fullState())), *fresh);
+        base64(*au::PropertyListSerialization::xmlData(*source->fullState())), *fresh, "Look-Ahead Compressor");
     EXPECT_EQ(fresh->fullState(), source->fullState());
 }
 

@@ -2,6 +2,7 @@
 // through Main to the speakers, in virtual time.
 #include "audio/ChainPresetStore.h"
 #include "platform/au/BuiltInEffects.h"
+#include "platform/au/PropertyListSerialization.h"
 #include "platform/au/effects/GainUnit.h"
 #include "platform/au/effects/LimiterUnit.h"
 #include "platform/au/effects/ParametricEQUnit.h"
@@ -11,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace olbrix::test {
 namespace {
@@ -271,6 +275,85 @@ TEST_F(MixInsertsHeard, ARecallThatCannotBuildEveryEffectChangesNeitherChainNorS
     ASSERT_TRUE(settle());
     EXPECT_TRUE(chain->statusLine().startsWith("Recall failed: ")) << chain->statusLine().toStdString();
     EXPECT_EQ(chain->destination("main")->chain, chainBefore);
+}
+
+// Rewrites one slot's saved state in a stored preset, as a shared or damaged file would hold it.
+void replaceSavedState(const QString& presetName, int slot, const QString& state)
+{
+    QFile file(QDir(ChainPresetStore().directory()).filePath(ChainPresetStore::fileName(presetName)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject preset = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray slotArray = preset["slots"].toArray();
+    QJsonObject saved = slotArray[slot].toObject();
+    saved["fullStateBase64"] = state;
+    slotArray[slot] = saved;
+    preset["slots"] = slotArray;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(preset).toJson());
+}
+
+QString base64(const au::PropertyValue& value)
+{
+    const auto bytes = *au::PropertyListSerialization::binaryData(value);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toBase64());
+}
+
+TEST_F(MixInsertsHeard, ASavedStateThatCannotComeBackFailsTheRecallNamingTheEffectAndTheSoundStays)
+{
+    engageWith();
+    const double dry = heardA();
+    const QUuid quiet = load(trim);
+    setParameter(quiet, au::GainUnit::kGain, -39.0f);
+    load(eq);
+    chain->savePreset("Mine");
+    ASSERT_EQ(chain->statusLine(), "Saved chain 'Mine'.");
+    const QString intact = *AudioUnitHost::fullStateBase64(*chain->loadedUnit(quiet, "main"));
+    const auto trimState = *chain->loadedUnit(quiet, "main")->fullState();
+    const auto eqState = *chain->loadedUnit(slotIDs().at(1), "main")->fullState();
+
+    // What plays meanwhile: the trim at -6 dB alone.
+    chain->removeSlot(slotIDs().at(1), "main");
+    setParameter(quiet, au::GainUnit::kGain, -6.0f);
+    run(0.5);
+    const double before = heardA();
+    ASSERT_NEAR(decibels(before / dry), -6.0, 0.1);
+    const auto chainBefore = chain->destination("main")->chain;
+
+    auto gainAsText = trimState;
+    gainAsText.insert_or_assign(
+        "parameters", au::PropertyValue(au::PropertyDictionary { { "gain", au::PropertyValue("-39") } }));
+    const QString prefix = QStringLiteral("Recall failed: Trim could not restore its saved state: ");
+    const struct {
+        const char* what;
+        QString state;
+        QString reason;
+    } cases[] = {
+        // 53 bytes that once aborted the application at this very recall.
+        { "a key holding U+0000",
+            QStringLiteral("YnBsaXN0MDDRAQJiAOkAABABCAsQAAAAAAAAAQEAAAAAAAAAAwAAAAAAAAAAAAAAAAAAABI="),
+            "a text in the property list holds a NUL character (a key holds U+0000)" },
+        { "the EQ's state", base64(eqState), "the state belongs to another effect" },
+        { "the gain as text", base64(gainAsText), "the parameter \u201cgain\u201d is not a number" },
+        { "a line break", intact.left(8) + "\n" + intact.mid(8), "the saved state is not valid Base64" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceSavedState("Mine", 0, c.state);
+        chain->loadPreset("Mine");
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(chain->statusLine().toStdString(), (prefix + c.reason).toStdString());
+        EXPECT_EQ(chain->destination("main")->chain, chainBefore);
+        run(0.5);
+        EXPECT_NEAR(decibels(heardA() / before), 0.0, 0.05);
+    }
+
+    replaceSavedState("Mine", 0, intact);
+    chain->loadPreset("Mine");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(chain->statusLine(), "Recalled 'Mine' — 2 insert(s).");
+    run(0.5);
+    EXPECT_NEAR(decibels(heardA() / dry), -39.0, 0.2) << "the saved -39 dB, not the default 0 dB";
 }
 
 TEST_F(MixInsertsHeard, AnEmptyPresetEmptiesMain)

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace au::test {
 namespace {
@@ -312,21 +313,54 @@ TEST_P(EveryBuiltIn, RestoresItsParametersFromItsFullState)
     EXPECT_EQ(fresh->fullState(), state);
 }
 
-TEST_P(EveryBuiltIn, IgnoresTheStateOfAnotherEffectAndUnknownKeys)
+TEST_P(EveryBuiltIn, RefusesAStateItCannotApplyWholeAndIgnoresOnlyParametersItDoesNotKnow)
 {
     auto unit = makeBuiltIn(GetParam());
     auto other = makeBuiltIn(GetParam() == kSubtypeTrim ? kSubtypeDelay : kSubtypeTrim);
-    const auto before = unit->fullState();
-    auto foreign = *other->fullState();
-    unit->setFullState(foreign);
-    EXPECT_EQ(unit->fullState(), before);
+    const auto before = *unit->fullState();
+    const std::string first = unit->parameterTree().at(0).identifier();
+    const std::string last = unit->parameterTree().at(unit->parameterTree().size() - 1).identifier();
+    // The first parameter would be set before the bad last one is met (they are one for Trim).
+    const auto firstThenBad = [&first, &last](PropertyValue bad) {
+        PropertyDictionary parameters { { first, PropertyValue(-1.0) } };
+        parameters.insert_or_assign(last, std::move(bad));
+        return PropertyValue(std::move(parameters));
+    };
+    const auto withParameters = [&before](PropertyValue parameters) {
+        auto state = before;
+        state.insert_or_assign("parameters", std::move(parameters));
+        return state;
+    };
+    const struct {
+        const char* what;
+        PropertyDictionary state;
+        const char* reason;
+    } refused[] = {
+        { "another effect's", *other->fullState(), "the state belongs to another effect" },
+        { "no parameters", PropertyDictionary {}, "the state holds no parameters" },
+        { "parameters as a list", withParameters(PropertyValue(PropertyArray {})),
+            "the state's parameters are no dictionary" },
+        { "one value not a number", withParameters(firstThenBad(PropertyValue("not a number"))), nullptr },
+        { "one value infinite",
+            withParameters(firstThenBad(PropertyValue(std::numeric_limits<double>::infinity()))), nullptr },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        try {
+            unit->setFullState(c.state);
+            ADD_FAILURE() << "applied";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), kErrorStateNotApplied);
+            if (c.reason)
+                EXPECT_EQ(error.description(), c.reason);
+            else
+                EXPECT_EQ(error.description(), "the parameter \u201c" + last + "\u201d is not a number");
+        }
+        EXPECT_EQ(unit->fullState(), before);
+    }
 
-    auto odd = *before;
-    odd.insert_or_assign("parameters",
-        PropertyValue(PropertyDictionary { { "no such parameter", PropertyValue(1.0) },
-            { unit->parameterTree().at(0).identifier(), PropertyValue("not a number") } }));
-    unit->setFullState(odd);
-    EXPECT_EQ(unit->fullState(), before);
+    unit->setFullState(withParameters(PropertyValue(PropertyDictionary { { "no such parameter", PropertyValue(1.0) } })));
+    EXPECT_EQ(unit->fullState(), before) << "a later version's parameter is ignored";
 }
 
 TEST_P(EveryBuiltIn, RefusesToProcessUntilAllocatedOrBeyondItsSlice)
