@@ -9,6 +9,7 @@
 #include "platform/engine/PCMBuffer.h"
 
 #include <QDir>
+#include <QFile>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -158,7 +159,9 @@ QUrl CaptureRecorder::start(const QUrl& directory, const QString& baseName, File
         format.settings(sampleRate_, channelCount_), engine::CommonFormat::Float32, true);
     auto buffer = engine::PCMBuffer::make(*processingFormat, kDrainBufferFrames);
     if (!buffer) {
+        // A refused start leaves nothing named like a recording.
         file.reset();
+        QFile::remove(url.toLocalFile());
         throw RecorderError(RecorderError::DirectoryUnavailable { QStringLiteral("buffer") });
     }
 

@@ -1,35 +1,103 @@
 #include "audio/ChainPresetStore.h"
 
+#include "core/FileAccess.h"
+#include "core/JsonDecoding.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace olbrix {
 
 namespace {
 
-std::optional<QByteArray> readAll(const QString& path, QString* reason)
+QString quoted(const QString& fileName)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (reason)
-            *reason = file.errorString();
-        return std::nullopt;
+    return QStringLiteral("\u201c") + fileName + QStringLiteral("\u201d");
+}
+
+[[noreturn]] void refuse(const QString& path, const QString& reason, const QString& description, int error = 0)
+{
+    throw FileError(path, reason, description, error);
+}
+
+[[noreturn]] void cannot(const char* action, const QString& path, const FileError& error)
+{
+    refuse(path, error.reason(),
+        QStringLiteral("cannot %1 %2: %3").arg(QLatin1String(action), quoted(QFileInfo(path).fileName()), error.reason()),
+        error.systemError());
+}
+
+void makeFolder(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+    if (error)
+        refuse(folder, QString::fromStdString(error.message()),
+            QStringLiteral("cannot create the folder %1: %2").arg(quoted(folder), QString::fromStdString(error.message())),
+            error.value());
+}
+
+// What a file that is about to be replaced holds must be this very preset, or nothing yet.
+void requireReplaceable(const QString& path, const QString& name)
+{
+    const QString file = quoted(QFileInfo(path).fileName());
+    QByteArray bytes;
+    try {
+        bytes = FileAccess::readRegularFile(path, ChainPresetStore::kMaximumFileBytes);
+    } catch (const FileError& error) {
+        if (error.systemError() == ENOENT)
+            return;
+        cannot("write", path, error);
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (reason)
-            *reason = file.errorString();
-        return std::nullopt;
+    if (bytes.isEmpty())
+        return;
+    try {
+        const QString held = ChainPreset::decoded(bytes).name;
+        if (held != name)
+            refuse(path, QStringLiteral("holds another preset"),
+                QStringLiteral("%1 already holds the preset '%2'").arg(file, held));
+    } catch (const ChainPresetDecodeError& error) {
+        refuse(path, QStringLiteral("holds a newer preset"),
+            QStringLiteral("%1 holds a preset saved by a newer version of OLBRIX (format %2); it is kept")
+                .arg(file)
+                .arg(error.version()));
+    } catch (const JsonDecodingError&) {
+        refuse(path, QStringLiteral("holds no preset"),
+            QStringLiteral("%1 is not a chain preset; it is kept").arg(file));
     }
-    return bytes;
 }
 
 } // namespace
+
+QStringList ChainPresetStore::Listing::names() const
+{
+    QStringList result;
+    for (const Entry& entry : presets)
+        result << entry.name;
+    return result;
+}
+
+std::optional<QString> ChainPresetStore::Listing::fileFor(const QString& name) const
+{
+    const QString own = ChainPresetStore::fileName(name);
+    std::optional<QString> first;
+    for (const Entry& entry : presets) {
+        if (entry.name != name)
+            continue;
+        if (entry.fileName == own)
+            return own;
+        if (!first)
+            first = entry.fileName;
+    }
+    return first;
+}
 
 ChainPresetStore::ChainPresetStore(const std::optional<QString>& directory)
     : m_directory(directory ? *directory : defaultDirectory())
@@ -44,77 +112,103 @@ QString ChainPresetStore::defaultDirectory()
 
 QString ChainPresetStore::fileName(const QString& presetName)
 {
-    return QString(presetName).replace(u'/', u'-') + QStringLiteral(".json");
-}
-
-QString ChainPresetStore::filePath(const QString& presetName) const
-{
-    return QDir(m_directory).filePath(fileName(presetName));
-}
-
-void ChainPresetStore::save(const ChainPreset& preset) const
-{
-    if (!QDir().mkpath(m_directory))
-        throw FileError(m_directory, QStringLiteral("The folder could not be created."));
-    const QByteArray bytes = preset.encoded();
-    const QString path = filePath(preset.name);
-    // Written aside and moved into place: a reader never sees half a file, and a failed write
-    // leaves the earlier file intact.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileError(path, reason);
+    QString name;
+    name.reserve(presetName.size() + 5);
+    for (const QChar c : presetName) {
+        if (c == u'%')
+            name += QStringLiteral("%25");
+        else if (c == u'/')
+            name += QStringLiteral("%2F");
+        else
+            name += c;
     }
-    if (!file.commit())
-        throw FileError(path, file.errorString());
+    return name + QStringLiteral(".json");
 }
 
-ChainPreset ChainPresetStore::load(const QString& name) const
+QString ChainPresetStore::filePath(const QString& fileName) const
 {
-    const QString path = filePath(name);
-    QString reason;
-    const auto bytes = readAll(path, &reason);
-    if (!bytes)
-        throw FileError(path, reason);
-    return ChainPreset::decoded(*bytes);
+    return QDir(m_directory).filePath(fileName);
 }
 
-QStringList ChainPresetStore::names() const
+void ChainPresetStore::save(const ChainPreset& preset, const std::optional<QString>& intoFile) const
 {
+    makeFolder(m_directory);
+    const QString path = filePath(intoFile.value_or(fileName(preset.name)));
+    requireReplaceable(path, preset.name);
+    try {
+        FileAccess::replaceAtomically(path, preset.encoded());
+    } catch (const FileError& error) {
+        cannot("write", path, error);
+    }
+}
+
+ChainPreset ChainPresetStore::load(const QString& name, const std::optional<QString>& fromFile) const
+{
+    const QString path = filePath(fromFile.value_or(fileName(name)));
+    QByteArray bytes;
+    try {
+        bytes = FileAccess::readRegularFile(path, kMaximumFileBytes);
+    } catch (const FileError& error) {
+        if (error.systemError() == ENOENT)
+            refuse(path, error.reason(), QStringLiteral("no stored preset is named '%1'").arg(name), ENOENT);
+        cannot("read", path, error);
+    }
+    ChainPreset preset = ChainPreset::decoded(bytes);
+    if (preset.name != name)
+        refuse(path, QStringLiteral("holds another preset"),
+            QStringLiteral("%1 no longer holds the preset '%2'").arg(quoted(QFileInfo(path).fileName()), name));
+    return preset;
+}
+
+ChainPresetStore::Listing ChainPresetStore::list() const
+{
+    Listing listing;
     const QDir folder(m_directory);
-    const QStringList entries = folder.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    QStringList found;
+    const QStringList entries
+        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries) {
         if (QFileInfo(entry).suffix() != QLatin1String("json"))
             continue;
-        const auto bytes = readAll(folder.filePath(entry), nullptr);
-        if (!bytes)
-            continue;
         try {
-            found << ChainPreset::decoded(*bytes).name;
-        } catch (const Error&) {
-            // Not a preset of ours (or of a newer schema): not listed.
+            const QByteArray bytes = FileAccess::readRegularFile(folder.filePath(entry), kMaximumFileBytes);
+            listing.presets.push_back(Entry { ChainPreset::decoded(bytes).name, entry });
+        } catch (const FileError& error) {
+            listing.unreadable.push_back(Unreadable { entry, error.reason() });
+        } catch (const std::exception& error) {
+            listing.unreadable.push_back(Unreadable { entry, describe(error) });
         }
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(found.begin(), found.end(),
-        [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-    return found;
+    std::stable_sort(listing.presets.begin(), listing.presets.end(),
+        [&collator](const Entry& a, const Entry& b) { return collator.compare(a.name, b.name) < 0; });
+    return listing;
+}
+
+QStringList ChainPresetStore::names() const
+{
+    return list().names();
 }
 
 void ChainPresetStore::deletePreset(const QString& name) const
 {
-    const QString path = filePath(name);
-    QFile file(path);
-    if (!file.exists())
-        throw FileError(path, QStringLiteral("No such file."));
-    if (!file.remove())
-        throw FileError(path, file.errorString());
+    const QString path = filePath(fileName(name));
+    if (!QFileInfo::exists(path))
+        refuse(path, QStringLiteral("No such file."), QStringLiteral("no stored preset is named '%1'").arg(name), ENOENT);
+    if (!QFile::remove(path))
+        refuse(path, QStringLiteral("cannot remove"),
+            QStringLiteral("cannot remove %1").arg(quoted(QFileInfo(path).fileName())));
+}
+
+QString ChainPresetStore::describe(const std::exception& error)
+{
+    if (const auto* newer = dynamic_cast<const ChainPresetDecodeError*>(&error))
+        return QStringLiteral("the preset was saved by a newer version of OLBRIX (format %1)").arg(newer->version());
+    if (const auto* damaged = dynamic_cast<const JsonDecodingError*>(&error))
+        return QStringLiteral("the preset file is damaged (%1)").arg(damaged->description());
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->description();
+    return QString::fromUtf8(error.what());
 }
 
 } // namespace olbrix

@@ -1,5 +1,6 @@
 #include "core/BusEventPark.h"
 
+#include "core/FileAccess.h"
 #include "core/JsonDecoding.h"
 #include "core/JsonWriter.h"
 
@@ -7,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace olbrix {
 
@@ -95,35 +100,48 @@ QByteArray BusEventPark::line(const BusEvent& event)
 void BusEventPark::appendLine(const QByteArray& line) const
 {
     ensureFileExists(m_path);
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw FileError(m_path, file.errorString());
-    const qint64 size = file.size();
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw FileError(m_path, FileAccess::systemReason(errno), errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer { fd };
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw FileError(m_path, FileAccess::systemReason(errno), errno);
+    if (!S_ISREG(status.st_mode))
+        throw FileError(m_path, QStringLiteral("not a regular file"));
+    const off_t size = status.st_size;
     QByteArray bytes;
     if (size > 0) {
         char last = '\n';
-        if (!file.seek(size - 1) || file.read(&last, 1) != 1)
-            throw FileError(m_path, file.errorString());
+        if (::pread(fd, &last, 1, size - 1) != 1)
+            throw FileError(m_path, FileAccess::systemReason(errno), errno);
         if (last != '\n')
             bytes += '\n';
     }
     bytes += line;
-    if (!file.seek(size) || file.write(bytes) != bytes.size())
-        throw FileError(m_path, file.errorString());
+    try {
+        FileAccess::writeAll(fd, m_path, bytes);
+    } catch (const FileError&) {
+        // The part of the line that fit (on a full disk) goes again: no torn line stays behind.
+        [[maybe_unused]] const int ignored = ::ftruncate(fd, size);
+        throw;
+    }
 }
 
 std::vector<QByteArray> BusEventPark::readLines(int& skippedLines) const
 {
     skippedLines = 0;
-    QFile file(m_path);
-    if (!file.exists())
+    if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink())
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(m_path, file.errorString());
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(m_path, file.errorString());
+    return splitLines(FileAccess::readRegularFile(m_path, kMaximumReadBytes), skippedLines);
+}
 
+std::vector<QByteArray> BusEventPark::splitLines(const QByteArray& data, int& skippedLines)
+{
+    skippedLines = 0;
     std::vector<QByteArray> lines;
     qsizetype start = 0;
     const auto takePiece = [&](qsizetype end) {
@@ -153,6 +171,13 @@ JournalContents<BusEventRecord> BusEventPark::loadRecords() const
 {
     int skipped = 0;
     auto lines = readLines(skipped);
+    return decodeLines<BusEventRecord>(std::move(lines), skipped, &BusEventRecord::fromJson);
+}
+
+JournalContents<BusEventRecord> BusEventPark::recordsIn(const QByteArray& data)
+{
+    int skipped = 0;
+    auto lines = splitLines(data, skipped);
     return decodeLines<BusEventRecord>(std::move(lines), skipped, &BusEventRecord::fromJson);
 }
 

@@ -43,6 +43,10 @@ template <typename Entry> struct JournalContents {
 // writer at a time (the caller serialises appends), while reads may run alongside.
 class BusEventPark {
 public:
+    // The most a read takes in: a journal never rotated grows, but a file this large (or a link
+    // to an endless device) is refused before it exhausts memory.
+    static constexpr qint64 kMaximumReadBytes = 256 * 1024 * 1024;
+
     explicit BusEventPark(QString path)
         : m_path(std::move(path))
     {
@@ -50,16 +54,20 @@ public:
     const QString& path() const { return m_path; }
 
     // Creates the folder chain and the file when missing. A file left without its final line
-    // feed (a torn append) gets one first, so the new line stands on its own.
-    // Throws `FileError` or `BusEventParkError`.
+    // feed (a torn append) gets one first, so the new line stands on its own. Every byte is
+    // written or, on a failure, none: the part that fit is cut off again.
+    // Throws `FileError` (with the system's reason) or `BusEventParkError`.
     void appendRecord(const BusEventRecord& record) const;
     // Appends in the older line format: the bare event.
     void append(const BusEvent& event) const;
 
-    // A missing or empty file reads as empty. Throws `FileError` when the file cannot be read.
+    // A missing or empty file reads as empty. Throws `FileError` when the file cannot be read,
+    // is not a regular file (a pipe never blocks the reader) or is larger than `kMaximumReadBytes`.
     JournalContents<BusEventRecord> loadRecords() const;
     // Reads the older line format.
     JournalContents<BusEvent> load() const;
+    // The records in a journal's bytes, as `loadRecords` reads them from the file.
+    static JournalContents<BusEventRecord> recordsIn(const QByteArray& data);
 
     // One older-format line, line feed included.
     static QByteArray line(const BusEvent& event);
@@ -69,6 +77,7 @@ public:
 private:
     void appendLine(const QByteArray& line) const;
     std::vector<QByteArray> readLines(int& skippedLines) const;
+    static std::vector<QByteArray> splitLines(const QByteArray& data, int& skippedLines);
 
     QString m_path;
 };

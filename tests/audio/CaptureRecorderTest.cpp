@@ -11,8 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 using namespace olbrix;
 using namespace std::chrono_literals;
@@ -272,4 +275,48 @@ TEST(CaptureRecorderWallClock, DrainsOnItsOwnQueueInRealTime)
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return recorder.elapsedSeconds() >= 0.1; }));
     EXPECT_EQ(ring->fillLevelFrames(), 0);
     EXPECT_EQ(recorder.stop()->framesWritten, 4800);
+}
+
+// SIGKILL in the middle of a recording: no close ever rewrites the header, yet libsndfile, FFmpeg
+// and sox each read all but the last second of the tone (2.5 s recorded).
+TEST(CaptureRecorderKilled, AKilledRecordingKeepsAllButItsLastSecondForEveryReader)
+{
+    QTemporaryDir dir;
+    constexpr std::int64_t kFrames = 120000;
+    for (const char* const format : { "wav", "caf" }) {
+        SCOPED_TRACE(format);
+        QProcess child;
+        child.start(QStringLiteral(OLBRIX_RECORDING_CHILD),
+            { dir.path(), QStringLiteral("Killed"), QString::fromLatin1(format), QString::number(kFrames) });
+        ASSERT_TRUE(child.waitForStarted(30000));
+        QByteArray said;
+        while (!said.contains('\n') && child.waitForReadyRead(60000))
+            said += child.readAllStandardOutput();
+        ASSERT_EQ(said, "recorded 120000\n") << child.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+        const QString path = dir.filePath(QStringLiteral("Killed.") + QString::fromLatin1(format));
+        SF_INFO info {};
+        SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        std::vector<float> samples(std::size_t(info.frames) * 2);
+        EXPECT_EQ(sf_readf_float(file, samples.data(), info.frames), info.frames);
+        sf_close(file);
+        EXPECT_GE(info.frames, kFrames - 48000) << "libsndfile";
+        EXPECT_LE(info.frames, kFrames);
+        EXPECT_NEAR(olbrix::test::rms(samples), 0.4 / std::sqrt(2.0), 0.01) << "the tone, not silence";
+
+        const auto probed = olbrix::test::probeAudioFile(path);
+        ASSERT_TRUE(probed);
+        EXPECT_GE(probed->durationSeconds, 1.5) << "FFmpeg";
+        EXPECT_LE(probed->durationSeconds, 2.5);
+        const auto decoded = olbrix::test::decodeWithFfmpeg(path);
+        ASSERT_TRUE(decoded);
+        EXPECT_GE(decoded->size(), std::size_t(kFrames - 48000) * 2);
+        const auto sox = olbrix::test::decodeWithSox(path);
+        ASSERT_TRUE(sox);
+        EXPECT_GE(sox->size(), std::size_t(kFrames - 48000) * 2) << "sox";
+    }
 }

@@ -34,7 +34,7 @@ MasterChainController::MasterChainController(CapturePermission& capturePermissio
     , m_logger(kApplicationPrefix, "chain")
 {
     m_destinations.push_back(makeDestination(mainID, QStringLiteral("Main"), true));
-    m_presetNames = m_store.names();
+    refreshPresetList();
     if (const auto uid = MultiOutputDevice::defaultOutputUID())
         setOutputs({ *uid }, mainID);
 }

@@ -9,6 +9,7 @@
 #include "audio/ProcessTapSession.h"
 #include "audio/RoutingEngine.h"
 #include "core/AudioUnitDescriptor.h"
+#include "platform/dispatch/Queue.h"
 #include "platform/oslog/Logger.h"
 
 #include <QObject>
@@ -53,7 +54,11 @@ public:
     double latencyMs() const { return m_latencyMs; }
     quint64 underruns() const { return m_underruns; }
     bool isBusy() const { return m_isBusy; }
+    // The stored presets' names, as the last listing of the presets folder found them (read off
+    // the main thread: at construction and after each save they arrive a moment later).
     const QStringList& presetNames() const { return m_presetNames; }
+    // The ".json" files of the presets folder that are no preset this version reads, and why.
+    const std::vector<ChainPresetStore::Unreadable>& unreadablePresets() const { return m_unreadablePresets; }
     const std::map<QString, float>& sourcePeaks() const { return m_sourcePeaks; }
     // The audio side; views only read a destination's latency through it.
     RoutingEngine& routing() { return *m_routing; }
@@ -103,6 +108,9 @@ public:
     // chain as a whole or not at all, and returns silently while a load or recall is in flight.
     void savePreset(const QString& name);
     void loadPreset(const QString& name);
+    // Lists the presets folder again on a queue of its own; `presetNames` and
+    // `unreadablePresets` follow on the main thread. A later listing supersedes an earlier one.
+    void refreshPresetList();
 
     // One meter tick (what the 0.25 s timer does): Main's latency, the underrun total and each
     // open source's peak. Does nothing while disengaged. Public so tests can tick in virtual time.
@@ -120,6 +128,7 @@ signals:
     void underrunsChanged(quint64 underruns);
     void isBusyChanged(bool busy);
     void presetNamesChanged();
+    void unreadablePresetsChanged();
     void sourcePeaksChanged();
 
 private:
@@ -151,6 +160,7 @@ private:
     struct Recall;
     void recallNext(const std::shared_ptr<Recall>& recall);
     void finishRecall(const std::shared_ptr<Recall>& recall);
+    void applyPresetListing(ChainPresetStore::Listing listing);
     void teardownRouting();
     void startUITimer();
     void refreshSourcePeaks();
@@ -163,6 +173,11 @@ private:
     quint64 m_underruns = 0;
     bool m_isBusy = false;
     QStringList m_presetNames;
+    std::vector<ChainPresetStore::Unreadable> m_unreadablePresets;
+    // The last listing: which file holds which name, for recalls and saves.
+    ChainPresetStore::Listing m_presetListing;
+    dispatch::Queue m_presetQueue;
+    quint64 m_presetListingGeneration = 0;
     std::map<QString, float> m_sourcePeaks;
 
     std::unique_ptr<RoutingEngine> m_routing;

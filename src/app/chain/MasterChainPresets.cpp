@@ -3,8 +3,11 @@
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
 #include "app/plugins/PluginWindowManager.h"
+#include "core/AppIdentity.h"
 
+#include <QCollator>
 #include <QPointer>
+#include <algorithm>
 
 namespace olbrix {
 
@@ -39,17 +42,51 @@ void MasterChainController::savePreset(const QString& name)
         }
     }
     try {
-        m_store.save(preset);
+        m_store.save(preset, m_presetListing.fileFor(name));
     } catch (const std::exception& error) {
-        setStatusLine(InsertStatusText::saveFailed(failureDescription(error)));
+        setStatusLine(InsertStatusText::saveFailed(ChainPresetStore::describe(error)));
+        refreshPresetList();
         return;
     }
-    const QStringList names = m_store.names();
+    // Listed at once; the folder's own listing follows.
+    if (!m_presetNames.contains(name)) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const auto at = std::upper_bound(m_presetNames.begin(), m_presetNames.end(), name,
+            [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        m_presetNames.insert(at, name);
+        emit presetNamesChanged();
+    }
+    setStatusLine(InsertStatusText::saved(name));
+    refreshPresetList();
+}
+
+void MasterChainController::refreshPresetList()
+{
+    if (!m_presetQueue)
+        m_presetQueue = dispatch::Queue(std::string(kApplicationPrefix) + ".presets");
+    const quint64 generation = ++m_presetListingGeneration;
+    m_presetQueue.async([self = QPointer<MasterChainController>(this), store = m_store, generation] {
+        auto listing = store.list();
+        dispatch::Queue::main().async([self, generation, listing = std::move(listing)]() mutable {
+            if (self && generation == self->m_presetListingGeneration)
+                self->applyPresetListing(std::move(listing));
+        });
+    });
+}
+
+void MasterChainController::applyPresetListing(ChainPresetStore::Listing listing)
+{
+    m_presetListing = std::move(listing);
+    const QStringList names = m_presetListing.names();
     if (names != m_presetNames) {
         m_presetNames = names;
         emit presetNamesChanged();
     }
-    setStatusLine(InsertStatusText::saved(name));
+    if (m_presetListing.unreadable != m_unreadablePresets) {
+        m_unreadablePresets = m_presetListing.unreadable;
+        emit unreadablePresetsChanged();
+    }
 }
 
 void MasterChainController::loadPreset(const QString& name)
@@ -63,11 +100,13 @@ void MasterChainController::loadPreset(const QString& name)
     auto recall = std::make_shared<Recall>();
     recall->name = name;
     try {
-        recall->preset = m_store.load(name);
+        recall->preset = m_store.load(name, m_presetListing.fileFor(name));
     } catch (const std::exception& error) {
+        // The folder changed since it was listed, perhaps: list it again.
+        refreshPresetList();
         // Reported from the main queue, as every other outcome of the recall is.
         dispatch::Queue::main().async([self = QPointer<MasterChainController>(this),
-                                          text = InsertStatusText::recallFailed(failureDescription(error))] {
+                                          text = InsertStatusText::recallFailed(ChainPresetStore::describe(error))] {
             if (!self)
                 return;
             self->setStatusLine(text);

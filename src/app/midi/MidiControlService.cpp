@@ -81,7 +81,14 @@ MidiReceivePipeline MidiControlService::makePipeline()
                 anchor->service->didReceive(batch);
         });
     };
-    return MidiReceivePipeline { BusEventPark(journalURL()), m_journalQueue, std::move(deliver), m_logger };
+    auto journalChanged = [weak](std::optional<QString> failure) {
+        dispatch::Queue::main().async([weak, failure = std::move(failure)] {
+            if (const auto anchor = weak.lock())
+                anchor->service->setJournalFailure(failure);
+        });
+    };
+    return MidiReceivePipeline { BusEventPark(journalURL()), m_journalQueue, std::move(deliver), m_logger,
+        m_journalFailing, std::move(journalChanged) };
 }
 
 void MidiControlService::start()
@@ -144,7 +151,22 @@ void MidiControlService::reconnectSources()
             m_connectedSources.push_back(source);
     }
     setSourceCount(static_cast<qint64>(m_connectedSources.size()));
-    setStatusLine(listeningText(m_sourceCount));
+    setStatusLine(listeningLine());
+}
+
+QString MidiControlService::listeningLine() const
+{
+    QString line = listeningText(m_sourceCount);
+    if (m_journalFailure)
+        line += QStringLiteral(" — journal not written: ") + *m_journalFailure;
+    return line;
+}
+
+void MidiControlService::setJournalFailure(std::optional<QString> failure)
+{
+    m_journalFailure = std::move(failure);
+    if (m_isListening)
+        setStatusLine(listeningLine());
 }
 
 void MidiControlService::failed(const QString& step, midi::Status status)

@@ -72,6 +72,8 @@ private:
     void setListening(bool value);
     void setStatusLine(const QString& value);
     void setSourceCount(qint64 value);
+    void setJournalFailure(std::optional<QString> failure);
+    QString listeningLine() const;
 
     bool m_isListening = false;
     QString m_statusLine;
@@ -87,6 +89,10 @@ private:
 
     // Made on the first start and kept: two queues appending to one file could tear its lines.
     dispatch::Queue m_journalQueue;
+    // Shared by every pipeline, like the queue it is touched on.
+    std::shared_ptr<bool> m_journalFailing = std::make_shared<bool>(false);
+    // Why the journal is not being written, while appends fail; shown in the status line.
+    std::optional<QString> m_journalFailure;
     // Callbacks from other threads hold this weakly and check it on the main thread.
     std::shared_ptr<Anchor> m_anchor;
 };

@@ -13,18 +13,39 @@ void MidiReceivePipeline::handle(std::span<const std::byte> eventList) const
     if (events.empty())
         return;
     const QDateTime receivedAt = QDateTime::currentDateTimeUtc();
-    queue.async([park = park, logger = logger, events, receivedAt] {
+    queue.async([park = park, logger = logger, failing = journalFailing, changed = journalChanged, events,
+                    receivedAt] {
         for (const auto& event : events) {
             try {
                 park.appendRecord(BusEventRecord { receivedAt, event });
-            } catch (const Error& error) {
-                logger.error("journal append failed: " + error.description().toStdString());
+                if (*failing) {
+                    *failing = false;
+                    if (changed)
+                        changed(std::nullopt);
+                }
             } catch (const std::exception& error) {
-                logger.error(std::string("journal append failed: ") + error.what());
+                const QString text = journalFailureText(error);
+                logger.error("journal append failed: " + text.toStdString());
+                if (!*failing) {
+                    *failing = true;
+                    if (changed)
+                        changed(text);
+                }
             }
         }
     });
     deliver(std::move(events));
+}
+
+QString MidiReceivePipeline::journalFailureText(const std::exception& error)
+{
+    if (dynamic_cast<const BusEventParkError*>(&error))
+        return QStringLiteral("the journal file could not be created");
+    if (const auto* file = dynamic_cast<const FileError*>(&error))
+        return file->reason();
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->description();
+    return QString::fromUtf8(error.what());
 }
 
 } // namespace olbrix

@@ -104,13 +104,29 @@ AudioFormat makeProcessingFormat(
     return *format;
 }
 
+// A writer that refuses to open may already have created the file (the header write is what
+// failed, on a full disk): a file that was not there before goes again, so a refused start
+// leaves nothing named like a recording.
+std::unique_ptr<detail::AudioFileBackend> openBackendOrRemove(const std::string& path, const AudioSettings& settings)
+{
+    std::error_code error;
+    const bool existed = std::filesystem::exists(path, error);
+    try {
+        return openBackend(path, settings);
+    } catch (const AudioFileError&) {
+        if (!existed)
+            std::filesystem::remove(path, error);
+        throw;
+    }
+}
+
 } // namespace
 
 AudioFile::AudioFile(const std::string& path, const AudioSettings& settings,
     CommonFormat processingCommonFormat, bool processingInterleaved)
     : path_(path)
     , processingFormat_(makeProcessingFormat(path, settings, processingCommonFormat, processingInterleaved))
-    , backend_(openBackend(path, settings))
+    , backend_(openBackendOrRemove(path, settings))
 {
 }
 

@@ -20,11 +20,13 @@ class AudioFileBackend;
 // file and "caf" a Core Audio Format file (both 32-bit float linear PCM, from settings with
 // AVFormatIDKey 'lpcm'), "m4a" an MPEG-4 audio file of AAC (AVFormatIDKey 'aac ', at
 // AVEncoderBitRateKey bit/s). Buffers are handed over in the processing format and converted.
-// Closing (or destroying) the file finalises it. Not thread-safe: one thread at a time.
+// Closing (or destroying) the file finalises it; WAV and CAF also rewrite their header for every
+// second of audio written, so a process killed while writing leaves a file that every reader
+// opens with all but its last second. Not thread-safe: one thread at a time.
 class AudioFile {
 public:
-    // Creates or replaces the file; throws AudioFileError. Only 32-bit float processing
-    // formats are accepted.
+    // Creates or replaces the file; throws AudioFileError, and then leaves no file where there
+    // was none. Only 32-bit float processing formats are accepted.
     AudioFile(const std::string& path, const AudioSettings& settings, CommonFormat processingCommonFormat,
         bool processingInterleaved);
     // Finalises the file unless close() already did; a failure here goes to standard error,

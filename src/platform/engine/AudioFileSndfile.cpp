@@ -23,9 +23,10 @@ std::string sndfileReason(SNDFILE* file)
 
 class SndfileBackend final : public AudioFileBackend {
 public:
-    SndfileBackend(SNDFILE* file, std::string path)
+    SndfileBackend(SNDFILE* file, std::string path, int sampleRate)
         : file_(file)
         , path_(std::move(path))
+        , framesPerHeaderUpdate_(sampleRate)
     {
     }
 
@@ -42,6 +43,16 @@ public:
         const sf_count_t done = sf_writef_float(file_, samples, frames);
         if (done != static_cast<sf_count_t>(frames))
             throw AudioFileError(fileErrorText("write to", path_, sndfileReason(file_)));
+        // The header states the length, and only close would write it: after a crash or a kill
+        // readers would find no audio at all. Rewritten for every second of audio, a killed
+        // recording keeps all but its last second for every reader.
+        framesSinceHeader_ += frames;
+        if (framesSinceHeader_ >= framesPerHeaderUpdate_) {
+            framesSinceHeader_ = 0;
+            sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+            if (sf_error(file_) != SF_ERR_NO_ERROR)
+                throw AudioFileError(fileErrorText("write to", path_, sndfileReason(file_)));
+        }
     }
 
     void close() override
@@ -60,6 +71,8 @@ public:
 private:
     SNDFILE* file_;
     std::string path_;
+    std::int64_t framesPerHeaderUpdate_;
+    std::int64_t framesSinceHeader_ = 0;
 };
 
 } // namespace
@@ -81,7 +94,7 @@ std::unique_ptr<AudioFileBackend> openSndfile(
         std::string reason = code != 0 ? std::strerror(code) : sndfileReason(nullptr);
         throw AudioFileError(fileErrorText("create", path, reason));
     }
-    return std::make_unique<SndfileBackend>(file, path);
+    return std::make_unique<SndfileBackend>(file, path, sampleRate);
 }
 
 } // namespace engine::detail

@@ -34,6 +34,18 @@ double eventX(double secondsFromStart, double pixelsPerSecond)
     return secondsFromStart * pixelsPerSecond + gutter;
 }
 
+std::vector<double> secondsFromFirst(const std::vector<BusEventRecord>& records)
+{
+    std::vector<double> seconds;
+    if (records.empty())
+        return seconds;
+    const qint64 startMs = records.front().at.toMSecsSinceEpoch();
+    seconds.reserve(records.size());
+    for (const BusEventRecord& r : records)
+        seconds.push_back(static_cast<double>(r.at.toMSecsSinceEpoch() - startMs) / 1000.0);
+    return seconds;
+}
+
 std::vector<double> visibleTicks(double canvasWidth, double pixelsPerSecond, double left, double right)
 {
     std::vector<double> ticks;

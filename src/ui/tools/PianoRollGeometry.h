@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BusEvent.h"
+#include "core/BusEventRecord.h"
 
 #include <QRectF>
 #include <vector>
@@ -36,6 +37,10 @@ double contentWidth(double spanSeconds, double pixelsPerSecond);
 double drawnWidth(double spanSeconds, double pixelsPerSecond);
 
 double eventX(double secondsFromStart, double pixelsPerSecond);
+
+// Each record's time in seconds after the first record's, in file order (records in range: see
+// PianoRollRecord).
+std::vector<double> secondsFromFirst(const std::vector<BusEventRecord>& records);
 
 // The times (seconds from start, multiples of the step) of the ticks a canvas `canvasWidth` wide
 // draws whose lines fall within [left, right]: only those, so a wide canvas costs what is visible.

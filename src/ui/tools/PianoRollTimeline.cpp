@@ -54,10 +54,7 @@ void PianoRollTimeline::setRecords(Records records)
     if (m_records && !m_records->empty()) {
         const std::vector<BusEventRecord>& list = *m_records;
         m_start = list.front().at;
-        const qint64 startMs = m_start.toMSecsSinceEpoch();
-        m_seconds.reserve(list.size());
-        for (const BusEventRecord& r : list)
-            m_seconds.push_back(static_cast<double>(r.at.toMSecsSinceEpoch() - startMs) / 1000.0);
+        m_seconds = G::secondsFromFirst(list);
         m_span = std::max(m_seconds.back(), 1.0);
         m_byTime.resize(list.size());
         for (std::size_t i = 0; i < m_byTime.size(); ++i)

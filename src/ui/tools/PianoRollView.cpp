@@ -5,6 +5,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/tools/PianoRollEventModel.h"
 #include "ui/tools/PianoRollGeometry.h"
+#include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
 #include "ui/tools/ToolWidgets.h"
@@ -223,6 +224,10 @@ void PianoRollView::reload()
 {
     try {
         JournalContents<BusEventRecord> contents = BusEventPark(m_journalPath).loadRecords();
+        // Before any arithmetic on them: a channel, value or time out of range in a journal
+        // someone edited would overflow positions and time differences.
+        for (BusEventRecord& record : contents.entries)
+            record = PianoRollRecord::inRange(record);
         m_records = std::make_shared<const std::vector<BusEventRecord>>(std::move(contents.entries));
         m_skippedLines = contents.skippedLines;
         m_loadError.reset();

@@ -4,6 +4,8 @@
 #include "support/CaptureFixture.h"
 
 #include <QFile>
+#include <csignal>
+#include <sys/resource.h>
 #include <QStandardPaths>
 
 namespace olbrix::test {
@@ -172,6 +174,31 @@ TEST_F(Capture, ARecorderThatCannotStartClosesTheSource)
     EXPECT_EQ(world.tapCount(), 0u);
     EXPECT_FALSE(capture->isStatsTimerActive());
     EXPECT_FALSE(capture->isMeterTimerActive());
+}
+
+// A disk that refuses even the file's header (here a file-size limit of 0 bytes, which holds
+// for root too): the start is refused in words and leaves no empty file named like a take.
+TEST_F(Capture, ARefusedStartLeavesNoFileBehind)
+{
+    capture->setSource(CaptureController::TestTone {});
+    for (const auto format : CaptureController::FileFormat::allCases()) {
+        SCOPED_TRACE(format.rawValue().toStdString());
+        capture->setFormat(format);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        rlimit limited = previous;
+        limited.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        capture->record();
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(capture->isRecording());
+        EXPECT_TRUE(capture->statusLine().startsWith("Could not start recording: cannot "))
+            << capture->statusLine().toStdString();
+        EXPECT_TRUE(capture->statusLine().endsWith("File too large")) << capture->statusLine().toStdString();
+        EXPECT_EQ(recordings(), QStringList {});
+    }
 }
 
 TEST_F(Capture, StatisticsKeepTheNewestFortyLines)

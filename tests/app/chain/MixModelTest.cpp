@@ -1,6 +1,11 @@
 #include "support/MixFixture.h"
 
+#include "platform/dispatch/MainPump.h"
+
+#include <QDir>
+#include <QFile>
 #include <QSet>
+#include <sys/stat.h>
 
 namespace olbrix::test {
 namespace {
@@ -30,9 +35,32 @@ TEST_F(Model, PresetNamesAreReadAtConstruction)
     store.save(ChainPreset { ChainPreset::currentSchema, "b warm", {} });
     store.save(ChainPreset { ChainPreset::currentSchema, "A bright", {} });
     MasterChainController fresh(*permission);
-    EXPECT_EQ(fresh.presetNames(), (QStringList { "A bright", "b warm" }));
+    EXPECT_TRUE(dispatch::pumpMainUntil(
+        [&] { return fresh.presetNames() == QStringList { "A bright", "b warm" }; }));
     for (const QString& name : store.names())
         store.deletePreset(name);
+}
+
+// Start-up never waits on what lies in the presets folder: a pipe named like a preset, a link
+// to an endless device and a huge file are listed as unreadable, off the main thread.
+TEST_F(Model, AHostilePresetsFolderNeitherHangsNorStopsStartUp)
+{
+    ChainPresetStore store;
+    store.save(ChainPreset { ChainPreset::currentSchema, "Good", {} });
+    QDir folder(store.directory());
+    ASSERT_EQ(::mkfifo(folder.filePath("x.json").toLocal8Bit().constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.filePath("zero.json")));
+    QFile huge(folder.filePath("huge.json"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(100 * 1024 * 1024));
+    huge.close();
+
+    MasterChainController fresh(*permission);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return fresh.unreadablePresets().size() == 3; }));
+    EXPECT_EQ(fresh.presetNames(), QStringList { "Good" });
+    EXPECT_EQ(fresh.unreadablePresets()[0], (ChainPresetStore::Unreadable { "huge.json", "larger than 8 MiB" }));
+    EXPECT_EQ(fresh.unreadablePresets()[1], (ChainPresetStore::Unreadable { "x.json", "not a regular file" }));
+    EXPECT_EQ(fresh.unreadablePresets()[2], (ChainPresetStore::Unreadable { "zero.json", "not a regular file" }));
+    folder.removeRecursively();
 }
 
 TEST_F(Model, WithoutADefaultOutputMainStartsWithNoOutputs)

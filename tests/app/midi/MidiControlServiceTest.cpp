@@ -2,6 +2,7 @@
 
 #include "PythonJournalReader.h"
 #include "core/AppIdentity.h"
+#include "core/FileFaults.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/midi/EventList.h"
 #include "platform/midi/Midi.h"
@@ -9,12 +10,16 @@
 #include "platform/oslog/LogCapture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 namespace olbrix {
@@ -62,6 +67,7 @@ protected:
 
     void TearDown() override
     {
+        FileFaults::clear();
         service.reset();
         midi::emulation::reset();
         dispatch::drainMain();
@@ -294,6 +300,54 @@ TEST_F(MidiControlServiceTest, EachRefusedStepIsReportedAndLeavesNothingBehind)
     }
     midiService.start();
     EXPECT_TRUE(midiService.isListening());
+}
+
+// A full disk under the journal: the status says so once, in words, while events are still
+// counted and applied; no torn line stays behind; the words go when an append works again.
+TEST_F(MidiControlServiceTest, AJournalThatCannotBeWrittenShowsInTheStatusOnceInWords)
+{
+    auto& midiService = make();
+    midiService.start();
+    const QString listening = midiService.statusLine();
+    int changes = 0;
+    QObject::connect(&midiService, &MidiControlService::statusLineChanged, [&changes] { ++changes; });
+    oslog::LogCapture log("midi");
+    const auto failedAppends = [&log] {
+        const auto messages = log.messages();
+        return std::count_if(messages.begin(), messages.end(),
+            [](const std::string& m) { return m.starts_with("journal append failed: "); });
+    };
+
+    // 30 bytes fit, then the disk is full: the line is cut back off.
+    FileFaults::set({ QStringLiteral("midi_journal.jsonl"), 30, ENOSPC });
+    for (int i = 0; i < 3; ++i)
+        sendToControl(list({ noteOn(61) }));
+    ASSERT_TRUE(pumpUntilEvents(3));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return failedAppends() == 3; }));
+    dispatch::drainMain();
+    EXPECT_EQ(midiService.statusLine(), listening + " — journal not written: No space left on device");
+
+    FileFaults::clear();
+    sendToControl(list({ noteOn(61) }));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return changes == 2; }));
+    EXPECT_EQ(midiService.statusLine(), listening) << "the three failures made one change";
+    EXPECT_EQ(midiService.eventCount(), 4);
+    journal(1);
+
+    // The system's own refusal, a file-size limit (root included): its words, not "Unknown error".
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = QFileInfo(MidiControlService::journalURL()).size() + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    sendToControl(list({ noteOn(61) }));
+    const bool shown = dispatch::pumpMainUntil([&] { return changes == 3; });
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(midiService.statusLine(), listening + " — journal not written: File too large");
+    journal(1);
 }
 
 TEST_F(MidiControlServiceTest, CountsAndLastEventSurviveStopAndStart)

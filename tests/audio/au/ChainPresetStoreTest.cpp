@@ -1,6 +1,7 @@
 #include "audio/ChainPresetStore.h"
 
 #include "audio/AudioUnitHost.h"
+#include "core/FileFaults.h"
 #include "core/JsonDecoding.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/au/effects/CompressorUnit.h"
@@ -11,7 +12,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace olbrix {
 namespace {
@@ -52,7 +56,7 @@ TEST_F(ChainPresetStoreTest, TheFirstSaveCreatesTheFolderAndAPresetReadsBackEqua
     EXPECT_FALSE(QDir(folder()).exists());
     const auto saved = preset("Vocals/Live", { slot("Trim", "YnBsaXN0MDA="), slot("Trim") });
     store().save(saved);
-    EXPECT_EQ(files(), QStringList({ "Vocals-Live.json" }));
+    EXPECT_EQ(files(), QStringList({ "Vocals%2FLive.json" }));
     EXPECT_EQ(store().names(), QStringList({ "Vocals/Live" }));
     EXPECT_EQ(store().load("Vocals/Live"), saved);
 }
@@ -65,31 +69,75 @@ TEST_F(ChainPresetStoreTest, TheDefaultFolderIsOlbrixChainsInTheApplicationDataF
     EXPECT_EQ(ChainPresetStore(std::nullopt).directory(), expected);
 }
 
-TEST_F(ChainPresetStoreTest, FileNamesReplaceSlashesOnlySoTwoNamesCanShareAFile)
+TEST_F(ChainPresetStoreTest, FileNamesEscapePercentAndSlashSoNoTwoNamesShareAFile)
 {
-    EXPECT_EQ(ChainPresetStore::fileName(""), ".json");
-    EXPECT_EQ(ChainPresetStore::fileName(".Hidden Ünïcode/a/b"), ".Hidden Ünïcode-a-b.json");
-    store().save(preset("a-b"));
-    store().save(preset("a/b"));
-    EXPECT_EQ(files(), QStringList({ "a-b.json" }));
-    EXPECT_EQ(store().names(), QStringList({ "a/b" }));
+    const struct {
+        const char* name;
+        const char* file;
+    } names[] = {
+        { "", ".json" },
+        { ".Hidden Ünïcode", ".Hidden Ünïcode.json" },
+        { "Vocal/Bus", "Vocal%2FBus.json" },
+        { "Vocal-Bus", "Vocal-Bus.json" },
+        { "Vocal%2FBus", "Vocal%252FBus.json" },
+        { "50% wet", "50%25 wet.json" },
+        { "a//b", "a%2F%2Fb.json" },
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        EXPECT_EQ(ChainPresetStore::fileName(n.name), n.file);
+        store().save(preset(n.name, { slot(n.name) }));
+    }
+    EXPECT_EQ(files().size(), std::size(names));
+    for (const auto& n : names)
+        EXPECT_EQ(store().load(n.name).slotList.at(0).name, n.name) << n.name;
     // Saving under an existing name replaces it.
-    store().save(preset("a/b", { slot("Trim") }));
-    EXPECT_EQ(store().names(), QStringList({ "a/b" }));
-    EXPECT_EQ(store().load("a/b").slotList.size(), 1u);
+    store().save(preset("Vocal/Bus"));
+    EXPECT_EQ(files().size(), std::size(names));
+    EXPECT_TRUE(store().load("Vocal/Bus").slotList.empty());
 }
 
-TEST_F(ChainPresetStoreTest, APresetIsListedByTheNameInsideItsFile)
+TEST_F(ChainPresetStoreTest, APresetIsFoundByTheNameInsideItsFileWhateverTheFileIsCalled)
 {
     store().save(preset("Drums"));
     ASSERT_TRUE(QFile::rename(QDir(folder()).filePath("Drums.json"), QDir(folder()).filePath("Old.json")));
-    EXPECT_EQ(store().names(), QStringList({ "Drums" }));
-    EXPECT_THROW(store().load("Drums"), FileError);
-    // Loading goes by file name only: "Old" finds the renamed file, which still holds Drums.
-    EXPECT_EQ(store().load("Old").name, "Drums");
+    // What an earlier version wrote for "Vocal/Bus".
+    writeFile("Vocal-Bus.json", preset("Vocal/Bus", { slot("Trim") }).encoded());
+
+    const auto listing = store().list();
+    EXPECT_EQ(listing.names(), QStringList({ "Drums", "Vocal/Bus" }));
+    EXPECT_EQ(listing.fileFor("Drums"), "Old.json");
+    EXPECT_EQ(listing.fileFor("Vocal/Bus"), "Vocal-Bus.json");
+    EXPECT_EQ(listing.fileFor("Old"), std::nullopt);
+    EXPECT_EQ(store().load("Drums", listing.fileFor("Drums")).name, "Drums");
+    EXPECT_EQ(store().load("Vocal/Bus", listing.fileFor("Vocal/Bus")).slotList.size(), 1u);
+
+    const auto describe = [this](const auto& attempt) {
+        try {
+            attempt();
+        } catch (const FileError& error) {
+            return error.description();
+        }
+        return QStringLiteral("no error");
+    };
+    EXPECT_EQ(describe([&] { store().load("Drums"); }), "no stored preset is named 'Drums'");
+    EXPECT_EQ(describe([&] { store().load("Old"); }), "\u201cOld.json\u201d no longer holds the preset 'Old'");
+
+    // Saving again goes into the file that holds the name; the other name is refused its file.
+    store().save(preset("Vocal/Bus"), listing.fileFor("Vocal/Bus"));
+    EXPECT_TRUE(store().load("Vocal/Bus", "Vocal-Bus.json").slotList.empty());
+    QFile before(QDir(folder()).filePath("Vocal-Bus.json"));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray held = before.readAll();
+    EXPECT_EQ(describe([&] { store().save(preset("Vocal-Bus", { slot("Other") })); }),
+        "\u201cVocal-Bus.json\u201d already holds the preset 'Vocal/Bus'");
+    QFile after(QDir(folder()).filePath("Vocal-Bus.json"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), held) << "the refused save left the file byte for byte";
+    EXPECT_EQ(files(), QStringList({ "Old.json", "Vocal-Bus.json" }));
 }
 
-TEST_F(ChainPresetStoreTest, ListsOnlyDecodableJsonFilesSortedWithoutRegardToCase)
+TEST_F(ChainPresetStoreTest, ListsPresetsSortedWithoutRegardToCaseAndSaysWhyOtherJsonFilesDoNotRead)
 {
     store().save(preset("beta"));
     store().save(preset("Alpha"));
@@ -102,20 +150,82 @@ TEST_F(ChainPresetStoreTest, ListsOnlyDecodableJsonFilesSortedWithoutRegardToCas
     writeFile("broken.json", "{ not json");
     writeFile("newer.json", R"({"name": "Future", "schemaVersion": 2, "slots": []})");
     QDir().mkpath(QDir(folder()).filePath("folder.json"));
-    EXPECT_EQ(store().names(), QStringList({ "Alpha", "alpha2", "beta", "beta", "hidden" }));
+    const auto listing = store().list();
+    EXPECT_EQ(listing.names(), QStringList({ "Alpha", "alpha2", "beta", "beta", "hidden" }));
+    EXPECT_EQ(store().names(), listing.names());
+    std::vector<std::pair<QString, QString>> unreadable;
+    for (const auto& file : listing.unreadable)
+        unreadable.emplace_back(file.fileName, file.reason);
+    ASSERT_EQ(unreadable.size(), 4u);
+    EXPECT_EQ(unreadable[0].first, "broken.json");
+    EXPECT_TRUE(unreadable[0].second.startsWith("the preset file is damaged (data corrupted: "))
+        << unreadable[0].second.toStdString();
+    EXPECT_EQ(unreadable[1], std::make_pair(QString("folder.json"), QString("not a regular file")));
+    EXPECT_EQ(unreadable[2],
+        std::make_pair(QString("newer.json"), QString("the preset was saved by a newer version of OLBRIX (format 2)")));
+    EXPECT_EQ(unreadable[3],
+        std::make_pair(QString("other.json"),
+            QString("the preset file is damaged (key not found at schemaVersion: no value for key \"schemaVersion\")")));
+}
+
+// Files nobody should find among presets: a pipe, a link to an endless device, a huge file.
+// None of them may hang, exhaust memory or stop the rest from listing.
+TEST_F(ChainPresetStoreTest, APipeADeviceAndAHugeFileAreListedAsUnreadableAtOnce)
+{
+    store().save(preset("Kept"));
+    const QString dir = folder();
+    ASSERT_EQ(::mkfifo(QDir(dir).filePath("pipe.json").toLocal8Bit().constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", QDir(dir).filePath("zero.json")));
+    {
+        QFile huge(QDir(dir).filePath("huge.json"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(ChainPresetStore::kMaximumFileBytes + 1));
+    }
+    ASSERT_TRUE(QFile::link(QDir(dir).filePath("Kept.json"), QDir(dir).filePath("link.json")));
+
+    const auto listing = store().list();
+    EXPECT_EQ(listing.names(), QStringList({ "Kept", "Kept" })) << "a link to a preset reads";
+    ASSERT_EQ(listing.unreadable.size(), 3u);
+    EXPECT_EQ(listing.unreadable[0], (ChainPresetStore::Unreadable { "huge.json", "larger than 8 MiB" }));
+    EXPECT_EQ(listing.unreadable[1], (ChainPresetStore::Unreadable { "pipe.json", "not a regular file" }));
+    EXPECT_EQ(listing.unreadable[2], (ChainPresetStore::Unreadable { "zero.json", "not a regular file" }));
+
+    const auto loadError = [this](const QString& name, const QString& file) {
+        try {
+            store().load(name, file);
+        } catch (const FileError& error) {
+            return error.description();
+        }
+        return QString();
+    };
+    EXPECT_EQ(loadError("pipe", "pipe.json"), "cannot read \u201cpipe.json\u201d: not a regular file");
+    EXPECT_EQ(loadError("zero", "zero.json"), "cannot read \u201czero.json\u201d: not a regular file");
+    EXPECT_EQ(loadError("huge", "huge.json"), "cannot read \u201chuge.json\u201d: larger than 8 MiB");
 }
 
 TEST_F(ChainPresetStoreTest, LoadReportsAMissingFileAndWhatDoesNotDecode)
 {
-    EXPECT_THROW(store().load("Nothing"), FileError);
+    try {
+        store().load("Nothing");
+        ADD_FAILURE() << "loaded";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.description(), "no stored preset is named 'Nothing'");
+    }
     writeFile("Broken.json", R"({"name": "Broken", "schemaVersion": 1, "slots": [{"componentID": "x"}]})");
-    EXPECT_THROW(store().load("Broken"), JsonDecodingError);
+    try {
+        store().load("Broken");
+        ADD_FAILURE() << "loaded";
+    } catch (const JsonDecodingError& error) {
+        EXPECT_EQ(ChainPresetStore::describe(error),
+            "the preset file is damaged (key not found at slots[0].name: no value for key \"name\")");
+    }
     writeFile("Future.json", R"({"name": "Future", "schemaVersion": 2, "slots": []})");
     try {
         store().load("Future");
-        FAIL() << "a newer schema loaded";
+        ADD_FAILURE() << "a newer schema loaded";
     } catch (const ChainPresetDecodeError& error) {
         EXPECT_EQ(error.version(), 2);
+        EXPECT_EQ(ChainPresetStore::describe(error), "the preset was saved by a newer version of OLBRIX (format 2)");
     }
 }
 
@@ -123,12 +233,119 @@ TEST_F(ChainPresetStoreTest, ASaveThatCannotMakeItsFolderThrowsAndWritesNothing)
 {
     writeFile("blocker", "a file where a folder should be");
     const ChainPresetStore blocked(QDir(folder()).filePath("blocker/Chains"));
-    EXPECT_THROW(blocked.save(preset("Kept")), FileError);
+    try {
+        blocked.save(preset("Kept"));
+        ADD_FAILURE() << "saved";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.description(),
+            "cannot create the folder \u201c" + QDir(folder()).filePath("blocker/Chains") + "\u201d: Not a directory");
+    }
     EXPECT_TRUE(blocked.names().isEmpty());
     // A folder in the way of the preset's file.
     QDir().mkpath(QDir(folder()).filePath("Taken.json"));
-    EXPECT_THROW(store().save(preset("Taken")), FileError);
+    try {
+        store().save(preset("Taken"));
+        ADD_FAILURE() << "saved";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.description(), "cannot write \u201cTaken.json\u201d: not a regular file");
+    }
     EXPECT_TRUE(QFileInfo(QDir(folder()).filePath("Taken.json")).isDir());
+}
+
+// A full disk, short writes, a failed flush to the disk and a real limit of the system: a save
+// either replaces the file whole or leaves the old one byte for byte, and says which.
+TEST_F(ChainPresetStoreTest, ASaveThatCannotWriteEveryByteLeavesTheOldPresetByteForByte)
+{
+    store().save(preset("Mine", { slot("Trim", "YnBsaXN0MDA=") }));
+    const QString path = QDir(folder()).filePath("Mine.json");
+    const auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    };
+    const QByteArray old = bytes();
+    const auto longer = preset("Mine", { slot("Trim"), slot("Trim"), slot("Trim") });
+
+    const struct {
+        const char* what;
+        FileFault fault;
+        const char* description;
+    } faults[] = {
+        { "the disk fills after 100 bytes", { "Mine.json", 100, ENOSPC },
+            "cannot write \u201cMine.json\u201d: No space left on device" },
+        { "the disk is full at once", { "Mine.json", 0, ENOSPC },
+            "cannot write \u201cMine.json\u201d: No space left on device" },
+        { "short writes, then a full disk", { "Mine.json", 150, ENOSPC, true },
+            "cannot write \u201cMine.json\u201d: No space left on device" },
+        { "the flush to the disk fails", { "Mine.json", std::nullopt, 0, false, EIO },
+            "cannot write \u201cMine.json\u201d: Input/output error" },
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        FileFaults::set(f.fault);
+        try {
+            store().save(longer);
+            ADD_FAILURE() << "reported as saved";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.description(), f.description);
+        }
+        FileFaults::clear();
+        EXPECT_EQ(bytes(), old);
+        EXPECT_EQ(files(), QStringList { "Mine.json" }) << "nothing written aside is left";
+    }
+
+    // Short writes alone are no failure: every byte still reaches the file.
+    FileFaults::set({ "Mine.json", std::nullopt, 0, true });
+    store().save(longer);
+    FileFaults::clear();
+    EXPECT_EQ(store().load("Mine"), longer);
+    store().save(preset("Mine", { slot("Trim", "YnBsaXN0MDA=") }));
+
+    // The system's own refusal: a file-size limit below the preset's size (root included).
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString description;
+    try {
+        store().save(longer);
+    } catch (const FileError& error) {
+        description = error.description();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(description, "cannot write \u201cMine.json\u201d: File too large");
+    EXPECT_EQ(bytes(), old);
+    EXPECT_EQ(files(), QStringList { "Mine.json" });
+}
+
+TEST_F(ChainPresetStoreTest, ASaveRefusesToReplaceAFileThatHoldsAnythingButThisPresetOrNothing)
+{
+    writeFile("Future.json", R"({"name": "Future", "schemaVersion": 2, "slots": []})");
+    writeFile("Notes.json", "my notes, not a preset");
+    writeFile("Empty.json", "");
+    const struct {
+        const char* name;
+        const char* description;
+    } refused[] = {
+        { "Future", "\u201cFuture.json\u201d holds a preset saved by a newer version of OLBRIX (format 2); it is kept" },
+        { "Notes", "\u201cNotes.json\u201d is not a chain preset; it is kept" },
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        try {
+            store().save(preset(r.name));
+            ADD_FAILURE() << "replaced";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.description(), r.description);
+        }
+    }
+    QFile notes(QDir(folder()).filePath("Notes.json"));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), "my notes, not a preset");
+    store().save(preset("Empty"));
+    EXPECT_EQ(store().load("Empty"), preset("Empty"));
 }
 
 TEST_F(ChainPresetStoreTest, DeleteRemovesAFileAndReportsAMissingOne)
@@ -158,7 +375,7 @@ TEST_F(ChainPresetStoreTest, AnIndependentReaderFindsTheExactLayoutAndADictionar
     bypassed.manufacturer = "Pellory Sound";
     bypassed.isBypassed = true;
     store().save(preset("Live/Set 1 — Ünïcode", { bypassed, slot("Trim") }));
-    const QString path = QDir(folder()).filePath("Live-Set 1 — Ünïcode.json");
+    const QString path = QDir(folder()).filePath("Live%2FSet 1 — Ünïcode.json");
     ASSERT_TRUE(QFile::exists(path));
 
     const char* script = R"PY(

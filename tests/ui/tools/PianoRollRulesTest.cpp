@@ -1,4 +1,5 @@
 #include "ui/tools/PianoRollGeometry.h"
+#include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 
 #include <QTimeZone>
@@ -12,6 +13,40 @@ namespace G = PianoRollGeometry;
 BusEvent event(BusEvent::Kind kind, std::int64_t channel, std::uint8_t number, std::uint8_t value)
 {
     return BusEvent { { MasterBank::studio, channel }, kind, number, value };
+}
+
+TEST(PianoRollRecord, EveryValueIsClampedToItsRangeBeforeAnyArithmetic)
+{
+    const auto at = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()); };
+    const qint64 latest = PianoRollRecord::kLatestMilliseconds;
+    const struct {
+        std::int64_t channel;
+        std::uint8_t number, value;
+        qint64 ms;
+        std::int64_t channelIn;
+        std::uint8_t numberIn, valueIn;
+        qint64 msIn;
+    } cases[] = {
+        { 1, 60, 100, 1500, 1, 60, 100, 1500 },
+        { 16, 127, 127, latest, 16, 127, 127, latest },
+        { 0, 128, 255, -1, 1, 127, 127, 0 },
+        { 17, 200, 0, latest + 1, 16, 127, 0, latest },
+        { INT64_MIN, 0, 0, -9000000000000000000, 1, 0, 0, 0 },
+        { INT64_MAX, 255, 255, 9000000000000000000, 16, 127, 127, latest },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        const BusEventRecord clamped
+            = PianoRollRecord::inRange({ at(c.ms), event(BusEvent::Kind::cc, c.channel, c.number, c.value) });
+        EXPECT_EQ(clamped.event.address.channel, c.channelIn);
+        EXPECT_EQ(clamped.event.number, c.numberIn);
+        EXPECT_EQ(clamped.event.value, c.valueIn);
+        EXPECT_EQ(clamped.at.toMSecsSinceEpoch(), c.msIn);
+    }
+    // The widest span in range: its time differences fit.
+    const auto seconds = G::secondsFromFirst({ PianoRollRecord::inRange({ at(9000000000000000000), event(BusEvent::Kind::note, 1, 1, 1) }),
+        PianoRollRecord::inRange({ at(-9000000000000000000), event(BusEvent::Kind::note, 1, 1, 1) }) });
+    EXPECT_EQ(seconds, (std::vector<double> { 0.0, -static_cast<double>(latest) / 1000.0 }));
 }
 
 TEST(PianoRollGeometry, TickStepIsTheFirstThatIsAtLeastEightyPointsApart)

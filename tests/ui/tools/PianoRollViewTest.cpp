@@ -1,3 +1,4 @@
+#include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollView.h"
 
 #include "ToolArtifacts.h"
@@ -159,6 +160,33 @@ TEST_F(PianoRollViewTest, AnUnreadableJournalKeepsTheEarlierListAndSaysWhy)
     EXPECT_FALSE(view.loadError());
     EXPECT_FALSE(view.errorLabel()->isVisible());
     EXPECT_EQ(view.records().size(), 2u);
+}
+
+// A journal edited by hand or torn by a crash: channels, values and times far out of range read
+// back unchanged from the journal, and the piano roll places them in range, with no overflow.
+TEST_F(PianoRollViewTest, ValuesOutOfRangeAreShownInRangeWithoutOverflow)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    appendRaw(R"({"at":-9000000000000000,"event":{"address":{"bank":0,"channel":-9223372036854775807},"kind":"note","number":255,"value":255}})"
+              "\n"
+              R"({"at":9000000000000000,"event":{"address":{"bank":0,"channel":9223372036854775807},"kind":"cc","number":7,"value":200}})"
+              "\n"
+              R"({"at":1.5,"event":{"address":{"bank":0,"channel":0},"kind":"program","number":200,"value":0}})"
+              "\n");
+    ASSERT_EQ(BusEventPark(path).loadRecords().entries.at(2).event.number, 200) << "the journal keeps what it read";
+    PianoRollView view(path);
+    view.resize(900, 560);
+    view.show();
+    ASSERT_EQ(view.records().size(), 3u);
+    EXPECT_FALSE(view.loadError());
+    EXPECT_EQ(cell(view, 2, PianoRollEventModel::eventColumn), QStringLiteral("ch 1 · note 127 vel 127"));
+    EXPECT_EQ(cell(view, 1, PianoRollEventModel::eventColumn), QStringLiteral("ch 16 · CC7 = 127"));
+    EXPECT_EQ(cell(view, 0, PianoRollEventModel::eventColumn), QStringLiteral("ch 1 · program 127"));
+    EXPECT_EQ(view.records()[0].at.toMSecsSinceEpoch(), 0);
+    EXPECT_EQ(view.records()[1].at.toMSecsSinceEpoch(), PianoRollRecord::kLatestMilliseconds);
+    EXPECT_TRUE(std::isfinite(view.timeline()->canvasWidth()));
+    view.timeline()->horizontalScrollBar()->setValue(view.timeline()->horizontalScrollBar()->maximum());
+    view.timeline()->viewport()->grab();
 }
 
 TEST_F(PianoRollViewTest, ZoomMovesEveryPositionAtOnce)

@@ -1,0 +1,181 @@
+#include "core/FileAccess.h"
+
+#include "core/Error.h"
+#include "core/FileFaults.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace olbrix::FileAccess {
+
+namespace {
+
+[[noreturn]] void failWith(const QString& path, int error)
+{
+    throw FileError(path, systemReason(error), error);
+}
+
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    if (bytes >= mebibyte && bytes % mebibyte == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / mebibyte);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// Closes on every path out; a close that fails after a good write is reported by the caller.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // The close's error number, 0 when it succeeded.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+QByteArray encodedPath(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath().toLocal8Bit();
+}
+
+} // namespace
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void writeAll(int fd, const QString& path, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        int faultError = 0;
+        const auto allowed = FileFaults::allowedWrite(path, left, &faultError);
+        if (!allowed)
+            failWith(path, faultError);
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(*allowed));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            failWith(path, errno);
+        }
+        if (written == 0)
+            failWith(path, EIO);
+        data += written;
+        left -= written;
+    }
+}
+
+QByteArray readRegularFile(const QString& path, qint64 limit)
+{
+    // Without O_NONBLOCK, opening a pipe for reading waits for a writer, for ever.
+    Descriptor file(::open(encodedPath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0)
+        failWith(path, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        failWith(path, errno);
+    if (!S_ISREG(status.st_mode))
+        throw FileError(path, QStringLiteral("not a regular file"));
+    const QString tooLarge = QStringLiteral("larger than ") + sizeText(limit);
+    if (status.st_size > limit)
+        throw FileError(path, tooLarge);
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(status.st_size));
+    qint64 done = 0;
+    // The file may grow while it is read: at most one byte beyond the limit tells.
+    for (;;) {
+        if (done == bytes.size()) {
+            if (done > limit)
+                throw FileError(path, tooLarge);
+            bytes.resize(static_cast<qsizetype>(std::min(limit + 1, done + 65536)));
+            if (done == bytes.size())
+                break;
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failWith(path, errno);
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    if (done > limit)
+        throw FileError(path, tooLarge);
+    bytes.resize(static_cast<qsizetype>(done));
+    return bytes;
+}
+
+void replaceAtomically(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    // Beside the target (a rename within one folder is atomic), named so no listing of ".json"
+    // files takes it for a preset.
+    QString aside;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        aside = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".")
+            + QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
+        fd = ::open(aside.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            failWith(path, errno);
+    }
+    if (fd < 0)
+        failWith(path, EEXIST);
+    Descriptor file(fd);
+    const auto fail = [&aside, &path](int error) {
+        ::unlink(aside.toLocal8Bit().constData());
+        failWith(path, error);
+    };
+    try {
+        writeAll(file.get(), path, bytes);
+    } catch (const FileError& error) {
+        ::unlink(aside.toLocal8Bit().constData());
+        throw FileError(path, error.reason(), error.systemError());
+    }
+    struct stat old {};
+    if (::stat(encodedPath(path).constData(), &old) == 0 && ::fchmod(file.get(), old.st_mode & 07777) != 0)
+        fail(errno);
+    if (const int injected = FileFaults::syncError(path))
+        fail(injected);
+    if (::fdatasync(file.get()) != 0)
+        fail(errno);
+    if (const int error = file.close())
+        fail(error);
+    if (::rename(aside.toLocal8Bit().constData(), encodedPath(path).constData()) != 0)
+        fail(errno);
+    // Makes the rename itself durable. The new file is in place whatever this answers, so a
+    // failure here is no failed save.
+    const int folder = ::open(target.absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+} // namespace olbrix::FileAccess

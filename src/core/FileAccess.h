@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File reads and writes that check every error and trust nothing they open. POSIX underneath;
+// tests inject faults through `FileFaults`. Any thread.
+namespace olbrix::FileAccess {
+
+// The system's words for an error number ("No space left on device").
+QString systemReason(int error);
+
+// Writes every byte to `fd`, going on after a short write or an interruption. Throws `FileError`
+// (`path`, the system's reason) at the first failure; what was written before it stays.
+void writeAll(int fd, const QString& path, const QByteArray& bytes);
+
+// Reads a whole regular file of at most `limit` bytes. Never waits for a writer (a pipe named
+// like the file) and never reads a device (a link to /dev/zero): it opens without blocking and
+// refuses what is not a regular file. Throws `FileError` with the system's reason (error number
+// set), "not a regular file" or "larger than <limit>".
+QByteArray readRegularFile(const QString& path, qint64 limit);
+
+// Replaces the file at `path` so that it holds either its old bytes or `bytes`, also across a
+// crash or a full disk: written to a new file beside it, flushed to the disk (fdatasync), closed,
+// then renamed over it, every step checked. A failure removes the new file and throws
+// `FileError`; the old file stays byte for byte. The new file keeps the old one's permissions.
+void replaceAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace olbrix::FileAccess
