@@ -5,6 +5,7 @@
 #include "platform/au/PropertyListText.h"
 #include "platform/au/XmlPropertyListReader.h"
 
+#include <algorithm>
 #include <memory>
 #include <plist/plist.h>
 
@@ -78,6 +79,33 @@ bool writable(const PropertyValue& value, int depth)
     return true;
 }
 
+// XML 1.0 carries no control character but tab and line feed (a carriage return comes back as a
+// line feed), and no U+FFFE or U+FFFF.
+bool xmlCarriesText(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n')
+            return false;
+        if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF
+            && (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            return false;
+    }
+    return true;
+}
+
+bool xmlCarries(const PropertyValue& value)
+{
+    if (const auto* text = value.as<std::string>())
+        return xmlCarriesText(*text);
+    if (const auto* array = value.as<PropertyArray>())
+        return std::all_of(array->begin(), array->end(), xmlCarries);
+    if (const auto* dictionary = value.as<PropertyDictionary>())
+        return std::all_of(dictionary->begin(), dictionary->end(),
+            [](const auto& entry) { return xmlCarriesText(entry.first) && xmlCarries(entry.second); });
+    return true;
+}
+
 using Writer = void (*)(plist_t, char**, uint32_t*);
 using Freer = void (*)(char*);
 
@@ -105,6 +133,8 @@ std::optional<std::vector<std::uint8_t>> binaryData(const PropertyValue& value)
 
 std::optional<std::vector<std::uint8_t>> xmlData(const PropertyValue& value)
 {
+    if (!xmlCarries(value))
+        return std::nullopt;
     return write(value, plist_to_xml, plist_to_xml_free);
 }
 

@@ -20,7 +20,8 @@ namespace PropertyListSerialization {
 // value that cannot be written faithfully (see `isWritable`).
 std::optional<std::vector<std::uint8_t>> binaryData(const PropertyValue& value);
 
-// The XML property-list format (for tests and diagnostics); none as for `binaryData`.
+// The XML property-list format (for tests and diagnostics); none as for `binaryData`, and for a
+// text XML cannot carry unchanged (a control character but tab and line feed).
 std::optional<std::vector<std::uint8_t>> xmlData(const PropertyValue& value);
 
 // Every key and text valid UTF-8 without U+0000, containers nested at most

@@ -8,6 +8,8 @@ namespace {
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang 14 builds the fuzz targets).
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 

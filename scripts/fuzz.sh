@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build-fuzz/ (clang; the libraries instrumented too, under
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs each from a copy of its seed corpus
+# (fuzz/corpus/<target>/).
+#   scripts/fuzz.sh                      every target for 30 s (what CI runs)
+#   scripts/fuzz.sh --time S             every target for S seconds
+#   scripts/fuzz.sh --runs N             every target for N executions (the long campaigns)
+#   scripts/fuzz.sh [...] fuzz_a fuzz_b  only those targets
+#   scripts/fuzz.sh --seeds              writes fuzz/corpus/ again with make_fuzz_seeds, runs nothing
+# A crash, a leak, a hang or a memory blow-up fails the script and prints the input that did it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+limit=(-max_total_time=30)
+targets=()
+seeds_only=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --time) limit=(-max_total_time="$2"); shift 2 ;;
+    --runs) limit=(-runs="$2"); shift 2 ;;
+    --seeds) seeds_only=1; shift ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(fuzz_property_list fuzz_chain_preset fuzz_journal_line fuzz_effect_state fuzz_midi_receive)
+fi
+
+build="$root/build-fuzz"
+cmake -S "$root" -B "$build" -G Ninja -DOLBRIX_BUILD_FUZZ=ON -DOLBRIX_BUILD_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DOLBRIX_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link" >/dev/null
+if [ $seeds_only -eq 1 ]; then
+  cmake --build "$build" --parallel "$(nproc)" --target make_fuzz_seeds
+  rm -rf "$root/fuzz/corpus"
+  "$build/fuzz/make_fuzz_seeds" "$root/fuzz/corpus"
+  exit 0
+fi
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+failed=0
+for target in "${targets[@]}"; do
+  corpus="$work/$target"
+  mkdir -p "$corpus"
+  if [ -d "$root/fuzz/corpus/$target" ]; then
+    cp "$root/fuzz/corpus/$target/"* "$corpus/"
+  fi
+  log="$work/$target.log"
+  echo "== $target: ${limit[*]}, $(ls "$corpus" | wc -l) seeds"
+  if (cd "$work" && "$build/fuzz/$target" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$work/$target-" "$corpus") >"$log" 2>&1; then
+    grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|^Done " "$log" || tail -n 3 "$log"
+    echo "   corpus: $(ls "$corpus" | wc -l) inputs"
+  else
+    failed=1
+    echo "!! $target failed:"
+    tail -n 60 "$log"
+    for input in "$work/$target-"*; do
+      [ -e "$input" ] || continue
+      echo "-- input $(basename "$input") ($(stat -c %s "$input") bytes), base64:"
+      base64 -w 76 "$input" | head -n 40
+    done
+  fi
+done
+exit $failed
