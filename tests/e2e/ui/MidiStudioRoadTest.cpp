@@ -9,6 +9,7 @@
 #include "ui/shell/ShellFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <cmath>
 
 namespace olbrix {
@@ -122,6 +123,46 @@ TEST_F(MidiStudioRoadTest, NotesControllersAndProgramChangesDriveTheMixAndTheRec
     const auto probed = test::probeAudioFile(shell->model().capture().lastRecording()->url.toLocalFile());
     ASSERT_TRUE(probed);
     EXPECT_GT(probed->durationSeconds, 0.3);
+}
+
+// A shared preset whose trim state holds a key with U+0000 (53 bytes) once aborted the whole
+// application when a program change recalled it. Now the recall fails in words and the trim that
+// plays stays, heard at the speakers.
+TEST_F(MidiStudioRoadTest, AProgramChangeRecallingAHostileStateFailsInWordsAndTheMixPlaysOn)
+{
+    QDir(ChainPresetStore().directory()).removeRecursively();
+    mix().refreshPresetList();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return mix().presetNames().isEmpty(); }));
+    mix().addChannel(AppSource { world.appA }, QStringLiteral("App A"));
+    mix().addPlugin(trim(), MasterChainController::mainID);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix().isBusy(); }));
+    mix().savePreset(QStringLiteral("Shared"));
+    ASSERT_EQ(mix().presetNames(), QStringList { QStringLiteral("Shared") });
+    {
+        QFile file(QDir(ChainPresetStore().directory()).filePath(QStringLiteral("Shared.json")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        const qsizetype from = text.indexOf("\"fullStateBase64\" : \"") + 21;
+        const qsizetype to = text.indexOf('"', from);
+        text.replace(from, to - from, "YnBsaXN0MDDRAQJiAOkAABABCAsQAAAAAAAAAQEAAAAAAAAAAwAAAAAAAAAAAAAAAAAAABI=");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    setMainTrim(-20.0f);
+    send(9, 60, 100); // engage
+    ASSERT_TRUE(mix().isEngaged());
+    const double before = heardA();
+    const auto chainBefore = mix().destination(MasterChainController::mainID)->chain;
+
+    send(12, 0, 0); // program change 0: recall "Shared"
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix().isBusy(); }));
+    EXPECT_EQ(mix().statusLine().toStdString(),
+        "Recall failed: Trim could not restore its saved state: a text in the property list holds a NUL "
+        "character (a key holds U+0000)");
+    EXPECT_EQ(mix().destination(MasterChainController::mainID)->chain, chainBefore);
+    EXPECT_NEAR(heardA(), before, 0.002);
+    QDir(ChainPresetStore().directory()).removeRecursively();
 }
 
 TEST_F(MidiStudioRoadTest, TheFirstRecordToggleMakesTheMixControllerToo)
