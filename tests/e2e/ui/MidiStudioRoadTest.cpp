@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <cstdio>
 
 namespace olbrix {
 namespace {
@@ -139,15 +140,20 @@ TEST_F(MidiStudioRoadTest, AProgramChangeRecallingAHostileStateFailsInWordsAndTh
     mix().savePreset(QStringLiteral("Shared"));
     ASSERT_EQ(mix().presetNames(), QStringList { QStringLiteral("Shared") });
     {
-        QFile file(QDir(ChainPresetStore().directory()).filePath(QStringLiteral("Shared.json")));
+        // Replaced whole, as a download would be, so the folder's listing never meets half a file.
+        const QString path = QDir(ChainPresetStore().directory()).filePath(QStringLiteral("Shared.json"));
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QByteArray text = file.readAll();
         file.close();
         const qsizetype from = text.indexOf("\"fullStateBase64\" : \"") + 21;
         const qsizetype to = text.indexOf('"', from);
         text.replace(from, to - from, "YnBsaXN0MDDRAQJiAOkAABABCAsQAAAAAAAAAQEAAAAAAAAAAwAAAAAAAAAAAAAAAAAAABI=");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
+        QFile aside(path + QStringLiteral(".new"));
+        ASSERT_TRUE(aside.open(QIODevice::WriteOnly));
+        aside.write(text);
+        aside.close();
+        ASSERT_EQ(std::rename(qPrintable(aside.fileName()), qPrintable(path)), 0);
     }
     setMainTrim(-20.0f);
     send(9, 60, 100); // engage
