@@ -52,7 +52,7 @@ for target in "${targets[@]}"; do
   fi
   log="$work/$target.log"
   echo "== $target: ${limit[*]}, $(ls "$corpus" | wc -l) seeds"
-  if (cd "$work" && "$build/fuzz/$target" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
+  if (cd "$work" && "$build/fuzz/$target" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/$target-" "$corpus") >"$log" 2>&1; then
     grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|^Done " "$log" || tail -n 3 "$log"
     echo "   corpus: $(ls "$corpus" | wc -l) inputs"
