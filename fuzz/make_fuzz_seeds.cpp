@@ -4,6 +4,7 @@
 #include "audio/AudioUnitHost.h"
 #include "core/BusEventPark.h"
 #include "core/ChainPreset.h"
+#include "core/EffectFormat.h"
 #include "core/JsonWriter.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/au/PropertyListSerialization.h"
@@ -97,6 +98,11 @@ void chainPresets(const std::vector<std::pair<std::string, std::shared_ptr<au::A
             QString::fromStdString(name), QStringLiteral("Ossel Audio"), preset.slotList.size() % 2 == 1,
             AudioUnitHost::fullStateBase64(*unit) });
     }
+    // An effect of another format, named by its URI there.
+    ChainPreset::SlotState lv2 { QStringLiteral("urn:example:olbrix:echo"), QStringLiteral("Echo"),
+        QStringLiteral("Example"), false, std::nullopt };
+    lv2.componentFormat = EffectFormat::lv2;
+    preset.slotList.push_back(lv2);
     seed("fuzz_chain_preset", "every-effect.json", preset.encoded());
     seed("fuzz_chain_preset", "empty.json", ChainPreset { ChainPreset::currentSchema, QString(), {} }.encoded());
     seed("fuzz_chain_preset", "newer.json", R"({"name": "Future", "schemaVersion": 2, "slots": []})");
