@@ -220,7 +220,9 @@ TEST_F(MixInsertsHeard, APresetNamingAFormatThatIsNotInstalledFailsToRecall)
     run(0.5);
     const double before = heardA();
     const auto chainBefore = chain->destination("main")->chain;
-    const QByteArray builtIn = storedFixture("Bell and trim");
+    // A preset is recalled by the name it holds, so the copy holds the name of its file.
+    const QByteArray builtIn = storedFixture("Bell and trim")
+                                   .replace("\"name\" : \"Bell and trim\"", "\"name\" : \"Elsewhere\"");
     const QByteArray elsewhere[] = {
         QByteArray(builtIn).replace(
             "\"isBypassed\" : true,", "\"isBypassed\" : true, \"componentFormat\" : \"lv2\","),
