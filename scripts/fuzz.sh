@@ -2,23 +2,28 @@
 # Builds the libFuzzer targets in build-fuzz/ (clang; the libraries instrumented too, under
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs each from a copy of its seed corpus
 # (fuzz/corpus/<target>/).
-#   scripts/fuzz.sh                      every target for 30 s (what CI runs)
-#   scripts/fuzz.sh --time S             every target for S seconds
+#   scripts/fuzz.sh                      every target for 10000 executions from seed 1 (what CI
+#                                        runs: short, and the same inputs every time)
 #   scripts/fuzz.sh --runs N             every target for N executions (the long campaigns)
+#   scripts/fuzz.sh --time S             every target for S seconds
+#   scripts/fuzz.sh --seed N             libFuzzer's random seed (default 1; 0 picks one)
 #   scripts/fuzz.sh [...] fuzz_a fuzz_b  only those targets
-#   scripts/fuzz.sh --seeds              writes fuzz/corpus/ again with make_fuzz_seeds, runs nothing
+#   scripts/fuzz.sh --seeds              writes the seeds again with make_fuzz_seeds (inputs kept
+#                                        there by hand stay), runs nothing
 # A crash, a leak, a hang or a memory blow-up fails the script and prints the input that did it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
-limit=(-max_total_time=30)
+limit=(-runs=10000)
+seed=1
 targets=()
 seeds_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --time) limit=(-max_total_time="$2"); shift 2 ;;
     --runs) limit=(-runs="$2"); shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
     --seeds) seeds_only=1; shift ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -28,16 +33,17 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 build="$root/build-fuzz"
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
 cmake -S "$root" -B "$build" -G Ninja -DOLBRIX_BUILD_FUZZ=ON -DOLBRIX_BUILD_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DOLBRIX_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link" >/dev/null
 if [ $seeds_only -eq 1 ]; then
-  cmake --build "$build" --parallel "$(nproc)" --target make_fuzz_seeds
-  rm -rf "$root/fuzz/corpus"
+  cmake --build "$build" --parallel "$jobs" --target make_fuzz_seeds
   "$build/fuzz/make_fuzz_seeds" "$root/fuzz/corpus"
   exit 0
 fi
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,11 +57,12 @@ for target in "${targets[@]}"; do
     cp "$root/fuzz/corpus/$target/"* "$corpus/"
   fi
   log="$work/$target.log"
-  echo "== $target: ${limit[*]}, $(ls "$corpus" | wc -l) seeds"
-  if (cd "$work" && "$build/fuzz/$target" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 \
+  echo "== $target: ${limit[*]} -seed=$seed, $(ls "$corpus" | wc -l) seeds"
+  started=$SECONDS
+  if (cd "$work" && "$build/fuzz/$target" "${limit[@]}" -seed="$seed" -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/$target-" "$corpus") >"$log" 2>&1; then
     grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|^Done " "$log" || tail -n 3 "$log"
-    echo "   corpus: $(ls "$corpus" | wc -l) inputs"
+    echo "   corpus: $(ls "$corpus" | wc -l) inputs, $((SECONDS - started)) s"
   else
     failed=1
     echo "!! $target failed:"
