@@ -97,6 +97,7 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(ViewModel& model, QHash<QString, 
     m_fader->rows()->setSpacing(8);
     m_slider = new QSlider(Qt::Horizontal, m_fader);
     m_slider->setRange(0, kSteps);
+    m_slider->setSingleStep(kSteps / 660); // a tenth of a dB per arrow key
     m_slider->setPageStep(kSteps / 66); // one dB
     QPalette sliderPalette = m_slider->palette();
     sliderPalette.setColor(QPalette::Highlight, Tivane::accent);

@@ -22,10 +22,14 @@ const QString kMain = QStringLiteral("main");
 
 class StripsInspectorRoad : public StripsFixture {
 protected:
-    double heardA(hal::ObjectID device, double seconds = 1.0)
+    // A's level at the device in dBFS after `seconds`, kept in the test's report under `key`.
+    double heardA(const char* key, hal::ObjectID device, double seconds = 1.0)
     {
         model.world.advance(seconds);
-        return 20.0 * std::log10(std::max(model.world.toneAt(device, MixWorld::kFrequencyA), 1e-9));
+        const double level
+            = 20.0 * std::log10(std::max(model.world.toneAt(device, MixWorld::kFrequencyA), 1e-9));
+        RecordProperty(key, QString::number(level, 'f', 2).toStdString());
+        return level;
     }
     TivaneStripsSourcePage* sourcePage() const { return view->inspector()->sourcePage(); }
     TivaneStripsDestinationPage* destinationPage() const { return view->inspector()->destinationPage(); }
@@ -44,16 +48,16 @@ TEST_F(StripsInspectorRoad, TheBannerAndTheInspectorRunTheMix)
     ASSERT_EQ(v.banner()->sourceButton()->text(), QStringLiteral("Add to mix"));
     v.banner()->sourceButton()->click();
     EXPECT_EQ(chain().statusLine(), QStringLiteral("Added app-a to the mix."));
-    EXPECT_NEAR(heardA(model.world.speakers), -12.0, 0.1);
+    EXPECT_NEAR(heardA("added", model.world.speakers), -12.0, 0.1);
 
     // The source page's fader: mid-range is −27 dB; Unity brings it back.
     v.banner()->sourceButton()->click(); // "In the mix — show strip"
     ASSERT_TRUE(sourcePage());
     sourcePage()->slider()->setValue(TivaneStripsSourcePage::kSteps / 2);
     EXPECT_EQ(sourcePage()->faderSection()->trailing(), QStringLiteral("-27.0 dB"));
-    EXPECT_NEAR(heardA(model.world.speakers), -39.0, 0.2);
+    EXPECT_NEAR(heardA("mid_range", model.world.speakers), -39.0, 0.2);
     sourcePage()->unityButton()->click();
-    EXPECT_NEAR(heardA(model.world.speakers), -12.0, 0.1);
+    EXPECT_NEAR(heardA("unity", model.world.speakers), -12.0, 0.1);
 
     // Main's page: the built-in Trim from an empty slot, at −6 dB, then bypassed.
     v.setStripFocus(TivaneStripsID::destination(kMain));
@@ -72,9 +76,9 @@ TEST_F(StripsInspectorRoad, TheBannerAndTheInspectorRunTheMix)
     const auto inserts = chain().destination(kMain)->chain.slotList();
     ASSERT_EQ(inserts.size(), 1u);
     chain().loadedUnit(inserts[0].id, kMain)->parameterTree().parameter(au::GainUnit::kGain)->setValue(-6.0f);
-    EXPECT_NEAR(heardA(model.world.speakers), -18.0, 0.1);
+    EXPECT_NEAR(heardA("trim_minus_6", model.world.speakers), -18.0, 0.1);
     destinationPage()->insertRow(0)->bypassButton()->click();
-    EXPECT_NEAR(heardA(model.world.speakers), -12.0, 0.1);
+    EXPECT_NEAR(heardA("trim_bypassed", model.world.speakers), -12.0, 0.1);
 
     // The banner's toggle puts Main on the USB interface too: A plays at both.
     model.select({ ChannelSelection::Output { model.world.usb } });
@@ -83,20 +87,19 @@ TEST_F(StripsInspectorRoad, TheBannerAndTheInspectorRunTheMix)
     EXPECT_EQ(chain().destination(kMain)->outputUIDs,
         (QStringList {
             QString::fromStdString(MixWorld::speakersUID), QString::fromStdString(MixWorld::usbUID) }));
-    EXPECT_NEAR(heardA(model.world.usb), -12.0, 0.2);
-    EXPECT_NEAR(heardA(model.world.speakers, 0.5), -12.0, 0.2);
+    EXPECT_NEAR(heardA("usb", model.world.usb), -12.0, 0.2);
+    EXPECT_NEAR(heardA("speakers_beside_usb", model.world.speakers, 0.5), -12.0, 0.2);
 
     // A send on the headphones fed by A, deleted from its page: the headphones fall silent.
     chain().addSend();
     v.setStripFocus(TivaneStripsID::destination(QStringLiteral("send.1")));
     destinationPage()->outputRow(model.world.headphones)->click();
     destinationPage()->feederRow(appID(model.world.appA))->click();
-    EXPECT_NEAR(heardA(model.world.headphones), -12.0, 0.2);
+    EXPECT_NEAR(heardA("headphones_send", model.world.headphones), -12.0, 0.2);
     destinationPage()->deleteButton()->click();
     settle();
     EXPECT_EQ(destinationPage()->header()->name(), QStringLiteral("Main"));
-    model.world.advance(1.0);
-    EXPECT_LT(model.world.toneAt(model.world.headphones, MixWorld::kFrequencyA), 1e-4);
+    EXPECT_LT(heardA("headphones_after_delete", model.world.headphones), -80.0);
     chain().disengage();
 }
 

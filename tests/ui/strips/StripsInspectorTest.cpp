@@ -91,6 +91,8 @@ TEST_F(StripsInspector, TheSourcePageFaderFollowsTheGainLaw)
     page->unityButton()->click();
     EXPECT_EQ(gain(), 1.0f);
     EXPECT_EQ(page->faderSection()->trailing(), QStringLiteral("+0.0 dB"));
+    slider->triggerAction(QAbstractSlider::SliderSingleStepAdd); // an arrow key: a tenth of a dB
+    EXPECT_EQ(page->faderSection()->trailing(), QStringLiteral("+0.1 dB"));
     slider->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(gain(), 0.0f); // silence, not −60 dB
     slider->triggerAction(QAbstractSlider::SliderToMaximum);
