@@ -414,6 +414,11 @@ TEST_F(StripsInspector, PresetsSaveAsTypedEmptyTheFieldAndRecallWhenIdle)
         << chain().statusLine().toStdString();
     EXPECT_EQ(page->presetField()->text(), QString());
     EXPECT_FALSE(page->saveButton()->isEnabled());
+    // The failed save listed the folder again off the main thread, perhaps while it stood away:
+    // a later listing supersedes that one, so list it now it is back and let that land.
+    chain().refreshPresetList();
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return chain().presetNames() == QStringList { QStringLiteral("   ") }; }));
 
     // While a load is in flight, "Recall…" and the empty slots wait; the rest stays enabled.
     const au::ComponentDescription held { au::kTypeEffect, au::fourCharCode("held"), au::fourCharCode("Test"),
@@ -426,6 +431,7 @@ TEST_F(StripsInspector, PresetsSaveAsTypedEmptyTheFieldAndRecallWhenIdle)
             false, QStringLiteral("1.0") },
         kMain);
     ASSERT_TRUE(chain().isBusy());
+    ASSERT_TRUE(page->recallButton());
     EXPECT_FALSE(page->recallButton()->isEnabled());
     EXPECT_FALSE(page->insertRow(0)->emptyButton()->isEnabled());
     EXPECT_FALSE(destination(kMain)->fxButton()->isEnabled());
@@ -433,6 +439,7 @@ TEST_F(StripsInspector, PresetsSaveAsTypedEmptyTheFieldAndRecallWhenIdle)
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return component.requestCount() == 1; }));
     component.answerHeld();
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !chain().isBusy(); }));
+    ASSERT_TRUE(page->recallButton());
     EXPECT_TRUE(page->recallButton()->isEnabled());
     EXPECT_TRUE(page->insertRow(1)->emptyButton()->isEnabled());
 
