@@ -1,5 +1,6 @@
 #include "ui/palettes/Native.h"
 #include "ui/palettes/Tivane.h"
+#include "ui/palettes/TivaneCanvasPalette.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -42,6 +43,32 @@ TEST(PalettesTest, TivaneValues)
         { "bad", Tivane::bad, 0xFF6B6B },
     });
     EXPECT_EQ(Tivane::accent, QColor(61, 220, 151));
+}
+
+TEST(PalettesTest, TivaneCanvasValues)
+{
+    expectSwatches({
+        { "input", TivaneCanvasPalette::input, 0x3DDC97 },
+        { "routing", TivaneCanvasPalette::routing, 0xF2A33C },
+        { "insert", TivaneCanvasPalette::insert, 0xA98BFA },
+        { "clock", TivaneCanvasPalette::clock, 0x4CC9F0 },
+        { "monitor", TivaneCanvasPalette::monitor, 0x7AA2F7 },
+        { "output", TivaneCanvasPalette::output, 0xF2607D },
+        { "tile", TivaneCanvasPalette::tile, 0x1A1A20 },
+        { "tileOn", TivaneCanvasPalette::tileOn, 0x20202A },
+        { "label", TivaneCanvasPalette::label, 0xC3C3CE },
+        { "sub", TivaneCanvasPalette::sub, 0x6B6B78 },
+        { "hair", TivaneCanvasPalette::hair, 0x2A2A33 },
+        { "rail", TivaneCanvasPalette::rail, 0x141418 },
+        { "strip", TivaneCanvasPalette::strip, 0x131317 },
+    });
+    // The source tint is the accent itself; the near greys stay one or two steps apart.
+    EXPECT_EQ(&TivaneCanvasPalette::input, &Tivane::accent);
+    EXPECT_NE(TivaneCanvasPalette::rail, Tivane::panel);
+    EXPECT_NE(TivaneCanvasPalette::tile, Tivane::raised);
+    EXPECT_NE(TivaneCanvasPalette::hair, Tivane::line);
+    EXPECT_NE(TivaneCanvasPalette::hair, Tivane::lineSoft);
+    EXPECT_NE(TivaneCanvasPalette::sub, Tivane::dim);
 }
 
 TEST(PalettesTest, NativeValues)

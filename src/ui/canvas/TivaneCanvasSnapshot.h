@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/chain/MixChannel.h"
+#include "app/chain/MixDestination.h"
+#include "core/AudioDeviceInfo.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace olbrix {
+
+// Everything the canvas graph is built from, copied out of the controllers and the published
+// device inventory at one moment. A plain value, so the graph rules test without controllers.
+struct TivaneCanvasSnapshot {
+    struct Capture {
+        bool isRecording = false;
+        float peak = 0;
+        double elapsed = 0;
+    };
+
+    // The mix controller's state.
+    std::vector<MixChannel> channels;
+    std::vector<MixDestination> destinations;
+    bool isEngaged = false;
+    std::map<QString, float> sourcePeaks;
+    // Processing latency in milliseconds of each destination that has an engine.
+    std::map<QString, double> latencyMs;
+    // Destination id → output UID → drift compensation on, as the mix controller decides it.
+    std::map<QString, std::map<QString, bool>> driftEnabled;
+
+    // The device inventory as last published: which devices are present and the default output.
+    QList<AudioDeviceInfo> devices;
+    std::optional<std::uint32_t> defaultOutputID;
+
+    // The capture controller, when the canvas reads one.
+    std::optional<Capture> capture;
+};
+
+} // namespace olbrix
