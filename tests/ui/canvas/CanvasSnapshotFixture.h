@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/canvas/TivaneCanvasSnapshot.h"
+#include "ui/canvas/graph/TivaneCanvasSnapshot.h"
 
 #include <QUuid>
 

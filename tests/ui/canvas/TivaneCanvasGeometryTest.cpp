@@ -1,5 +1,5 @@
 #include "CanvasSnapshotFixture.h"
-#include "ui/canvas/TivaneCanvasGraph.h"
+#include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/canvas/TivaneCanvasGraph.h"
+#include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include "CanvasSnapshotFixture.h"
 #include "ui/palettes/TivaneCanvasPalette.h"

@@ -1,4 +1,4 @@
-#include "ui/canvas/TivaneCanvasKind.h"
+#include "ui/canvas/graph/TivaneCanvasKind.h"
 
 namespace olbrix {
 

@@ -1,4 +1,4 @@
-#include "ui/canvas/TivaneCanvasWireGeometry.h"
+#include "ui/canvas/board/TivaneCanvasWireGeometry.h"
 
 #include <algorithm>
 #include <cmath>

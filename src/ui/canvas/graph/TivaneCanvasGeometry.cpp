@@ -1,5 +1,5 @@
 // Layouts, bounds and wire geometry of the canvas graph.
-#include "ui/canvas/TivaneCanvasGraph.h"
+#include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include <algorithm>
 #include <cmath>

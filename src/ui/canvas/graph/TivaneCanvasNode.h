@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/canvas/TivaneCanvasKind.h"
+#include "ui/canvas/graph/TivaneCanvasKind.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/canvas/TivaneCanvasLayout.h"
+#include "ui/canvas/graph/TivaneCanvasLayout.h"
 
 namespace olbrix {
 

@@ -1,7 +1,7 @@
-#include "ui/canvas/TivaneCanvasGraph.h"
+#include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include "core/OutputRouting.h"
-#include "ui/canvas/TivaneCanvasSnapshot.h"
+#include "ui/canvas/graph/TivaneCanvasSnapshot.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
 #include <QHash>

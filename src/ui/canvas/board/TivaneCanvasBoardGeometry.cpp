@@ -1,6 +1,6 @@
-#include "ui/canvas/TivaneCanvasBoardGeometry.h"
+#include "ui/canvas/board/TivaneCanvasBoardGeometry.h"
 
-#include "ui/canvas/TivaneCanvasGraph.h"
+#include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include <QStringList>
 #include <algorithm>

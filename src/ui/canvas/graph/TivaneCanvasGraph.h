@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/canvas/TivaneCanvasEdge.h"
-#include "ui/canvas/TivaneCanvasLayout.h"
-#include "ui/canvas/TivaneCanvasNode.h"
+#include "ui/canvas/graph/TivaneCanvasEdge.h"
+#include "ui/canvas/graph/TivaneCanvasLayout.h"
+#include "ui/canvas/graph/TivaneCanvasNode.h"
 
 #include <QHash>
 #include <QPointF>

@@ -1,6 +1,6 @@
-#include "ui/canvas/TivaneCanvasNodeGeometry.h"
+#include "ui/canvas/board/TivaneCanvasNodeGeometry.h"
 
-#include "ui/canvas/TivaneCanvasGraph.h"
+#include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include <algorithm>
 

@@ -1,0 +1,76 @@
+#include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+
+#include "ui/canvas/TivaneCanvasFont.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/palettes/TivaneCanvasPalette.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace olbrix {
+
+namespace {
+
+constexpr int kPadX = 12;
+constexpr int kPadY = 10;
+
+QFont titleFont()
+{
+    return TivaneCanvasFont::system(12);
+}
+
+} // namespace
+
+TivaneCanvasWideButton::TivaneCanvasWideButton(const QString& title, const QColor& tint, bool dashed, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    set(title, tint, dashed);
+}
+
+void TivaneCanvasWideButton::set(const QString& title, const QColor& tint, bool dashed)
+{
+    if (title == text() && tint == m_tint && dashed == m_dashed)
+        return;
+    setText(title);
+    m_tint = tint;
+    m_dashed = dashed;
+    update();
+}
+
+QSize TivaneCanvasWideButton::sizeHint() const
+{
+    const QFontMetrics metrics(titleFont());
+    return QSize(metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY);
+}
+
+QSize TivaneCanvasWideButton::minimumSizeHint() const
+{
+    return QSize(2 * kPadX, sizeHint().height());
+}
+
+void TivaneCanvasWideButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_dashed) {
+        QPen pen(Tivane::lineSoft, 1);
+        pen.setDashPattern({ 4, 3 });
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setPen(QPen(TivaneCanvasPalette::hair, 1));
+        painter.setBrush(TivaneCanvasPalette::tile);
+    }
+    painter.drawRoundedRect(frame, 8, 8);
+    const QRect inner = rect().adjusted(kPadX, 0, -kPadX, 0);
+    const QFontMetrics metrics(titleFont());
+    painter.setFont(titleFont());
+    painter.setPen(m_tint);
+    painter.drawText(inner, (m_dashed ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+        metrics.elidedText(text(), Qt::ElideRight, inner.width()));
+}
+
+} // namespace olbrix

@@ -1,0 +1,470 @@
+#include "ui/canvas/board/TivaneCanvasBoard.h"
+
+#include "ui/canvas/TivaneCanvasState.h"
+#include "ui/canvas/board/TivaneCanvasNodeGeometry.h"
+#include "ui/canvas/board/TivaneCanvasZoomControls.h"
+#include "ui/canvas/looks/TivaneCanvasCustomize.h"
+#include "ui/canvas/looks/TivaneCanvasPhotoCache.h"
+#include "ui/palettes/Tivane.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <cmath>
+
+namespace olbrix {
+
+namespace {
+
+namespace Geometry = TivaneCanvasBoardGeometry;
+namespace NodeGeometry = TivaneCanvasNodeGeometry;
+namespace Painter = TivaneCanvasBoardPainter;
+
+const QString kPortHelp = QStringLiteral("Drag to another node to patch \u2014 drop again to unpatch");
+const QString kInsertHelp = QStringLiteral("Insert a plug-in on this chain");
+const QString kDisconnectHelp = QStringLiteral("Disconnect this wire");
+
+// The tile and the two text lines under it take presses; the gap beside the tile does not.
+bool onTile(QPointF position, QPointF world)
+{
+    const QRectF titles(position.x(), position.y() + TivaneCanvasGraph::kTileSize + 9,
+        TivaneCanvasGraph::kColumnWidth, 34);
+    return NodeGeometry::tileRect(position).contains(world) || titles.contains(world);
+}
+
+bool onPort(QPointF position, QPointF world)
+{
+    for (const auto port : NodeGeometry::allPorts) {
+        const QPointF centre = NodeGeometry::portCentre(position, port);
+        const QPointF d = world - centre;
+        if (d.x() * d.x() + d.y() * d.y() <= std::pow(NodeGeometry::kPortDiameter / 2, 2))
+            return true;
+    }
+    return false;
+}
+
+double length(QPointF p)
+{
+    return std::hypot(p.x(), p.y());
+}
+
+} // namespace
+
+TivaneCanvasBoard::TivaneCanvasBoard(TivaneCanvasState& state, Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_actions(std::move(actions))
+    , m_zoomControls(new TivaneCanvasZoomControls(this))
+    , m_emptyState(new TivaneCanvasEmptyState(this))
+{
+    setObjectName(QStringLiteral("canvasBoard"));
+    setMouseTracking(false);
+    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(80, 80);
+    m_emptyState->hide();
+    connect(m_zoomControls, &TivaneCanvasZoomControls::zoomOut, this, [this] { stepZoom(-Geometry::kZoomStep); });
+    connect(m_zoomControls, &TivaneCanvasZoomControls::zoomIn, this, [this] { stepZoom(Geometry::kZoomStep); });
+    connect(m_zoomControls, &TivaneCanvasZoomControls::fit, this, &TivaneCanvasBoard::fit);
+    connect(m_emptyState, &TivaneCanvasEmptyState::addSystemMix, this, [this] {
+        if (m_actions.addSystemMix)
+            m_actions.addSystemMix();
+    });
+    connect(m_emptyState, &TivaneCanvasEmptyState::addApp, this, [this](std::uint32_t id) {
+        if (m_actions.addApp)
+            m_actions.addApp(id);
+    });
+    m_zoomControls->setZoom(m_state.zoom);
+}
+
+TivaneCanvasBoard::~TivaneCanvasBoard() = default;
+
+void TivaneCanvasBoard::render(
+    TivaneCanvasGraph graph, bool engaged, bool isEmpty, const std::vector<TivaneCanvasEmptyState::App>& apps)
+{
+    m_graph = std::move(graph);
+    m_links = m_graph.links();
+    m_engaged = engaged;
+    readLooks();
+    if (isEmpty)
+        m_emptyState->setApps(apps);
+    m_emptyState->setVisible(isEmpty);
+    placeOverlays();
+
+    const QString key = Geometry::fitKey(m_graph);
+    if (key != m_fitKey || m_fitToken != m_state.fitToken) {
+        m_fitKey = key;
+        m_fitToken = m_state.fitToken;
+        fit();
+    }
+    update();
+}
+
+void TivaneCanvasBoard::readLooks()
+{
+    // The looks live in the stored settings; a render reads them again, so a changed look or a
+    // photo deleted on disk shows at once. Photos decode once per file version.
+    m_looks.clear();
+    auto& photos = TivaneCanvasPhotoCache::shared();
+    for (const auto& node : m_graph.nodes) {
+        TivaneCanvasTileLook look;
+        if (const auto url = TivaneCanvasCustomize::photoURL(node.id))
+            look.photo = photos.crop(url->toLocalFile());
+        look.symbol = TivaneCanvasCustomize::symbol(node.id).value_or(node.glyph);
+        m_looks.insert(node.id, std::move(look));
+    }
+}
+
+Geometry::View TivaneCanvasBoard::view() const
+{
+    return Geometry::View { m_state.zoom, m_state.pan };
+}
+
+QPointF TivaneCanvasBoard::toBoard(QPointF world) const
+{
+    return Geometry::toBoard(view(), world);
+}
+
+QPointF TivaneCanvasBoard::toWorld(QPointF board) const
+{
+    return Geometry::toWorld(view(), board);
+}
+
+std::optional<std::pair<QString, QPointF>> TivaneCanvasBoard::link() const
+{
+    return m_link;
+}
+
+void TivaneCanvasBoard::setView(const Geometry::View& next)
+{
+    if (next == view())
+        return;
+    m_state.zoom = next.zoom;
+    m_state.pan = next.pan;
+    m_zoomControls->setZoom(next.zoom);
+    placeOverlays();
+    update();
+    emit viewChanged();
+}
+
+void TivaneCanvasBoard::fit()
+{
+    if (const auto fitted = Geometry::fit(m_graph.bounds(), QSizeF(size())))
+        setView(*fitted);
+}
+
+void TivaneCanvasBoard::stepZoom(double step)
+{
+    setView(Geometry::stepZoom(view(), step, QSizeF(size())));
+}
+
+void TivaneCanvasBoard::placeOverlays()
+{
+    m_zoomControls->adjustSize();
+    m_zoomControls->move(14, height() - 14 - m_zoomControls->height());
+    m_zoomControls->raise();
+    if (m_emptyState->isVisible() || !m_emptyState->isHidden()) {
+        m_emptyState->adjustSize();
+        m_emptyState->move((width() - m_emptyState->width()) / 2, (height() - m_emptyState->height()) / 2);
+    }
+}
+
+QImage TivaneCanvasBoard::image()
+{
+    return grab().toImage();
+}
+
+void TivaneCanvasBoard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+    fit();
+}
+
+void TivaneCanvasBoard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeOverlays();
+    if (!m_shown) {
+        m_shown = true;
+        fit();
+    }
+}
+
+void TivaneCanvasBoard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Tivane::bg);
+    Painter::paintGrid(painter, QSizeF(size()), m_state.zoom, m_state.pan);
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(m_state.pan);
+    painter.scale(m_state.zoom, m_state.zoom);
+    for (const auto& link : m_links)
+        Painter::paintWire(painter, link, m_engaged);
+    if (m_link && m_graph.positions.contains(m_link->first))
+        Painter::paintRubberBand(painter,
+            NodeGeometry::portCentre(m_graph.positions.value(m_link->first), NodeGeometry::Port::right),
+            m_link->second);
+    for (std::size_t i = 0; i < m_links.size(); ++i)
+        if (const auto chip = chipFor(i))
+            Painter::paintChip(painter, m_links[i], *chip);
+
+    const TivaneCanvasNode* selected = m_graph.node(m_state.selectedID);
+    const auto paintNode = [&](const TivaneCanvasNode& node) {
+        Painter::paintTile(painter, node, m_graph.positions.value(node.id), &node == selected, !node.isTool,
+            m_looks.value(node.id));
+    };
+    for (const auto& node : m_graph.nodes)
+        if (&node != selected)
+            paintNode(node);
+    if (selected)
+        paintNode(*selected);
+}
+
+std::optional<TivaneCanvasWireGeometry::Chip> TivaneCanvasBoard::chipFor(std::size_t index) const
+{
+    const auto& link = m_links[index];
+    const bool showsLatency = link.latency && *link.latency > 0;
+    if (!link.insertDestID && !showsLatency && !link.disconnect)
+        return std::nullopt;
+    std::optional<QSizeF> label;
+    if (showsLatency)
+        label = Painter::latencyLabelSize(Painter::latencyText(*link.latency));
+    return TivaneCanvasWireGeometry::chip(link.mid, link.insertDestID.has_value(), label, link.disconnect.has_value());
+}
+
+TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
+{
+    // Reverse paint order: the selected node, the other nodes from the top, the wire controls.
+    const TivaneCanvasNode* selected = m_graph.node(m_state.selectedID);
+    const auto onNode = [&](const TivaneCanvasNode& node) -> std::optional<Hit> {
+        const QPointF position = m_graph.positions.value(node.id);
+        if (!node.isTool && onPort(position, world))
+            return Hit { Target::port, node.id, 0 };
+        if (onTile(position, world))
+            return Hit { Target::tile, node.id, 0 };
+        return std::nullopt;
+    };
+    if (selected)
+        if (const auto hit = onNode(*selected))
+            return *hit;
+    for (auto it = m_graph.nodes.rbegin(); it != m_graph.nodes.rend(); ++it)
+        if (&*it != selected)
+            if (const auto hit = onNode(*it))
+                return *hit;
+    for (std::size_t i = m_links.size(); i-- > 0;) {
+        const auto chip = chipFor(i);
+        if (!chip)
+            continue;
+        if (chip->disconnect && chip->disconnect->contains(world))
+            return Hit { Target::disconnect, QString(), i };
+        if (chip->insert && chip->insert->contains(world))
+            return Hit { Target::insert, QString(), i };
+    }
+    return Hit {};
+}
+
+void TivaneCanvasBoard::selectNodeAt(const QString& id, QPointF position)
+{
+    if (m_state.selectedID != id) {
+        m_state.selectedID = id;
+        emit selectionChanged();
+    }
+    if (m_state.moved.value(id, QPointF(qQNaN(), qQNaN())) != position || !m_state.moved.contains(id)) {
+        m_state.moved.insert(id, position);
+        emit movedChanged();
+    }
+    update();
+}
+
+void TivaneCanvasBoard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPointF board = event->position();
+    const QPointF world = toWorld(board);
+    Press press { hitTest(world), board, world, QPointF(), false };
+    switch (press.hit.target) {
+    case Target::tile:
+        // A press alone selects the node and pins it where it is.
+        press.origin = m_graph.positions.value(press.hit.nodeID);
+        press.moving = true;
+        selectNodeAt(press.hit.nodeID, press.origin);
+        break;
+    case Target::port:
+        press.origin = m_graph.positions.value(press.hit.nodeID);
+        break;
+    case Target::board:
+        press.origin = m_state.pan;
+        break;
+    case Target::insert:
+    case Target::disconnect:
+        break;
+    }
+    m_press = press;
+    event->accept();
+}
+
+void TivaneCanvasBoard::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_press) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    Press& press = *m_press;
+    const QPointF board = event->position();
+    const QPointF world = toWorld(board);
+    switch (press.hit.target) {
+    case Target::tile: {
+        const QPointF position = press.origin + (world - press.world);
+        if (m_state.moved.value(press.hit.nodeID) != position) {
+            m_state.moved.insert(press.hit.nodeID, position);
+            emit movedChanged();
+        }
+        break;
+    }
+    case Target::port:
+        if (!press.moving && length(world - press.world) >= NodeGeometry::kLinkThreshold)
+            press.moving = true;
+        if (press.moving) {
+            m_link = std::make_pair(press.hit.nodeID, world);
+            update();
+        }
+        break;
+    case Target::board:
+        if (!press.moving && length(board - press.board) >= Geometry::kPanThreshold)
+            press.moving = true;
+        if (press.moving)
+            setView(Geometry::View { m_state.zoom, press.origin + (board - press.board) });
+        break;
+    case Target::insert:
+    case Target::disconnect:
+        break;
+    }
+    event->accept();
+}
+
+void TivaneCanvasBoard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_press || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const Press press = *m_press;
+    m_press.reset();
+    const QPointF world = toWorld(event->position());
+    switch (press.hit.target) {
+    case Target::tile:
+        break;
+    case Target::port:
+        if (press.moving)
+            finishLink(press.hit.nodeID, world);
+        else
+            selectNodeAt(press.hit.nodeID, press.origin); // a tap on a port is a tap on its node
+        break;
+    case Target::board:
+        if (!press.moving && m_state.selectedID) {
+            m_state.selectedID.reset();
+            update();
+            emit selectionChanged();
+        }
+        break;
+    case Target::insert:
+    case Target::disconnect: {
+        const Hit hit = hitTest(world);
+        if (hit.target != press.hit.target || hit.link != press.hit.link || press.hit.link >= m_links.size())
+            break;
+        const auto& link = m_links[press.hit.link];
+        if (press.hit.target == Target::insert && link.insertDestID && m_actions.requestPlugin)
+            m_actions.requestPlugin(*link.insertDestID);
+        else if (press.hit.target == Target::disconnect && link.disconnect && m_actions.disconnect)
+            m_actions.disconnect(*link.disconnect);
+        break;
+    }
+    }
+    event->accept();
+}
+
+void TivaneCanvasBoard::finishLink(const QString& fromID, QPointF world)
+{
+    m_link.reset();
+    update();
+    const TivaneCanvasNode* dragged = m_graph.node(fromID);
+    if (!dragged)
+        return;
+    const TivaneCanvasNode* target = NodeGeometry::dropTarget(m_graph, world, fromID);
+    if (!target)
+        return;
+    const auto action = TivaneCanvasPatching::actionFor(*dragged, *target);
+    if (!action)
+        return;
+    const QString targetID = target->id; // the action may render a new graph
+    if (m_actions.patch)
+        m_actions.patch(*action);
+    if (m_state.selectedID != targetID) {
+        m_state.selectedID = targetID;
+        update();
+        emit selectionChanged();
+    }
+}
+
+bool TivaneCanvasBoard::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        nativeGesture(static_cast<QNativeGestureEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::ToolTip)
+        return toolTip(static_cast<QHelpEvent*>(event));
+    return QWidget::event(event);
+}
+
+void TivaneCanvasBoard::nativeGesture(QNativeGestureEvent* event)
+{
+    switch (event->gestureType()) {
+    case Qt::BeginNativeGesture:
+    case Qt::EndNativeGesture:
+        m_magnify.reset();
+        break;
+    case Qt::ZoomNativeGesture: {
+        if (!m_magnify)
+            m_magnify = Magnify { view(), event->position(), 1, false };
+        // Each event brings the change since the last one.
+        m_magnify->magnification *= 1 + event->value();
+        if (!m_magnify->recognised && std::abs(m_magnify->magnification - 1) < 0.01)
+            break;
+        m_magnify->recognised = true;
+        setView(Geometry::magnify(m_magnify->base, m_magnify->magnification, m_magnify->anchor));
+        break;
+    }
+    default:
+        break;
+    }
+    event->accept();
+}
+
+bool TivaneCanvasBoard::toolTip(QHelpEvent* event)
+{
+    const Hit hit = hitTest(toWorld(event->pos()));
+    QString text;
+    if (hit.target == Target::port)
+        text = kPortHelp;
+    else if (hit.target == Target::insert)
+        text = kInsertHelp;
+    else if (hit.target == Target::disconnect)
+        text = kDisconnectHelp;
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(event->globalPos(), text, this);
+    }
+    return true;
+}
+
+} // namespace olbrix
