@@ -29,8 +29,12 @@ std::optional<QImage> TivaneCanvasPhotoCache::decode(const QString& path)
     ++m_decodes;
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    // The reader's allocation limit stays as it is: a huge image fails instead of filling memory.
+    // The reader's allocation limit stays as it is, and holds for the whole picture even where
+    // the format decodes straight to a smaller size: a huge image fails instead of filling memory.
     const QSize full = reader.size();
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limit > 0 && full.isValid() && qint64(full.width()) * full.height() * 4 > limit)
+        return std::nullopt;
     if (full.isValid() && full.width() > 0 && full.height() > 0) {
         // Decode straight at the size that covers the square, when the format can.
         const double scale = std::max(double(kCropPixels) / full.width(), double(kCropPixels) / full.height());
