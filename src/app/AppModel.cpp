@@ -44,8 +44,10 @@ MasterChainController& AppModel::chain()
 
 CaptureController& AppModel::capture()
 {
-    if (!m_loadedCapture)
+    if (!m_loadedCapture) {
         m_loadedCapture = std::make_unique<CaptureController>(*m_capturePermission);
+        emit captureCreated();
+    }
     return *m_loadedCapture;
 }
 

@@ -50,6 +50,8 @@ public:
     // The one capture controller, created on the first call.
     CaptureController& capture();
     bool hasCapture() const { return m_loadedCapture != nullptr; }
+    // The capture controller when one exists; creates nothing.
+    CaptureController* loadedCapture() const { return m_loadedCapture.get(); }
     MidiControlService& midi();
 
     // The processes a user can pick as a source: playing ones, and regular applications.
@@ -66,6 +68,8 @@ public:
 signals:
     // The mix controller now exists (emitted once).
     void chainCreated();
+    // The capture controller now exists (emitted once), whoever asked for it first.
+    void captureCreated();
 
 private:
     void apply(const StudioVerb& verb);

@@ -7,6 +7,7 @@ namespace {
 class SilentPresenter final : public Presenter {
 public:
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
+    std::optional<QString> choosePhoto() override { return std::nullopt; }
     void revealFile(const QString&) override { }
     void openCapturePermissionSettings() override { }
     // Nothing is shown, so a caller's registry must not believe a window is open.

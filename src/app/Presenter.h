@@ -25,6 +25,10 @@ public:
     // `startDirectory`. Gives the chosen folder's absolute path, or nothing when cancelled.
     virtual std::optional<QString> chooseFolder(const QString& startDirectory) = 0;
 
+    // Runs a modal chooser of one image file (the types the image reader can read), captioned
+    // "Pick a photo for this node". Gives its absolute path, or nothing when cancelled.
+    virtual std::optional<QString> choosePhoto() = 0;
+
     // Shows the file at `path` in the file manager. Never blocks.
     virtual void revealFile(const QString& path) = 0;
 

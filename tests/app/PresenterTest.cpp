@@ -10,6 +10,7 @@ namespace {
 TEST(PresenterTest, WithoutAnInstalledPresenterNothingIsShownAndChoosersCancel)
 {
     EXPECT_EQ(presenter().chooseFolder(QStringLiteral("/tmp")), std::nullopt);
+    EXPECT_EQ(presenter().choosePhoto(), std::nullopt);
     presenter().revealFile(QStringLiteral("/tmp/x.wav"));
     presenter().openCapturePermissionSettings();
 }
@@ -66,6 +67,12 @@ TEST(PresenterTest, RecordingFakeInstallsForItsLifetimeAndNests)
     EXPECT_EQ(presenter().chooseFolder(QStringLiteral("/start3")), std::nullopt);
     EXPECT_EQ(outer.folderChooserStarts.size(), 3);
     EXPECT_EQ(outer.folderChooserStarts.front(), QStringLiteral("/start"));
+
+    outer.photoAnswers = { QStringLiteral("/photos/cat.png"), std::nullopt };
+    EXPECT_EQ(presenter().choosePhoto(), QStringLiteral("/photos/cat.png"));
+    EXPECT_EQ(presenter().choosePhoto(), std::nullopt);
+    EXPECT_EQ(presenter().choosePhoto(), std::nullopt);
+    EXPECT_EQ(outer.photoChoosersShown, 3);
 }
 
 } // namespace

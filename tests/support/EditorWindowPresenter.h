@@ -19,6 +19,7 @@ public:
     EditorWindowPresenter& operator=(const EditorWindowPresenter&) = delete;
 
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
+    std::optional<QString> choosePhoto() override { return std::nullopt; }
     void revealFile(const QString&) override { }
     void openCapturePermissionSettings() override { }
     void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,

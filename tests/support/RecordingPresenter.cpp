@@ -15,6 +15,16 @@ std::optional<QString> RecordingPresenter::chooseFolder(const QString& startDire
     return path;
 }
 
+std::optional<QString> RecordingPresenter::choosePhoto()
+{
+    ++photoChoosersShown;
+    if (photoAnswers.empty())
+        return std::nullopt;
+    const std::optional<QString> answer = photoAnswers.front();
+    photoAnswers.pop_front();
+    return answer;
+}
+
 void RecordingPresenter::revealFile(const QString& path)
 {
     revealedFiles.append(path);

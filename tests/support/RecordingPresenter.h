@@ -29,6 +29,7 @@ public:
     RecordingPresenter& operator=(const RecordingPresenter&) = delete;
 
     std::optional<QString> chooseFolder(const QString& startDirectory) override;
+    std::optional<QString> choosePhoto() override;
     void revealFile(const QString& path) override;
     void openCapturePermissionSettings() override;
     void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
@@ -49,6 +50,9 @@ public:
 
     // Scripted answers: a path to choose it, nothing to cancel.
     std::deque<std::optional<QString>> folderAnswers;
+    // The photo chooser answers likewise from `photoAnswers`.
+    std::deque<std::optional<QString>> photoAnswers;
+    int photoChoosersShown = 0;
 
     QStringList folderChooserStarts;
     QStringList revealedFiles;

@@ -7,6 +7,7 @@
 #include "ui/plugins/PluginEditorPresenter.h"
 
 #include <QFileDialog>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -28,6 +29,19 @@ std::optional<QString> DesktopPresenter::chooseFolder(const QString& startDirect
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
+}
+
+std::optional<QString> DesktopPresenter::choosePhoto()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    const QString filter = QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    const QString file = QFileDialog::getOpenFileName(
+        nullptr, QStringLiteral("Pick a photo for this node"), QString(), filter);
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
 }
 
 void DesktopPresenter::revealFile(const QString& path)

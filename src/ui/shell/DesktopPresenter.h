@@ -23,6 +23,7 @@ public:
     ~DesktopPresenter() override;
 
     std::optional<QString> chooseFolder(const QString& startDirectory) override;
+    std::optional<QString> choosePhoto() override;
     void revealFile(const QString& path) override;
     void openCapturePermissionSettings() override;
     void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,

@@ -9,6 +9,7 @@
 #include "platform/workspace/AudioServerApplications.h"
 #include "platform/workspace/Workspace.h"
 #include "platform/world/OpenWorld.h"
+#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/list/ChannelView.h"
 #include "ui/strips/TivaneStripsView.h"
 #include "ui/shell/DesktopPresenter.h"
@@ -114,6 +115,8 @@ void ShellApplication::buildScenes(bool useTray)
 QWidget* ShellApplication::makeDetail(ViewStyle style, MainWindowView& window)
 {
     switch (style) {
+    case ViewStyle::canvas:
+        return new TivaneCanvasView(window.views());
     case ViewStyle::console:
         return new ChannelView(window.views());
     case ViewStyle::strips:

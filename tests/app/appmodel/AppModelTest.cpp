@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 
+#include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/midi/MidiControlService.h"
 #include "audio/DeviceInventory.h"
@@ -159,6 +160,21 @@ TEST_F(AppModelTest, MixControllerIsMadeOnFirstUseAndKept)
     EXPECT_TRUE(model->hasChain());
     EXPECT_EQ(&model->chain(), &first);
     EXPECT_EQ(&model->midi(), &model->midi());
+}
+
+TEST_F(AppModelTest, CaptureControllerIsMadeOnFirstUseAndAnnouncedOnce)
+{
+    int created = 0;
+    QObject::connect(model.get(), &AppModel::captureCreated, [&] {
+        ++created;
+        EXPECT_TRUE(model->hasCapture()); // already there for whoever listens
+    });
+    EXPECT_FALSE(model->hasCapture());
+    EXPECT_EQ(model->loadedCapture(), nullptr);
+    CaptureController& first = model->capture();
+    EXPECT_EQ(model->loadedCapture(), &first);
+    EXPECT_EQ(&model->capture(), &first);
+    EXPECT_EQ(created, 1);
 }
 
 TEST(AppModelStartTest, RestoresMidiWhenTheStoredSwitchIsOn)

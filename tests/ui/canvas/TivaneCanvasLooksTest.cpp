@@ -1,3 +1,4 @@
+#include "support/RecordingPresenter.h"
 #include "ui/canvas/looks/TivaneCanvasCustomize.h"
 #include "ui/canvas/looks/TivaneCanvasPhotoCache.h"
 
@@ -87,6 +88,19 @@ TEST_F(TivaneCanvasLooksTest, AValueOfTheWrongKindReadsAsNoLookAndIsReplacedByTh
     EXPECT_FALSE(Customize::photoURL("mtr"));
     Customize::setPhotoPath(QStringLiteral("/p.png"), "mtr");
     EXPECT_EQ(Customize::photoURL("mtr"), QUrl::fromLocalFile("/p.png"));
+}
+
+TEST_F(TivaneCanvasLooksTest, APickedPhotoIsAPathTheCallerStores)
+{
+    test::RecordingPresenter presenter;
+    presenter.photoAnswers = { QStringLiteral("/photos/desk.jpg"), std::nullopt };
+    if (const auto path = Customize::pickPhoto())
+        Customize::setPhotoPath(*path, "out.usb");
+    EXPECT_EQ(Customize::photoURL("out.usb"), QUrl::fromLocalFile("/photos/desk.jpg"));
+    if (const auto path = Customize::pickPhoto())
+        Customize::setPhotoPath(*path, "src.sys");
+    EXPECT_FALSE(Customize::photoURL("src.sys"));
+    EXPECT_EQ(presenter.photoChoosersShown, 2);
 }
 
 QString writeImage(const QString& path, QSize size, const QColor& colour)

@@ -1,5 +1,7 @@
 #include "ui/canvas/looks/TivaneCanvasCustomize.h"
 
+#include "app/Presenter.h"
+
 #include <QSettings>
 #include <QVariantMap>
 
@@ -93,6 +95,11 @@ void setSymbol(const std::optional<QString>& name, const QString& nodeID)
 void setPhotoPath(const std::optional<QString>& path, const QString& nodeID)
 {
     writeOne(kPhotosKey, path, nodeID);
+}
+
+std::optional<QString> pickPhoto()
+{
+    return presenter().choosePhoto();
 }
 
 } // namespace olbrix::TivaneCanvasCustomize

@@ -26,6 +26,8 @@ std::optional<QUrl> photoURL(const QString& nodeID);
 // None or an empty text removes the node's entry.
 void setSymbol(const std::optional<QString>& name, const QString& nodeID);
 void setPhotoPath(const std::optional<QString>& path, const QString& nodeID);
+// Asks the presenter for an image file; none when cancelled. Stores nothing itself.
+std::optional<QString> pickPhoto();
 
 } // namespace TivaneCanvasCustomize
 

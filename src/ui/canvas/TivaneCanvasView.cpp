@@ -1,0 +1,397 @@
+#include "ui/canvas/TivaneCanvasView.h"
+
+#include "app/chain/MasterChainController.h"
+#include "audio/DeviceInventory.h"
+#include "audio/ProcessInventory.h"
+#include "ui/canvas/TivaneCanvasModel.h"
+#include "ui/canvas/TivaneCanvasSelection.h"
+#include "ui/canvas/blocks/TivaneCanvasHairline.h"
+#include "ui/canvas/board/TivaneCanvasBoard.h"
+#include "ui/canvas/graph/TivaneCanvasSnapshotReader.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/plugins/PickerCatalog.h"
+#include "ui/plugins/PluginPickerSheet.h"
+#include "ui/tools/TextFieldFocus.h"
+
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+QVBoxLayout* slotIn(QWidget* holder)
+{
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+void paint(QWidget* widget, const QColor& background)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, Tivane::text);
+    palette.setColor(QPalette::Text, Tivane::text);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+TivaneCanvasView::TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection selection, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_selection(selection)
+    , m_renderTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("canvasView"));
+    paint(this, Tivane::bg);
+    // The whole screen takes the keyboard focus, without a focus ring.
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_renderTimer->setSingleShot(true);
+    m_renderTimer->setInterval(0);
+    connect(m_renderTimer, &QTimer::timeout, this, &TivaneCanvasView::renderNow);
+
+    TivaneCanvasBoard::Actions actions;
+    actions.patch = [this](const TivaneCanvasPatching::Action& action) {
+        auto& chain = m_model.chain();
+        if (const auto* route = std::get_if<TivaneCanvasPatching::ToggleRoute>(&action)) {
+            chain.toggleRoute(route->channelID, route->destID);
+        } else if (const auto* output = std::get_if<TivaneCanvasPatching::ToggleOutput>(&action)) {
+            const auto destination = chain.destination(output->destID);
+            chain.setOutputs(TivaneCanvasPatching::toggledOutput(
+                                 destination ? destination->outputUIDs : QStringList(), output->uid),
+                output->destID);
+        }
+    };
+    actions.disconnect = [this](const TivaneCanvasGraph::Link::Disconnect& cut) {
+        auto& chain = m_model.chain();
+        if (const auto* route = std::get_if<TivaneCanvasGraph::Link::Route>(&cut)) {
+            if (chain.isRouted(route->channelID, route->destID))
+                chain.toggleRoute(route->channelID, route->destID);
+        } else if (const auto* output = std::get_if<TivaneCanvasGraph::Link::Output>(&cut)) {
+            if (const auto destination = chain.destination(output->destID))
+                chain.setOutputs(
+                    TivaneCanvasPatching::withoutOutput(destination->outputUIDs, output->uid), output->destID);
+        }
+    };
+    actions.requestPlugin = [this](const QString& id) { requestPlugin(id); };
+    actions.addSystemMix = [this] {
+        m_model.chain().addChannel(MixChannel::SystemMix {}, QStringLiteral("System Mix"));
+    };
+    actions.addApp = [this](std::uint32_t id) {
+        // The name as the application model gives it at the moment of the click.
+        for (const auto& process : m_model.railProcesses())
+            if (process.id == id) {
+                m_model.chain().addChannel(MixChannel::App { id }, m_model.displayName(process));
+                return;
+            }
+    };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QWidget(this);
+    m_headerSlot = slotIn(header);
+    column->addWidget(header);
+    column->addWidget(new TivaneCanvasHairline(false, this));
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    auto* rail = new QWidget(this);
+    m_railSlot = slotIn(rail);
+    middle->addWidget(rail);
+    middle->addWidget(new TivaneCanvasHairline(true, this));
+    m_board = new TivaneCanvasBoard(m_state, std::move(actions), this);
+    middle->addWidget(m_board, 1);
+    middle->addWidget(new TivaneCanvasHairline(true, this));
+    m_inspectorColumn = new QWidget(this);
+    m_inspectorColumn->setObjectName(QStringLiteral("canvasInspector"));
+    m_inspectorColumn->setFixedWidth(kInspectorWidth);
+    paint(m_inspectorColumn, TivaneCanvasPalette::rail);
+    m_inspectorSlot = slotIn(m_inspectorColumn);
+    middle->addWidget(m_inspectorColumn);
+    column->addLayout(middle, 1);
+
+    column->addWidget(new TivaneCanvasHairline(false, this));
+    auto* status = new QWidget(this);
+    m_statusSlot = slotIn(status);
+    column->addWidget(status);
+
+    connect(m_board, &TivaneCanvasBoard::selectionChanged, this, &TivaneCanvasView::scheduleRender);
+    connect(m_board, &TivaneCanvasBoard::movedChanged, this, &TivaneCanvasView::scheduleRender);
+
+    addShortcut(QKeySequence(Qt::Key_Space), &TivaneCanvasView::toggleEngage);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &TivaneCanvasView::toggleRecord);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), &TivaneCanvasView::tidy);
+    addShortcut(QKeySequence(Qt::Key_Delete), &TivaneCanvasView::deleteSelection);
+    // The other desktop's Delete key is this keyboard's Backspace.
+    addShortcut(QKeySequence(Qt::Key_Backspace), &TivaneCanvasView::deleteSelection);
+
+    connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &TivaneCanvasView::scheduleRender);
+    connect(&m_model.deviceInventory(), &DeviceInventory::defaultOutputIDChanged, this,
+        &TivaneCanvasView::scheduleRender);
+    connect(&m_model.processInventory(), &ProcessInventory::processesChanged, this,
+        &TivaneCanvasView::scheduleRender);
+    connect(&m_model, &TivaneCanvasModel::captureCreated, this, &TivaneCanvasView::scheduleRender);
+
+    renderNow();
+    selectFromSidebar();
+}
+
+TivaneCanvasView::TivaneCanvasView(
+    std::unique_ptr<TivaneCanvasModel> model, ChannelSelection selection, QWidget* parent)
+    : TivaneCanvasView(*model, selection, parent)
+{
+    m_ownedModel = std::move(model);
+}
+
+TivaneCanvasView::~TivaneCanvasView()
+{
+    closeSheet();
+    m_renderTimer->stop();
+    // The parts hold the model; they go before an owned model does.
+    const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    qDeleteAll(children);
+}
+
+void TivaneCanvasView::addShortcut(const QKeySequence& key, void (TivaneCanvasView::*action)())
+{
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, action] {
+        // A typed space or Backspace belongs to the text being edited.
+        if (textFieldHasFocus(window()))
+            return;
+        (this->*action)();
+    });
+}
+
+void TivaneCanvasView::scheduleRender()
+{
+    if (!m_renderTimer->isActive())
+        m_renderTimer->start();
+}
+
+TivaneCanvasGraph TivaneCanvasView::buildGraph()
+{
+    auto& chain = m_model.chain();
+    const auto snapshot = readTivaneCanvasSnapshot(chain, m_model.deviceInventory(), m_capture);
+    return TivaneCanvasGraph::build(snapshot, m_state.layout, m_state.moved);
+}
+
+void TivaneCanvasView::renderNow()
+{
+    m_renderTimer->stop();
+    auto& chain = m_model.chain();
+    watchChain(chain);
+    m_capture = m_state.captureArmed ? &m_model.capture() : m_model.loadedCapture();
+    if (m_capture)
+        watchCapture(*m_capture);
+    m_graph = buildGraph();
+
+    std::vector<TivaneCanvasEmptyState::App> apps;
+    const bool isEmpty = chain.channels().empty();
+    if (isEmpty)
+        for (const auto& process : m_model.railProcesses()) {
+            if (apps.size() == TivaneCanvasEmptyState::kMaxApps)
+                break;
+            apps.push_back({ process.id, m_model.displayName(process) });
+        }
+    m_board->render(m_graph, chain.isEngaged(), isEmpty, apps);
+    emit rendered();
+}
+
+void TivaneCanvasView::watchChain(MasterChainController& chain)
+{
+    if (m_watchingChain)
+        return;
+    m_watchingChain = true;
+    const auto later = [this] { scheduleRender(); };
+    connect(&chain, &MasterChainController::channelsChanged, this, later);
+    connect(&chain, &MasterChainController::destinationsChanged, this, later);
+    connect(&chain, &MasterChainController::isEngagedChanged, this, later);
+    connect(&chain, &MasterChainController::statusLineChanged, this, later);
+    connect(&chain, &MasterChainController::latencyMsChanged, this, later);
+    connect(&chain, &MasterChainController::underrunsChanged, this, later);
+    connect(&chain, &MasterChainController::isBusyChanged, this, later);
+    connect(&chain, &MasterChainController::sourcePeaksChanged, this, later);
+}
+
+void TivaneCanvasView::watchCapture(CaptureController& capture)
+{
+    if (m_watchedCapture == &capture)
+        return;
+    m_watchedCapture = &capture;
+    const auto later = [this] { scheduleRender(); };
+    connect(&capture, &CaptureController::isRecordingChanged, this, later);
+    connect(&capture, &CaptureController::elapsedChanged, this, later);
+    connect(&capture, &CaptureController::peakChanged, this, later);
+    connect(&capture, &CaptureController::statusLineChanged, this, later);
+    connect(&capture, &CaptureController::sourceChanged, this, later);
+}
+
+CaptureController::Source TivaneCanvasView::recordSource() const
+{
+    return TivaneCanvasSelection::recordSource(m_selection);
+}
+
+QString TivaneCanvasView::focusDestID() const
+{
+    return TivaneCanvasSelection::focusDestID(m_graph, m_state.selectedID);
+}
+
+void TivaneCanvasView::selectFromSidebar()
+{
+    setSelectedID(TivaneCanvasSelection::nodeID(
+        m_selection, m_graph, m_model.chain().channels(), m_model.deviceInventory().devices()));
+}
+
+void TivaneCanvasView::setSelection(const ChannelSelection& selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    m_graph = buildGraph();
+    selectFromSidebar();
+    scheduleRender();
+}
+
+void TivaneCanvasView::setSelectedID(const std::optional<QString>& id)
+{
+    if (m_state.selectedID == id)
+        return;
+    m_state.selectedID = id;
+    scheduleRender();
+}
+
+void TivaneCanvasView::setLayout(TivaneCanvasLayout layout)
+{
+    if (m_state.layout == layout)
+        return;
+    m_state.layout = layout;
+    scheduleRender();
+}
+
+void TivaneCanvasView::bumpLookEpoch()
+{
+    ++m_state.lookEpoch;
+    scheduleRender();
+}
+
+void TivaneCanvasView::setRailState(bool paletteOpen, QSet<QString> openGroups, std::optional<QString> openTool)
+{
+    m_state.paletteOpen = paletteOpen;
+    m_state.openGroups = std::move(openGroups);
+    m_state.openTool = std::move(openTool);
+    scheduleRender();
+}
+
+void TivaneCanvasView::toggleEngage()
+{
+    auto& chain = m_model.chain();
+    if (chain.isEngaged())
+        chain.disengage();
+    else
+        chain.engage();
+}
+
+void TivaneCanvasView::armCapture()
+{
+    if (m_state.captureArmed)
+        return;
+    m_state.captureArmed = true;
+    scheduleRender();
+}
+
+void TivaneCanvasView::toggleRecord()
+{
+    // A take begun anywhere stops here, whoever made the controller.
+    if (m_capture && m_capture->isRecording()) {
+        m_capture->stop();
+        return;
+    }
+    armCapture();
+    CaptureController& capture = m_model.capture();
+    const auto source = recordSource();
+    if (capture.source() != source)
+        capture.setSource(source);
+    capture.record();
+}
+
+void TivaneCanvasView::tidy()
+{
+    m_state.moved.clear();
+    ++m_state.fitToken;
+    scheduleRender();
+}
+
+void TivaneCanvasView::deleteSelection()
+{
+    if (!m_state.selectedID)
+        return;
+    // The graph as the mix is now, not as it was last drawn.
+    const TivaneCanvasGraph graph = buildGraph();
+    const TivaneCanvasNode* node = graph.node(m_state.selectedID);
+    if (!node)
+        return;
+    auto& chain = m_model.chain();
+    if (const auto* source = std::get_if<TivaneCanvasKind::Source>(&node->kind.value)) {
+        const QString id = source->channelID;
+        chain.removeChannel(id);
+        setSelectedID(std::nullopt);
+        return;
+    }
+    const bool bus = std::holds_alternative<TivaneCanvasKind::Bus>(node->kind.value);
+    const bool rack = std::holds_alternative<TivaneCanvasKind::Rack>(node->kind.value);
+    if (!bus && !rack)
+        return;
+    const QString destination = *node->kind.destinationID();
+    if (destination == MasterChainController::mainID)
+        return; // Main stays
+    chain.removeSend(destination);
+    setSelectedID(std::nullopt);
+}
+
+PluginPickerSheet* TivaneCanvasView::pluginSheet() const
+{
+    return m_sheet;
+}
+
+void TivaneCanvasView::requestPlugin(const QString& destinationID)
+{
+    if (m_sheet)
+        return;
+    m_state.pluginTarget = TivaneCanvasPluginTarget { destinationID };
+    // One catalogue per presentation: every opening scans afresh.
+    m_sheet = new PluginPickerSheet(
+        m_model.makePluginCatalog(),
+        [this, destinationID](const AudioUnitDescriptor& descriptor) {
+            m_model.chain().addPlugin(descriptor, destinationID);
+            closeSheet();
+        },
+        this);
+    connect(m_sheet, &QDialog::finished, this, &TivaneCanvasView::closeSheet);
+    m_sheet->open();
+    scheduleRender();
+}
+
+void TivaneCanvasView::closeSheet()
+{
+    m_state.pluginTarget.reset();
+    if (!m_sheet)
+        return;
+    PluginPickerSheet* sheet = m_sheet;
+    m_sheet = nullptr;
+    sheet->disconnect(this);
+    sheet->hide();
+    sheet->deleteLater(); // the pick came from inside it
+}
+
+} // namespace olbrix

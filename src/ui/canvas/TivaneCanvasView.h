@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/capture/CaptureController.h"
+#include "app/shell/ChannelSelection.h"
+#include "ui/canvas/TivaneCanvasState.h"
+#include "ui/canvas/graph/TivaneCanvasGraph.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QShortcut;
+class QTimer;
+class QVBoxLayout;
+
+namespace olbrix {
+
+class MasterChainController;
+class PluginPickerSheet;
+class TivaneCanvasBoard;
+class TivaneCanvasModel;
+
+// The canvas style of the main window, and the style a first launch shows: the whole mix as a
+// graph of nodes and wires on a board, between a tool rail and an inspector, under a header and
+// over a status strip. Holds the one state its parts share, builds the graph afresh on every
+// render (one per burst of changes), follows the window's selection, presents the plug-in
+// picker and handles the keys Space (engage), Ctrl+R (record), Ctrl+T (tidy) and
+// Delete or Backspace (remove the selected source or send), never while a text field has the
+// focus. Main thread only.
+class TivaneCanvasView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kInspectorWidth = 290;
+
+    // `model` must outlive the view.
+    TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection selection, QWidget* parent = nullptr);
+    // The view owns its model (the main window builds one per style change).
+    TivaneCanvasView(std::unique_ptr<TivaneCanvasModel> model, ChannelSelection selection, QWidget* parent = nullptr);
+    ~TivaneCanvasView() override;
+
+    // What the parts read; valid after a render (the view renders once when built).
+    TivaneCanvasModel& model() { return m_model; }
+    const TivaneCanvasState& state() const { return m_state; }
+    const ChannelSelection& selection() const { return m_selection; }
+    const TivaneCanvasGraph& graph() const { return m_graph; }
+    // The capture controller this render reads: the run's one once capture is armed here, else
+    // the one something else made, else none.
+    CaptureController* capture() const { return m_capture; }
+    CaptureController::Source recordSource() const;
+    // The selected bus's, rack's or plug-in's destination; Main otherwise.
+    QString focusDestID() const;
+
+    // Actions the keys run, and the header, rail and inspector with them.
+    void toggleEngage();
+    void toggleRecord();
+    void tidy();
+    void deleteSelection();
+    void armCapture();
+    // Opens the plug-in picker for the destination.
+    void requestPlugin(const QString& destinationID);
+    void setSelectedID(const std::optional<QString>& id);
+    void setLayout(TivaneCanvasLayout layout);
+    // After a node's look changed: the next render reads the looks again.
+    void bumpLookEpoch();
+    // Changes the rail's part of the state and renders again.
+    void setRailState(bool paletteOpen, QSet<QString> openGroups, std::optional<QString> openTool);
+
+    // One render after the current burst of changes; `renderNow` does it at once (tests).
+    void scheduleRender();
+    void renderNow();
+
+    TivaneCanvasBoard* board() const { return m_board; }
+    // Where the header, the tool rail, the inspector's content and the status strip go.
+    QVBoxLayout* headerSlot() const { return m_headerSlot; }
+    QVBoxLayout* railSlot() const { return m_railSlot; }
+    QVBoxLayout* inspectorSlot() const { return m_inspectorSlot; }
+    QWidget* inspectorColumn() const { return m_inspectorColumn; }
+    QVBoxLayout* statusSlot() const { return m_statusSlot; }
+    PluginPickerSheet* pluginSheet() const;
+
+public slots:
+    void setSelection(const olbrix::ChannelSelection& selection);
+
+signals:
+    // A render finished: parts read `graph()`, `state()` and `capture()` again.
+    void rendered();
+
+private:
+    TivaneCanvasGraph buildGraph();
+    void watchChain(MasterChainController& chain);
+    void watchCapture(CaptureController& capture);
+    void selectFromSidebar();
+    void addShortcut(const QKeySequence& key, void (TivaneCanvasView::*action)());
+    void closeSheet();
+
+    std::unique_ptr<TivaneCanvasModel> m_ownedModel;
+    TivaneCanvasModel& m_model;
+    ChannelSelection m_selection;
+    TivaneCanvasState m_state;
+    TivaneCanvasGraph m_graph;
+    CaptureController* m_capture = nullptr;
+    QPointer<CaptureController> m_watchedCapture;
+    bool m_watchingChain = false;
+    QTimer* m_renderTimer;
+    QPointer<PluginPickerSheet> m_sheet;
+    TivaneCanvasBoard* m_board = nullptr;
+    QVBoxLayout* m_headerSlot = nullptr;
+    QVBoxLayout* m_railSlot = nullptr;
+    QVBoxLayout* m_inspectorSlot = nullptr;
+    QWidget* m_inspectorColumn = nullptr;
+    QVBoxLayout* m_statusSlot = nullptr;
+};
+
+} // namespace olbrix

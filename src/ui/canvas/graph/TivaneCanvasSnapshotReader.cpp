@@ -1,0 +1,32 @@
+#include "ui/canvas/graph/TivaneCanvasSnapshotReader.h"
+
+#include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainController.h"
+#include "audio/DeviceInventory.h"
+
+namespace olbrix {
+
+TivaneCanvasSnapshot readTivaneCanvasSnapshot(
+    MasterChainController& chain, const DeviceInventory& devices, const CaptureController* capture)
+{
+    TivaneCanvasSnapshot snapshot;
+    snapshot.channels = chain.channels();
+    snapshot.destinations = chain.destinations();
+    snapshot.isEngaged = chain.isEngaged();
+    snapshot.sourcePeaks = chain.sourcePeaks();
+    for (const auto& destination : snapshot.destinations) {
+        // A destination has an engine from its first engage on; before that, no latency.
+        if (const MasterChainEngine* engine = chain.routing().destinationEngine(destination.id))
+            snapshot.latencyMs[destination.id] = engine->totalLatencySeconds() * 1000;
+        auto& drift = snapshot.driftEnabled[destination.id];
+        for (const auto& uid : destination.outputUIDs)
+            drift[uid] = chain.isDriftEnabled(uid, destination.id);
+    }
+    snapshot.devices = devices.devices();
+    snapshot.defaultOutputID = devices.defaultOutputID();
+    if (capture)
+        snapshot.capture = TivaneCanvasSnapshot::Capture { capture->isRecording(), capture->peak(), capture->elapsed() };
+    return snapshot;
+}
+
+} // namespace olbrix
