@@ -165,9 +165,11 @@ void TivaneCanvasView::addShortcut(const QKeySequence& key, void (TivaneCanvasVi
 {
     auto* shortcut = new QShortcut(key, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, action] {
-        // A typed space or Backspace belongs to the text being edited.
-        if (textFieldHasFocus(window()))
+    // A typed space, Delete or Backspace belongs to the text being edited (a line edit claims
+    // them itself; a spin box or an editable list may not).
+    const bool typed = !(key[0].keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    connect(shortcut, &QShortcut::activated, this, [this, action, typed] {
+        if (typed && textFieldHasFocus(window()))
             return;
         (this->*action)();
     });
