@@ -56,7 +56,7 @@ TivaneCanvasView::TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection se
 
     m_renderTimer->setSingleShot(true);
     m_renderTimer->setInterval(0);
-    connect(m_renderTimer, &QTimer::timeout, this, &TivaneCanvasView::renderNow);
+    connect(m_renderTimer, &QTimer::timeout, this, &TivaneCanvasView::renderWhenShown);
 
     TivaneCanvasBoard::Actions actions;
     actions.patch = [this](const TivaneCanvasPatching::Action& action) {
@@ -181,6 +181,24 @@ void TivaneCanvasView::scheduleRender()
         m_renderTimer->start();
 }
 
+// A canvas off screen (another style took its place) does not render: nothing would show it,
+// and the application may be tearing down what it reads.
+void TivaneCanvasView::renderWhenShown()
+{
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    renderNow();
+}
+
+void TivaneCanvasView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        renderNow();
+}
+
 TivaneCanvasGraph TivaneCanvasView::buildGraph()
 {
     auto& chain = m_model.chain();
@@ -191,6 +209,7 @@ TivaneCanvasGraph TivaneCanvasView::buildGraph()
 void TivaneCanvasView::renderNow()
 {
     m_renderTimer->stop();
+    m_stale = false;
     auto& chain = m_model.chain();
     watchChain(chain);
     m_capture = m_state.captureArmed ? &m_model.capture() : m_model.loadedCapture();

@@ -87,7 +87,11 @@ signals:
     // A render finished: parts read `graph()`, `state()` and `capture()` again.
     void rendered();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void renderWhenShown();
     TivaneCanvasGraph buildGraph();
     void watchChain(MasterChainController& chain);
     void watchCapture(CaptureController& capture);
@@ -104,6 +108,8 @@ private:
     QPointer<CaptureController> m_watchedCapture;
     bool m_watchingChain = false;
     QTimer* m_renderTimer;
+    // A render was due while the canvas was not on screen.
+    bool m_stale = false;
     QPointer<PluginPickerSheet> m_sheet;
     TivaneCanvasBoard* m_board = nullptr;
     QVBoxLayout* m_headerSlot = nullptr;

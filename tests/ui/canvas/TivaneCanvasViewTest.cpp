@@ -61,6 +61,18 @@ TEST_F(CanvasView, OpensOnMainsBusForTheSystemMixAndFollowsTheSidebar)
     EXPECT_EQ(v.focusDestID(), MasterChainController::mainID);
 }
 
+TEST_F(CanvasView, RendersOnlyWhileOnScreen)
+{
+    auto& v = show();
+    v.hide();
+    model.chain().addChannel(MixChannel::App { model.world.appA }, QStringLiteral("A"));
+    QApplication::processEvents();
+    EXPECT_FALSE(v.graph().node("src." + model.appSourceID()));
+    v.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(v.graph().node("src." + model.appSourceID()));
+}
+
 TEST(CanvasSelectionRules, RecordSourcesAndFocus)
 {
     using Selection = ChannelSelection;
