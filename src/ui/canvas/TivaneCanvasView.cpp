@@ -77,14 +77,13 @@ TivaneCanvasView::TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection se
                 chain.toggleRoute(route->channelID, route->destID);
         } else if (const auto* output = std::get_if<TivaneCanvasGraph::Link::Output>(&cut)) {
             if (const auto destination = chain.destination(output->destID))
-                chain.setOutputs(
-                    TivaneCanvasPatching::withoutOutput(destination->outputUIDs, output->uid), output->destID);
+                chain.setOutputs(TivaneCanvasPatching::withoutOutput(destination->outputUIDs, output->uid),
+                    output->destID);
         }
     };
     actions.requestPlugin = [this](const QString& id) { requestPlugin(id); };
-    actions.addSystemMix = [this] {
-        m_model.chain().addChannel(MixChannel::SystemMix {}, QStringLiteral("System Mix"));
-    };
+    actions.addSystemMix
+        = [this] { m_model.chain().addChannel(MixChannel::SystemMix {}, QStringLiteral("System Mix")); };
     actions.addApp = [this](std::uint32_t id) {
         // The name as the application model gives it at the moment of the click.
         for (const auto& process : m_model.railProcesses())
@@ -134,7 +133,8 @@ TivaneCanvasView::TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection se
     // The other desktop's Delete key is this keyboard's Backspace.
     addShortcut(QKeySequence(Qt::Key_Backspace), &TivaneCanvasView::deleteSelection);
 
-    connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &TivaneCanvasView::scheduleRender);
+    connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this,
+        &TivaneCanvasView::scheduleRender);
     connect(&m_model.deviceInventory(), &DeviceInventory::defaultOutputIDChanged, this,
         &TivaneCanvasView::scheduleRender);
     connect(&m_model.processInventory(), &ProcessInventory::processesChanged, this,
@@ -167,7 +167,8 @@ void TivaneCanvasView::addShortcut(const QKeySequence& key, void (TivaneCanvasVi
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     // A typed space, Delete or Backspace belongs to the text being edited (a line edit claims
     // them itself; a spin box or an editable list may not).
-    const bool typed = !(key[0].keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool typed
+        = !(key[0].keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     connect(shortcut, &QShortcut::activated, this, [this, action, typed] {
         if (typed && textFieldHasFocus(window()))
             return;
@@ -306,7 +307,8 @@ void TivaneCanvasView::bumpLookEpoch()
     scheduleRender();
 }
 
-void TivaneCanvasView::setRailState(bool paletteOpen, QSet<QString> openGroups, std::optional<QString> openTool)
+void TivaneCanvasView::setRailState(
+    bool paletteOpen, QSet<QString> openGroups, std::optional<QString> openTool)
 {
     m_state.paletteOpen = paletteOpen;
     m_state.openGroups = std::move(openGroups);

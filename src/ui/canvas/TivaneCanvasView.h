@@ -37,7 +37,8 @@ public:
     // `model` must outlive the view.
     TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection selection, QWidget* parent = nullptr);
     // The view owns its model (the main window builds one per style change).
-    TivaneCanvasView(std::unique_ptr<TivaneCanvasModel> model, ChannelSelection selection, QWidget* parent = nullptr);
+    TivaneCanvasView(
+        std::unique_ptr<TivaneCanvasModel> model, ChannelSelection selection, QWidget* parent = nullptr);
     ~TivaneCanvasView() override;
 
     // What the parts read; valid after a render (the view renders once when built).

@@ -66,7 +66,8 @@ TEST(TivaneCanvasBlocksTest, SectionLabelShowsItsTrailingTextOnlyWhenGiven)
 
 TEST(TivaneCanvasBlocksTest, PatchRowShrinksWithoutDetailAndOnlyReportsClicks)
 {
-    auto* row = new TivaneCanvasPatchRow(QStringLiteral("Main"), QStringLiteral("sums 2"), true, Tivane::accent);
+    auto* row
+        = new TivaneCanvasPatchRow(QStringLiteral("Main"), QStringLiteral("sums 2"), true, Tivane::accent);
     const int withDetail = row->sizeHint().height();
     row->set(QStringLiteral("Main"), QString(), true, Tivane::accent);
     EXPECT_LT(row->sizeHint().height(), withDetail);
@@ -123,7 +124,8 @@ TEST(TivaneCanvasBlocksTest, RowsGrowByRowAndRepaintInPlace)
 {
     TivaneCanvasRows rows({ { "Rate", "48,000 Hz", Tivane::text } });
     const int one = rows.sizeHint().height();
-    rows.setRows({ { "Rate", "48,000 Hz", Tivane::text }, { "Clock", "master", TivaneCanvasPalette::clock } });
+    rows.setRows(
+        { { "Rate", "48,000 Hz", Tivane::text }, { "Clock", "master", TivaneCanvasPalette::clock } });
     EXPECT_EQ(rows.sizeHint().height(), 2 * one + 1);
     EXPECT_EQ(rows.rows()[1].value, "master");
 }

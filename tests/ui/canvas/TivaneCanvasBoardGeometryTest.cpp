@@ -1,9 +1,9 @@
 #include "ui/canvas/board/TivaneCanvasBoardGeometry.h"
 
 #include "CanvasSnapshotFixture.h"
-#include "ui/canvas/graph/TivaneCanvasGraph.h"
 #include "ui/canvas/board/TivaneCanvasNodeGeometry.h"
 #include "ui/canvas/board/TivaneCanvasWireGeometry.h"
+#include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include <gtest/gtest.h>
 

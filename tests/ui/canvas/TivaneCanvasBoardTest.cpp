@@ -1,7 +1,8 @@
+#include "ui/canvas/board/TivaneCanvasBoard.h"
+
 #include "CanvasSnapshotFixture.h"
 #include "ui/canvas/TivaneCanvasState.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
-#include "ui/canvas/board/TivaneCanvasBoard.h"
 #include "ui/canvas/board/TivaneCanvasNodeGeometry.h"
 #include "ui/canvas/board/TivaneCanvasZoomControls.h"
 
@@ -25,7 +26,8 @@ protected:
     void SetUp() override
     {
         snapshot = test::emptyMix();
-        snapshot.devices = { test::outputDevice(20, "usb", "USB"), test::outputDevice(21, "spk", "Speakers") };
+        snapshot.devices
+            = { test::outputDevice(20, "usb", "USB"), test::outputDevice(21, "spk", "Speakers") };
         snapshot.channels.push_back(test::source("app.7", "Player", MixChannel::App { 7 }));
         snapshot.destinations[0].outputUIDs = { "spk" };
         auto send = test::sendDestination(1);
@@ -59,7 +61,10 @@ protected:
     {
         return boardPoint(NodeGeometry::portCentre(position(id), port));
     }
-    QPoint tileOf(const QString& id) const { return boardPoint(NodeGeometry::tileRect(position(id)).center()); }
+    QPoint tileOf(const QString& id) const
+    {
+        return boardPoint(NodeGeometry::tileRect(position(id)).center());
+    }
 
     // A press, moves in small steps and a release, as a hand would drag.
     void drag(QPoint from, QPoint to, int steps = 8)
@@ -103,7 +108,8 @@ TEST_F(TivaneCanvasBoardTest, APressSelectsAndPinsAClickOnEmptyBoardDeselects)
     const auto links = board->graph().links();
     const auto wire = std::find_if(links.begin(), links.end(), [](const auto& l) { return l.id == "t.mtr"; });
     ASSERT_NE(wire, links.end());
-    QTest::mouseClick(board.get(), Qt::LeftButton, {}, boardPoint(wire->from + (wire->to - wire->from) * 0.05));
+    QTest::mouseClick(
+        board.get(), Qt::LeftButton, {}, boardPoint(wire->from + (wire->to - wire->from) * 0.05));
     EXPECT_FALSE(state.selectedID);
 }
 
@@ -124,7 +130,8 @@ TEST_F(TivaneCanvasBoardTest, APortDragPatchesTheNodeItIsDroppedOn)
 {
     drag(portOf("src.app.7", Port::right), tileOf("bus.send.1"));
     ASSERT_EQ(patches.size(), 1u);
-    EXPECT_EQ(patches[0], TivaneCanvasPatching::Action(TivaneCanvasPatching::ToggleRoute { "app.7", "send.1" }));
+    EXPECT_EQ(
+        patches[0], TivaneCanvasPatching::Action(TivaneCanvasPatching::ToggleRoute { "app.7", "send.1" }));
     EXPECT_EQ(state.selectedID, "bus.send.1");
     EXPECT_FALSE(board->link());
     EXPECT_TRUE(state.moved.isEmpty()); // the port's drag, not the node's
@@ -133,8 +140,10 @@ TEST_F(TivaneCanvasBoardTest, APortDragPatchesTheNodeItIsDroppedOn)
     drag(portOf("bus.send.1", Port::left), tileOf("src.app.7"));
     drag(portOf("out.spk", Port::top), tileOf("rack.send.1"));
     ASSERT_EQ(patches.size(), 3u);
-    EXPECT_EQ(patches[1], TivaneCanvasPatching::Action(TivaneCanvasPatching::ToggleRoute { "app.7", "send.1" }));
-    EXPECT_EQ(patches[2], TivaneCanvasPatching::Action(TivaneCanvasPatching::ToggleOutput { "send.1", "spk" }));
+    EXPECT_EQ(
+        patches[1], TivaneCanvasPatching::Action(TivaneCanvasPatching::ToggleRoute { "app.7", "send.1" }));
+    EXPECT_EQ(
+        patches[2], TivaneCanvasPatching::Action(TivaneCanvasPatching::ToggleOutput { "send.1", "spk" }));
     EXPECT_EQ(state.selectedID, "rack.send.1");
 
     // Onto empty board, onto itself, or onto a node it cannot join: nothing, selection kept.
@@ -180,7 +189,8 @@ TEST_F(TivaneCanvasBoardTest, WireControlsInsertAndDisconnect)
     const auto route = find("e.app.7.main");
     QTest::mouseClick(board.get(), Qt::LeftButton, {}, boardPoint(route.mid));
     ASSERT_EQ(disconnects.size(), 1u);
-    EXPECT_EQ(disconnects[0], TivaneCanvasGraph::Link::Disconnect(TivaneCanvasGraph::Link::Route { "app.7", "main" }));
+    EXPECT_EQ(disconnects[0],
+        TivaneCanvasGraph::Link::Disconnect(TivaneCanvasGraph::Link::Route { "app.7", "main" }));
 
     // An output wire: the latency label takes no click (it acts on the board)…
     const auto output = find("e.out.send.1.usb");
@@ -194,7 +204,8 @@ TEST_F(TivaneCanvasBoardTest, WireControlsInsertAndDisconnect)
     render();
     QTest::mouseClick(board.get(), Qt::LeftButton, {}, boardPoint(output.mid));
     ASSERT_EQ(disconnects.size(), 2u);
-    EXPECT_EQ(disconnects[1], TivaneCanvasGraph::Link::Disconnect(TivaneCanvasGraph::Link::Output { "send.1", "usb" }));
+    EXPECT_EQ(disconnects[1],
+        TivaneCanvasGraph::Link::Disconnect(TivaneCanvasGraph::Link::Output { "send.1", "usb" }));
 }
 
 // Pixels of the output colour's hue inside `rect` (board points) of the board's picture.
@@ -215,8 +226,10 @@ TEST_F(TivaneCanvasBoardTest, LatencyLabelsWarnAboveEightMilliseconds)
 {
     const auto labelRect = [&] {
         const auto links = board->graph().links();
-        const auto output = *std::find_if(links.begin(), links.end(), [](const auto& l) { return l.id == "e.out.send.1.usb"; });
-        const QSizeF label = TivaneCanvasBoardPainter::latencyLabelSize(TivaneCanvasBoardPainter::latencyText(*output.latency));
+        const auto output = *std::find_if(
+            links.begin(), links.end(), [](const auto& l) { return l.id == "e.out.send.1.usb"; });
+        const QSizeF label = TivaneCanvasBoardPainter::latencyLabelSize(
+            TivaneCanvasBoardPainter::latencyText(*output.latency));
         const auto chip = TivaneCanvasWireGeometry::chip(output.mid, false, label, true);
         const QRectF world = chip.latency->adjusted(2, 2, -2, -2);
         return QRectF(board->toBoard(world.topLeft()), board->toBoard(world.bottomRight()));
@@ -335,7 +348,8 @@ TEST_F(TivaneCanvasBoardTest, EmptyStateOffersTheSystemMixAndTheFirstThreeApps)
     EXPECT_EQ(buttons[0]->text(), "Add Alpha");
     EXPECT_EQ(buttons[1]->text(), "Add Beta");
 
-    render(false, true, { { 11, "Alpha" }, { 12, "Beta" }, { 13, "Gamma" }, { 14, "Delta" }, { 15, "Epsilon" } });
+    render(false, true,
+        { { 11, "Alpha" }, { 12, "Beta" }, { 13, "Gamma" }, { 14, "Delta" }, { 15, "Epsilon" } });
     buttons = board->emptyState()->appButtons();
     ASSERT_EQ(buttons.size(), 3u);
     EXPECT_EQ(buttons[2]->text(), "Add Gamma");

@@ -5,8 +5,8 @@
 #include "ui/plugins/PluginPickerSheet.h"
 
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace olbrix::test {
@@ -82,7 +82,8 @@ TEST(CanvasSelectionRules, RecordSourcesAndFocus)
         CaptureController::Source { CaptureController::InputDevice { 3 } });
     EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection { Selection::Output { 3 } }),
         CaptureController::Source { CaptureController::SystemMix {} });
-    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection {}), CaptureController::Source { CaptureController::SystemMix {} });
+    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection {}),
+        CaptureController::Source { CaptureController::SystemMix {} });
 
     TivaneCanvasSnapshot snapshot;
     MixDestination main;
@@ -129,7 +130,8 @@ TEST_F(CanvasView, AnUnpluggedSendDeviceReadsMissingOnceTheInventoryPublishes)
     // The mix still lists it; only the inventory says it is gone.
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         const auto& all = model.devices.devices();
-        return std::none_of(all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == CanvasWorld::usbUID(); });
+        return std::none_of(
+            all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == CanvasWorld::usbUID(); });
     }));
     settle();
     const TivaneCanvasNode* gone = v.graph().node(usbNode);
@@ -188,7 +190,8 @@ TEST_F(CanvasView, DeleteRemovesASourceOrASendAndNothingElse)
     ASSERT_GT(heard(model.world.usb), 0.2);
 
     // Main, its rack, an output, a tool: nothing.
-    const QStringList kept { "bus.main", "rack.main", "out." + CanvasWorld::speakersUID(), "clk", "mtr", "rec" };
+    const QStringList kept { "bus.main", "rack.main", "out." + CanvasWorld::speakersUID(), "clk", "mtr",
+        "rec" };
     for (const auto& id : kept) {
         v.setSelectedID(id);
         key(Qt::Key_Delete);
@@ -273,7 +276,8 @@ TEST_F(CanvasView, CtrlTForgetsDraggedPositionsAndFitsAgain)
     EXPECT_EQ(v.board()->view(), fitted); // even with nothing dragged
 
     v.board()->stepZoom(0.3);
-    QTest::mouseClick(v.board(), Qt::LeftButton, {}, v.board()->toBoard(v.graph().positions.value("clk") + QPointF(66, 38)).toPoint());
+    QTest::mouseClick(v.board(), Qt::LeftButton, {},
+        v.board()->toBoard(v.graph().positions.value("clk") + QPointF(66, 38)).toPoint());
     settle();
     EXPECT_EQ(v.state().selectedID, "clk");
     EXPECT_EQ(v.state().moved.size(), 1);

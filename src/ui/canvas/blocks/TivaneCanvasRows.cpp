@@ -85,8 +85,8 @@ void TivaneCanvasRows::paintEvent(QPaintEvent*)
         const int keyWidth = std::min(keyMetrics.horizontalAdvance(row.key), inner.width() / 2);
         painter.setFont(keyFont());
         painter.setPen(kKeyColour);
-        painter.drawText(QRect(inner.left(), inner.top(), keyWidth, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            keyMetrics.elidedText(row.key, Qt::ElideRight, keyWidth));
+        painter.drawText(QRect(inner.left(), inner.top(), keyWidth, inner.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, keyMetrics.elidedText(row.key, Qt::ElideRight, keyWidth));
         const int valueWidth = std::max(0, inner.width() - keyWidth - 10);
         painter.setFont(valueFont());
         painter.setPen(row.tint);

@@ -39,7 +39,8 @@ TivaneCanvasSectionLabel::TivaneCanvasSectionLabel(
     set(text, std::move(trailing), trailingTint);
 }
 
-void TivaneCanvasSectionLabel::set(const QString& text, std::optional<QString> trailing, const QColor& trailingTint)
+void TivaneCanvasSectionLabel::set(
+    const QString& text, std::optional<QString> trailing, const QColor& trailingTint)
 {
     if (m_text->text() != text)
         m_text->setText(text);

@@ -21,7 +21,8 @@ QFont titleFont()
 
 } // namespace
 
-TivaneCanvasWideButton::TivaneCanvasWideButton(const QString& title, const QColor& tint, bool dashed, QWidget* parent)
+TivaneCanvasWideButton::TivaneCanvasWideButton(
+    const QString& title, const QColor& tint, bool dashed, QWidget* parent)
     : QAbstractButton(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

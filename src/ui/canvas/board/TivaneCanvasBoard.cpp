@@ -29,8 +29,8 @@ const QString kDisconnectHelp = QStringLiteral("Disconnect this wire");
 // The tile and the two text lines under it take presses; the gap beside the tile does not.
 bool onTile(QPointF position, QPointF world)
 {
-    const QRectF titles(position.x(), position.y() + TivaneCanvasGraph::kTileSize + 9,
-        TivaneCanvasGraph::kColumnWidth, 34);
+    const QRectF titles(
+        position.x(), position.y() + TivaneCanvasGraph::kTileSize + 9, TivaneCanvasGraph::kColumnWidth, 34);
     return NodeGeometry::tileRect(position).contains(world) || titles.contains(world);
 }
 
@@ -65,8 +65,10 @@ TivaneCanvasBoard::TivaneCanvasBoard(TivaneCanvasState& state, Actions actions, 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(80, 80);
     m_emptyState->hide();
-    connect(m_zoomControls, &TivaneCanvasZoomControls::zoomOut, this, [this] { stepZoom(-Geometry::kZoomStep); });
-    connect(m_zoomControls, &TivaneCanvasZoomControls::zoomIn, this, [this] { stepZoom(Geometry::kZoomStep); });
+    connect(
+        m_zoomControls, &TivaneCanvasZoomControls::zoomOut, this, [this] { stepZoom(-Geometry::kZoomStep); });
+    connect(
+        m_zoomControls, &TivaneCanvasZoomControls::zoomIn, this, [this] { stepZoom(Geometry::kZoomStep); });
     connect(m_zoomControls, &TivaneCanvasZoomControls::fit, this, &TivaneCanvasBoard::fit);
     connect(m_emptyState, &TivaneCanvasEmptyState::addSystemMix, this, [this] {
         if (m_actions.addSystemMix)
@@ -233,7 +235,8 @@ std::optional<TivaneCanvasWireGeometry::Chip> TivaneCanvasBoard::chipFor(std::si
     std::optional<QSizeF> label;
     if (showsLatency)
         label = Painter::latencyLabelSize(Painter::latencyText(*link.latency));
-    return TivaneCanvasWireGeometry::chip(link.mid, link.insertDestID.has_value(), label, link.disconnect.has_value());
+    return TivaneCanvasWireGeometry::chip(
+        link.mid, link.insertDestID.has_value(), label, link.disconnect.has_value());
 }
 
 TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const

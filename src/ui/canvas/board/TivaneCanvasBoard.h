@@ -63,6 +63,8 @@ public:
     std::optional<std::pair<QString, QPointF>> link() const;
     // The board as drawn now (tests keep it as a picture).
     QImage image();
+    // How a node's face is drawn this render.
+    TivaneCanvasTileLook look(const QString& nodeID) const { return m_looks.value(nodeID); }
 
     // Board point ↔ world point under the current view.
     QPointF toBoard(QPointF world) const;

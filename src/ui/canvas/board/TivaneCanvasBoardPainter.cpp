@@ -36,8 +36,8 @@ QPen dashedPen(const QColor& colour, double width, double on, double off, Qt::Pe
 }
 
 // A stroke drawn inside `rect`, as a border laid inside a shape.
-void innerRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& line,
-    double lineWidth)
+void innerRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+    const QColor& line, double lineWidth)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
@@ -45,15 +45,16 @@ void innerRoundedRect(QPainter& painter, const QRectF& rect, double radius, cons
     const double inset = lineWidth / 2;
     painter.setPen(QPen(line, lineWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(
-        rect.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset), std::max(0.0, radius - inset));
+    painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset),
+        std::max(0.0, radius - inset));
 }
 
 void chipButton(QPainter& painter, const QRectF& rect, const QColor& border, const QString& symbol,
     const QColor& symbolTint, double symbolSize)
 {
     innerRoundedRect(painter, rect, 5, kChipFill, border, 1);
-    const QRectF glyph(rect.center() - QPointF(symbolSize / 2, symbolSize / 2), QSizeF(symbolSize, symbolSize));
+    const QRectF glyph(
+        rect.center() - QPointF(symbolSize / 2, symbolSize / 2), QSizeF(symbolSize, symbolSize));
     Symbols::paint(painter, glyph, symbol, symbolTint);
 }
 
@@ -67,7 +68,8 @@ QFont subtitleFont()
     return TivaneCanvasFont::mono(10);
 }
 
-void paintFace(QPainter& painter, const QRectF& tile, const TivaneCanvasNode& node, const TivaneCanvasTileLook& look)
+void paintFace(
+    QPainter& painter, const QRectF& tile, const TivaneCanvasNode& node, const TivaneCanvasTileLook& look)
 {
     if (look.photo) {
         QPainterPath clip;
@@ -139,12 +141,13 @@ void paintTitles(QPainter& painter, const TivaneCanvasNode& node, QPointF positi
     double y = position.y() + TivaneCanvasGraph::kTileSize + 9;
     painter.setFont(titleFont());
     painter.setPen(selected ? QColor(Qt::white) : TivaneCanvasPalette::label);
-    painter.drawText(QRectF(position.x(), y, width, titleMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter,
-        titleMetrics.elidedText(node.title, Qt::ElideRight, width));
+    painter.drawText(QRectF(position.x(), y, width, titleMetrics.height()),
+        Qt::AlignHCenter | Qt::AlignVCenter, titleMetrics.elidedText(node.title, Qt::ElideRight, width));
     y += titleMetrics.height() + 2;
     painter.setFont(subtitleFont());
     painter.setPen(TivaneCanvasPalette::sub);
-    painter.drawText(QRectF(position.x(), y, width, subtitleMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter,
+    painter.drawText(QRectF(position.x(), y, width, subtitleMetrics.height()),
+        Qt::AlignHCenter | Qt::AlignVCenter,
         subtitleMetrics.elidedText(node.subtitle, Qt::ElideRight, width));
 }
 
@@ -200,24 +203,25 @@ QSizeF latencyLabelSize(const QString& text)
     return QSizeF(metrics.horizontalAdvance(text) + 10, metrics.height() + 4);
 }
 
-void paintChip(QPainter& painter, const TivaneCanvasGraph::Link& link, const TivaneCanvasWireGeometry::Chip& chip)
+void paintChip(
+    QPainter& painter, const TivaneCanvasGraph::Link& link, const TivaneCanvasWireGeometry::Chip& chip)
 {
     if (chip.insert)
         chipButton(painter, *chip.insert, Tivane::lineSoft, QStringLiteral("plus"), Tivane::dim, 9);
     if (chip.latency && link.latency) {
         innerRoundedRect(painter, *chip.latency, 4, Tivane::panel, Tivane::line, 1);
         painter.setFont(TivaneCanvasFont::mono(9.5));
-        painter.setPen(
-            TivaneCanvasWireGeometry::latencyWarns(*link.latency) ? TivaneCanvasPalette::output : Tivane::dim);
+        painter.setPen(TivaneCanvasWireGeometry::latencyWarns(*link.latency) ? TivaneCanvasPalette::output
+                                                                             : Tivane::dim);
         painter.drawText(*chip.latency, Qt::AlignCenter, latencyText(*link.latency));
     }
     if (chip.disconnect)
-        chipButton(painter, *chip.disconnect, withAlpha(TivaneCanvasPalette::output, 0.45), QStringLiteral("xmark"),
-            TivaneCanvasPalette::output, 8);
+        chipButton(painter, *chip.disconnect, withAlpha(TivaneCanvasPalette::output, 0.45),
+            QStringLiteral("xmark"), TivaneCanvasPalette::output, 8);
 }
 
-void paintTile(QPainter& painter, const TivaneCanvasNode& node, QPointF position, bool selected, bool showPorts,
-    const TivaneCanvasTileLook& look)
+void paintTile(QPainter& painter, const TivaneCanvasNode& node, QPointF position, bool selected,
+    bool showPorts, const TivaneCanvasTileLook& look)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -28,12 +28,13 @@ void paintGrid(QPainter& painter, const QSizeF& size, double zoom, QPointF pan);
 void paintWire(QPainter& painter, const TivaneCanvasGraph::Link& link, bool engaged);
 // The dashed line of a patch drag from a node's right port to the pointer.
 void paintRubberBand(QPainter& painter, QPointF from, QPointF to);
-void paintChip(QPainter& painter, const TivaneCanvasGraph::Link& link, const TivaneCanvasWireGeometry::Chip& chip);
+void paintChip(
+    QPainter& painter, const TivaneCanvasGraph::Link& link, const TivaneCanvasWireGeometry::Chip& chip);
 // "%.1f ms"; the label's size with its padding.
 QString latencyText(double milliseconds);
 QSizeF latencyLabelSize(const QString& text);
-void paintTile(QPainter& painter, const TivaneCanvasNode& node, QPointF position, bool selected, bool showPorts,
-    const TivaneCanvasTileLook& look);
+void paintTile(QPainter& painter, const TivaneCanvasNode& node, QPointF position, bool selected,
+    bool showPorts, const TivaneCanvasTileLook& look);
 
 } // namespace TivaneCanvasBoardPainter
 

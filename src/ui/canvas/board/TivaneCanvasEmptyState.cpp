@@ -71,10 +71,11 @@ TivaneCanvasEmptyState::TivaneCanvasEmptyState(QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(centredLabel(QStringLiteral("Nothing in the mix"), TivaneCanvasFont::system(14),
-        QColor(0x9A, 0x9A, 0xA8), this));
-    texts->addWidget(centredLabel(QStringLiteral("Patch something in \u2014 TOOLS on the left, or one tap below."),
-        TivaneCanvasFont::system(11.5), QColor(0x55, 0x55, 0x5F), this));
+    texts->addWidget(centredLabel(
+        QStringLiteral("Nothing in the mix"), TivaneCanvasFont::system(14), QColor(0x9A, 0x9A, 0xA8), this));
+    texts->addWidget(
+        centredLabel(QStringLiteral("Patch something in \u2014 TOOLS on the left, or one tap below."),
+            TivaneCanvasFont::system(11.5), QColor(0x55, 0x55, 0x5F), this));
     column->addLayout(texts);
 
     m_buttons = new QVBoxLayout;

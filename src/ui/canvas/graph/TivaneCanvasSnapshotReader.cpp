@@ -25,7 +25,8 @@ TivaneCanvasSnapshot readTivaneCanvasSnapshot(
     snapshot.devices = devices.devices();
     snapshot.defaultOutputID = devices.defaultOutputID();
     if (capture)
-        snapshot.capture = TivaneCanvasSnapshot::Capture { capture->isRecording(), capture->peak(), capture->elapsed() };
+        snapshot.capture
+            = TivaneCanvasSnapshot::Capture { capture->isRecording(), capture->peak(), capture->elapsed() };
     return snapshot;
 }
 

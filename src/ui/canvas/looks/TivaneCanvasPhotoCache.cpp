@@ -37,16 +37,19 @@ std::optional<QImage> TivaneCanvasPhotoCache::decode(const QString& path)
         return std::nullopt;
     if (full.isValid() && full.width() > 0 && full.height() > 0) {
         // Decode straight at the size that covers the square, when the format can.
-        const double scale = std::max(double(kCropPixels) / full.width(), double(kCropPixels) / full.height());
+        const double scale
+            = std::max(double(kCropPixels) / full.width(), double(kCropPixels) / full.height());
         if (scale < 1 && reader.supportsOption(QImageIOHandler::ScaledSize))
-            reader.setScaledSize(
-                QSize(std::max(1, int(std::ceil(full.width() * scale))), std::max(1, int(std::ceil(full.height() * scale)))));
+            reader.setScaledSize(QSize(std::max(1, int(std::ceil(full.width() * scale))),
+                std::max(1, int(std::ceil(full.height() * scale)))));
     }
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    const QImage covered = image.scaled(kCropPixels, kCropPixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect square((covered.width() - kCropPixels) / 2, (covered.height() - kCropPixels) / 2, kCropPixels, kCropPixels);
+    const QImage covered
+        = image.scaled(kCropPixels, kCropPixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QRect square(
+        (covered.width() - kCropPixels) / 2, (covered.height() - kCropPixels) / 2, kCropPixels, kCropPixels);
     return covered.copy(square).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
