@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextOption>
 
 namespace olbrix {
 
@@ -70,8 +71,9 @@ void TivaneCanvasWideButton::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(titleFont());
     painter.setFont(titleFont());
     painter.setPen(m_tint);
-    painter.drawText(inner, (m_dashed ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
-        metrics.elidedText(text(), Qt::ElideRight, inner.width()));
+    QTextOption option((m_dashed ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(QRectF(inner), metrics.elidedText(text(), Qt::ElideRight, inner.width()), option);
 }
 
 } // namespace olbrix

@@ -115,7 +115,7 @@ void TivaneCanvasBoard::readLooks()
         if (const auto url = TivaneCanvasCustomize::photoURL(node.id))
             look.photo = photos.crop(url->toLocalFile());
         look.symbol = TivaneCanvasCustomize::symbol(node.id).value_or(node.glyph);
-        m_looks.insert(node.id, std::move(look));
+        m_looks.insert(node.id, look);
     }
 }
 

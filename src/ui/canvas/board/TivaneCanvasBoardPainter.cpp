@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace olbrix::TivaneCanvasBoardPainter {
 
@@ -162,9 +163,12 @@ void paintGrid(QPainter& painter, const QSizeF& size, double zoom, QPointF pan)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Tivane::line);
-    for (double x = grid->first.x(); x < size.width(); x += grid->spacing)
-        for (double y = grid->first.y(); y < size.height(); y += grid->spacing)
-            painter.drawEllipse(QRectF(x, y, 1.6, 1.6));
+    const int columns = int(std::ceil((size.width() - grid->first.x()) / grid->spacing));
+    const int rows = int(std::ceil((size.height() - grid->first.y()) / grid->spacing));
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+            painter.drawEllipse(
+                QRectF(grid->first.x() + i * grid->spacing, grid->first.y() + j * grid->spacing, 1.6, 1.6));
     painter.restore();
 }
 

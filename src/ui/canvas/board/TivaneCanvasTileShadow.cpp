@@ -24,7 +24,8 @@ void boxPass(std::vector<float>& alpha, int width, int height, int half, bool ho
     std::vector<float> line(std::size_t(length), 0.0f);
     for (int l = 0; l < lines; ++l) {
         const auto at = [&](int i) -> float& {
-            return horizontal ? alpha[std::size_t(l * width + i)] : alpha[std::size_t(i * width + l)];
+            return horizontal ? alpha[std::size_t(l) * std::size_t(width) + std::size_t(i)]
+                              : alpha[std::size_t(i) * std::size_t(width) + std::size_t(l)];
         };
         for (int i = 0; i < length; ++i)
             line[std::size_t(i)] = at(i);
@@ -46,7 +47,7 @@ QPixmap make(int radius, qreal scale)
     // Three box passes each way approximate a gaussian of the given radius.
     const int margin = int(std::ceil(radius * scale)) + 2;
     const int side = int(std::ceil(kTile * scale)) + 2 * margin;
-    std::vector<float> alpha(std::size_t(side * side), 0.0f);
+    std::vector<float> alpha(std::size_t(side) * std::size_t(side), 0.0f);
     {
         QImage shape(side, side, QImage::Format_Alpha8);
         shape.fill(0);
@@ -59,7 +60,7 @@ QPixmap make(int radius, qreal scale)
         for (int y = 0; y < side; ++y) {
             const uchar* row = shape.constScanLine(y);
             for (int x = 0; x < side; ++x)
-                alpha[std::size_t(y * side + x)] = row[x] / 255.0f;
+                alpha[std::size_t(y) * std::size_t(side) + std::size_t(x)] = float(row[x]) / 255.0f;
         }
     }
     const int half = std::max(1, int(std::lround(radius * scale / 3.0)));
@@ -71,7 +72,8 @@ QPixmap make(int radius, qreal scale)
     for (int y = 0; y < side; ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < side; ++x)
-            row[x] = qRgba(0, 0, 0, int(std::lround(alpha[std::size_t(y * side + x)] * 0.45f * 255)));
+            row[x] = qRgba(0, 0, 0,
+                int(std::lround(alpha[std::size_t(y) * std::size_t(side) + std::size_t(x)] * 0.45f * 255)));
     }
     QPixmap pixmap = QPixmap::fromImage(out);
     pixmap.setDevicePixelRatio(scale);
