@@ -7,9 +7,11 @@
 #include "ui/canvas/board/TivaneCanvasZoomControls.h"
 
 #include <QAbstractButton>
+#include <QHelpEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace olbrix {
@@ -335,6 +337,27 @@ TEST_F(TivaneCanvasBoardTest, ZoomButtonsStepAndClamp)
     // Bottom-left, 14 points in.
     EXPECT_EQ(board->zoomControls()->geometry().left(), 14);
     EXPECT_EQ(board->zoomControls()->geometry().bottom(), 700 - 14 - 1);
+}
+
+TEST_F(TivaneCanvasBoardTest, HoverHelpOnPortsAndWireButtons)
+{
+    const auto help = [&](QPoint at) {
+        QHelpEvent event(QEvent::ToolTip, at, board->mapToGlobal(at));
+        QCoreApplication::sendEvent(board.get(), &event);
+        // Nothing to say: the event is left to others and the tip goes.
+        return event.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(help(portOf("bus.main", Port::top)),
+        QStringLiteral("Drag to another node to patch \u2014 drop again to unpatch"));
+    const auto links = board->graph().links();
+    const auto find = [&](const QString& id) {
+        return *std::find_if(links.begin(), links.end(), [&](const auto& l) { return l.id == id; });
+    };
+    EXPECT_EQ(help(boardPoint(find("e.rack.send.1").mid)), "Insert a plug-in on this chain");
+    EXPECT_EQ(help(boardPoint(find("e.app.7.main").mid)), "Disconnect this wire");
+    EXPECT_EQ(help(QPoint(3, 3)), QString());
+    EXPECT_EQ(help(boardPoint(NodeGeometry::portCentre(position("clk"), Port::top))),
+        QString()); // tools have no ports
 }
 
 TEST_F(TivaneCanvasBoardTest, EmptyStateOffersTheSystemMixAndTheFirstThreeApps)
