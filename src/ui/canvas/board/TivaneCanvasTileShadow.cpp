@@ -42,7 +42,7 @@ void boxPass(std::vector<float>& alpha, int width, int height, int half, bool ho
     }
 }
 
-QPixmap make(int radius, qreal scale)
+QImage make(int radius, qreal scale)
 {
     // Three box passes each way approximate a gaussian of the given radius.
     const int margin = int(std::ceil(radius * scale)) + 2;
@@ -75,18 +75,17 @@ QPixmap make(int radius, qreal scale)
             row[x] = qRgba(0, 0, 0,
                 int(std::lround(alpha[std::size_t(y) * std::size_t(side) + std::size_t(x)] * 0.45f * 255)));
     }
-    QPixmap pixmap = QPixmap::fromImage(out);
-    pixmap.setDevicePixelRatio(scale);
-    return pixmap;
+    out.setDevicePixelRatio(scale);
+    return out;
 }
 
 } // namespace
 
-QPixmap pixmap(int radius, qreal devicePixelRatio)
+const QImage& image(int radius, qreal devicePixelRatio)
 {
     // Quarter steps of scale are plenty for a blur.
     const qreal scale = std::clamp(std::round(devicePixelRatio * 4) / 4, 0.25, 4.0);
-    static QHash<QString, QPixmap> cache;
+    static QHash<QString, QImage> cache;
     const QString key = QString::number(radius) + QLatin1Char('@') + QString::number(scale);
     auto it = cache.constFind(key);
     if (it == cache.constEnd())
@@ -98,10 +97,10 @@ void paint(QPainter& painter, const QRectF& tile, int radius)
 {
     const qreal device = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const qreal zoom = std::abs(painter.worldTransform().m11());
-    const QPixmap shadow = pixmap(radius, device * std::max<qreal>(zoom, 0.25));
+    const QImage& shadow = image(radius, device * std::max<qreal>(zoom, 0.25));
     const QSizeF size = QSizeF(shadow.size()) / shadow.devicePixelRatio();
     const QPointF centre = tile.center() + QPointF(0, 6);
-    painter.drawPixmap(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), shadow,
+    painter.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), shadow,
         QRectF(QPointF(0, 0), QSizeF(shadow.size())));
 }
 
