@@ -101,6 +101,7 @@ public:
     ViewWorld()
     {
         connect(&deviceInventory, &DeviceInventory::devicesChanged, this, &ViewModel::devicesChanged);
+        connect(&deviceInventory, &DeviceInventory::defaultOutputIDChanged, this, &ViewModel::devicesChanged);
         connect(&processInventory, &ProcessInventory::processesChanged, this, &ViewModel::processesChanged);
         deviceInventory.activate();
         processInventory.activate();
@@ -117,6 +118,7 @@ public:
     }
 
     QList<AudioDeviceInfo> devices() override { return deviceInventory.devices(); }
+    std::optional<std::uint32_t> defaultOutputID() override { return deviceInventory.defaultOutputID(); }
     QList<AudioProcessInfo> processes() override { return processInventory.processes(); }
     MasterChainController& chain() override
     {
@@ -132,10 +134,13 @@ public:
     }
     CaptureController& capture() override
     {
-        if (!m_capture)
+        if (!m_capture) {
             m_capture = std::make_unique<CaptureController>(permission);
+            emit captureCreated();
+        }
         return *m_capture;
     }
+    CaptureController* loadedCapture() override { return m_capture.get(); }
     std::unique_ptr<ProbeController> makeProbe() override
     {
         return std::make_unique<ProbeController>(permission);
@@ -150,7 +155,7 @@ public:
     // The newest catalogue, while its sheet lives.
     FakeCatalog* lastCatalog() const { return catalogs.empty() ? nullptr : catalogs.back().data(); }
 
-    QList<AudioProcessInfo> railProcesses() override { return processInventory.processes(); }
+    QList<AudioProcessInfo> railProcesses() override { return rail ? *rail : processInventory.processes(); }
     QString displayName(const AudioProcessInfo& process) override
     {
         const auto parts = process.bundleID.value_or(QString()).split(u'.', Qt::SkipEmptyParts);
@@ -183,6 +188,8 @@ public:
     FakeRecorder fakeRecorder;
     bool captureUsed = false;
     std::optional<std::vector<AudioUnitDescriptor>> catalogContent;
+    // The applications offered, when a test names them; else every process.
+    std::optional<QList<AudioProcessInfo>> rail;
     std::vector<QPointer<FakeCatalog>> catalogs;
 
 private:

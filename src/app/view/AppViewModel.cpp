@@ -51,6 +51,8 @@ AppViewModel::AppViewModel(AppModel& model, QObject* parent)
     , m_model(model)
 {
     connect(&model.deviceInventory(), &DeviceInventory::devicesChanged, this, &ViewModel::devicesChanged);
+    connect(&model.deviceInventory(), &DeviceInventory::defaultOutputIDChanged, this, &ViewModel::devicesChanged);
+    connect(&model, &AppModel::captureCreated, this, &ViewModel::captureCreated);
     connect(
         &model.processInventory(), &ProcessInventory::processesChanged, this, &ViewModel::processesChanged);
 }
@@ -60,6 +62,11 @@ AppViewModel::~AppViewModel() = default;
 QList<AudioDeviceInfo> AppViewModel::devices()
 {
     return m_model.deviceInventory().devices();
+}
+
+std::optional<std::uint32_t> AppViewModel::defaultOutputID()
+{
+    return m_model.deviceInventory().defaultOutputID();
 }
 
 QList<AudioProcessInfo> AppViewModel::processes()
@@ -102,6 +109,11 @@ ViewRecorder* AppViewModel::recorder()
 CaptureController& AppViewModel::capture()
 {
     return m_model.capture();
+}
+
+CaptureController* AppViewModel::loadedCapture()
+{
+    return m_model.loadedCapture();
 }
 
 std::unique_ptr<ProbeController> AppViewModel::makeProbe()

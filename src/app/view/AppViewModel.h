@@ -21,6 +21,7 @@ public:
     ~AppViewModel() override;
 
     QList<AudioDeviceInfo> devices() override;
+    std::optional<std::uint32_t> defaultOutputID() override;
     QList<AudioProcessInfo> processes() override;
     QList<AudioProcessInfo> railProcesses() override;
     QString displayName(const AudioProcessInfo& process) override;
@@ -29,6 +30,7 @@ public:
     MasterChainController& chain() override;
     ViewRecorder* recorder() override;
     CaptureController& capture() override;
+    CaptureController* loadedCapture() override;
     std::unique_ptr<ProbeController> makeProbe() override;
     std::unique_ptr<PickerCatalog> makePluginCatalog() override;
 

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace olbrix {
 
@@ -30,6 +32,8 @@ public:
 
     // Every device and process as the inventories list them now, hidden devices included.
     virtual QList<AudioDeviceInfo> devices() = 0;
+    // The system's default output device as the device inventory last published it.
+    virtual std::optional<std::uint32_t> defaultOutputID() = 0;
     virtual QList<AudioProcessInfo> processes() = 0;
     // The applications a user can pick as a source, in the sidebar's order.
     virtual QList<AudioProcessInfo> railProcesses() = 0;
@@ -45,6 +49,8 @@ public:
     virtual ViewRecorder* recorder() = 0;
     // The run's capture controller (the capture window), created on first use.
     virtual CaptureController& capture() = 0;
+    // The run's capture controller if anything has created it yet; creates nothing.
+    virtual CaptureController* loadedCapture() = 0;
     // A new, idle bench controller; its window owns it.
     virtual std::unique_ptr<ProbeController> makeProbe() = 0;
     // A fresh installed-effects catalogue, one per picker presentation.
@@ -56,9 +62,11 @@ public:
     void select(const ChannelSelection& selection);
 
 signals:
-    // The device list, or the process list, changed.
+    // The device list (or the default output), or the process list, changed.
     void devicesChanged();
     void processesChanged();
+    // The capture controller was created, by whichever window or view asked first.
+    void captureCreated();
     void selectionChanged(const olbrix::ChannelSelection& selection);
 
 private:

@@ -7,7 +7,7 @@ namespace olbrix::TivaneCanvasSelection {
 
 namespace {
 
-std::optional<QString> sourceNode(const std::vector<MixChannel>& channels, const MixChannel::Kind& kind)
+std::optional<QString> sourceNode(const std::vector<MixChannel>& channels, const SourceKind& kind)
 {
     for (const auto& channel : channels)
         if (channel.kind == kind)
@@ -20,11 +20,9 @@ std::optional<QString> sourceNode(const std::vector<MixChannel>& channels, const
 std::optional<QString> nodeID(const ChannelSelection& selection, const TivaneCanvasGraph& graph,
     const std::vector<MixChannel>& channels, const QList<AudioDeviceInfo>& devices)
 {
-    if (const auto* app = std::get_if<ChannelSelection::App>(&selection.value))
-        return sourceNode(channels, MixChannel::App { app->processObjectID });
-    if (const auto* input = std::get_if<ChannelSelection::Input>(&selection.value))
-        return sourceNode(channels, MixChannel::InputDevice { input->deviceID });
-    if (const auto* output = std::get_if<ChannelSelection::Output>(&selection.value)) {
+    if (selection.sourceAs<AppSource>() || selection.sourceAs<InputDeviceSource>())
+        return sourceNode(channels, *selection.source());
+    if (const auto* output = selection.output()) {
         for (const auto& device : devices) {
             if (device.id != output->deviceID)
                 continue;
@@ -36,13 +34,11 @@ std::optional<QString> nodeID(const ChannelSelection& selection, const TivaneCan
     return QStringLiteral("bus.") + MasterChainController::mainID;
 }
 
-CaptureController::Source recordSource(const ChannelSelection& selection)
+SourceKind recordSource(const ChannelSelection& selection)
 {
-    if (const auto* app = std::get_if<ChannelSelection::App>(&selection.value))
-        return CaptureController::App { app->processObjectID };
-    if (const auto* input = std::get_if<ChannelSelection::Input>(&selection.value))
-        return CaptureController::InputDevice { input->deviceID };
-    return CaptureController::SystemMix {};
+    if (const SourceKind* source = selection.source())
+        return *source;
+    return SystemMixSource {};
 }
 
 QString focusDestID(const TivaneCanvasGraph& graph, const std::optional<QString>& selectedID)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/capture/CaptureController.h"
 #include "app/chain/MixChannel.h"
 #include "app/shell/ChannelSelection.h"
 #include "core/AudioDeviceInfo.h"
+#include "core/SourceKind.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +23,7 @@ namespace TivaneCanvasSelection {
 std::optional<QString> nodeID(const ChannelSelection& selection, const TivaneCanvasGraph& graph,
     const std::vector<MixChannel>& channels, const QList<AudioDeviceInfo>& devices);
 // What recording the selection means: the application or input itself, else the system mix.
-CaptureController::Source recordSource(const ChannelSelection& selection);
+SourceKind recordSource(const ChannelSelection& selection);
 // The destination of the selected bus, rack or plug-in; Main otherwise.
 QString focusDestID(const TivaneCanvasGraph& graph, const std::optional<QString>& selectedID);
 

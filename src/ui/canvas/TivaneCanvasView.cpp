@@ -1,18 +1,16 @@
 #include "ui/canvas/TivaneCanvasView.h"
 
 #include "app/chain/MasterChainController.h"
-#include "audio/DeviceInventory.h"
-#include "audio/ProcessInventory.h"
-#include "ui/canvas/TivaneCanvasModel.h"
+#include "app/view/PickerCatalog.h"
+#include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasSelection.h"
 #include "ui/canvas/blocks/TivaneCanvasHairline.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
 #include "ui/canvas/graph/TivaneCanvasSnapshotReader.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
-#include "ui/plugins/PickerCatalog.h"
-#include "ui/plugins/PluginPickerSheet.h"
-#include "ui/tools/TextFieldFocus.h"
+#include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/TextFieldFocus.h"
 
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -43,10 +41,10 @@ void paint(QWidget* widget, const QColor& background)
 
 } // namespace
 
-TivaneCanvasView::TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection selection, QWidget* parent)
+TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_selection(selection)
+    , m_selection(model.selection())
     , m_renderTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("canvasView"));
@@ -83,12 +81,12 @@ TivaneCanvasView::TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection se
     };
     actions.requestPlugin = [this](const QString& id) { requestPlugin(id); };
     actions.addSystemMix
-        = [this] { m_model.chain().addChannel(MixChannel::SystemMix {}, QStringLiteral("System Mix")); };
+        = [this] { m_model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); };
     actions.addApp = [this](std::uint32_t id) {
         // The name as the application model gives it at the moment of the click.
         for (const auto& process : m_model.railProcesses())
             if (process.id == id) {
-                m_model.chain().addChannel(MixChannel::App { id }, m_model.displayName(process));
+                m_model.chain().addChannel(AppSource { id }, m_model.displayName(process));
                 return;
             }
     };
@@ -133,30 +131,20 @@ TivaneCanvasView::TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection se
     // The other desktop's Delete key is this keyboard's Backspace.
     addShortcut(QKeySequence(Qt::Key_Backspace), &TivaneCanvasView::deleteSelection);
 
-    connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this,
-        &TivaneCanvasView::scheduleRender);
-    connect(&m_model.deviceInventory(), &DeviceInventory::defaultOutputIDChanged, this,
-        &TivaneCanvasView::scheduleRender);
-    connect(&m_model.processInventory(), &ProcessInventory::processesChanged, this,
-        &TivaneCanvasView::scheduleRender);
-    connect(&m_model, &TivaneCanvasModel::captureCreated, this, &TivaneCanvasView::scheduleRender);
+    connect(&m_model, &ViewModel::devicesChanged, this, &TivaneCanvasView::scheduleRender);
+    connect(&m_model, &ViewModel::processesChanged, this, &TivaneCanvasView::scheduleRender);
+    connect(&m_model, &ViewModel::captureCreated, this, &TivaneCanvasView::scheduleRender);
+    connect(&m_model, &ViewModel::selectionChanged, this, &TivaneCanvasView::followSelection);
 
     renderNow();
     selectFromSidebar();
-}
-
-TivaneCanvasView::TivaneCanvasView(
-    std::unique_ptr<TivaneCanvasModel> model, ChannelSelection selection, QWidget* parent)
-    : TivaneCanvasView(*model, selection, parent)
-{
-    m_ownedModel = std::move(model);
 }
 
 TivaneCanvasView::~TivaneCanvasView()
 {
     closeSheet();
     m_renderTimer->stop();
-    // The parts hold the model; they go before an owned model does.
+    // The parts go first: they hold the model and the state.
     const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(children);
 }
@@ -203,7 +191,7 @@ void TivaneCanvasView::showEvent(QShowEvent* event)
 TivaneCanvasGraph TivaneCanvasView::buildGraph()
 {
     auto& chain = m_model.chain();
-    const auto snapshot = readTivaneCanvasSnapshot(chain, m_model.deviceInventory(), m_capture);
+    const auto snapshot = readTivaneCanvasSnapshot(chain, m_model.devices(), m_model.defaultOutputID(), m_capture);
     return TivaneCanvasGraph::build(snapshot, m_state.layout, m_state.moved);
 }
 
@@ -259,7 +247,7 @@ void TivaneCanvasView::watchCapture(CaptureController& capture)
     connect(&capture, &CaptureController::sourceChanged, this, later);
 }
 
-CaptureController::Source TivaneCanvasView::recordSource() const
+SourceKind TivaneCanvasView::recordSource() const
 {
     return TivaneCanvasSelection::recordSource(m_selection);
 }
@@ -272,10 +260,10 @@ QString TivaneCanvasView::focusDestID() const
 void TivaneCanvasView::selectFromSidebar()
 {
     setSelectedID(TivaneCanvasSelection::nodeID(
-        m_selection, m_graph, m_model.chain().channels(), m_model.deviceInventory().devices()));
+        m_selection, m_graph, m_model.chain().channels(), m_model.devices()));
 }
 
-void TivaneCanvasView::setSelection(const ChannelSelection& selection)
+void TivaneCanvasView::followSelection(const ChannelSelection& selection)
 {
     if (selection == m_selection)
         return;
@@ -342,7 +330,7 @@ void TivaneCanvasView::toggleRecord()
     }
     armCapture();
     CaptureController& capture = m_model.capture();
-    const auto source = recordSource();
+    const CaptureController::Source source = recordSource();
     if (capture.source() != source)
         capture.setSource(source);
     capture.record();

@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/shell/ChannelSelection.h"
+#include "core/SourceKind.h"
 #include "ui/canvas/TivaneCanvasState.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 
@@ -19,7 +20,7 @@ namespace olbrix {
 class MasterChainController;
 class PluginPickerSheet;
 class TivaneCanvasBoard;
-class TivaneCanvasModel;
+class ViewModel;
 
 // The canvas style of the main window, and the style a first launch shows: the whole mix as a
 // graph of nodes and wires on a board, between a tool rail and an inspector, under a header and
@@ -34,22 +35,19 @@ class TivaneCanvasView final : public QWidget {
 public:
     static constexpr int kInspectorWidth = 290;
 
-    // `model` must outlive the view.
-    TivaneCanvasView(TivaneCanvasModel& model, ChannelSelection selection, QWidget* parent = nullptr);
-    // The view owns its model (the main window builds one per style change).
-    TivaneCanvasView(
-        std::unique_ptr<TivaneCanvasModel> model, ChannelSelection selection, QWidget* parent = nullptr);
+    // `model` must outlive the view; the canvas follows its selection.
+    explicit TivaneCanvasView(ViewModel& model, QWidget* parent = nullptr);
     ~TivaneCanvasView() override;
 
     // What the parts read; valid after a render (the view renders once when built).
-    TivaneCanvasModel& model() { return m_model; }
+    ViewModel& model() { return m_model; }
     const TivaneCanvasState& state() const { return m_state; }
     const ChannelSelection& selection() const { return m_selection; }
     const TivaneCanvasGraph& graph() const { return m_graph; }
     // The capture controller this render reads: the run's one once capture is armed here, else
     // the one something else made, else none.
     CaptureController* capture() const { return m_capture; }
-    CaptureController::Source recordSource() const;
+    SourceKind recordSource() const;
     // The selected bus's, rack's or plug-in's destination; Main otherwise.
     QString focusDestID() const;
 
@@ -81,9 +79,6 @@ public:
     QVBoxLayout* statusSlot() const { return m_statusSlot; }
     PluginPickerSheet* pluginSheet() const;
 
-public slots:
-    void setSelection(const olbrix::ChannelSelection& selection);
-
 signals:
     // A render finished: parts read `graph()`, `state()` and `capture()` again.
     void rendered();
@@ -97,11 +92,11 @@ private:
     void watchChain(MasterChainController& chain);
     void watchCapture(CaptureController& capture);
     void selectFromSidebar();
+    void followSelection(const ChannelSelection& selection);
     void addShortcut(const QKeySequence& key, void (TivaneCanvasView::*action)());
     void closeSheet();
 
-    std::unique_ptr<TivaneCanvasModel> m_ownedModel;
-    TivaneCanvasModel& m_model;
+    ViewModel& m_model;
     ChannelSelection m_selection;
     TivaneCanvasState m_state;
     TivaneCanvasGraph m_graph;

@@ -71,6 +71,29 @@ TEST_F(AppViewModelTest, InventoryChangesAreForwarded)
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return devices > 0; }));
 }
 
+TEST_F(AppViewModelTest, TheDefaultOutputFollowsTheInventory)
+{
+    EXPECT_EQ(views->defaultOutputID(), model->deviceInventory().defaultOutputID());
+    EXPECT_EQ(views->defaultOutputID(), world.speakers);
+    int devices = 0;
+    QObject::connect(views.get(), &ViewModel::devicesChanged, [&] { ++devices; });
+    ASSERT_TRUE(world.server().setDefaultOutputDevice(world.headphones));
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return views->defaultOutputID() == world.headphones; }));
+    EXPECT_GT(devices, 0);
+}
+
+TEST_F(AppViewModelTest, TheCaptureControllerIsAnnouncedWhoeverMakesIt)
+{
+    int created = 0;
+    QObject::connect(views.get(), &ViewModel::captureCreated, [&] { ++created; });
+    EXPECT_EQ(views->loadedCapture(), nullptr);
+    model->capture(); // the capture window, say
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(views->loadedCapture(), &model->capture());
+    views->capture();
+    EXPECT_EQ(created, 1);
+}
+
 TEST_F(AppViewModelTest, SelectionSignalsOnlyRealChanges)
 {
     std::vector<ChannelSelection> changes;

@@ -37,7 +37,7 @@ inline AudioDeviceInfo outputDevice(std::uint32_t id, const QString& uid, const 
     return AudioDeviceInfo { id, uid, name, transport, 0, 2, rate, false };
 }
 
-inline MixChannel source(const QString& id, const QString& name, MixChannel::Kind kind, float gain = 1.0f,
+inline MixChannel source(const QString& id, const QString& name, SourceKind kind, float gain = 1.0f,
     QSet<QString> destinations = { QStringLiteral("main") })
 {
     return MixChannel { id, name, std::move(kind), gain, std::move(destinations) };

@@ -4,7 +4,7 @@
 #include "ui/canvas/looks/TivaneCanvasCustomize.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
-#include "ui/plugins/PluginPickerSheet.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -43,17 +43,17 @@ protected:
     void engagedWithASend()
     {
         auto& chain = model.chain();
-        chain.addChannel(MixChannel::App { model.world.appA }, QStringLiteral("A"));
-        chain.setOutputs({ CanvasWorld::speakersUID() }, MasterChainController::mainID);
+        chain.addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
+        chain.setOutputs({ speakersUID() }, MasterChainController::mainID);
         chain.addSend();
-        chain.setOutputs({ CanvasWorld::usbUID() }, QStringLiteral("send.1"));
+        chain.setOutputs({ usbUID() }, QStringLiteral("send.1"));
         show();
         chain.engage();
         ASSERT_TRUE(chain.isEngaged()) << chain.statusLine().toStdString();
         run(0.5);
     }
 
-    QString aNode() const { return "src." + model.appSourceID(); }
+    QString aNode() const { return "src." + appSourceID(); }
     const TivaneCanvasGraph::Link* link(const QString& id)
     {
         m_links = view->graph().links();
@@ -73,19 +73,19 @@ TEST_F(CanvasBoardRoad, DraggingAsPortOntoTheSendRoutesItAndAgainUndoesIt)
     EXPECT_LT(heard(model.world.usb), 0.005);
 
     drag(portOf(aNode(), Port::right), tileOf("bus.send.1"));
-    EXPECT_TRUE(model.chain().isRouted(model.appSourceID(), "send.1"));
+    EXPECT_TRUE(model.chain().isRouted(appSourceID(), "send.1"));
     EXPECT_EQ(view->state().selectedID, "bus.send.1");
     run(1.0);
     EXPECT_NEAR(heard(model.world.usb), MixWorld::kToneLevel, 0.03); // −12 dBFS on the USB monitor
 
     drag(portOf(aNode(), Port::right), tileOf("bus.send.1"));
-    EXPECT_FALSE(model.chain().isRouted(model.appSourceID(), "send.1"));
+    EXPECT_FALSE(model.chain().isRouted(appSourceID(), "send.1"));
     run(1.0);
     EXPECT_LT(heard(model.world.usb), 0.005);
 
     // From the bus onto the source does the same.
     drag(portOf("bus.send.1", Port::left), tileOf(aNode()));
-    EXPECT_TRUE(model.chain().isRouted(model.appSourceID(), "send.1"));
+    EXPECT_TRUE(model.chain().isRouted(appSourceID(), "send.1"));
     EXPECT_EQ(view->state().selectedID, aNode());
     run(1.0);
     EXPECT_NEAR(heard(model.world.usb), MixWorld::kToneLevel, 0.03);
@@ -94,15 +94,15 @@ TEST_F(CanvasBoardRoad, DraggingAsPortOntoTheSendRoutesItAndAgainUndoesIt)
 TEST_F(CanvasBoardRoad, AnOutputDroppedOnARackIsAppendedAndSounds)
 {
     engagedWithASend();
-    const QString speakers = "out." + CanvasWorld::speakersUID();
+    const QString speakers = "out." + speakersUID();
     drag(portOf(speakers, Port::bottom), tileOf("rack.send.1"));
     EXPECT_EQ(model.chain().destination("send.1")->outputUIDs,
-        QStringList({ CanvasWorld::usbUID(), CanvasWorld::speakersUID() }));
+        QStringList({ usbUID(), speakersUID() }));
     EXPECT_EQ(view->state().selectedID, "rack.send.1");
 
     // A routed to the send now plays on both of its outputs.
-    model.chain().toggleRoute(model.appSourceID(), "send.1");
-    model.chain().toggleRoute(model.appSourceID(), MasterChainController::mainID);
+    model.chain().toggleRoute(appSourceID(), "send.1");
+    model.chain().toggleRoute(appSourceID(), MasterChainController::mainID);
     run(1.0);
     EXPECT_NEAR(heard(model.world.usb), MixWorld::kToneLevel, 0.03);
     EXPECT_NEAR(heard(model.world.speakers), MixWorld::kToneLevel, 0.03);
@@ -111,11 +111,11 @@ TEST_F(CanvasBoardRoad, AnOutputDroppedOnARackIsAppendedAndSounds)
 TEST_F(CanvasBoardRoad, TheCrossOnAnOutputWireSilencesThatDevice)
 {
     engagedWithASend();
-    model.chain().toggleRoute(model.appSourceID(), "send.1");
+    model.chain().toggleRoute(appSourceID(), "send.1");
     settle();
     run(1.0);
     ASSERT_GT(heard(model.world.usb), 0.2);
-    const auto* wire = link("e.out.send.1." + CanvasWorld::usbUID());
+    const auto* wire = link("e.out.send.1." + usbUID());
     ASSERT_TRUE(wire);
     // Its latency label, when it has one, comes first and pushes the × right.
     auto chip = TivaneCanvasWireGeometry::chip(wire->mid, false,
@@ -125,8 +125,8 @@ TEST_F(CanvasBoardRoad, TheCrossOnAnOutputWireSilencesThatDevice)
         true);
     ASSERT_TRUE(chip.disconnect);
     // Nodes lie over wire controls: move the USB node out of the way first.
-    drag(tileOf("out." + CanvasWorld::usbUID()), tileOf("out." + CanvasWorld::usbUID()) + QPoint(150, 0));
-    wire = link("e.out.send.1." + CanvasWorld::usbUID());
+    drag(tileOf("out." + usbUID()), tileOf("out." + usbUID()) + QPoint(150, 0));
+    wire = link("e.out.send.1." + usbUID());
     chip = TivaneCanvasWireGeometry::chip(wire->mid, false,
         wire->latency ? std::optional<QSizeF>(
             TivaneCanvasBoardPainter::latencyLabelSize(TivaneCanvasBoardPainter::latencyText(*wire->latency)))
@@ -175,7 +175,7 @@ TEST_F(CanvasBoardRoad, LayoutSwitchesKeepOrFitAndDragsNeverRefit)
 
 TEST_F(CanvasBoardRoad, TheEmptyBoardOffersAppsAndAClickAddsOne)
 {
-    const auto all = model.processes.processes();
+    const auto all = model.processInventory.processes();
     QList<AudioProcessInfo> two;
     for (const auto& process : all)
         if (process.id == model.world.appA || process.id == model.world.appB)
@@ -200,7 +200,7 @@ TEST_F(CanvasBoardRoad, TheEmptyBoardOffersAppsAndAClickAddsOne)
     QTest::mouseClick(empty->appButtons()[0], Qt::LeftButton);
     settle();
     ASSERT_EQ(model.chain().channels().size(), 1u);
-    EXPECT_EQ(model.chain().channels()[0].kind, MixChannel::Kind(MixChannel::App { two[0].id }));
+    EXPECT_EQ(model.chain().channels()[0].kind, SourceKind(AppSource { two[0].id }));
     EXPECT_EQ(model.chain().channels()[0].name, model.displayName(two[0]));
     EXPECT_FALSE(empty->isVisible());
 }
@@ -237,11 +237,11 @@ TEST_F(CanvasBoardRoad, APhotoLookFallsBackToTheGlyphWhenItsFileGoes)
 TEST_F(CanvasBoardRoad, KeepsPicturesOfEachLayoutIdleAndEngaged)
 {
     auto& chain = model.chain();
-    chain.addChannel(MixChannel::App { model.world.appA }, QStringLiteral("A"));
-    chain.addChannel(MixChannel::App { model.world.appB }, QStringLiteral("B"));
-    chain.setOutputs({ CanvasWorld::speakersUID() }, MasterChainController::mainID);
+    chain.addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
+    chain.addChannel(AppSource { model.world.appB }, QStringLiteral("B"));
+    chain.setOutputs({ speakersUID() }, MasterChainController::mainID);
     chain.addSend();
-    chain.setOutputs({ CanvasWorld::usbUID() }, QStringLiteral("send.1"));
+    chain.setOutputs({ usbUID() }, QStringLiteral("send.1"));
     chain.toggleRoute(QStringLiteral("app.") + QString::number(model.world.appB), QStringLiteral("send.1"));
     show();
     for (int i = 0; i < 3; ++i) {
@@ -273,7 +273,7 @@ TEST_F(CanvasBoardRoad, KeepsPicturesOfEachLayoutIdleAndEngaged)
             // Plates: the selected bus on the selected plate, an output on the plain one.
             const QRectF bus = NodeGeometry::tileRect(position("bus.main"));
             EXPECT_EQ(image.pixelColor(at(bus.topLeft() + QPointF(12, 22))), TivaneCanvasPalette::tileOn);
-            const QRectF out = NodeGeometry::tileRect(position("out." + CanvasWorld::usbUID()));
+            const QRectF out = NodeGeometry::tileRect(position("out." + usbUID()));
             EXPECT_EQ(image.pixelColor(at(out.topLeft() + QPointF(12, 22))), TivaneCanvasPalette::tile);
         }
         // Along a route wire: gaps when idle (dashed), none when engaged (solid).

@@ -30,7 +30,7 @@ protected:
         snapshot = test::emptyMix();
         snapshot.devices
             = { test::outputDevice(20, "usb", "USB"), test::outputDevice(21, "spk", "Speakers") };
-        snapshot.channels.push_back(test::source("app.7", "Player", MixChannel::App { 7 }));
+        snapshot.channels.push_back(test::source("app.7", "Player", AppSource { 7 }));
         snapshot.destinations[0].outputUIDs = { "spk" };
         auto send = test::sendDestination(1);
         send.outputUIDs = { "usb" };

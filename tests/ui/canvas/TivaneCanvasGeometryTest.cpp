@@ -142,7 +142,7 @@ TEST(TivaneCanvasGeometryTest, DisconnectUndoesRoutesAndOutputsOnly)
 {
     auto snapshot = emptyMix();
     snapshot.devices = { test::outputDevice(20, "usb", "USB") };
-    snapshot.channels.push_back(test::source("app.7", "Player", MixChannel::App { 7 }));
+    snapshot.channels.push_back(test::source("app.7", "Player", AppSource { 7 }));
     auto& main = snapshot.destinations[0];
     main.outputUIDs = { "usb" };
     main.chain = InsertChain({ test::insert("Trim"), test::insert("EQ") });

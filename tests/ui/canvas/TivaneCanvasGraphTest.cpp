@@ -90,15 +90,15 @@ TEST(TivaneCanvasGraphTest, SourcesShowGainAndWhileEngagedTheirPeak)
     };
     for (const auto& c : cases) {
         auto snapshot = emptyMix();
-        snapshot.channels.push_back(source("sys", "System Mix", MixChannel::SystemMix {}, c.gain));
+        snapshot.channels.push_back(source("sys", "System Mix", SystemMixSource {}, c.gain));
         const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
         EXPECT_EQ(nodeNamed(graph, "src.sys").subtitle, QString::fromUtf8(c.subtitle)) << c.gain;
         EXPECT_FALSE(nodeNamed(graph, "src.sys").peak);
     }
 
     auto snapshot = emptyMix();
-    snapshot.channels.push_back(source("app.7", "Player", MixChannel::App { 7 }));
-    snapshot.channels.push_back(source("dev.3", "Line In", MixChannel::InputDevice { 3 }, 0.5f));
+    snapshot.channels.push_back(source("app.7", "Player", AppSource { 7 }));
+    snapshot.channels.push_back(source("dev.3", "Line In", InputDeviceSource { 3 }, 0.5f));
     snapshot.isEngaged = true;
     snapshot.sourcePeaks = { { "app.7", 0.5f } };
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
@@ -291,7 +291,7 @@ TEST(TivaneCanvasGraphTest, RoutesInIdOrderSkipGoneDestinations)
     snapshot.destinations.push_back(test::sendDestination(2));
     snapshot.destinations.push_back(test::sendDestination(10));
     snapshot.channels.push_back(
-        source("sys", "System Mix", MixChannel::SystemMix {}, 1, { "send.2", "main", "send.10", "send.9" }));
+        source("sys", "System Mix", SystemMixSource {}, 1, { "send.2", "main", "send.10", "send.9" }));
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
     EXPECT_EQ(edgeIDs(graph).filter(QRegularExpression("^e\\.sys")),
         QStringList({ "e.sys.main", "e.sys.send.10", "e.sys.send.2" }));

@@ -2,7 +2,7 @@
 #include "platform/au/effects/GainUnit.h"
 #include "ui/canvas/TivaneCanvasSelection.h"
 #include "ui/canvas/graph/TivaneCanvasSnapshot.h"
-#include "ui/plugins/PluginPickerSheet.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,11 +20,11 @@ protected:
     QString sendWithAOnUSB()
     {
         auto& chain = model.chain();
-        chain.addChannel(MixChannel::App { model.world.appA }, QStringLiteral("A"));
+        chain.addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
         chain.addSend();
         const QString send = chain.destinations().back().id;
-        chain.toggleRoute(model.appSourceID(), send);
-        chain.setOutputs({ CanvasWorld::usbUID() }, send);
+        chain.toggleRoute(appSourceID(), send);
+        chain.setOutputs({ usbUID() }, send);
         return send;
     }
 };
@@ -38,26 +38,26 @@ TEST_F(CanvasView, OpensOnMainsBusForTheSystemMixAndFollowsTheSidebar)
     EXPECT_TRUE(v.graph().node(QStringLiteral("bus.main")));
 
     // An application that is not a source: nothing selected; adding it does not select it.
-    v.setSelection(ChannelSelection { ChannelSelection::App { model.world.appA } });
+    model.select(ChannelSelection { AppSource { model.world.appA } });
     settle();
     EXPECT_FALSE(v.state().selectedID);
-    model.chain().addChannel(MixChannel::App { model.world.appA }, QStringLiteral("A"));
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
     settle();
     EXPECT_FALSE(v.state().selectedID);
-    v.setSelection(ChannelSelection {});
-    v.setSelection(ChannelSelection { ChannelSelection::App { model.world.appA } });
+    model.select(ChannelSelection {});
+    model.select(ChannelSelection { AppSource { model.world.appA } });
     settle();
-    EXPECT_EQ(v.state().selectedID, "src." + model.appSourceID());
+    EXPECT_EQ(v.state().selectedID, "src." + appSourceID());
 
     // An output no mix plays to clears the selection; one Main plays to selects its node.
-    v.setSelection(ChannelSelection { ChannelSelection::Output { model.world.usb } });
+    model.select(ChannelSelection { ChannelSelection::Output { model.world.usb } });
     settle();
     EXPECT_FALSE(v.state().selectedID);
-    model.chain().setOutputs({ CanvasWorld::usbUID() }, MasterChainController::mainID);
-    v.setSelection(ChannelSelection { ChannelSelection::Output { model.world.headphones } });
-    v.setSelection(ChannelSelection { ChannelSelection::Output { model.world.usb } });
+    model.chain().setOutputs({ usbUID() }, MasterChainController::mainID);
+    model.select(ChannelSelection { ChannelSelection::Output { model.world.headphones } });
+    model.select(ChannelSelection { ChannelSelection::Output { model.world.usb } });
     settle();
-    EXPECT_EQ(v.state().selectedID, "out." + CanvasWorld::usbUID());
+    EXPECT_EQ(v.state().selectedID, "out." + usbUID());
     EXPECT_EQ(v.focusDestID(), MasterChainController::mainID);
 }
 
@@ -65,25 +65,23 @@ TEST_F(CanvasView, RendersOnlyWhileOnScreen)
 {
     auto& v = show();
     v.hide();
-    model.chain().addChannel(MixChannel::App { model.world.appA }, QStringLiteral("A"));
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
     QApplication::processEvents();
-    EXPECT_FALSE(v.graph().node("src." + model.appSourceID()));
+    EXPECT_FALSE(v.graph().node("src." + appSourceID()));
     v.show();
     QApplication::processEvents();
-    EXPECT_TRUE(v.graph().node("src." + model.appSourceID()));
+    EXPECT_TRUE(v.graph().node("src." + appSourceID()));
 }
 
 TEST(CanvasSelectionRules, RecordSourcesAndFocus)
 {
     using Selection = ChannelSelection;
-    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection { Selection::App { 7 } }),
-        CaptureController::Source { CaptureController::App { 7 } });
-    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection { Selection::Input { 3 } }),
-        CaptureController::Source { CaptureController::InputDevice { 3 } });
-    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection { Selection::Output { 3 } }),
-        CaptureController::Source { CaptureController::SystemMix {} });
-    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection {}),
-        CaptureController::Source { CaptureController::SystemMix {} });
+    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection { AppSource { 7 } }),
+        SourceKind { AppSource { 7 } });
+    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection { InputDeviceSource { 3 } }),
+        SourceKind { InputDeviceSource { 3 } });
+    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection { Selection::Output { 3 } }), SourceKind { SystemMixSource {} });
+    EXPECT_EQ(TivaneCanvasSelection::recordSource(Selection {}), SourceKind { SystemMixSource {} });
 
     TivaneCanvasSnapshot snapshot;
     MixDestination main;
@@ -102,7 +100,7 @@ TEST(CanvasSelectionRules, RecordSourcesAndFocus)
 
 TEST_F(CanvasView, SpaceEngagesTheMixAndHearsAOnceThenDisengages)
 {
-    model.chain().addChannel(MixChannel::App { model.world.appA }, QStringLiteral("A"));
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
     show();
     key(Qt::Key_Space);
     ASSERT_TRUE(model.chain().isEngaged()) << model.chain().statusLine().toStdString();
@@ -122,16 +120,16 @@ TEST_F(CanvasView, AnUnpluggedSendDeviceReadsMissingOnceTheInventoryPublishes)
     auto& v = show();
     key(Qt::Key_Space);
     ASSERT_TRUE(model.chain().isEngaged());
-    const QString usbNode = "out." + CanvasWorld::usbUID();
+    const QString usbNode = "out." + usbUID();
     ASSERT_TRUE(v.graph().node(usbNode));
     EXPECT_EQ(v.graph().node(usbNode)->title, model.device(model.world.usb).name);
 
     ASSERT_TRUE(model.world.server().removeDevice(model.world.usb));
     // The mix still lists it; only the inventory says it is gone.
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
-        const auto& all = model.devices.devices();
+        const auto& all = model.deviceInventory.devices();
         return std::none_of(
-            all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == CanvasWorld::usbUID(); });
+            all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == usbUID(); });
     }));
     settle();
     const TivaneCanvasNode* gone = v.graph().node(usbNode);
@@ -148,7 +146,7 @@ TEST_F(CanvasView, CtrlRRecordsTheSelectedSourceAndStopsATakeBegunElsewhere)
     key(Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(model.loadedCapture());
     EXPECT_TRUE(model.loadedCapture()->isRecording()) << model.loadedCapture()->statusLine().toStdString();
-    EXPECT_EQ(model.loadedCapture()->source(), CaptureController::Source { CaptureController::SystemMix {} });
+    EXPECT_EQ(model.loadedCapture()->source(), CaptureController::Source { SourceKind { SystemMixSource {} } });
     EXPECT_TRUE(v.state().captureArmed);
     run(0.3);
     key(Qt::Key_R, Qt::ControlModifier);
@@ -183,14 +181,14 @@ TEST_F(CanvasView, CaptureMadeElsewhereReachesTheCanvas)
 TEST_F(CanvasView, DeleteRemovesASourceOrASendAndNothingElse)
 {
     const QString send = sendWithAOnUSB();
-    model.chain().setOutputs({ CanvasWorld::speakersUID() }, MasterChainController::mainID);
+    model.chain().setOutputs({ speakersUID() }, MasterChainController::mainID);
     auto& v = show();
     key(Qt::Key_Space);
     run(1.0);
     ASSERT_GT(heard(model.world.usb), 0.2);
 
     // Main, its rack, an output, a tool: nothing.
-    const QStringList kept { "bus.main", "rack.main", "out." + CanvasWorld::speakersUID(), "clk", "mtr",
+    const QStringList kept { "bus.main", "rack.main", "out." + speakersUID(), "clk", "mtr",
         "rec" };
     for (const auto& id : kept) {
         v.setSelectedID(id);
@@ -208,7 +206,7 @@ TEST_F(CanvasView, DeleteRemovesASourceOrASendAndNothingElse)
     run(1.0);
     EXPECT_LT(heard(model.world.usb), 0.005);
 
-    v.setSelectedID("src." + model.appSourceID());
+    v.setSelectedID("src." + appSourceID());
     key(Qt::Key_Delete);
     EXPECT_TRUE(model.chain().channels().empty());
     EXPECT_FALSE(v.state().selectedID);

@@ -24,6 +24,7 @@ public:
     }
 
     QList<AudioDeviceInfo> devices() override { return {}; }
+    std::optional<std::uint32_t> defaultOutputID() override { return std::nullopt; }
     QList<AudioProcessInfo> processes() override { return rail; }
     QList<AudioProcessInfo> railProcesses() override { return rail; }
     QString displayName(const AudioProcessInfo& process) override
@@ -44,6 +45,7 @@ public:
         EXPECT_TRUE(m_capture) << "this test's tool model has no capture controller";
         return *m_capture;
     }
+    CaptureController* loadedCapture() override { return m_capture; }
     std::unique_ptr<ProbeController> makeProbe() override
     {
         return std::make_unique<ProbeController>(m_permission);

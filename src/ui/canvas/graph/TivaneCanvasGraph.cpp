@@ -41,11 +41,11 @@ struct SourceLook {
     QString glyph;
 };
 
-SourceLook sourceLook(const MixChannel::Kind& kind)
+SourceLook sourceLook(const SourceKind& kind)
 {
-    if (std::holds_alternative<MixChannel::App>(kind))
+    if (std::holds_alternative<AppSource>(kind))
         return { QStringLiteral("AP"), QStringLiteral("INPUTS \u00B7 App Source"), QStringLiteral("app") };
-    if (std::holds_alternative<MixChannel::InputDevice>(kind))
+    if (std::holds_alternative<InputDeviceSource>(kind))
         return { QStringLiteral("HW"), QStringLiteral("INPUTS \u00B7 Hardware In"), QStringLiteral("mic") };
     return { QStringLiteral("SYS"), QStringLiteral("INPUTS \u00B7 System Mix"), QStringLiteral("waveform") };
 }

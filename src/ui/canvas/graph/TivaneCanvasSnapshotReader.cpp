@@ -2,12 +2,11 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
-#include "audio/DeviceInventory.h"
 
 namespace olbrix {
 
-TivaneCanvasSnapshot readTivaneCanvasSnapshot(
-    MasterChainController& chain, const DeviceInventory& devices, const CaptureController* capture)
+TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainController& chain, QList<AudioDeviceInfo> devices,
+    std::optional<std::uint32_t> defaultOutputID, const CaptureController* capture)
 {
     TivaneCanvasSnapshot snapshot;
     snapshot.channels = chain.channels();
@@ -22,8 +21,8 @@ TivaneCanvasSnapshot readTivaneCanvasSnapshot(
         for (const auto& uid : destination.outputUIDs)
             drift[uid] = chain.isDriftEnabled(uid, destination.id);
     }
-    snapshot.devices = devices.devices();
-    snapshot.defaultOutputID = devices.defaultOutputID();
+    snapshot.devices = std::move(devices);
+    snapshot.defaultOutputID = defaultOutputID;
     if (capture)
         snapshot.capture
             = TivaneCanvasSnapshot::Capture { capture->isRecording(), capture->peak(), capture->elapsed() };

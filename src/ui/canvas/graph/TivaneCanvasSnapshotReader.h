@@ -2,16 +2,19 @@
 
 #include "ui/canvas/graph/TivaneCanvasSnapshot.h"
 
+#include <QList>
+#include <cstdint>
+#include <optional>
+
 namespace olbrix {
 
 class CaptureController;
-class DeviceInventory;
 class MasterChainController;
 
 // Copies what the graph is built from out of the controllers and the device inventory as last
 // published (the mix controller does not watch devices: an unplugged output stays among its
 // outputs, and only the inventory says it is gone). Reads only. Main thread only.
-TivaneCanvasSnapshot readTivaneCanvasSnapshot(
-    MasterChainController& chain, const DeviceInventory& devices, const CaptureController* capture);
+TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainController& chain, QList<AudioDeviceInfo> devices,
+    std::optional<std::uint32_t> defaultOutputID, const CaptureController* capture);
 
 } // namespace olbrix
