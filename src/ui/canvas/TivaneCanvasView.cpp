@@ -3,6 +3,7 @@
 #include "app/chain/MasterChainController.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
+#include "core/OutputSelection.h"
 #include "ui/canvas/TivaneCanvasSelection.h"
 #include "ui/canvas/blocks/TivaneCanvasHairline.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
@@ -75,7 +76,7 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
                 chain.toggleRoute(route->channelID, route->destID);
         } else if (const auto* output = std::get_if<TivaneCanvasGraph::Link::Output>(&cut)) {
             if (const auto destination = chain.destination(output->destID))
-                chain.setOutputs(TivaneCanvasPatching::withoutOutput(destination->outputUIDs, output->uid),
+                chain.setOutputs(toggledOutputs(destination->outputUIDs, output->uid, false),
                     output->destID);
         }
     };

@@ -54,13 +54,11 @@ TEST(TivaneCanvasPatchingTest, OnlySourceToMixAndMixToOutputPatch)
         EXPECT_EQ(actionFor(c.dragged, c.target), c.action) << c.name;
 }
 
-TEST(TivaneCanvasPatchingTest, OutputListsToggleAndUnpatch)
+TEST(TivaneCanvasPatchingTest, ADropAgainUndoesItsOutput)
 {
     EXPECT_EQ(toggledOutput({ "a", "b" }, "c"), QStringList({ "a", "b", "c" }));
     EXPECT_EQ(toggledOutput({ "a", "b", "a" }, "a"), QStringList({ "b", "a" })); // first occurrence only
     EXPECT_EQ(toggledOutput({}, "a"), QStringList({ "a" }));
-    EXPECT_EQ(withoutOutput({ "a", "b", "a" }, "a"), QStringList({ "b" }));
-    EXPECT_EQ(withoutOutput({ "b" }, "a"), QStringList({ "b" }));
 }
 
 } // namespace

@@ -35,10 +35,4 @@ QStringList toggledOutput(QStringList outputs, const QString& uid)
     return outputs;
 }
 
-QStringList withoutOutput(QStringList outputs, const QString& uid)
-{
-    outputs.removeAll(uid);
-    return outputs;
-}
-
 } // namespace olbrix::TivaneCanvasPatching

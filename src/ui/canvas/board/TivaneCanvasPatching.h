@@ -31,10 +31,9 @@ using Action = std::variant<ToggleRoute, ToggleOutput>;
 // pair (a clock, meter or recorder never patches).
 std::optional<Action> actionFor(const TivaneCanvasNode& dragged, const TivaneCanvasNode& target);
 
-// `outputs` with the first `uid` removed when present, else with `uid` appended.
+// `outputs` with the first `uid` removed when present, else with `uid` appended: a drop again
+// on the same pair undoes it. (Undoing a wire removes every copy: `toggledOutputs(…, false)`.)
 QStringList toggledOutput(QStringList outputs, const QString& uid);
-// `outputs` without any `uid`: undoing a wire never adds one.
-QStringList withoutOutput(QStringList outputs, const QString& uid);
 
 } // namespace TivaneCanvasPatching
 
