@@ -1,5 +1,7 @@
 // Cost of one destination render cycle: 512 frames at 48 kHz through N inputs and M built-in
-// inserts, rendered offline. "xRealTime" is how many times faster than the cycle plays.
+// inserts, rendered offline, each input read directly or through its rate matcher (as the mix's
+// edges are). A producer writes one 512-frame block into every ring per cycle. "xRealTime" is how
+// many times faster than the cycle plays.
 #include "audio/MasterChainEngine.h"
 #include "platform/au/BuiltInEffects.h"
 #include "support/BuiltInEffects.h"
@@ -25,18 +27,13 @@ std::vector<olbrix::MasterChainEngine::Unit> inserts(int count)
     return units;
 }
 
-void refill(std::vector<std::shared_ptr<olbrix::AudioRingBuffer>>& rings, const std::vector<float>& block)
-{
-    for (auto& ring : rings)
-        while (ring->capacityFrames() - ring->fillLevelFrames() >= kCycle)
-            ring->write(block.data(), kCycle);
-}
-
 void BM_DestinationCycle(benchmark::State& state)
 {
     const int inputs = int(state.range(0));
     const int insertCount = int(state.range(1));
-    olbrix::MasterChainEngine chain(kRate, 2, 32768, 4096, false);
+    const auto reading = state.range(2) != 0 ? olbrix::MasterChainEngine::RingReading::rateMatched
+                                             : olbrix::MasterChainEngine::RingReading::direct;
+    olbrix::MasterChainEngine chain(kRate, 2, 32768, 4096, false, reading);
     std::vector<std::shared_ptr<olbrix::AudioRingBuffer>> rings;
     for (int i = 0; i < inputs; ++i)
         rings.push_back(chain.addInput("in" + std::to_string(i), 0.5f));
@@ -51,24 +48,24 @@ void BM_DestinationCycle(benchmark::State& state)
     std::vector<float> block(kCycle * 2);
     for (std::uint32_t i = 0; i < kCycle; ++i)
         block[2 * i] = block[2 * i + 1] = float(0.25 * std::sin(2.0 * M_PI * 1000.0 * i / kRate));
-    refill(rings, block);
-    std::int64_t cycles = 0;
+    // Two blocks ahead, so a direct read never runs short; the matcher settles on its own target.
+    for (auto& ring : rings)
+        for (int i = 0; i < 2; ++i)
+            ring->write(block.data(), kCycle);
     for (auto _ : state) {
+        for (auto& ring : rings)
+            ring->write(block.data(), kCycle);
         benchmark::DoNotOptimize(chain.renderOffline(kCycle));
-        if (++cycles % 60 == 0) {
-            state.PauseTiming();
-            refill(rings, block);
-            state.ResumeTiming();
-        }
     }
     state.counters["xRealTime"] = benchmark::Counter(
         double(kCycle) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["underruns"] = double(chain.underrunCount());
+    state.counters["shortReadFrames"] = double(chain.shortReadFrameCount());
 }
 
 } // namespace
 
 BENCHMARK(BM_DestinationCycle)
-    ->ArgsProduct({ { 1, 8, 32 }, { 0, 3, 8 } })
-    ->ArgNames({ "inputs", "inserts" })
+    ->ArgsProduct({ { 1, 8, 32 }, { 0, 3, 8 }, { 0, 1 } })
+    ->ArgNames({ "inputs", "inserts", "matched" })
     ->Unit(benchmark::kMicrosecond);

@@ -47,6 +47,8 @@ int64_t AudioRingBuffer::write(const float* samples, int64_t frames)
 {
     if (frames < 1)
         return 0;
+    if (frames > largestBlock_.load(std::memory_order_relaxed))
+        largestBlock_.store(frames, std::memory_order_relaxed);
     const int64_t written = written_.load(std::memory_order_relaxed);
     const int64_t consumed = consumed_.load(std::memory_order_acquire);
     const int64_t free = capacityFrames_ - (written - consumed);
@@ -61,6 +63,45 @@ int64_t AudioRingBuffer::write(const float* samples, int64_t frames)
         std::memcpy(storage_, samples + first * channelCount_, static_cast<size_t>(n - first) * frameBytes);
     written_.store(written + n, std::memory_order_release);
     return n;
+}
+
+int64_t AudioRingBuffer::write(const float* samples, int64_t frames, const BlockTime& time)
+{
+    const int64_t first = written_.load(std::memory_order_relaxed);
+    const int64_t taken = write(samples, frames);
+    if (frames < 1)
+        return taken;
+    const uint64_t sequence = stampSequence_.load(std::memory_order_relaxed);
+    stampSequence_.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    stampFrame_.store(first, std::memory_order_relaxed);
+    stampFirstTime_.store(time.firstFrameHostTime, std::memory_order_relaxed);
+    stampDeliveredTime_.store(time.deliveredHostTime, std::memory_order_relaxed);
+    stampSequence_.store(sequence + 2, std::memory_order_release);
+    return taken;
+}
+
+bool AudioRingBuffer::latestStamp(Stamp& into) const
+{
+    // The producer stamps once a cycle, so a reader that meets a stamp being written succeeds on
+    // its next try.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const uint64_t before = stampSequence_.load(std::memory_order_acquire);
+        if (before == 0)
+            return false;
+        if (before & 1)
+            continue;
+        Stamp stamp;
+        stamp.firstFrame = stampFrame_.load(std::memory_order_relaxed);
+        stamp.time.firstFrameHostTime = stampFirstTime_.load(std::memory_order_relaxed);
+        stamp.time.deliveredHostTime = stampDeliveredTime_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (stampSequence_.load(std::memory_order_relaxed) == before) {
+            into = stamp;
+            return true;
+        }
+    }
+    return false;
 }
 
 int64_t AudioRingBuffer::read(float* into, int64_t frames)
@@ -86,6 +127,17 @@ int64_t AudioRingBuffer::read(float* into, int64_t frames)
 void AudioRingBuffer::drain()
 {
     consumed_.store(written_.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+int64_t AudioRingBuffer::skip(int64_t frames)
+{
+    if (frames < 1)
+        return 0;
+    const int64_t consumed = consumed_.load(std::memory_order_relaxed);
+    const int64_t written = written_.load(std::memory_order_acquire);
+    const int64_t n = std::min(written - consumed, frames);
+    consumed_.store(consumed + n, std::memory_order_release);
+    return n;
 }
 
 int64_t AudioRingBuffer::fillLevelFrames() const

@@ -23,6 +23,8 @@ public:
     // Producer thread only. Takes as many leading frames as fit and drops the rest of the block;
     // returns the frames taken.
     int64_t write(const float* samples, int64_t frames) override;
+    // The same, and remembers when the block's first frame was captured (the latest stamp only).
+    int64_t write(const float* samples, int64_t frames, const BlockTime& time) override;
 
     // Consumer thread only. Copies up to `frames` of the oldest unread frames; returns the frames
     // copied and leaves the caller's buffer beyond them untouched.
@@ -30,6 +32,22 @@ public:
 
     // Consumer side only, while no read runs: discards everything unread.
     void drain();
+    // Consumer thread only. Discards up to `frames` of the oldest unread frames; returns how many.
+    int64_t skip(int64_t frames);
+
+    // Where the latest stamped block stands in the stream: its first frame's counter value and its
+    // capture times.
+    struct Stamp {
+        int64_t firstFrame = 0;
+        BlockTime time;
+    };
+    // Consumer side. False until a stamped block was written (or when a write is being stamped
+    // over and over while this reads, which a reader one cycle later never sees).
+    bool latestStamp(Stamp& into) const;
+    // Consumer side: frames read or drained since construction (the counter a stamp is on).
+    int64_t consumedFrames() const { return consumed_.load(std::memory_order_relaxed); }
+    // Consumer side: the largest block the producer has written (0 before the first).
+    int64_t largestBlockFrames() const { return largestBlock_.load(std::memory_order_relaxed); }
 
     // Any thread.
     int64_t fillLevelFrames() const;
@@ -44,6 +62,12 @@ private:
     // Apart on their own cache lines so the two sides do not bounce one line between cores.
     alignas(64) std::atomic<int64_t> written_ { 0 };
     alignas(64) std::atomic<int64_t> consumed_ { 0 };
+    // Producer-owned: the latest stamp behind a sequence counter (odd while being written).
+    alignas(64) std::atomic<uint64_t> stampSequence_ { 0 };
+    std::atomic<int64_t> stampFrame_ { 0 };
+    std::atomic<uint64_t> stampFirstTime_ { 0 };
+    std::atomic<uint64_t> stampDeliveredTime_ { 0 };
+    std::atomic<int64_t> largestBlock_ { 0 };
 };
 
 } // namespace olbrix

@@ -2,10 +2,12 @@
 
 #include "audio/DomainError.h"
 #include "audio/Precondition.h"
+#include "platform/engine/DeviceIO.h"
 #include "platform/engine/IOUnit.h"
 #include "platform/engine/OutputNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace olbrix {
@@ -33,12 +35,14 @@ MasterChainEngine::DrainContext::DrainContext(std::shared_ptr<AudioRingBuffer> r
 }
 
 MasterChainEngine::MasterChainEngine(double sampleRate, std::int64_t channelCount,
-    std::int64_t ringCapacityFrames, std::int64_t maxRenderFrames, bool includeDefaultInput)
+    std::int64_t ringCapacityFrames, std::int64_t maxRenderFrames, bool includeDefaultInput, RingReading reading)
     : format_(standardFormat(sampleRate, channelCount))
     , sourceMixer_(engine::MixerNode::make())
     , channelCount_(channelCount)
     , ringCapacityFrames_(ringCapacityFrames)
     , maxRenderFrames_(maxRenderFrames)
+    , reading_(reading)
+    , cycleFrames_(maxRenderFrames)
 {
     requirePrecondition(maxRenderFrames > 0, "MasterChainEngine: render limit must be positive");
     engine_.mainMixerNode();
@@ -52,22 +56,66 @@ MasterChainEngine::Input MasterChainEngine::makeInput(const std::string& id, flo
 {
     auto ring = std::make_shared<AudioRingBuffer>(ringCapacityFrames_, channelCount_);
     auto context = std::make_shared<DrainContext>(ring, maxRenderFrames_);
+    if (reading_ == RingReading::rateMatched) {
+        context->matcher = std::make_unique<RingRateMatcher>(ring,
+            RingRateMatcher::Setup { format_.sampleRate(), channelCount_, maxRenderFrames_ });
+        context->matcher->restart(cycleFrames_);
+    }
     return Input { id, ring, context, makeSourceNode(context), gain };
 }
 
+std::int64_t MasterChainEngine::outputCycleFrames() const
+{
+    const auto device = engine_.outputNode()->currentDevice();
+    const auto info = device ? engine::device::info(*device) : std::nullopt;
+    if (!info || info->bufferFrames == 0 || info->sampleRate <= 0.0)
+        return maxRenderFrames_;
+    // Through the engine's rate bridge a cycle pulls a frame or two more than its share.
+    const bool bridged = info->sampleRate != format_.sampleRate();
+    const double frames = double(info->bufferFrames) * format_.sampleRate() / info->sampleRate;
+    return std::min<std::int64_t>(maxRenderFrames_, std::int64_t(std::ceil(frames)) + (bridged ? 2 : 0));
+}
+
+namespace {
+
+// Silence for frames `from` onwards of every buffer.
+void clearFrom(engine::AudioBufferList& output, std::int64_t from, std::uint32_t frames)
+{
+    if (std::int64_t(frames) <= from)
+        return;
+    for (std::uint32_t i = 0; i < output.numberBuffers; ++i)
+        if (auto* out = static_cast<float*>(output.buffers[i].data))
+            std::memset(out + from, 0, std::size_t(std::int64_t(frames) - from) * sizeof(float));
+}
+
+} // namespace
+
 // The callback holds its context, so the ring and scratch live as long as the node can render.
+// The engine outlives every plan that holds the node, so the callback may read its cycle's time.
 std::shared_ptr<engine::SourceNode> MasterChainEngine::makeSourceNode(
     const std::shared_ptr<DrainContext>& context) const
 {
+    const engine::Engine* owner = &engine_;
     return engine::SourceNode::make(format_,
-        [context](bool&, double, std::uint32_t frames, engine::AudioBufferList& output) -> std::int32_t {
+        [context, owner](bool&, double, std::uint32_t frames, engine::AudioBufferList& output) -> std::int32_t {
             DrainContext& c = *context;
             const std::int64_t n = std::min<std::int64_t>(frames, c.scratchFrames);
+            if (c.matcher) {
+                float* planes[engine::AudioFormat::kMaxChannels] = {};
+                const auto count = std::min<std::uint32_t>(output.numberBuffers, engine::AudioFormat::kMaxChannels);
+                for (std::uint32_t i = 0; i < count; ++i)
+                    planes[i] = static_cast<float*>(output.buffers[i].data);
+                c.matcher->render(planes, count, n, owner->cycleHostTime());
+                clearFrom(output, n, frames);
+                return 0;
+            }
             float* scratch = c.scratch.data();
             const std::int64_t got = c.ring->read(scratch, n);
             if (got < n) {
                 if (got == 0)
                     c.underruns.fetch_add(1, std::memory_order_relaxed);
+                else
+                    c.shortReadFrames.fetch_add(std::uint64_t(n - got), std::memory_order_relaxed);
                 std::memset(
                     scratch + got * c.channels, 0, std::size_t((n - got) * c.channels) * sizeof(float));
             }
@@ -79,11 +127,7 @@ std::shared_ptr<engine::SourceNode> MasterChainEngine::makeSourceNode(
                 for (std::int64_t j = 0; j < n; ++j)
                     out[j] = scratch[j * c.channels + i];
             }
-            if (std::int64_t(frames) > n) {
-                for (std::uint32_t i = 0; i < output.numberBuffers; ++i)
-                    if (auto* out = static_cast<float*>(output.buffers[i].data))
-                        std::memset(out + n, 0, std::size_t(std::int64_t(frames) - n) * sizeof(float));
-            }
+            clearFrom(output, n, frames);
             return 0;
         });
 }
@@ -206,6 +250,7 @@ void MasterChainEngine::start(std::optional<std::uint32_t> outputDeviceID)
     }
     if (outputDeviceID)
         setOutputDevice(*outputDeviceID);
+    restartMatchers(outputCycleFrames());
     attachGraph();
     engine_.start();
     running_ = true;
@@ -255,18 +300,60 @@ void MasterChainEngine::setBypass(const Unit& unit, bool bypass)
         unit->processor().setShouldBypass(bypass);
 }
 
+// Only while stopped: the matchers' render side is idle.
+void MasterChainEngine::restartMatchers(std::int64_t cycleFrames)
+{
+    cycleFrames_ = cycleFrames;
+    for (const auto& input : inputs_)
+        if (input.context->matcher)
+            input.context->matcher->restart(cycleFrames_);
+}
+
 std::uint64_t MasterChainEngine::underrunCount() const
 {
     std::uint64_t total = 0;
-    for (const auto& input : inputs_)
+    for (const auto& input : inputs_) {
         total += input.context->underruns.load(std::memory_order_relaxed);
+        if (input.context->matcher)
+            total += input.context->matcher->underruns();
+    }
+    return total;
+}
+
+std::uint64_t MasterChainEngine::shortReadFrameCount() const
+{
+    std::uint64_t total = 0;
+    for (const auto& input : inputs_) {
+        total += input.context->shortReadFrames.load(std::memory_order_relaxed);
+        if (input.context->matcher)
+            total += input.context->matcher->shortReadFrames();
+    }
     return total;
 }
 
 void MasterChainEngine::resetUnderrunCount()
 {
-    for (const auto& input : inputs_)
+    for (const auto& input : inputs_) {
         input.context->underruns.exchange(0, std::memory_order_relaxed);
+        input.context->shortReadFrames.exchange(0, std::memory_order_relaxed);
+        if (input.context->matcher)
+            input.context->matcher->resetCounters();
+    }
+}
+
+const RingRateMatcher* MasterChainEngine::matcher(const std::string& id) const
+{
+    const auto* input = find(id);
+    return input ? input->context->matcher.get() : nullptr;
+}
+
+double MasterChainEngine::ringLatencySeconds() const
+{
+    std::int64_t frames = 0;
+    for (const auto& input : inputs_)
+        if (input.context->matcher)
+            frames = std::max(frames, input.context->matcher->targetFrames());
+    return double(frames) / format_.sampleRate();
 }
 
 double MasterChainEngine::totalLatencySeconds() const
@@ -275,7 +362,7 @@ double MasterChainEngine::totalLatencySeconds() const
     for (const auto& unit : chainUnits_)
         if (unit && !unit->processor().shouldBypass())
             sum += unit->processor().latencySeconds();
-    return sum + engine_.outputNode()->presentationLatency();
+    return ringLatencySeconds() + sum + engine_.outputNode()->presentationLatency();
 }
 
 void MasterChainEngine::startOffline(std::uint32_t maximumFrames)
@@ -284,6 +371,7 @@ void MasterChainEngine::startOffline(std::uint32_t maximumFrames)
         return;
     engine_.stop();
     engine_.enableManualRenderingMode(engine::ManualRenderingMode::Offline, format_, maximumFrames);
+    restartMatchers(std::min<std::int64_t>(maximumFrames, maxRenderFrames_));
     attachGraph();
     engine_.start();
     running_ = true;

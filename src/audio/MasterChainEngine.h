@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioRingBuffer.h"
+#include "audio/RingRateMatcher.h"
 #include "platform/engine/AudioFormat.h"
 #include "platform/engine/EffectNode.h"
 #include "platform/engine/Engine.h"
@@ -31,10 +32,15 @@ public:
     static constexpr const char* mainInputID = "main";
     using Unit = std::shared_ptr<engine::EffectNode>;
 
+    // How an input reads its ring. `direct`: up to one cycle's frames as they are, for a ring
+    // written on the output's own clock. `rateMatched`: through a `RingRateMatcher`, for a ring
+    // written on another clock (every edge of the mix); its delay is part of the latency.
+    enum class RingReading { direct, rateMatched };
+
     // The rate and channel count must make a standard format, the ring capacity a power of two
     // and the render limit at least 1 (the process stops otherwise: a caller's error).
     MasterChainEngine(double sampleRate, std::int64_t channelCount, std::int64_t ringCapacityFrames,
-        std::int64_t maxRenderFrames, bool includeDefaultInput);
+        std::int64_t maxRenderFrames, bool includeDefaultInput, RingReading reading = RingReading::direct);
     ~MasterChainEngine();
     MasterChainEngine(const MasterChainEngine&) = delete;
     MasterChainEngine& operator=(const MasterChainEngine&) = delete;
@@ -64,10 +70,20 @@ public:
     const std::vector<Unit>& units() const { return chainUnits_; }
     void setBypass(const Unit& unit, bool bypass);
 
+    // Cycles of any input that found its ring empty.
     std::uint64_t underrunCount() const;
+    // Frames of silence padded into cycles whose ring held too little, over every input.
+    std::uint64_t shortReadFrameCount() const;
+    // Zeroes both counts.
     void resetUnderrunCount();
-    // Latency of the non-bypassed inserts plus the output's presentation latency, in seconds.
+    // From a frame entering an input's ring to its being heard, in seconds: the rate-matched
+    // rings' delay (the largest target), the non-bypassed inserts' latency and the output's
+    // presentation latency.
     double totalLatencySeconds() const;
+    // The rate-matched rings' delay alone, in seconds (0 for an engine that reads directly).
+    double ringLatencySeconds() const;
+    // Rate-matched inputs' loop state, by input id (tests and diagnostics).
+    const RingRateMatcher* matcher(const std::string& id) const;
 
     // Offline manual rendering of the same graph (tests and tools).
     void startOffline(std::uint32_t maximumFrames);
@@ -77,8 +93,9 @@ public:
     const engine::Engine& platformEngine() const { return engine_; }
 
 private:
-    // Render-side state of one input: its ring, a scratch block sized by the render limit, and
-    // its underrun counter. Shared by the input and its node's render callback.
+    // Render-side state of one input: its ring, a scratch block sized by the render limit, its
+    // underrun and short-read counters, and, when rate-matched, its matcher. Shared by the input
+    // and its node's render callback.
     struct DrainContext {
         DrainContext(std::shared_ptr<AudioRingBuffer> ring, std::int64_t frames);
         std::shared_ptr<AudioRingBuffer> ring;
@@ -86,6 +103,8 @@ private:
         std::int64_t scratchFrames;
         std::int64_t channels;
         std::atomic<std::uint64_t> underruns { 0 };
+        std::atomic<std::uint64_t> shortReadFrames { 0 };
+        std::unique_ptr<RingRateMatcher> matcher;
     };
 
     struct Input {
@@ -97,6 +116,9 @@ private:
     };
 
     Input makeInput(const std::string& id, float gain) const;
+    // Frames one output cycle takes at the graph's rate, from the current device.
+    std::int64_t outputCycleFrames() const;
+    void restartMatchers(std::int64_t cycleFrames);
     std::shared_ptr<engine::SourceNode> makeSourceNode(const std::shared_ptr<DrainContext>& context) const;
     void attachGraph();
     void rewire();
@@ -112,6 +134,8 @@ private:
     std::int64_t channelCount_;
     std::int64_t ringCapacityFrames_;
     std::int64_t maxRenderFrames_;
+    RingReading reading_;
+    std::int64_t cycleFrames_;
     bool running_ = false;
     bool offline_ = false;
 };

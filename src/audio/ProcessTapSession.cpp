@@ -9,6 +9,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <unistd.h>
 
 namespace olbrix {
@@ -57,6 +58,18 @@ std::vector<int> inputStreamChannelCounts(hal::ObjectID device)
 
 } // namespace
 
+namespace {
+
+// The captured block's place in time, when the server stamped the cycle.
+std::optional<BlockTime> blockTime(const hal::AudioTimeStamp* now, const hal::AudioTimeStamp* inputTime)
+{
+    if (!now || !inputTime || now->mHostTime == 0)
+        return std::nullopt;
+    return BlockTime { inputTime->mHostTime, now->mHostTime };
+}
+
+} // namespace
+
 // What the I/O block shares with the session. The block holds its own reference, so a cycle still
 // running while invalidate() lets go never sees a freed context.
 struct ProcessTapSession::IOContext {
@@ -69,7 +82,7 @@ struct ProcessTapSession::IOContext {
     std::array<std::atomic<std::uint32_t>, kPeakCells> peakBits {};
 
     // The tap's I/O queue. No allocation, no lock beyond the sink's own try-lock.
-    void cycle(const hal::AudioBufferList* input)
+    void cycle(const hal::AudioBufferList* input, const std::optional<BlockTime>& time)
     {
         callbacks.fetch_add(1, std::memory_order_relaxed);
         const std::uint32_t buffers = input ? input->mNumberBuffers : 0;
@@ -81,7 +94,8 @@ struct ProcessTapSession::IOContext {
             if (buffer.mData && channels == expectedChannels) {
                 const auto frames
                     = std::int64_t(buffer.mDataByteSize) / (channels * std::int64_t(sizeof(float)));
-                const auto taken = ring->write(static_cast<const float*>(buffer.mData), frames);
+                const auto* samples = static_cast<const float*>(buffer.mData);
+                const auto taken = time ? ring->write(samples, frames, *time) : ring->write(samples, frames);
                 framesToRing.fetch_add(std::uint64_t(taken), std::memory_order_relaxed);
                 return;
             }
@@ -306,9 +320,10 @@ void ProcessTapSession::startIO(int selectedIndex, int channels)
 
     hal::IOProcID proc = nullptr;
     const auto status = hal::createIOProcIDWithBlock(&proc, aggregateID_, ioQueue_,
-        [context = ioContext_](const hal::AudioTimeStamp*, const hal::AudioBufferList* input,
-            const hal::AudioTimeStamp*, hal::AudioBufferList*,
-            const hal::AudioTimeStamp*) { context->cycle(input); });
+        [context = ioContext_](const hal::AudioTimeStamp* now, const hal::AudioBufferList* input,
+            const hal::AudioTimeStamp* inputTime, hal::AudioBufferList*, const hal::AudioTimeStamp*) {
+            context->cycle(input, blockTime(now, inputTime));
+        });
     log(QStringLiteral("AudioDeviceCreateIOProcIDWithBlock → status %1").arg(status));
     if (status != hal::kNoError || !proc)
         throw SessionError::osStatus(QStringLiteral("AudioDeviceCreateIOProcIDWithBlock"), status);

@@ -5,7 +5,8 @@ namespace olbrix {
 RoutingEngine::Destination::Destination(
     QString id, double sampleRate, std::int64_t channelCount, std::int64_t maxRenderFrames)
     : m_id(std::move(id))
-    , m_engine(sampleRate, channelCount, kEdgeRingFrames, maxRenderFrames, false)
+    , m_engine(sampleRate, channelCount, kEdgeRingFrames, maxRenderFrames, false,
+          MasterChainEngine::RingReading::rateMatched)
 {
 }
 
@@ -196,6 +197,14 @@ std::uint64_t RoutingEngine::underrunCount() const
     std::uint64_t total = 0;
     for (const auto& [id, destination] : m_destinations)
         total += destination->m_engine.underrunCount();
+    return total;
+}
+
+std::uint64_t RoutingEngine::shortReadFrameCount() const
+{
+    std::uint64_t total = 0;
+    for (const auto& [id, destination] : m_destinations)
+        total += destination->m_engine.shortReadFrameCount();
     return total;
 }
 

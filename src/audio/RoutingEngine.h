@@ -78,7 +78,11 @@ public:
     void startDestination(const QString& id, const std::optional<QString>& preferredMain);
     void stopDestination(const QString& id);
 
+    // Cycles, per edge, that found the edge's ring empty.
     std::uint64_t underrunCount() const;
+    // Frames of silence padded into cycles whose edge ring held too little.
+    std::uint64_t shortReadFrameCount() const;
+    // Zeroes both counts.
     void resetUnderrunCount();
 
     static std::string edgeInputID(const QString& source, const QString& destination);

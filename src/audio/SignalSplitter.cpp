@@ -24,17 +24,27 @@ int64_t SignalSplitter::destinationCount() const
     return static_cast<int64_t>(destinations_.size());
 }
 
-int64_t SignalSplitter::write(const float* samples, int64_t frames)
+template <typename Write> int64_t SignalSplitter::writeEach(int64_t frames, const Write& write)
 {
     std::unique_lock guard(lock_, std::try_to_lock);
     if (!guard.owns_lock())
         return 0;
     int64_t taken = 0;
     for (const auto& ring : destinations_) {
-        if (frames >= 1 && ring->write(samples, frames) > 0)
+        if (frames >= 1 && write(*ring) > 0)
             ++taken;
     }
     return taken;
+}
+
+int64_t SignalSplitter::write(const float* samples, int64_t frames)
+{
+    return writeEach(frames, [&](AudioRingBuffer& ring) { return ring.write(samples, frames); });
+}
+
+int64_t SignalSplitter::write(const float* samples, int64_t frames, const BlockTime& time)
+{
+    return writeEach(frames, [&](AudioRingBuffer& ring) { return ring.write(samples, frames, time); });
 }
 
 } // namespace olbrix

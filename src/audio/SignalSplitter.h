@@ -28,8 +28,12 @@ public:
     // Producer (capture) thread. Returns the number of rings that took at least one frame, 0 when
     // the list is being replaced at that moment.
     int64_t write(const float* samples, int64_t frames) override;
+    // The same, passing the block's capture time on to every ring.
+    int64_t write(const float* samples, int64_t frames, const BlockTime& time) override;
 
 private:
+    template <typename Write> int64_t writeEach(int64_t frames, const Write& write);
+
     friend class SignalSplitterTestPeer;
 
     Rings destinations_;

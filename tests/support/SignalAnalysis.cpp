@@ -95,12 +95,86 @@ int countDiscontinuities(std::span<const float> samples, float threshold, std::s
     return count;
 }
 
+int countSineDiscontinuities(std::span<const float> samples, double sampleRate, double frequency,
+    float threshold, std::size_t mergeWithin)
+{
+    const double twoCos = 2.0 * std::cos(2.0 * std::numbers::pi * frequency / sampleRate);
+    int count = 0;
+    std::size_t lastHit = 0;
+    bool any = false;
+    for (std::size_t i = 2; i < samples.size(); ++i) {
+        const double predicted = twoCos * samples[i - 1] - samples[i - 2];
+        if (std::fabs(samples[i] - predicted) <= threshold)
+            continue;
+        if (!any || i - lastHit > mergeWithin)
+            ++count;
+        any = true;
+        lastHit = i;
+    }
+    return count;
+}
+
+double toneErrorDb(
+    std::span<const float> samples, double sampleRate, double frequency, int periods, std::size_t window)
+{
+    const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    const auto span = std::size_t(std::llround(double(periods) * sampleRate / frequency));
+    if (span == 0 || samples.size() < 2 * span + window)
+        return 0;
+    // The signal turned down to 0 Hz and averaged twice over `span` (a triangle): the tone's
+    // phasor. Twice, because a tone a little off `frequency` leaves its image at twice the
+    // frequency a little off the average's null.
+    const std::size_t n = samples.size();
+    std::vector<double> re(n + 1, 0.0);
+    std::vector<double> im(n + 1, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double phase = std::fmod(w * double(i), 2.0 * std::numbers::pi);
+        re[i + 1] = re[i] + samples[i] * std::cos(phase);
+        im[i + 1] = im[i] + samples[i] * std::sin(phase);
+    }
+    const std::size_t once = n + 1 - span;
+    std::vector<double> re2(once + 1, 0.0);
+    std::vector<double> im2(once + 1, 0.0);
+    for (std::size_t i = 0; i < once; ++i) {
+        re2[i + 1] = re2[i] + (re[i + span] - re[i]) / double(span);
+        im2[i + 1] = im2[i] + (im[i + span] - im[i]) / double(span);
+    }
+    // The phasor averaged around sample i starts its first average at i - span + 1 (centred
+    // within half a sample).
+    const std::size_t lead = span - 1;
+    double worst = std::numeric_limits<double>::infinity();
+    for (std::size_t start = lead; start + window + span <= n; start += window) {
+        double error = 0;
+        double tone = 0;
+        for (std::size_t i = start; i < start + window; ++i) {
+            const std::size_t from = i - lead;
+            const double a = 2.0 * (re2[from + span] - re2[from]) / double(span);
+            const double b = 2.0 * (im2[from + span] - im2[from]) / double(span);
+            const double phase = std::fmod(w * double(i), 2.0 * std::numbers::pi);
+            const double model = a * std::cos(phase) + b * std::sin(phase);
+            error += (samples[i] - model) * (samples[i] - model);
+            tone += model * model;
+        }
+        if (tone <= 0)
+            return 0;
+        if (error > 0)
+            worst = std::min(worst, 10.0 * std::log10(tone / error));
+    }
+    return worst;
+}
+
 long crossCorrelationLag(std::span<const float> reference, std::span<const float> delayed, long maxLag)
+{
+    return crossCorrelationLagWithin(reference, delayed, -maxLag, maxLag);
+}
+
+long crossCorrelationLagWithin(
+    std::span<const float> reference, std::span<const float> delayed, long minLag, long maxLag)
 {
     long best = 0;
     double bestScore = -std::numeric_limits<double>::infinity();
     const long n = long(std::min(reference.size(), delayed.size()));
-    for (long lag = -maxLag; lag <= maxLag; ++lag) {
+    for (long lag = minLag; lag <= maxLag; ++lag) {
         double score = 0;
         for (long i = std::max(0L, lag); i < n && i - lag < n; ++i)
             score += double(delayed[i]) * reference[i - lag];

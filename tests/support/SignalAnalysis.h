@@ -29,8 +29,26 @@ double toneAmplitude(std::span<const float> samples, double sampleRate, double f
 int countDiscontinuities(
     std::span<const float> samples, float threshold = 0.05f, std::size_t mergeWithin = 8);
 
+/// Places where a tone at `frequency` leaves its course: the sample differs from the prediction a
+/// pure sine of that frequency makes from the two before it (x[n] = 2cos(w)x[n-1] - x[n-2]) by
+/// more than `threshold`. A drop-out, a repeat or a jump of a fraction of a sample shows; a slow
+/// change of pitch or level does not. Hits closer than `mergeWithin` samples count as one.
+int countSineDiscontinuities(std::span<const float> samples, double sampleRate, double frequency,
+    float threshold = 1e-3f, std::size_t mergeWithin = 64);
+
+/// How far everything but a tone at `frequency` lies below the tone, in dB (the worst of
+/// consecutive windows of `window` samples). The tone is followed through slow changes of its
+/// phase and level (averaged over `periods` of its cycles, which must span a whole number of
+/// samples), so a slowly corrected pitch is no error, while noise, images, clicks and drop-outs are.
+/// +inf for a signal with no error at all, 0 when the rest is as strong as the tone.
+double toneErrorDb(std::span<const float> samples, double sampleRate, double frequency, int periods = 10,
+    std::size_t window = 4800);
+
 /// The lag (in samples, within ±maxLag) at which `delayed` best matches `reference`: delayed[n] ≈
 /// reference[n - lag].
 long crossCorrelationLag(std::span<const float> reference, std::span<const float> delayed, long maxLag);
+/// The same, searching lags from `minLag` to `maxLag` only.
+long crossCorrelationLagWithin(
+    std::span<const float> reference, std::span<const float> delayed, long minLag, long maxLag);
 
 } // namespace olbrix::test

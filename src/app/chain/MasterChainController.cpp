@@ -71,9 +71,17 @@ QString MasterChainController::outputSummary(const QString& destinationID) const
     const auto index = destinationIndex(destinationID);
     if (!index)
         return {};
-    const auto route
-        = OutputRouting::route(m_destinations[*index].outputUIDs, MultiOutputDevice::defaultOutputUID());
-    return MixStatusText::outputSummary(route);
+    const auto& destination = m_destinations[*index];
+    const auto route = OutputRouting::route(destination.outputUIDs, MultiOutputDevice::defaultOutputUID());
+    // "drift-compensated" only when it is true of every output the aggregate does not clock from.
+    const auto clock = destination.preferredClockUID ? destination.preferredClockUID
+                                                     : MultiOutputDevice::defaultOutputUID();
+    qsizetype driftOff = 0;
+    if (const auto* aggregate = OutputRouting::route(destination.outputUIDs, clock).asAggregate())
+        for (const QString& uid : aggregate->others)
+            if (!isDriftEnabled(uid, destinationID))
+                ++driftOff;
+    return MixStatusText::outputSummary(route, driftOff);
 }
 
 void MasterChainController::addSend()
@@ -145,6 +153,12 @@ void MasterChainController::setLatencyMs(double value)
 {
     if (assignIfChanged(m_latencyMs, value))
         emit latencyMsChanged(m_latencyMs);
+}
+
+void MasterChainController::setShortReadFrames(quint64 value)
+{
+    if (assignIfChanged(m_shortReadFrames, value))
+        emit shortReadFramesChanged(m_shortReadFrames);
 }
 
 void MasterChainController::setUnderruns(quint64 value)

@@ -53,6 +53,8 @@ public:
     const QString& statusLine() const { return m_statusLine; }
     double latencyMs() const { return m_latencyMs; }
     quint64 underruns() const { return m_underruns; }
+    // Frames of silence padded into cycles whose edge ring held too little, since engage.
+    quint64 shortReadFrames() const { return m_shortReadFrames; }
     bool isBusy() const { return m_isBusy; }
     // The stored presets' names, as the last listing of the presets folder found them (read off
     // the main thread: at construction and after each save they arrive a moment later).
@@ -112,8 +114,8 @@ public:
     // `unreadablePresets` follow on the main thread. A later listing supersedes an earlier one.
     void refreshPresetList();
 
-    // One meter tick (what the 0.25 s timer does): Main's latency, the underrun total and each
-    // open source's peak. Does nothing while disengaged. Public so tests can tick in virtual time.
+    // One meter tick (what the 0.25 s timer does): Main's latency, the underrun and short-read
+    // totals and each open source's peak. Does nothing while disengaged. Public so tests can tick in virtual time.
     void refreshMeters();
     bool isMeterTimerActive() const { return m_uiTimer && m_uiTimer->isActive(); }
     // The open capture of an input-device source, if any (diagnostics and tests).
@@ -126,6 +128,7 @@ signals:
     void statusLineChanged(const QString& statusLine);
     void latencyMsChanged(double latencyMs);
     void underrunsChanged(quint64 underruns);
+    void shortReadFramesChanged(quint64 frames);
     void isBusyChanged(bool busy);
     void presetNamesChanged();
     void unreadablePresetsChanged();
@@ -140,6 +143,7 @@ private:
     void setEngaged(bool engaged);
     void setLatencyMs(double value);
     void setUnderruns(quint64 value);
+    void setShortReadFrames(quint64 value);
     void setSourcePeaks(std::map<QString, float> peaks);
 
     // Throws the tap's or capture's failure; leaves nothing half-open.
@@ -171,6 +175,7 @@ private:
     QString m_statusLine;
     double m_latencyMs = 0;
     quint64 m_underruns = 0;
+    quint64 m_shortReadFrames = 0;
     bool m_isBusy = false;
     QStringList m_presetNames;
     std::vector<ChainPresetStore::Unreadable> m_unreadablePresets;

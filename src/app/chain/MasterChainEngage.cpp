@@ -79,6 +79,7 @@ void MasterChainController::engage()
     setEngaged(true);
     m_routing->resetUnderrunCount();
     setUnderruns(0);
+    setShortReadFrames(0);
     setStatusLine(MixStatusText::engaged(opened, qsizetype(m_destinations.size()), sourceFailures));
     startUITimer();
 }
@@ -138,6 +139,11 @@ void MasterChainController::refreshMeters()
     const auto* mainEngine = m_routing->destinationEngine(mainID);
     setLatencyMs(mainEngine ? mainEngine->totalLatencySeconds() * 1000 : 0);
     setUnderruns(m_routing->underrunCount());
+    const quint64 shortReads = m_routing->shortReadFrameCount();
+    // A gap padded with silence is a drop-out the listener hears: it goes to the log as it happens.
+    if (shortReads > m_shortReadFrames)
+        m_logger.error(QStringLiteral("short read: %1 frames of silence padded since engage").arg(shortReads));
+    setShortReadFrames(shortReads);
     refreshSourcePeaks();
 }
 

@@ -71,13 +71,16 @@ QString mixEmpty()
     return QStringLiteral("Mix is empty.");
 }
 
-QString outputSummary(const OutputRoute& route)
+QString outputSummary(const OutputRoute& route, qsizetype driftOff)
 {
     if (route.asDirect())
         return QStringLiteral("1 output — playing direct, no aggregate.");
-    if (const auto* aggregate = route.asAggregate())
-        return QString::number(aggregate->others.size() + 1)
-            + QStringLiteral(" outputs — OLBRIX built the aggregate, drift-compensated.");
+    if (const auto* aggregate = route.asAggregate()) {
+        const QString outputs = QString::number(aggregate->others.size() + 1);
+        if (driftOff > 0)
+            return outputs + QStringLiteral(" outputs — OLBRIX built the aggregate, drift off for %1.").arg(driftOff);
+        return outputs + QStringLiteral(" outputs — OLBRIX built the aggregate, drift-compensated.");
+    }
     return QStringLiteral("No output — goes nowhere yet.");
 }
 

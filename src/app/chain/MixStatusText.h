@@ -27,7 +27,9 @@ QString couldNotAdd(const QString& name, const QString& description);
 QString removed();
 QString mixEmpty();
 
-QString outputSummary(const OutputRoute& route);
+// `driftOff`: how many of an aggregate's outputs other than its clock play without drift
+// compensation.
+QString outputSummary(const OutputRoute& route, qsizetype driftOff = 0);
 QString switched(const QString& destinationName, const QString& summary);
 QString couldNotSwitch(const QString& destinationName, const QString& description);
 QString clockMaster(const std::optional<QString>& uid);

@@ -135,19 +135,20 @@ std::int32_t IOProc::start(std::uint32_t deviceID, Callback callback)
     dispatch::Queue queue("engine.io");
     const Callback* target = &callback_;
     hal::IOProcID id = nullptr;
-    auto block = [target](const hal::AudioTimeStamp*, const hal::AudioBufferList* input,
+    auto block = [target](const hal::AudioTimeStamp* now, const hal::AudioBufferList* input,
                      const hal::AudioTimeStamp*, hal::AudioBufferList* output, const hal::AudioTimeStamp*) {
         const std::uint32_t frames = output && output->mNumberBuffers ? framesOf(output) : framesOf(input);
+        const std::uint64_t hostTime = now ? now->mHostTime : 0;
         if (input && output) {
             ListView in(input);
             ListView out(output);
-            (*target)(&in.list, &out.list, frames);
+            (*target)(&in.list, &out.list, frames, hostTime);
         } else if (input) {
             ListView in(input);
-            (*target)(&in.list, nullptr, frames);
+            (*target)(&in.list, nullptr, frames, hostTime);
         } else if (output) {
             ListView out(output);
-            (*target)(nullptr, &out.list, frames);
+            (*target)(nullptr, &out.list, frames, hostTime);
         }
     };
     hal::OSStatus status = hal::createIOProcIDWithBlock(&id, deviceID, queue, block);

@@ -31,8 +31,9 @@ bool exists(std::uint32_t deviceID);
 // device's I/O thread for every cycle. Main thread only (the callback excepted).
 class IOProc {
 public:
-    using Callback
-        = std::function<void(const AudioBufferList* input, AudioBufferList* output, std::uint32_t frames)>;
+    // `hostTime`: the server's host time of the cycle (nanoseconds on its clock).
+    using Callback = std::function<void(
+        const AudioBufferList* input, AudioBufferList* output, std::uint32_t frames, std::uint64_t hostTime)>;
 
     IOProc() = default;
     ~IOProc() { stop(); }

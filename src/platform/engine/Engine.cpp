@@ -332,8 +332,9 @@ float* const* pullGraph(void* context, std::uint32_t frames)
 
 } // namespace
 
-void Engine::renderCycle(std::uint32_t frames, AudioBufferList& output)
+void Engine::renderCycle(std::uint32_t frames, AudioBufferList& output, std::uint64_t hostTime)
 {
+    cycleHostTime_.store(hostTime, std::memory_order_relaxed);
     RenderPlan* plan = acquirePlan();
     const bool empty = !plan || plan->steps.empty();
     RateBridge* bridge = bridge_.get();

@@ -179,7 +179,7 @@ void InputNode::startIO()
     tap->stop.store(false);
     thread_ = std::thread([tap] { tap->run(); });
     const std::int32_t status
-        = io_.start(*id, [tap](const AudioBufferList* input, AudioBufferList*, std::uint32_t frames) {
+        = io_.start(*id, [tap](const AudioBufferList* input, AudioBufferList*, std::uint32_t frames, std::uint64_t) {
               if (input)
                   tap->push(*input, frames);
           });

@@ -55,10 +55,11 @@ void OutputNode::startIO(Engine& engine)
         throw EngineError(kAudioUnitErr_InvalidPropertyValue, "There is no output device to play to.");
     Engine* target = &engine;
     const std::int32_t status
-        = io_.start(*id, [target](const AudioBufferList*, AudioBufferList* output, std::uint32_t frames) {
-              if (output)
-                  target->renderCycle(frames, *output);
-          });
+        = io_.start(*id,
+            [target](const AudioBufferList*, AudioBufferList* output, std::uint32_t frames, std::uint64_t hostTime) {
+                if (output)
+                    target->renderCycle(frames, *output, hostTime);
+            });
     if (status != 0)
         throw EngineError(status, "The output device could not be started (" + std::to_string(status) + ").");
 }

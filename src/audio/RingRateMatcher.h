@@ -1,0 +1,123 @@
+#pragma once
+
+#include "audio/AudioRingBuffer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SwrContext;
+
+namespace olbrix {
+
+// Reads one edge ring for an output that runs on a clock of its own. The ring's producer (a tap)
+// writes on its device's clock; this reader resamples what it takes by a ratio a delay-locked
+// loop steers, so that the delay through the ring stays at a fixed target whatever the two
+// clocks do: the ring neither runs dry nor fills up, and the delay does not depend on the moment
+// the output started.
+//
+// The delay is measured in time when both sides say when they run: a stamped block
+// (`AudioRingBuffer::latestStamp`) tells where the producer stood at its host time, the output
+// cycle's host time tells where the reader stands, so the producer's position at the reader's
+// cycle is known to a fraction of a frame and the block phase of the two clocks drops out.
+// Without stamps or a host time (offline rendering, unstamped producers) the loop holds the ring's
+// fill seen at each cycle instead, which keeps the ring within its window but lets the delay wander
+// within one producer block as the two cycles slide past each other.
+//
+// The resampler is libswresample at equal rates with its compensation: the ratio moves by a
+// fraction of a part per million per cycle, never in an audible step.
+//
+// Construction, `restart` and destruction: main thread. `render`: the output's render thread,
+// which never allocates, locks or logs here. Counters and readouts: any thread (relaxed).
+class RingRateMatcher {
+public:
+    struct Setup {
+        double sampleRate = 48000.0;
+        std::int64_t channels = 2;
+        std::int64_t maxFrames = 4096; // the most frames one render asks for
+    };
+
+    // Loop headroom above what one output cycle and the resampler's look-ahead take, in frames:
+    // covers the loop's error while it corrects a clock step of a few hundred ppm.
+    static constexpr std::int64_t kHeadroomFrames = 16;
+    // The largest correction the loop applies, as a fraction (2000 ppm).
+    static constexpr double kMaxCorrection = 2e-3;
+
+    RingRateMatcher(std::shared_ptr<AudioRingBuffer> ring, Setup setup);
+    ~RingRateMatcher();
+    RingRateMatcher(const RingRateMatcher&) = delete;
+    RingRateMatcher& operator=(const RingRateMatcher&) = delete;
+
+    // Main thread, while no render runs. Forgets the stream, the loop and the target; renders
+    // play silence until the ring's audio can be placed at the target. `cycleFrames` is the most
+    // frames one output cycle takes at the ring's rate.
+    void restart(std::int64_t cycleFrames);
+
+    // Render thread. Fills `frames` frames (at most `maxFrames`) of every plane. `hostTime` is
+    // the output cycle's host time on the server's clock (0: unknown); pulls within one cycle
+    // share it.
+    void render(float* const* planes, std::int64_t planeCount, std::int64_t frames, std::uint64_t hostTime);
+
+    // The delay the loop holds, in frames: fixed when the first audio is placed; before that,
+    // what it will be for a producer that hands a block over when its first frame is captured.
+    std::int64_t targetFrames() const { return target_.load(std::memory_order_relaxed); }
+    // Cycles that found the ring empty.
+    std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+    // Frames of silence padded into cycles that found too little in the ring.
+    std::uint64_t shortReadFrames() const { return shortReadFrames_.load(std::memory_order_relaxed); }
+    void resetCounters();
+    // The loop's state, for diagnostics and tests: the correction now applied (positive: the
+    // ring is read faster than the output's clock) and the last measured delay error in frames.
+    double correction() const { return correction_.load(std::memory_order_relaxed); }
+    double delayErrorFrames() const { return delayError_.load(std::memory_order_relaxed); }
+    bool isPlaying() const { return playing_.load(std::memory_order_relaxed); }
+    // Input frames the resampler needs beyond the frame it plays (part of the target).
+    std::int64_t lookAheadFrames() const { return lookAhead_; }
+
+private:
+    struct Measure {
+        bool valid = false;
+        double delay = 0; // frames between the producer's position and the reader's
+        double lag = 0; // frames from a block's first frame to its hand-over (time mode)
+        bool timed = false;
+    };
+
+    void build();
+    void warmUp();
+    void setCorrection(double correction);
+    double resamplerDelay() const;
+    Measure measure(std::uint64_t hostTime) const;
+    // Places the ring's audio at the target; returns the frames of silence that come first this
+    // cycle (`frames` when the audio cannot be placed yet).
+    std::int64_t place(std::uint64_t hostTime, std::int64_t frames);
+    void steer(std::uint64_t hostTime);
+    std::int64_t resample(std::int64_t from, std::int64_t frames);
+
+    std::shared_ptr<AudioRingBuffer> ring_;
+    Setup setup_;
+    SwrContext* context_ = nullptr;
+    std::int64_t lookAhead_ = 0; // input frames the resampler holds back
+    std::vector<float> scratch_; // interleaved input, maxFrames + slack
+    std::int64_t scratchFrames_ = 0;
+    std::vector<float> planes_; // planar output, channels × maxFrames
+    std::vector<std::uint8_t*> outPointers_;
+
+    // Render side.
+    std::int64_t cycleFrames_ = 0;
+    bool targetFixed_ = false;
+    bool timedMode_ = false;
+    std::uint64_t lastHostTime_ = 0;
+    std::uint64_t lastSteerTime_ = 0;
+    double integral_ = 0;
+    double step_ = 1.0;
+
+    std::atomic<std::int64_t> target_ { 0 };
+    std::atomic<std::uint64_t> underruns_ { 0 };
+    std::atomic<std::uint64_t> shortReadFrames_ { 0 };
+    std::atomic<double> correction_ { 0 };
+    std::atomic<double> delayError_ { 0 };
+    std::atomic<bool> playing_ { false };
+};
+
+} // namespace olbrix

@@ -1,0 +1,265 @@
+#include "audio/RingRateMatcher.h"
+#include "support/SignalAnalysis.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <optional>
+
+using namespace olbrix;
+using namespace olbrix::test;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr double kTone = 1000.0;
+constexpr double kLevel = 0.25;
+
+// Two clocks and a ring between them, without a server: a producer writes blocks of a 1 kHz tone
+// on its clock, stamped with their capture time; the matcher renders the output's cycles on the
+// other clock. Times are nanoseconds on one host clock. The producer's tone is a function of its
+// frame count, so the output is the tone itself when the matcher neither drops nor repeats.
+class TwoClocks {
+public:
+    struct Setup {
+        double producerPPM = 0;
+        double outputPPM = 0;
+        std::int64_t producerBlock = 512;
+        std::int64_t outputCycle = 512;
+        double outputPhase = 0.37; // of an output cycle, where the output starts against the producer
+        bool handOverAfterCapture = false; // a hardware producer: a block is handed over at its end
+        bool stamped = true;
+        bool timedOutput = true;
+    };
+
+    explicit TwoClocks(Setup setup)
+        : setup_(setup)
+        , ring_(std::make_shared<AudioRingBuffer>(32768, 2))
+        , matcher_(ring_, RingRateMatcher::Setup { kRate, 2, 4096 })
+        , block_(std::size_t(setup.producerBlock * 2))
+        , left_(std::size_t(setup.outputCycle))
+        , right_(std::size_t(setup.outputCycle))
+    {
+        matcher_.restart(setup.outputCycle);
+        nextOutput_ += setup.outputPhase * outputPeriod();
+    }
+
+    double producerPeriod() const { return double(setup_.producerBlock) * 1e9 / producerRate(); }
+    double outputPeriod() const { return double(setup_.outputCycle) * 1e9 / outputRate(); }
+    double producerRate() const { return kRate * (1.0 + setup_.producerPPM * 1e-6); }
+    double outputRate() const { return kRate * (1.0 + setup_.outputPPM * 1e-6); }
+
+    // Runs both clocks for `seconds`, calling `onCycle` after each output cycle.
+    void run(double seconds, const std::function<void()>& onCycle = {})
+    {
+        const double end = now_ + seconds * 1e9;
+        while (std::min(nextBlock_, nextOutput_) < end) {
+            if (nextBlock_ <= nextOutput_) {
+                now_ = nextBlock_;
+                if (producing_)
+                    produce();
+                nextBlock_ += producerPeriod();
+            } else {
+                now_ = nextOutput_;
+                render();
+                nextOutput_ += outputPeriod();
+                if (onCycle)
+                    onCycle();
+            }
+        }
+        now_ = end;
+    }
+
+    // A producer rate change in place, from now on (phase kept).
+    void setProducerPPM(double ppm) { setup_.producerPPM = ppm; }
+    void setProducing(bool on) { producing_ = on; }
+
+    RingRateMatcher& matcher() { return matcher_; }
+    AudioRingBuffer& ring() { return *ring_; }
+    std::vector<float>& heard() { return heard_; }
+    // Frames the producer wrote, and the time of the next output cycle.
+    std::int64_t produced() const { return producedFrames_; }
+
+private:
+    void produce()
+    {
+        for (std::int64_t i = 0; i < setup_.producerBlock; ++i) {
+            const double phase = 2.0 * std::numbers::pi * kTone * double(producedFrames_ + i) / kRate;
+            block_[std::size_t(2 * i)] = block_[std::size_t(2 * i + 1)] = float(kLevel * std::sin(phase));
+        }
+        // Handed over now; captured from now on, or (hardware) over the block that just ended.
+        const double captured = setup_.handOverAfterCapture ? now_ - producerPeriod() : now_;
+        const BlockTime time { std::uint64_t(std::llround(captured)), std::uint64_t(std::llround(now_)) };
+        if (setup_.stamped)
+            ring_->write(block_.data(), setup_.producerBlock, time);
+        else
+            ring_->write(block_.data(), setup_.producerBlock);
+        producedFrames_ += setup_.producerBlock;
+    }
+
+    void render()
+    {
+        float* planes[2] = { left_.data(), right_.data() };
+        matcher_.render(planes, 2, setup_.outputCycle, setup_.timedOutput ? std::uint64_t(std::llround(now_)) : 0);
+        heard_.insert(heard_.end(), left_.begin(), left_.end());
+    }
+
+    Setup setup_;
+    std::shared_ptr<AudioRingBuffer> ring_;
+    RingRateMatcher matcher_;
+    std::vector<float> block_;
+    std::vector<float> left_;
+    std::vector<float> right_;
+    std::vector<float> heard_;
+    double now_ = 1e9; // host clocks do not start at 0
+    double nextBlock_ = 1e9;
+    double nextOutput_ = 1e9;
+    std::int64_t producedFrames_ = 0;
+    bool producing_ = true;
+};
+
+// The last `seconds` heard.
+std::span<const float> lastSeconds(const std::vector<float>& heard, double seconds)
+{
+    const auto n = std::min(heard.size(), std::size_t(seconds * kRate));
+    return { heard.data() + heard.size() - n, n };
+}
+
+} // namespace
+
+// Whatever the two clocks do, the delay settles on the target, the output plays every frame once
+// (no drop-out, no repeat) and the tone stays clean while the loop corrects.
+TEST(RingRateMatcher, HoldsTheTargetDelayAcrossClockOffsets)
+{
+    for (const double ppm : { 0.0, 35.0, -20.0, 100.0, -200.0, 200.0 }) {
+        SCOPED_TRACE(ppm);
+        TwoClocks clocks({ .producerPPM = ppm });
+        double worstLate = 0;
+        clocks.run(20.0);
+        const std::int64_t target = clocks.matcher().targetFrames();
+        EXPECT_EQ(target, 512 + clocks.matcher().lookAheadFrames() + RingRateMatcher::kHeadroomFrames);
+        clocks.run(60.0, [&] { worstLate = std::max(worstLate, std::fabs(clocks.matcher().delayErrorFrames())); });
+        EXPECT_LT(worstLate, 0.5) << "the delay stays on the target once settled";
+        // The resampler's ratio moves in steps of about 1 ppm.
+        EXPECT_NEAR(clocks.matcher().correction() * 1e6, ppm, 1.5);
+        EXPECT_EQ(clocks.matcher().underruns(), 0u);
+        EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+        const auto heard = lastSeconds(clocks.heard(), 79.0);
+        EXPECT_EQ(countSineDiscontinuities(heard, kRate, kTone), 0);
+        EXPECT_GE(toneErrorDb(heard, kRate, kTone), 80.0);
+    }
+}
+
+// A 100 ppm step in the producer's clock: the loop settles again within a few seconds, with the
+// tone's error at least 80 dB below it all the way.
+TEST(RingRateMatcher, SettlesAfterAHundredPpmStepWithoutAnAudibleStep)
+{
+    TwoClocks clocks({});
+    clocks.run(30.0);
+    ASSERT_LT(std::fabs(clocks.matcher().delayErrorFrames()), 0.05);
+    const std::size_t before = clocks.heard().size();
+    clocks.setProducerPPM(100.0);
+    double t = 0;
+    double settled = 0;
+    double worst = 0;
+    clocks.run(30.0, [&] {
+        t += 512.0 / kRate;
+        const double error = std::fabs(clocks.matcher().delayErrorFrames());
+        worst = std::max(worst, error);
+        if (error > 0.5)
+            settled = t;
+    });
+    std::span<const float> after(clocks.heard().data() + before, clocks.heard().size() - before);
+    const double purity = toneErrorDb(after, kRate, kTone);
+    std::printf("[ loop ] 100 ppm step: settled within ±0.5 frame after %.2f s (largest error %.2f frames), "
+                "tone error %.1f dB below the tone\n",
+        settled, worst, purity);
+    EXPECT_LT(settled, 10.0);
+    EXPECT_LT(worst, double(RingRateMatcher::kHeadroomFrames));
+    EXPECT_GE(purity, 80.0);
+    EXPECT_EQ(countSineDiscontinuities(after, kRate, kTone), 0);
+    EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+}
+
+// The target does not depend on where in its cycle the output started: the delay is measured in
+// time, not by the fill a cycle happens to find.
+TEST(RingRateMatcher, TheDelayDoesNotDependOnTheStartingPhase)
+{
+    std::optional<double> first;
+    for (int k = 0; k < 8; ++k) {
+        TwoClocks clocks({ .outputPhase = k / 8.0 });
+        clocks.run(10.0);
+        // The tone's phase in the output at one moment of the output's clock (9 s after the
+        // producer started) tells which producer frame plays then.
+        const auto at = std::size_t(9.0 * kRate) - std::size_t(k * 64);
+        const std::span<const float> heard(clocks.heard().data() + at, 4800);
+        const double w = 2.0 * std::numbers::pi * kTone / kRate;
+        double re = 0;
+        double im = 0;
+        for (std::size_t n = 0; n < heard.size(); ++n) {
+            re += heard[n] * std::cos(w * double(n));
+            im += heard[n] * std::sin(w * double(n));
+        }
+        const double phase = std::atan2(re, im); // of the window's first sample
+        if (!first)
+            first = phase;
+        const double apart = std::remainder(phase - *first, 2.0 * std::numbers::pi) / w;
+        EXPECT_NEAR(apart, 0.0, 0.5) << "phase " << k;
+    }
+}
+
+// A producer that hands a block over only once it has captured it stands one block behind its
+// stamps: the target grows by that block, and nothing runs short.
+TEST(RingRateMatcher, APastStampedProducerAddsItsBlockToTheTarget)
+{
+    TwoClocks clocks({ .producerPPM = 150, .producerBlock = 1024, .outputCycle = 256, .handOverAfterCapture = true });
+    clocks.run(40.0);
+    EXPECT_EQ(clocks.matcher().targetFrames(),
+        1024 + 256 + clocks.matcher().lookAheadFrames() + RingRateMatcher::kHeadroomFrames);
+    EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+    EXPECT_EQ(countSineDiscontinuities(lastSeconds(clocks.heard(), 39.0), kRate, kTone), 0);
+}
+
+// Without stamps or without the output's time the loop holds the fill it finds: the ring stays in
+// its window and nothing runs short, though the delay is only known to a block.
+TEST(RingRateMatcher, WithoutTimeTheFillIsHeld)
+{
+    for (const bool stamped : { false, true }) {
+        TwoClocks clocks({ .producerPPM = -200, .stamped = stamped, .timedOutput = stamped ? false : true });
+        clocks.run(60.0);
+        EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+        EXPECT_EQ(clocks.matcher().underruns(), 0u);
+        EXPECT_LT(clocks.ring().fillLevelFrames(), 2 * 512 + 64);
+        EXPECT_EQ(countSineDiscontinuities(lastSeconds(clocks.heard(), 59.0), kRate, kTone), 0);
+    }
+}
+
+// A cycle that finds the ring empty counts one underrun; a cycle that plays some audio and runs
+// short counts the frames of silence it padded, and the audio is placed at the target again.
+TEST(RingRateMatcher, CountsUnderrunsAndShortReads)
+{
+    TwoClocks clocks({});
+    clocks.run(0.1);
+    clocks.matcher().resetCounters();
+    clocks.run(1.0);
+    ASSERT_TRUE(clocks.matcher().isPlaying());
+    EXPECT_EQ(clocks.matcher().underruns(), 0u);
+
+    clocks.setProducing(false);
+    clocks.run(0.1);
+    EXPECT_GT(clocks.matcher().shortReadFrames(), 0u) << "the last audio ran short";
+    EXPECT_LT(clocks.matcher().shortReadFrames(), 512u);
+    const auto shortFrames = clocks.matcher().shortReadFrames();
+    const auto underruns = clocks.matcher().underruns();
+    EXPECT_GE(underruns, 7u) << "every cycle after that found the ring empty";
+    clocks.run(0.1);
+    EXPECT_EQ(clocks.matcher().shortReadFrames(), shortFrames);
+    EXPECT_GE(clocks.matcher().underruns(), underruns + 9);
+
+    clocks.setProducing(true);
+    clocks.run(2.0);
+    EXPECT_TRUE(clocks.matcher().isPlaying());
+    EXPECT_LT(std::fabs(clocks.matcher().delayErrorFrames()), 0.5) << "placed at the target again";
+}
