@@ -67,18 +67,17 @@ int64_t AudioRingBuffer::write(const float* samples, int64_t frames)
 
 int64_t AudioRingBuffer::write(const float* samples, int64_t frames, const BlockTime& time)
 {
-    const int64_t first = written_.load(std::memory_order_relaxed);
-    const int64_t taken = write(samples, frames);
     if (frames < 1)
-        return taken;
+        return 0;
+    // Stamped before the frames are published, so a reader that sees them sees their stamp.
     const uint64_t sequence = stampSequence_.load(std::memory_order_relaxed);
     stampSequence_.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    stampFrame_.store(first, std::memory_order_relaxed);
+    stampFrame_.store(written_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     stampFirstTime_.store(time.firstFrameHostTime, std::memory_order_relaxed);
     stampDeliveredTime_.store(time.deliveredHostTime, std::memory_order_relaxed);
     stampSequence_.store(sequence + 2, std::memory_order_release);
-    return taken;
+    return write(samples, frames);
 }
 
 bool AudioRingBuffer::latestStamp(Stamp& into) const

@@ -78,6 +78,8 @@ std::int64_t MasterChainEngine::outputCycleFrames() const
 
 namespace {
 
+static_assert(engine::kNoHostTime == RingRateMatcher::kNoTime);
+
 // Silence for frames `from` onwards of every buffer.
 void clearFrom(engine::AudioBufferList& output, std::int64_t from, std::uint32_t frames)
 {

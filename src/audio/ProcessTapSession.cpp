@@ -63,7 +63,7 @@ namespace {
 // The captured block's place in time, when the server stamped the cycle.
 std::optional<BlockTime> blockTime(const hal::AudioTimeStamp* now, const hal::AudioTimeStamp* inputTime)
 {
-    if (!now || !inputTime || now->mHostTime == 0)
+    if (!now || !inputTime)
         return std::nullopt;
     return BlockTime { inputTime->mHostTime, now->mHostTime };
 }

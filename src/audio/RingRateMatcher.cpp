@@ -104,8 +104,8 @@ void RingRateMatcher::restart(std::int64_t cycleFrames)
     cycleFrames_ = std::clamp<std::int64_t>(cycleFrames, 1, setup_.maxFrames);
     targetFixed_ = false;
     timedMode_ = false;
-    lastHostTime_ = 0;
-    lastSteerTime_ = 0;
+    lastHostTime_ = kNoTime;
+    lastSteerTime_ = kNoTime;
     integral_ = 0;
     step_ = 1.0;
     target_.store(cycleFrames_ + lookAhead_ + kHeadroomFrames, std::memory_order_relaxed);
@@ -141,7 +141,7 @@ RingRateMatcher::Measure RingRateMatcher::measure(std::uint64_t hostTime) const
     // The input frame the next output frame plays.
     const double reading = double(ring_->consumedFrames()) - resamplerDelay();
     AudioRingBuffer::Stamp stamp;
-    if (hostTime != 0 && ring_->latestStamp(stamp) && stamp.time.firstFrameHostTime != 0) {
+    if (hostTime != kNoTime && ring_->latestStamp(stamp)) {
         const double perNanosecond = setup_.sampleRate * 1e-9;
         const auto since = double(std::int64_t(hostTime - stamp.time.firstFrameHostTime));
         const double producer = double(stamp.firstFrame) + since * perNanosecond;
@@ -193,7 +193,7 @@ std::int64_t RingRateMatcher::place(std::uint64_t hostTime, std::int64_t frames)
 
 void RingRateMatcher::steer(std::uint64_t hostTime)
 {
-    const Measure m = measure(timedMode_ ? hostTime : 0);
+    const Measure m = measure(timedMode_ ? hostTime : kNoTime);
     if (!m.valid || m.timed != timedMode_)
         return;
     const double measured = m.delay - double(targetFrames());
@@ -206,7 +206,7 @@ void RingRateMatcher::steer(std::uint64_t hostTime)
     // follows such a jump slowly instead of bending the pitch for it.
     const double error = m.timed ? measured : std::clamp(measured, -kFillErrorLimit, kFillErrorLimit);
     double seconds = double(cycleFrames_) / setup_.sampleRate;
-    if (hostTime != 0 && lastSteerTime_ != 0 && hostTime > lastSteerTime_)
+    if (hostTime != kNoTime && lastSteerTime_ != kNoTime && hostTime > lastSteerTime_)
         seconds = double(hostTime - lastSteerTime_) * 1e-9;
     lastSteerTime_ = hostTime;
     const double kp = 2.0 * kDamping * kNaturalFrequency / setup_.sampleRate;
@@ -246,7 +246,7 @@ void RingRateMatcher::render(
     frames = std::clamp<std::int64_t>(frames, 0, setup_.maxFrames);
     if (frames == 0)
         return;
-    const bool newCycle = hostTime == 0 || hostTime != lastHostTime_;
+    const bool newCycle = hostTime == kNoTime || hostTime != lastHostTime_;
     lastHostTime_ = hostTime;
     const bool wasEmpty = ring_->fillLevelFrames() == 0;
     std::int64_t silence = 0;

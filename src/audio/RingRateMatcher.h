@@ -54,9 +54,12 @@ public:
     // frames one output cycle takes at the ring's rate.
     void restart(std::int64_t cycleFrames);
 
+    // A render without a host time.
+    static constexpr std::uint64_t kNoTime = ~std::uint64_t(0);
+
     // Render thread. Fills `frames` frames (at most `maxFrames`) of every plane. `hostTime` is
-    // the output cycle's host time on the server's clock (0: unknown); pulls within one cycle
-    // share it.
+    // the output cycle's host time on the server's clock (kNoTime: unknown); pulls within one
+    // cycle share it.
     void render(float* const* planes, std::int64_t planeCount, std::int64_t frames, std::uint64_t hostTime);
 
     // The delay the loop holds, in frames: fixed when the first audio is placed; before that,
@@ -107,8 +110,8 @@ private:
     std::int64_t cycleFrames_ = 0;
     bool targetFixed_ = false;
     bool timedMode_ = false;
-    std::uint64_t lastHostTime_ = 0;
-    std::uint64_t lastSteerTime_ = 0;
+    std::uint64_t lastHostTime_ = kNoTime;
+    std::uint64_t lastSteerTime_ = kNoTime;
     double integral_ = 0;
     double step_ = 1.0;
 

@@ -102,7 +102,7 @@ private:
     void render()
     {
         float* planes[2] = { left_.data(), right_.data() };
-        matcher_.render(planes, 2, setup_.outputCycle, setup_.timedOutput ? std::uint64_t(std::llround(now_)) : 0);
+        matcher_.render(planes, 2, setup_.outputCycle, setup_.timedOutput ? std::uint64_t(std::llround(now_)) : RingRateMatcher::kNoTime);
         heard_.insert(heard_.end(), left_.begin(), left_.end());
     }
 

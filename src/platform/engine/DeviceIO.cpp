@@ -138,7 +138,7 @@ std::int32_t IOProc::start(std::uint32_t deviceID, Callback callback)
     auto block = [target](const hal::AudioTimeStamp* now, const hal::AudioBufferList* input,
                      const hal::AudioTimeStamp*, hal::AudioBufferList* output, const hal::AudioTimeStamp*) {
         const std::uint32_t frames = output && output->mNumberBuffers ? framesOf(output) : framesOf(input);
-        const std::uint64_t hostTime = now ? now->mHostTime : 0;
+        const std::uint64_t hostTime = now ? now->mHostTime : kNoHostTime;
         if (input && output) {
             ListView in(input);
             ListView out(output);

@@ -7,6 +7,11 @@
 #include <functional>
 #include <optional>
 
+namespace engine {
+// A cycle without a host time (offline rendering, a server that gives none).
+inline constexpr std::uint64_t kNoHostTime = ~std::uint64_t(0);
+} // namespace engine
+
 namespace engine::device {
 
 // What the engine reads of an audio device from the server.

@@ -2,6 +2,7 @@
 
 #include "platform/engine/AudioBufferList.h"
 #include "platform/engine/AudioFormat.h"
+#include "platform/engine/DeviceIO.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/PCMBuffer.h"
 
@@ -103,9 +104,10 @@ public:
 
     // Pulls one cycle of the graph into a device's buffers (interleaved or planar float).
     // Render thread: the output node's I/O procedure. `hostTime` is the cycle's host time on the
-    // server's clock (nanoseconds); 0 when there is none (offline rendering).
-    void renderCycle(std::uint32_t frames, AudioBufferList& output, std::uint64_t hostTime = 0);
-    // Render thread, inside a cycle: the host time of the cycle being rendered (0 offline). Nodes
+    // server's clock (nanoseconds); kNoHostTime when there is none (offline rendering).
+    void renderCycle(std::uint32_t frames, AudioBufferList& output, std::uint64_t hostTime = kNoHostTime);
+    // Render thread, inside a cycle: the host time of the cycle being rendered (kNoHostTime
+    // offline). Nodes
     // that follow another clock read it to place their cycle in time.
     std::uint64_t cycleHostTime() const { return cycleHostTime_.load(std::memory_order_relaxed); }
 
@@ -155,7 +157,7 @@ private:
     std::atomic<RenderPlan*> current_ { nullptr };
     std::atomic<RenderPlan*> inUse_ { nullptr }; // the plan the render thread holds, if any
     double sampleTime_ = 0.0; // render side only
-    std::atomic<std::uint64_t> cycleHostTime_ { 0 }; // render side only; atomic for readers' sake
+    std::atomic<std::uint64_t> cycleHostTime_ { kNoHostTime }; // render side only; atomic for readers' sake
     std::unique_ptr<RateBridge> bridge_; // set while running at a rate other than the output's
 };
 
