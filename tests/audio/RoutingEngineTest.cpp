@@ -18,6 +18,13 @@ float firstSample(MasterChainEngine& engine)
     return engine.renderOffline(256)->floatChannelData()[0][0];
 }
 
+// An edge is read through its rate matcher, which starts the audio once the ring holds its target
+// and lets it pass its resampler's filter: a sample late in a render of a steady level.
+float settledSample(MasterChainEngine& engine)
+{
+    return engine.renderOffline(256)->floatChannelData()[0][200];
+}
+
 class Routing : public ::testing::Test {
 protected:
     RoutingEngine routing { 48000.0, 2, 4096 };
@@ -49,9 +56,10 @@ TEST_F(Routing, AnEdgeIsOneRingFromTheSplitterIntoANamedEngineInput)
     EXPECT_FLOAT_EQ(main.engine().gain("sys->main"), 0.5f);
     EXPECT_EQ(splitter->destinationCount(), 1);
 
-    main.engine().startOffline(4096);
-    write(*splitter, 512, 0.4f);
-    EXPECT_FLOAT_EQ(firstSample(main.engine()), 0.2f);
+    main.engine().startOffline(256);
+    for (int block = 0; block < 4; ++block)
+        write(*splitter, 512, 0.4f);
+    EXPECT_NEAR(settledSample(main.engine()), 0.2f, 1e-3f);
 
     routing.disconnect(QStringLiteral("sys"), QStringLiteral("main"));
     EXPECT_FALSE(routing.isConnected(QStringLiteral("sys"), QStringLiteral("main")));

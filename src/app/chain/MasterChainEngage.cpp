@@ -142,7 +142,9 @@ void MasterChainController::refreshMeters()
     const quint64 shortReads = m_routing->shortReadFrameCount();
     // A gap padded with silence is a drop-out the listener hears: it goes to the log as it happens.
     if (shortReads > m_shortReadFrames)
-        m_logger.error(QStringLiteral("short read: %1 frames of silence padded since engage").arg(shortReads));
+        m_logger.error(QStringLiteral("short read: %1 frames of silence padded since engage")
+                           .arg(shortReads)
+                           .toStdString());
     setShortReadFrames(shortReads);
     refreshSourcePeaks();
 }

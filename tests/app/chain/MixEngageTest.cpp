@@ -1,4 +1,6 @@
 #include "platform/dispatch/MainPump.h"
+#include "platform/hal/Hal.h"
+#include "platform/oslog/LogCapture.h"
 #include "support/MixFixture.h"
 
 namespace olbrix::test {
@@ -163,6 +165,38 @@ TEST_F(Engage, LatencyIsMainsOutputLatency)
     chain->refreshMeters();
     const double expected = chain->routing().destinationEngine("main")->totalLatencySeconds() * 1000;
     EXPECT_DOUBLE_EQ(chain->latencyMs(), expected);
+}
+
+// A tap whose device vanishes mid-play leaves its edge short: the padded frames are counted and
+// logged by the meter tick, and every empty cycle after that is an underrun.
+TEST_F(Engage, AShortReadIsCountedShownAndLogged)
+{
+    addA();
+    chain->engage();
+    run(1.0);
+    ASSERT_EQ(chain->shortReadFrames(), 0u);
+    const auto underrunsBefore = chain->underruns();
+    oslog::LogCapture log("chain");
+    // The tap's private aggregate is the only aggregate: Main plays to the speakers directly.
+    const hal::PropertyAddress classAddress { hal::kSelectorClass, hal::kScopeGlobal, hal::kElementMain };
+    hal::ObjectID tapAggregate = 0;
+    for (hal::ObjectID id = 2; id < 4096 && !tapAggregate; ++id) {
+        std::uint32_t objectClass = 0;
+        std::uint32_t size = sizeof objectClass;
+        if (hal::getPropertyData(id, classAddress, 0, nullptr, &size, &objectClass) == 0
+            && objectClass == hal::kClassAggregateDevice)
+            tapAggregate = id;
+    }
+    ASSERT_NE(tapAggregate, 0u);
+    ASSERT_EQ(hal::destroyAggregateDevice(tapAggregate), 0);
+    run(0.5);
+    EXPECT_GT(chain->shortReadFrames(), 0u);
+    EXPECT_LT(chain->shortReadFrames(), 512u) << "one cycle ran short";
+    EXPECT_GT(chain->underruns(), underrunsBefore + 40) << "then every cycle found the ring empty";
+    bool logged = false;
+    for (const auto& message : log.messages())
+        logged = logged || message.find("frames of silence padded since engage") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 } // namespace

@@ -137,6 +137,28 @@ TEST_F(Outputs, WhileEngagedANewOutputRestartsAndReports)
     EXPECT_EQ(world.aggregateCount(), 1u);
 }
 
+// "drift-compensated" only while every output but the clock has drift on; the chosen clock's own
+// flag does not count.
+TEST_F(Outputs, TheSummarySaysHowManyOutputsPlayWithoutDriftCompensation)
+{
+    addA();
+    chain->setOutputs({ speakers, usb, phones }, "main");
+    chain->engage();
+    EXPECT_EQ(chain->outputSummary("main"), "3 outputs — OLBRIX built the aggregate, drift-compensated.");
+    chain->setDriftEnabled(false, usb, "main");
+    EXPECT_EQ(chain->outputSummary("main"), "3 outputs — OLBRIX built the aggregate, drift off for 1.");
+    chain->setDriftEnabled(false, phones, "main");
+    EXPECT_EQ(chain->outputSummary("main"), "3 outputs — OLBRIX built the aggregate, drift off for 2.");
+    chain->setPreferredClock(usb, "main");
+    EXPECT_EQ(chain->outputSummary("main"), "3 outputs — OLBRIX built the aggregate, drift off for 1.")
+        << "the clock plays without compensation by definition";
+    chain->setDriftEnabled(true, phones, "main");
+    EXPECT_EQ(chain->outputSummary("main"), "3 outputs — OLBRIX built the aggregate, drift-compensated.");
+    chain->setDriftEnabled(false, phones, "main");
+    chain->setOutputs({ usb, phones }, "main");
+    EXPECT_EQ(chain->statusLine(), "Main → 2 outputs — OLBRIX built the aggregate, drift off for 1.");
+}
+
 TEST_F(Outputs, WhileEngagedNoOutputsStopsSilently)
 {
     addA();

@@ -45,6 +45,27 @@ TEST(MixStatusText, DelayPadHasNoDecimals)
         EXPECT_EQ(MixStatusText::delayPad(c.ms), c.text);
 }
 
+TEST(MixStatusText, OutputSummarySaysDriftCompensatedOnlyWhenItIs)
+{
+    const auto pair = OutputRoute::aggregate("speakers", { "usb" });
+    const auto trio = OutputRoute::aggregate("speakers", { "usb", "phones" });
+    const struct {
+        OutputRoute route;
+        qsizetype driftOff;
+        QString text;
+    } cases[] = {
+        { OutputRoute::direct("usb"), 0, "1 output — playing direct, no aggregate." },
+        { OutputRoute::direct("usb"), 1, "1 output — playing direct, no aggregate." },
+        { pair, 0, "2 outputs — OLBRIX built the aggregate, drift-compensated." },
+        { pair, 1, "2 outputs — OLBRIX built the aggregate, drift off for 1." },
+        { trio, 0, "3 outputs — OLBRIX built the aggregate, drift-compensated." },
+        { trio, 2, "3 outputs — OLBRIX built the aggregate, drift off for 2." },
+        { OutputRoute::silent(), 0, "No output — goes nowhere yet." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MixStatusText::outputSummary(c.route, c.driftOff), c.text);
+}
+
 TEST(MixStatusText, ClockAndDrift)
 {
     EXPECT_EQ(MixStatusText::clockMaster(QString("usb")), "Clock master → usb");

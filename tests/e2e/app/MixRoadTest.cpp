@@ -229,8 +229,11 @@ TEST_F(MixRoad, MetersReadTheSourcesAndNoUnderrunsInAMinute)
         ASSERT_NEAR(chain->sourcePeaks().at(appB()), MixWorld::kToneLevel, 0.01) << "tick " << tick;
     }
     EXPECT_EQ(chain->underruns(), atStart) << "underruns over 60 s of steady play";
-    // The speakers' presentation latency (240 + 48 frames at 48 kHz) and no inserts.
-    EXPECT_NEAR(chain->latencyMs(), 6.0, 0.5);
+    EXPECT_EQ(chain->shortReadFrames(), 0u) << "nothing ran short either";
+    // The edge rings' fixed delay (one 512-frame cycle, the resampler's look-ahead and the loop's
+    // headroom: 547 frames), the speakers' presentation latency (240 + 48 frames at 48 kHz), no
+    // inserts.
+    EXPECT_NEAR(chain->latencyMs(), (547.0 + 288.0) / 48.0, 0.05);
 }
 
 } // namespace

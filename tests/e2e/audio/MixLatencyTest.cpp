@@ -43,7 +43,7 @@ class MixLatency : public ::testing::TestWithParam<LatencyCase> { };
 
 // The speakers' latency and safety offset (120 frames) stand between a frame's cycle and its being
 // heard, for the direct sound and the mix alike.
-TEST_P(MixLatency, TheLatencyHeardIsWhatTheEngineAndTheRingFillPredict)
+TEST_P(MixLatency, TheLatencyHeardIsWhatTheEngineReports)
 {
     MixWorld mix;
     mix.world.server().setProcessSignal(mix.world.player, kNoise);
@@ -58,28 +58,18 @@ TEST_P(MixLatency, TheLatencyHeardIsWhatTheEngineAndTheRingFillPredict)
     mix.start(QStringLiteral("main"));
     mix.world.advance(1.0);
 
-    // The fill rises when the tap writes and falls when the engine reads: take its mean over two
-    // cycles, sampled every 64 frames.
-    const auto ring
-        = main.engine().addInput(RoutingEngine::edgeInputID(source, QStringLiteral("main")), 1.0f);
-    double fillSum = 0.0;
-    for (int step = 0; step < 16; ++step) {
-        mix.world.server().advanceFrames(64);
-        fillSum += double(ring->fillLevelFrames());
-    }
-    const double ringFillSeconds = fillSum / 16.0 / kRate;
     const double presentation = main.engine().platformEngine().outputNode()->presentationLatency();
     EXPECT_DOUBLE_EQ(presentation, double(kHeardDelay) / kRate);
     const long added = lagOf(mix, kNoise) - lagOf(mix, kMarkerNoise);
     const double measured = double(added) / kRate + presentation;
-    const double predicted = main.engine().totalLatencySeconds() + ringFillSeconds;
+    // The engine's figure holds the edge ring's fixed delay, the inserts' and the output's latency.
+    const double predicted = main.engine().totalLatencySeconds();
     EXPECT_GE(added, 0);
-    EXPECT_NEAR(measured, predicted, double(kCycle) / kRate);
-    std::printf(
-        "[ latency ] %s: measured %.2f ms from the player to the listener (%.2f ms added by the mix), "
-        "predicted %.2f ms (engine %.2f ms + ring fill %.2f ms)\n",
+    EXPECT_NEAR(measured, predicted, 1e-3);
+    std::printf("[ latency ] %s: measured %.2f ms from the player to the listener (%.2f ms added by the mix), "
+                "reported %.2f ms (ring %.2f ms)\n",
         GetParam().name, measured * 1000.0, (measured - presentation) * 1000.0, predicted * 1000.0,
-        main.engine().totalLatencySeconds() * 1000.0, ringFillSeconds * 1000.0);
+        main.engine().ringLatencySeconds() * 1000.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, MixLatency,

@@ -48,6 +48,8 @@ struct EditCase {
     double frequency;
     double expectedDb; // -inf: that tone is gone
     bool audibleChange;
+    // A new edge is heard once its ring holds its fixed delay (the rate matcher's target).
+    bool newEdge = false;
 };
 
 class LiveEdits : public ::testing::TestWithParam<EditCase> { };
@@ -91,7 +93,8 @@ TEST_P(LiveEdits, EachEditIsHeardWithinOneDeviceCycleWithoutOtherDiscontinuities
         }
     }
     ASSERT_NE(changedAt, std::numeric_limits<std::size_t>::max()) << "the edit was never heard";
-    EXPECT_LE(changedAt, kHeardDelay + kCycle) << "heard " << changedAt << " frames after the edit";
+    const auto ringDelay = c.newEdge ? std::size_t(live.engine().ringLatencySeconds() * kRate) : 0;
+    EXPECT_LE(changedAt, kHeardDelay + kCycle + ringDelay) << "heard " << changedAt << " frames after the edit";
     for (std::size_t offset = changedAt; offset + kWindow <= tail.size(); offset += kHop)
         ASSERT_TRUE(matches(windowDb(tail, offset, c.frequency), c.expectedDb)) << "unsteady at " << offset;
 
@@ -107,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Mix, LiveEdits,
             [](LiveMix& m) { m.mix.routing->disconnect(m.player, QStringLiteral("main")); }, 1000.0,
             -std::numeric_limits<double>::infinity(), true },
         EditCase { "connect", [](LiveMix& m) { m.mix.routing->connect(m.other, QStringLiteral("main")); },
-            600.0, -18.0, true },
+            600.0, -18.0, true, true },
         EditCase { "bypass", [](LiveMix& m) { m.engine().setBypass(m.trimA, true); }, 1000.0, -12.0, true },
         EditCase { "swap",
             [](LiveMix& m) {

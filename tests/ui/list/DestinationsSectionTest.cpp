@@ -162,11 +162,11 @@ TEST_F(ListDestinations, BypassRemoveAndLatency)
 
     model.chain().engage();
     ASSERT_TRUE(model.chain().isEngaged());
-    // The speakers' presentation latency (6 ms) and nothing from a trim.
+    // What a listener hears: the edge ring's fixed delay (11.4 ms) and the speakers' presentation
+    // latency (6 ms), nothing from a trim; over the 15 ms mark.
     ASSERT_TRUE(shown(inserts->latency()));
-    EXPECT_TRUE(inserts->latency()->text().startsWith(QStringLiteral("Latency ")));
-    EXPECT_TRUE(inserts->latency()->text().endsWith(QStringLiteral(" ms")));
-    EXPECT_FALSE(inserts->latency()->property("overPassMark").toBool());
+    EXPECT_EQ(inserts->latency()->text(), QStringLiteral("Latency 17.4 ms"));
+    EXPECT_TRUE(inserts->latency()->property("overPassMark").toBool());
 
     row->removeButton()->click();
     settleEvents();
