@@ -19,6 +19,9 @@ case "${1:-}" in
     cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DOLBRIX_SANITIZE=address,undefined -DOLBRIX_BUILD_BENCH=OFF)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # The clock tests play ten minutes per output in the plain run; a sanitizer checks memory, not
+    # clocks, and one minute each keeps its run within CI's time.
+    export OLBRIX_CLOCK_TEST_MINUTES=1
     ;;
   --thread)
     shift
@@ -29,6 +32,7 @@ case "${1:-}" in
     # everything where two threads share memory.
     ctest_args=(-R "AudioRingBuffer|SignalSplitter|Tap|EngineConcurrency|EngineInput|ChainEngine|RoutingEngine|Dispatch|VirtualTime|Mix")
     export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
+    export OLBRIX_CLOCK_TEST_MINUTES=1
     ;;
 esac
 
