@@ -69,14 +69,14 @@ int64_t AudioRingBuffer::write(const float* samples, int64_t frames, const Block
 {
     if (frames < 1)
         return 0;
-    // Stamped before the frames are published, so a reader that sees them sees their stamp.
+    // Stamped before the frames are published, so a reader that sees them sees their stamp. All
+    // sequentially consistent: a reader whose two sequence loads agree read no half-written stamp.
     const uint64_t sequence = stampSequence_.load(std::memory_order_relaxed);
-    stampSequence_.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    stampFrame_.store(written_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    stampFirstTime_.store(time.firstFrameHostTime, std::memory_order_relaxed);
-    stampDeliveredTime_.store(time.deliveredHostTime, std::memory_order_relaxed);
-    stampSequence_.store(sequence + 2, std::memory_order_release);
+    stampSequence_.store(sequence + 1);
+    stampFrame_.store(written_.load(std::memory_order_relaxed));
+    stampFirstTime_.store(time.firstFrameHostTime);
+    stampDeliveredTime_.store(time.deliveredHostTime);
+    stampSequence_.store(sequence + 2);
     return write(samples, frames);
 }
 
@@ -85,17 +85,16 @@ bool AudioRingBuffer::latestStamp(Stamp& into) const
     // The producer stamps once a cycle, so a reader that meets a stamp being written succeeds on
     // its next try.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const uint64_t before = stampSequence_.load(std::memory_order_acquire);
+        const uint64_t before = stampSequence_.load();
         if (before == 0)
             return false;
         if (before & 1)
             continue;
         Stamp stamp;
-        stamp.firstFrame = stampFrame_.load(std::memory_order_relaxed);
-        stamp.time.firstFrameHostTime = stampFirstTime_.load(std::memory_order_relaxed);
-        stamp.time.deliveredHostTime = stampDeliveredTime_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (stampSequence_.load(std::memory_order_relaxed) == before) {
+        stamp.firstFrame = stampFrame_.load();
+        stamp.time.firstFrameHostTime = stampFirstTime_.load();
+        stamp.time.deliveredHostTime = stampDeliveredTime_.load();
+        if (stampSequence_.load() == before) {
             into = stamp;
             return true;
         }

@@ -1,6 +1,7 @@
 #include "audio/AudioRingBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
@@ -189,4 +190,59 @@ TEST(AudioRingBuffer, ReaderSeesEveryFrameAWriterThreadWrites)
     writer.join();
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(ring.fillLevelFrames(), 0);
+}
+
+// A stamp names the first frame of the block written with it; skip and the consumed count move
+// the reader along the same counter.
+TEST(AudioRingBuffer, StampsNameTheFirstFrameOfTheirBlock)
+{
+    AudioRingBuffer ring(64, 2);
+    AudioRingBuffer::Stamp stamp;
+    EXPECT_FALSE(ring.latestStamp(stamp)) << "nothing stamped yet";
+    const std::vector<float> block(2 * 10, 0.5f);
+    ring.write(block.data(), 10);
+    EXPECT_FALSE(ring.latestStamp(stamp)) << "a plain write leaves no stamp";
+    ring.write(block.data(), 10, BlockTime { 7000, 9000 });
+    ASSERT_TRUE(ring.latestStamp(stamp));
+    EXPECT_EQ(stamp.firstFrame, 10);
+    EXPECT_EQ(stamp.time.firstFrameHostTime, 7000u);
+    EXPECT_EQ(stamp.time.deliveredHostTime, 9000u);
+    EXPECT_EQ(ring.largestBlockFrames(), 10);
+    EXPECT_EQ(ring.skip(15), 15);
+    EXPECT_EQ(ring.consumedFrames(), 15);
+    EXPECT_EQ(ring.skip(100), 5) << "no further than what was written";
+    EXPECT_EQ(ring.fillLevelFrames(), 0);
+}
+
+// A reader on another thread never sees a stamp half written: its times always match its frame.
+TEST(AudioRingBuffer, AReaderThreadNeverSeesAHalfWrittenStamp)
+{
+    AudioRingBuffer ring(1024, 1);
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        std::vector<float> block(32, 0.0f);
+        for (int i = 0; i < 20000; ++i) {
+            const auto first = std::uint64_t(i) * 32;
+            ring.write(block.data(), 32, BlockTime { first * 1000, first * 1000 + 1 });
+            while (ring.fillLevelFrames() > 512)
+                std::this_thread::yield();
+        }
+        done = true;
+    });
+    int mismatches = 0;
+    int seen = 0;
+    float scratch[64];
+    while (!done) {
+        AudioRingBuffer::Stamp stamp;
+        if (ring.latestStamp(stamp)) {
+            ++seen;
+            if (stamp.time.firstFrameHostTime != std::uint64_t(stamp.firstFrame) * 1000
+                || stamp.time.deliveredHostTime != stamp.time.firstFrameHostTime + 1)
+                ++mismatches;
+        }
+        ring.read(scratch, 64);
+    }
+    writer.join();
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(mismatches, 0);
 }
