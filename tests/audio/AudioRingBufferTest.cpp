@@ -202,7 +202,7 @@ TEST(AudioRingBuffer, StampsNameTheFirstFrameOfTheirBlock)
     const std::vector<float> block(2 * 10, 0.5f);
     ring.write(block.data(), 10);
     EXPECT_FALSE(ring.latestStamp(stamp)) << "a plain write leaves no stamp";
-    ring.write(block.data(), 10, BlockTime { 7000, 9000 });
+    ring.write(block.data(), 10, olbrix::BlockTime { 7000, 9000 });
     ASSERT_TRUE(ring.latestStamp(stamp));
     EXPECT_EQ(stamp.firstFrame, 10);
     EXPECT_EQ(stamp.time.firstFrameHostTime, 7000u);
@@ -223,7 +223,7 @@ TEST(AudioRingBuffer, AReaderThreadNeverSeesAHalfWrittenStamp)
         std::vector<float> block(32, 0.0f);
         for (int i = 0; i < 20000; ++i) {
             const auto first = std::uint64_t(i) * 32;
-            ring.write(block.data(), 32, BlockTime { first * 1000, first * 1000 + 1 });
+            ring.write(block.data(), 32, olbrix::BlockTime { first * 1000, first * 1000 + 1 });
             while (ring.fillLevelFrames() > 512)
                 std::this_thread::yield();
         }
