@@ -318,13 +318,15 @@ TEST_F(Strips, TheHeaderEngagesAndShowsTheLargestLatency)
 
     header->engageButton()->click();
     ASSERT_TRUE(chain().isEngaged()) << chain().statusLine().toStdString();
-    EXPECT_EQ(header->pdcChip()->value(), QStringLiteral("11.0 ms"));
+    // Main hears A through its edge ring (547 frames, 11.4 ms) on top of its output's 4.0 ms; the
+    // send has no source, so no ring: its output's 11.0 ms alone.
+    EXPECT_EQ(header->pdcChip()->value(), QStringLiteral("15.4 ms"));
     EXPECT_EQ(header->engageButton()->text(), QStringLiteral("Engaged"));
     EXPECT_TRUE(header->engageButton()->isChecked());
     EXPECT_EQ(header->engageButton()->toolTip(), QStringLiteral("Stop running audio through the mix"));
     // A strip reads its latency when it is redrawn, here for a change of focus.
     v.setStripFocus(TivaneStripsID::destination(QStringLiteral("send.1")));
-    EXPECT_EQ(destination(kMain)->bandLatencyText(), QStringLiteral("\u03A34.0"));
+    EXPECT_EQ(destination(kMain)->bandLatencyText(), QStringLiteral("\u03A315.4"));
     EXPECT_EQ(destination(QStringLiteral("send.1"))->pdcValue()->text(), QStringLiteral("11.0"));
 
     header->engageButton()->click();
