@@ -311,7 +311,8 @@ TEST_F(StripsInspector, InsertControlsMoveBypassAndRemove)
 TEST_F(StripsInspector, TheReportedLatencyIsJudgedAgainstFifteenMilliseconds)
 {
     auto& server = model.world.server();
-    for (const auto& [uid, frames] : { std::pair { "strips.720", 720u }, std::pair { "strips.730", 730u } }) {
+    // Main hears A through its edge ring (547 frames) on top of its output: 720 and 730 frames heard.
+    for (const auto& [uid, frames] : { std::pair { "strips.720", 173u }, std::pair { "strips.730", 183u } }) {
         hal::DeviceSpec spec;
         spec.uid = uid;
         spec.name = uid;
