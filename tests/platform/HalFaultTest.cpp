@@ -142,6 +142,9 @@ TEST(HalWorld, TheMonitorLagsByTheDevicesLatencyAndSafetyOffset)
 
 TEST(HalWorld, ARealTimeServerRunsCyclesAtWallClockPace)
 {
+    // Measured from before the server exists: its clock starts with it, and a driver thread that
+    // was held up catches up in one step, so only that origin bounds the cycles from below.
+    const auto start = std::chrono::steady_clock::now();
     hal::EmulatedServer::Options options;
     options.clock = hal::EmulatedServer::Clock::realTime;
     hal::EmulatedServer server(options);
@@ -150,7 +153,6 @@ TEST(HalWorld, ARealTimeServerRunsCyclesAtWallClockPace)
     desc.outputStreams = { 2 };
     desc.bufferFrames = 480; // 10 ms
     const hal::ObjectID device = server.addDevice(desc);
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return server.cycleCount(device) >= 10; }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(85));
 }
