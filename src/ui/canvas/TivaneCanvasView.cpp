@@ -8,6 +8,10 @@
 #include "ui/canvas/blocks/TivaneCanvasHairline.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
 #include "ui/canvas/graph/TivaneCanvasSnapshotReader.h"
+#include "ui/canvas/header/TivaneCanvasHeader.h"
+#include "ui/canvas/inspector/TivaneCanvasInspector.h"
+#include "ui/canvas/rail/TivaneCanvasToolRail.h"
+#include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/widgets/PluginPickerSheet.h"
@@ -121,6 +125,16 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     auto* status = new QWidget(this);
     m_statusSlot = slotIn(status);
     column->addWidget(status);
+
+    // The parts read each render through `rendered`; they exist before the first.
+    m_header = new TivaneCanvasHeader(*this, header);
+    m_headerSlot->addWidget(m_header);
+    m_rail = new TivaneCanvasToolRail(*this, rail);
+    m_railSlot->addWidget(m_rail);
+    m_inspector = new TivaneCanvasInspector(*this, m_inspectorColumn);
+    m_inspectorSlot->addWidget(m_inspector);
+    m_strip = new TivaneCanvasStatusStrip(*this, status);
+    m_statusSlot->addWidget(m_strip);
 
     connect(m_board, &TivaneCanvasBoard::selectionChanged, this, &TivaneCanvasView::scheduleRender);
     connect(m_board, &TivaneCanvasBoard::movedChanged, this, &TivaneCanvasView::scheduleRender);

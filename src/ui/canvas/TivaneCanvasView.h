@@ -20,6 +20,10 @@ namespace olbrix {
 class MasterChainController;
 class PluginPickerSheet;
 class TivaneCanvasBoard;
+class TivaneCanvasHeader;
+class TivaneCanvasInspector;
+class TivaneCanvasStatusStrip;
+class TivaneCanvasToolRail;
 class ViewModel;
 
 // The canvas style of the main window, and the style a first launch shows: the whole mix as a
@@ -71,6 +75,10 @@ public:
     void renderNow();
 
     TivaneCanvasBoard* board() const { return m_board; }
+    TivaneCanvasHeader* header() const { return m_header; }
+    TivaneCanvasToolRail* toolRail() const { return m_rail; }
+    TivaneCanvasInspector* inspector() const { return m_inspector; }
+    TivaneCanvasStatusStrip* statusStrip() const { return m_strip; }
     // Where the header, the tool rail, the inspector's content and the status strip go.
     QVBoxLayout* headerSlot() const { return m_headerSlot; }
     QVBoxLayout* railSlot() const { return m_railSlot; }
@@ -108,6 +116,10 @@ private:
     bool m_stale = false;
     QPointer<PluginPickerSheet> m_sheet;
     TivaneCanvasBoard* m_board = nullptr;
+    TivaneCanvasHeader* m_header = nullptr;
+    TivaneCanvasToolRail* m_rail = nullptr;
+    TivaneCanvasInspector* m_inspector = nullptr;
+    TivaneCanvasStatusStrip* m_strip = nullptr;
     QVBoxLayout* m_headerSlot = nullptr;
     QVBoxLayout* m_railSlot = nullptr;
     QVBoxLayout* m_inspectorSlot = nullptr;

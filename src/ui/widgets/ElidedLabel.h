@@ -4,7 +4,8 @@
 
 namespace olbrix {
 
-// A one-line label that cuts its text in the middle when it does not fit. Main thread only.
+// A one-line label that cuts its text when it does not fit: in the middle (a path keeps both
+// ends), or at its right end. Main thread only.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
@@ -13,6 +14,8 @@ public:
 
     const QString& fullText() const { return m_fullText; }
     void setFullText(const QString& text);
+    Qt::TextElideMode elideMode() const { return m_mode; }
+    void setElideMode(Qt::TextElideMode mode);
 
     QSize minimumSizeHint() const override;
 
@@ -23,6 +26,7 @@ private:
     void elide();
 
     QString m_fullText;
+    Qt::TextElideMode m_mode = Qt::ElideMiddle;
 };
 
 } // namespace olbrix

@@ -1,0 +1,105 @@
+#include "ui/canvas/header/TivaneCanvasHeader.h"
+
+#include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/canvas/TivaneCanvasView.h"
+#include "ui/canvas/header/TivaneCanvasBrand.h"
+#include "ui/canvas/header/TivaneCanvasHeaderText.h"
+#include "ui/canvas/header/TivaneCanvasLayoutPicker.h"
+#include "ui/canvas/header/TivaneCanvasPill.h"
+#include "ui/canvas/header/TivaneCanvasSmallButton.h"
+#include "ui/canvas/header/TivaneCanvasTransportButton.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/palettes/TivaneCanvasPalette.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace olbrix {
+
+namespace {
+
+// The 1 × 24 rule after the brand.
+class Separator final : public QWidget {
+public:
+    explicit Separator(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(1, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Tivane::line); }
+};
+
+} // namespace
+
+TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent)
+    : QWidget(parent)
+    , m_view(view)
+    , m_picker(new TivaneCanvasLayoutPicker(this))
+    , m_tidy(new TivaneCanvasSmallButton(QStringLiteral("Tidy"), this))
+    , m_clock(new TivaneCanvasPill(QStringLiteral("CLK"), TivaneCanvasPalette::clock, true, this))
+    , m_delay(new TivaneCanvasPill(QStringLiteral("PDC"), TivaneCanvasPalette::routing, false, this))
+    , m_engage(new TivaneCanvasTransportButton(TivaneCanvasHeaderText::engageLook(false), this))
+    , m_record(new TivaneCanvasTransportButton(TivaneCanvasHeaderText::recordLook(false), this))
+{
+    setObjectName(QStringLiteral("canvasHeader"));
+    setFixedHeight(kHeight);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Tivane::panel);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    m_tidy->setToolTip(QStringLiteral("Re-run the layout and forget every node you dragged"));
+    m_engage->setObjectName(QStringLiteral("canvasEngage"));
+    m_record->setObjectName(QStringLiteral("canvasRecord"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(14);
+    row->addWidget(new TivaneCanvasBrand(this));
+    row->addWidget(new Separator(this));
+    row->addWidget(m_picker);
+    row->addWidget(m_tidy);
+    row->addStretch(1);
+    // Short of room, the clock's name gives way first.
+    row->addWidget(m_clock, 0);
+    row->addWidget(m_delay);
+    row->addWidget(m_engage);
+    row->addWidget(m_record);
+
+    connect(m_picker, &TivaneCanvasLayoutPicker::layoutChosen, this,
+        [this](TivaneCanvasLayout layout) { m_view.setLayout(layout); });
+    connect(m_tidy, &QAbstractButton::clicked, this, [this] { m_view.tidy(); });
+    connect(m_engage, &QAbstractButton::clicked, this, [this] { m_view.toggleEngage(); });
+    connect(m_record, &QAbstractButton::clicked, this, [this] { m_view.toggleRecord(); });
+    connect(&m_view, &TivaneCanvasView::rendered, this, &TivaneCanvasHeader::sync);
+}
+
+QAbstractButton* TivaneCanvasHeader::tidyButton() const
+{
+    return m_tidy;
+}
+
+void TivaneCanvasHeader::sync()
+{
+    const MasterChainController& chain = m_view.model().chain();
+    m_picker->showLayout(m_view.state().layout);
+    m_clock->setValue(m_view.graph().clockLabel);
+    m_delay->setValue(TivaneCanvasHeaderText::delay(chain.latencyMs()));
+
+    m_engage->setLook(TivaneCanvasHeaderText::engageLook(chain.isEngaged()));
+    if (m_engage->toolTip() != chain.statusLine())
+        m_engage->setToolTip(chain.statusLine());
+
+    const CaptureController* capture = m_view.capture();
+    m_record->setLook(TivaneCanvasHeaderText::recordLook(capture && capture->isRecording()));
+    const QString recordTip = TivaneCanvasHeaderText::recordTooltip(
+        capture ? std::optional<QString>(capture->statusLine()) : std::nullopt);
+    if (m_record->toolTip() != recordTip)
+        m_record->setToolTip(recordTip);
+}
+
+} // namespace olbrix

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace olbrix {
+
+class TivaneCanvasLayoutPicker;
+class TivaneCanvasPill;
+class TivaneCanvasSmallButton;
+class TivaneCanvasTransportButton;
+class TivaneCanvasView;
+
+// The 52-point bar over the canvas: the brand, the layout picker, Tidy, Main's clock and plug-in
+// delay, Engage and Record. Owns no state: after every render of the canvas it reads the mix, the
+// capture controller of that render and the canvas's layout, and every click runs one of the
+// canvas's shared actions (the same as Space, Ctrl+R and Ctrl+T). Main thread only.
+class TivaneCanvasHeader final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeight = 52;
+
+    // `view` must outlive the header.
+    explicit TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent = nullptr);
+
+    TivaneCanvasLayoutPicker* layoutPicker() const { return m_picker; }
+    QAbstractButton* tidyButton() const;
+    TivaneCanvasPill* clockPill() const { return m_clock; }
+    TivaneCanvasPill* delayPill() const { return m_delay; }
+    TivaneCanvasTransportButton* engageButton() const { return m_engage; }
+    TivaneCanvasTransportButton* recordButton() const { return m_record; }
+
+private:
+    void sync();
+
+    TivaneCanvasView& m_view;
+    TivaneCanvasLayoutPicker* m_picker;
+    TivaneCanvasSmallButton* m_tidy;
+    TivaneCanvasPill* m_clock;
+    TivaneCanvasPill* m_delay;
+    TivaneCanvasTransportButton* m_engage;
+    TivaneCanvasTransportButton* m_record;
+};
+
+} // namespace olbrix

@@ -1,0 +1,110 @@
+#include "ui/canvas/header/TivaneCanvasPill.h"
+
+#include "ui/canvas/TivaneCanvasFont.h"
+#include "ui/canvas/blocks/TivaneCanvasFrame.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/palettes/TivaneCanvasPalette.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+namespace olbrix {
+
+namespace {
+
+constexpr int kPadX = 11;
+constexpr int kPadY = 5;
+constexpr int kGap = 7;
+constexpr int kDot = 6;
+
+QFont tagFont()
+{
+    return TivaneCanvasFont::mono(10.5);
+}
+
+QFont valueFont()
+{
+    return TivaneCanvasFont::mono(11);
+}
+
+} // namespace
+
+TivaneCanvasPill::TivaneCanvasPill(const QString& tag, const QColor& tint, bool showsDot, QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    set(tag, QString(), tint, showsDot);
+}
+
+void TivaneCanvasPill::set(const QString& tag, const QString& value, const QColor& tint, bool showsDot)
+{
+    if (tag == m_tag && value == m_value && tint == m_tint && showsDot == m_showsDot)
+        return;
+    m_tag = tag;
+    m_value = value;
+    m_tint = tint;
+    m_showsDot = showsDot;
+    updateGeometry();
+    update();
+}
+
+void TivaneCanvasPill::setValue(const QString& value)
+{
+    set(m_tag, value, m_tint, m_showsDot);
+}
+
+QColor TivaneCanvasPill::valueColour() const
+{
+    return m_showsDot ? TivaneCanvasPalette::label : m_tint;
+}
+
+// Everything but the value.
+int TivaneCanvasPill::fixedWidth() const
+{
+    return 2 * kPadX + (m_showsDot ? kDot + kGap : 0) + QFontMetrics(tagFont()).horizontalAdvance(m_tag) + kGap;
+}
+
+QSize TivaneCanvasPill::sizeHint() const
+{
+    const int height = std::max(QFontMetrics(tagFont()).height(), QFontMetrics(valueFont()).height());
+    return QSize(fixedWidth() + QFontMetrics(valueFont()).horizontalAdvance(m_value), height + 2 * kPadY);
+}
+
+QSize TivaneCanvasPill::minimumSizeHint() const
+{
+    const int ellipsis = QFontMetrics(valueFont()).horizontalAdvance(QStringLiteral("\u2026"));
+    return QSize(fixedWidth() + std::min(ellipsis * 3, QFontMetrics(valueFont()).horizontalAdvance(m_value)),
+        sizeHint().height());
+}
+
+void TivaneCanvasPill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    TivaneCanvasFrame::paint(painter, QRectF(rect()), 7, Tivane::raised, Tivane::lineSoft);
+
+    double x = kPadX;
+    const double middle = height() / 2.0;
+    if (m_showsDot) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_tint);
+        painter.drawEllipse(QRectF(x, middle - kDot / 2.0, kDot, kDot));
+        x += kDot + kGap;
+    }
+    const QFontMetrics tagMetrics(tagFont());
+    painter.setFont(tagFont());
+    painter.setPen(Tivane::dim);
+    const int tagWidth = tagMetrics.horizontalAdvance(m_tag);
+    painter.drawText(QRectF(x, 0, tagWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_tag);
+    x += tagWidth + kGap;
+
+    const QFontMetrics valueMetrics(valueFont());
+    const int room = std::max(0, width() - kPadX - int(x));
+    painter.setFont(valueFont());
+    painter.setPen(valueColour());
+    painter.drawText(QRectF(x, 0, room + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        valueMetrics.elidedText(m_value, Qt::ElideRight, room));
+}
+
+} // namespace olbrix

@@ -1,0 +1,83 @@
+#include "ui/canvas/inspector/TivaneCanvasInspector.h"
+
+#include "ui/canvas/TivaneCanvasView.h"
+#include "ui/canvas/blocks/TivaneCanvasHairline.h"
+#include "ui/canvas/inspector/TivaneCanvasInspectorHeader.h"
+#include "ui/palettes/TivaneCanvasPalette.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+void background(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, TivaneCanvasPalette::rail);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+TivaneCanvasInspector::TivaneCanvasInspector(TivaneCanvasView& view, QWidget* parent)
+    : QWidget(parent)
+    , m_view(view)
+    , m_header(new TivaneCanvasInspectorHeader(this))
+    , m_scroll(new QScrollArea(this))
+    , m_choice { std::nullopt, TivaneCanvasPanelChoice::OffGraph {} }
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(new TivaneCanvasHairline(false, this));
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    background(m_scroll->viewport());
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("canvasInspectorDetail"));
+    background(content);
+    m_detail = new QVBoxLayout(content);
+    m_detail->setContentsMargins(16, 14, 16, 14);
+    m_detail->setSpacing(18);
+    m_detail->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+
+    connect(m_header, &TivaneCanvasInspectorHeader::closeClicked, this,
+        [this] { m_view.setSelectedID(std::nullopt); });
+    connect(&m_view, &TivaneCanvasView::rendered, this, &TivaneCanvasInspector::sync);
+}
+
+void TivaneCanvasInspector::sync()
+{
+    const TivaneCanvasGraph& graph = m_view.graph();
+    const TivaneCanvasNode* node = graph.node(m_view.state().selectedID);
+    m_header->set(node);
+    showPanels(TivaneCanvasPanelChoice::forNode(graph, node));
+}
+
+// Another node or kind: the column starts empty for its panels; the same node keeps them.
+void TivaneCanvasInspector::showPanels(const TivaneCanvasPanelChoice& choice)
+{
+    if (!choice.samePanels(m_choice)) {
+        while (QLayoutItem* item = m_detail->takeAt(0)) {
+            if (QWidget* panel = item->widget()) {
+                panel->hide();
+                panel->deleteLater();
+            }
+            delete item;
+        }
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
+    m_choice = choice;
+}
+
+} // namespace olbrix

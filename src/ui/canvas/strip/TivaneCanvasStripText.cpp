@@ -1,0 +1,43 @@
+#include "ui/canvas/strip/TivaneCanvasStripText.h"
+
+#include "ui/canvas/header/TivaneCanvasHeaderText.h"
+#include "ui/palettes/Tivane.h"
+
+namespace olbrix::TivaneCanvasStripText {
+
+QString nodes(qint64 count)
+{
+    return QString::number(count) + QStringLiteral(" nodes");
+}
+
+QString connections(qint64 count)
+{
+    return QString::number(count) + QStringLiteral(" connections");
+}
+
+QString sampleRate(double hertz, const QLocale& locale)
+{
+    if (!(hertz > 0))
+        return QStringLiteral("\u2014 Hz");
+    return locale.toString(hertz, 'f', 0) + QStringLiteral(" Hz");
+}
+
+QString delay(double milliseconds)
+{
+    return QStringLiteral("PDC ") + TivaneCanvasHeaderText::delay(milliseconds);
+}
+
+Health health(quint64 underruns, qint64 warnedNodes)
+{
+    const QColor colour = underruns != 0 || warnedNodes != 0 ? Tivane::bad : Tivane::accent;
+    if (underruns > 0)
+        return { QString::number(underruns) + (underruns == 1 ? QStringLiteral(" underrun") : QStringLiteral(" underruns")),
+            colour };
+    if (warnedNodes < 1)
+        return { QStringLiteral("Graph clean"), colour };
+    return { QString::number(warnedNodes) + (warnedNodes == 1 ? QStringLiteral(" node") : QStringLiteral(" nodes"))
+            + QStringLiteral(" going nowhere"),
+        colour };
+}
+
+} // namespace olbrix::TivaneCanvasStripText

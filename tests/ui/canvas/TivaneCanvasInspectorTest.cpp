@@ -1,0 +1,174 @@
+#include "CanvasWorld.h"
+#include "ui/canvas/blocks/TivaneCanvasSymbolButton.h"
+#include "ui/canvas/inspector/TivaneCanvasInspector.h"
+#include "ui/canvas/inspector/TivaneCanvasInspectorHeader.h"
+#include "ui/canvas/inspector/TivaneCanvasPanelChoice.h"
+#include "ui/canvas/rail/TivaneCanvasToolRail.h"
+#include "ui/canvas/rail/TivaneCanvasToolGroupView.h"
+#include "ui/canvas/rail/TivaneCanvasToolView.h"
+#include "ui/canvas/rail/TivaneCanvasRailButtons.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/ViewWorld.h"
+
+#include <QVBoxLayout>
+
+namespace olbrix::test {
+namespace {
+
+using Choice = TivaneCanvasPanelChoice;
+
+TivaneCanvasNode node(const QString& id, TivaneCanvasKind kind)
+{
+    TivaneCanvasNode result;
+    result.id = id;
+    result.kind = std::move(kind);
+    result.glyph = QStringLiteral("glyph.") + id;
+    return result;
+}
+
+TEST(CanvasPanelChoice, ThePanelFollowsTheKind)
+{
+    const QUuid slot = QUuid::createUuid();
+    TivaneCanvasGraph graph;
+    graph.clockUID = QStringLiteral("u.usb");
+    using Kind = TivaneCanvasKind;
+    const std::vector<std::pair<TivaneCanvasNode, Choice::Panel>> cases {
+        { node("src.app.3", { Kind::Source { "app.3" } }), Choice::Source { "app.3" } },
+        { node("bus.main", { Kind::Bus { "main" } }), Choice::Bus { "main" } },
+        { node("rack.send.1", { Kind::Rack { "send.1" } }), Choice::Rack { "send.1" } },
+        { node("plug", { Kind::Plugin { "send.1", slot } }), Choice::Plugin { "send.1", slot } },
+        { node("out.u.usb", { Kind::Output { "u.usb" } }), Choice::Output { "u.usb", true } },
+        { node("out.u.phones", { Kind::Output { "u.phones" } }), Choice::Output { "u.phones", false } },
+        { node("clk", { Kind::Clock {} }), Choice::Clock {} },
+        { node("mtr", { Kind::Meter {} }), Choice::Meter {} },
+        { node("rec", { Kind::Recorder {} }), Choice::Recorder {} },
+    };
+    for (const auto& [n, panel] : cases) {
+        const Choice choice = Choice::forNode(graph, &n);
+        EXPECT_EQ(choice.panel, panel) << n.id.toStdString();
+        EXPECT_EQ(choice.look, (Choice::Look { n.id, "glyph." + n.id }));
+    }
+
+    EXPECT_EQ(Choice::forNode(graph, nullptr), (Choice { std::nullopt, Choice::OffGraph {} }));
+    // Without a clock no output is the clock.
+    graph.clockUID.reset();
+    const auto usb = node("out.u.usb", { Kind::Output { "u.usb" } });
+    EXPECT_EQ(Choice::forNode(graph, &usb).panel, Choice::Panel(Choice::Output { "u.usb", false }));
+}
+
+TEST(CanvasPanelChoice, SamePanelsMeansSameNodeAndKind)
+{
+    const Choice off { std::nullopt, Choice::OffGraph {} };
+    const Choice usb { Choice::Look { "out.u", "g" }, Choice::Output { "u", false } };
+    const Choice usbClock { Choice::Look { "out.u", "g" }, Choice::Output { "u", true } };
+    const Choice other { Choice::Look { "out.v", "g" }, Choice::Output { "v", false } };
+    EXPECT_TRUE(off.samePanels(off));
+    EXPECT_TRUE(usb.samePanels(usbClock)); // becoming the clock is a new value, not a new panel
+    EXPECT_FALSE(usb.samePanels(other));
+    EXPECT_FALSE(usb.samePanels(off));
+}
+
+class CanvasInspector : public CanvasFixture {
+protected:
+    TivaneCanvasInspector& inspector() { return *view->inspector(); }
+    TivaneCanvasInspectorHeader& header() { return *inspector().header(); }
+};
+
+TEST_F(CanvasInspector, NamesTheSelectedNodeAndItsCrossClearsTheSelection)
+{
+    auto& v = show(ChannelSelection { ChannelSelection::Output { model.world.usb } }); // in no mix
+    ASSERT_FALSE(v.state().selectedID);
+    EXPECT_EQ(header().mark(), "\u2014");
+    EXPECT_EQ(header().markColour(), Tivane::dim);
+    EXPECT_EQ(header().tileBorder(), Tivane::lineSoft);
+    EXPECT_EQ(header().title(), "Nothing selected");
+    EXPECT_EQ(header().kindLabel(), "Click a node");
+    EXPECT_FALSE(header().closeButton()->isVisible());
+    EXPECT_EQ(inspector().panelChoice(), (Choice { std::nullopt, Choice::OffGraph {} }));
+    EXPECT_EQ(v.inspectorColumn()->width(), TivaneCanvasView::kInspectorWidth);
+
+    v.setSelectedID(QStringLiteral("bus.main"));
+    settle();
+    const TivaneCanvasNode* main = v.graph().node(QStringLiteral("bus.main"));
+    ASSERT_TRUE(main);
+    EXPECT_EQ(header().title(), main->title);
+    EXPECT_EQ(header().kindLabel(), main->kindLabel);
+    EXPECT_EQ(header().mark(), main->mark);
+    EXPECT_EQ(header().markColour(), main->tint);
+    EXPECT_EQ(header().tileBorder(), main->tint);
+    EXPECT_TRUE(header().closeButton()->isVisible());
+    EXPECT_EQ(inspector().panelChoice().panel, Choice::Panel(Choice::Bus { "main" }));
+
+    QTest::mouseClick(header().closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(v.state().selectedID);
+    EXPECT_EQ(header().title(), "Nothing selected");
+    EXPECT_FALSE(header().closeButton()->isVisible());
+    EXPECT_EQ(inspector().panelChoice(), (Choice { std::nullopt, Choice::OffGraph {} }));
+}
+
+TEST_F(CanvasInspector, OnlyTheClockDeviceIsTheClock)
+{
+    const QString phones = QString::fromStdString(MixWorld::headphonesUID);
+    model.chain().setOutputs({ usbUID(), phones }, MasterChainController::mainID);
+    auto& v = show();
+    const auto isClock = [&](const QString& uid) {
+        v.setSelectedID("out." + uid);
+        settle();
+        const auto* output = std::get_if<Choice::Output>(&inspector().panelChoice().panel);
+        return output && output->uid == uid && output->isClock;
+    };
+    EXPECT_TRUE(isClock(usbUID()));
+    EXPECT_FALSE(isClock(phones));
+    model.chain().setPreferredClock(phones, MasterChainController::mainID);
+    settle();
+    EXPECT_TRUE(isClock(phones));
+    EXPECT_FALSE(isClock(usbUID()));
+
+    // A send's output while Main plays nowhere: no clock at all.
+    model.chain().addSend();
+    model.chain().setOutputs({ usbUID() }, model.chain().sends().back().id);
+    model.chain().setOutputs({}, MasterChainController::mainID);
+    settle();
+    ASSERT_FALSE(v.graph().clockUID);
+    EXPECT_FALSE(isClock(usbUID()));
+}
+
+TEST_F(CanvasInspector, PanelsOfTheSameNodeStayAndAnotherNodeStartsAfresh)
+{
+    auto& v = show();
+    v.setSelectedID(QStringLiteral("bus.main"));
+    settle();
+    auto* panel = new QWidget;
+    inspector().detailColumn()->addWidget(panel);
+    QPointer<QWidget> kept(panel);
+    model.chain().addSend(); // a render, the same node
+    settle();
+    EXPECT_TRUE(kept);
+    v.setSelectedID(QStringLiteral("rack.main"));
+    settle();
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(inspector().detailColumn()->count(), 0);
+}
+
+// The whole canvas as a user sees it, at the window's default and smallest canvas size.
+TEST_F(CanvasInspector, KeepsAPictureOfTheCanvas)
+{
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
+    model.chain().setOutputs({ speakersUID(), usbUID() }, MasterChainController::mainID);
+    for (const auto& [name, size] : std::vector<std::pair<QString, QSize>> {
+             { "canvas-frame-default.png", QSize(1030, 760) }, { "canvas-frame-minimum.png", QSize(760, 580) } }) {
+        auto& v = show(ChannelSelection { AppSource { model.world.appA } }, size);
+        if (!model.chain().isEngaged())
+            key(Qt::Key_Space);
+        v.toolRail()->groupView("INPUTS")->toolView("app")->row()->click();
+        settle();
+        run(0.5);
+        const QImage image = v.grab().toImage();
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), size);
+        EXPECT_TRUE(image.save(artifactPath(name)));
+    }
+}
+
+} // namespace
+} // namespace olbrix::test

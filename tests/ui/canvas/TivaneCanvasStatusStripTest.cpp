@@ -1,0 +1,120 @@
+#include "CanvasWorld.h"
+#include "ui/canvas/strip/TivaneCanvasHealthReadout.h"
+#include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
+#include "ui/canvas/strip/TivaneCanvasStripText.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/widgets/ElidedLabel.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <cmath>
+
+namespace olbrix::test {
+namespace {
+
+TEST(CanvasStripRules, CountsRateAndDelay)
+{
+    EXPECT_EQ(TivaneCanvasStripText::nodes(0), "0 nodes");
+    EXPECT_EQ(TivaneCanvasStripText::nodes(1), "1 nodes");
+    EXPECT_EQ(TivaneCanvasStripText::connections(1), "1 connections");
+    EXPECT_EQ(TivaneCanvasStripText::connections(12), "12 connections");
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const std::vector<std::tuple<double, QLocale, QString>> rates { { 48000, english, "48,000 Hz" },
+        { 44100, english, "44,100 Hz" }, { 48000, german, "48.000 Hz" }, { 96000.4, english, "96,000 Hz" },
+        { 0, english, "\u2014 Hz" }, { -1, english, "\u2014 Hz" }, { std::nan(""), english, "\u2014 Hz" } };
+    for (const auto& [hertz, locale, text] : rates)
+        EXPECT_EQ(TivaneCanvasStripText::sampleRate(hertz, locale), text) << hertz;
+
+    EXPECT_EQ(TivaneCanvasStripText::delay(12.34), "PDC 12.3 ms");
+    EXPECT_EQ(TivaneCanvasStripText::delay(0), "PDC 0.0 ms");
+}
+
+TEST(CanvasStripRules, HealthUnderrunsOutrankNodesGoingNowhere)
+{
+    using Health = TivaneCanvasStripText::Health;
+    const std::vector<std::tuple<quint64, qint64, Health>> cases {
+        { 1, 2, { "1 underrun", Tivane::bad } },
+        { 3, 0, { "3 underruns", Tivane::bad } },
+        { 0, 1, { "1 node going nowhere", Tivane::bad } },
+        { 0, 2, { "2 nodes going nowhere", Tivane::bad } },
+        { 0, 0, { "Graph clean", Tivane::accent } },
+        { 18446744073709551615ull, 0, { "18446744073709551615 underruns", Tivane::bad } },
+    };
+    for (const auto& [underruns, warned, health] : cases)
+        EXPECT_EQ(TivaneCanvasStripText::health(underruns, warned), health) << underruns << " " << warned;
+}
+
+class CanvasStrip : public CanvasFixture {
+protected:
+    CanvasStrip() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    TivaneCanvasStatusStrip& strip() { return *view->statusStrip(); }
+};
+
+TEST_F(CanvasStrip, CountsTheGraphAndReadsItsRate)
+{
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
+    model.chain().setOutputs({}, MasterChainController::mainID);
+    auto& v = show();
+    EXPECT_EQ(strip().nodesLabel()->text(), QString::number(v.graph().nodes.size()) + " nodes");
+    EXPECT_EQ(strip().connectionsLabel()->text(), QString::number(v.graph().edges.size()) + " connections");
+    EXPECT_GT(v.graph().edges.size(), 0u);
+    // Main plays to nothing yet: no clock, no rate.
+    EXPECT_FALSE(v.graph().clockUID);
+    EXPECT_EQ(strip().rateLabel()->text(), "\u2014 Hz");
+    EXPECT_EQ(strip().delayLabel()->text(), "PDC 0.0 ms");
+
+    model.chain().setOutputs({ speakersUID() }, MasterChainController::mainID);
+    settle();
+    EXPECT_EQ(strip().rateLabel()->text(), "48,000 Hz");
+    EXPECT_EQ(strip().nodesLabel()->text(), QString::number(v.graph().nodes.size()) + " nodes");
+}
+
+TEST_F(CanvasStrip, AnOutputUnpluggedWhileEngagedGoesNowhereOnceTheInventoryPublishes)
+{
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
+    model.chain().setOutputs({ speakersUID(), usbUID() }, MasterChainController::mainID);
+    show();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(model.chain().isEngaged()) << model.chain().statusLine().toStdString();
+    run(0.5);
+    EXPECT_EQ(strip().health()->health(), (TivaneCanvasStripText::Health { "Graph clean", Tivane::accent }));
+    EXPECT_EQ(strip().statusLabel()->fullText(), model.chain().statusLine());
+
+    ASSERT_TRUE(model.world.server().removeDevice(model.world.usb));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        const auto all = model.deviceInventory.devices();
+        return std::none_of(all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == usbUID(); });
+    }));
+    settle();
+    EXPECT_EQ(model.chain().underruns(), 0u);
+    EXPECT_EQ(strip().health()->health(), (TivaneCanvasStripText::Health { "1 node going nowhere", Tivane::bad }));
+}
+
+TEST_F(CanvasStrip, ALongStatusLineIsCutAndTheHealthStaysWhole)
+{
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
+    show();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(model.chain().isEngaged());
+    // "Added … to the mix." with a name far wider than the strip.
+    model.chain().addChannel(AppSource { model.world.appB }, QString(400, u'B'));
+    settle();
+    ElidedLabel* status = strip().statusLabel();
+    const QString full = model.chain().statusLine();
+    ASSERT_EQ(status->fullText(), full);
+    ASSERT_TRUE(full.startsWith("Added BBB"));
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral("\u2026"))) << status->text().toStdString();
+    EXPECT_TRUE(full.startsWith(status->text().chopped(1)));
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->width());
+
+    TivaneCanvasHealthReadout* health = strip().health();
+    EXPECT_EQ(health->health().text, "Graph clean");
+    EXPECT_GE(health->width(), health->sizeHint().width());
+    EXPECT_LE(health->geometry().right(), strip().width() - 14);
+    EXPECT_GT(health->x(), status->geometry().right());
+}
+
+} // namespace
+} // namespace olbrix::test
