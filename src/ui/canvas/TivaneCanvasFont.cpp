@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <cmath>
 
 namespace olbrix::TivaneCanvasFont {
 
@@ -31,6 +33,11 @@ QFont tracked(QFont font, double spacing)
 {
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return font;
+}
+
+int width(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
 } // namespace olbrix::TivaneCanvasFont

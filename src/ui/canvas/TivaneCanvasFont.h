@@ -11,5 +11,8 @@ QFont system(double points, QFont::Weight weight = QFont::Normal);
 QFont mono(double points, QFont::Weight weight = QFont::Normal);
 // `font` with `spacing` logical pixels between its letters.
 QFont tracked(QFont font, double spacing);
+// Whole logical pixels that hold `text` in `font`: a rounded advance may fall short of the text,
+// which is then cut though its width was asked for.
+int width(const QFont& font, const QString& text);
 
 } // namespace olbrix::TivaneCanvasFont

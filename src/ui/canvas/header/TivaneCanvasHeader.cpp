@@ -53,6 +53,8 @@ TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent)
     setAutoFillBackground(true);
 
     m_tidy->setToolTip(QStringLiteral("Re-run the layout and forget every node you dragged"));
+    // Short of room, only the clock's name gives way.
+    m_delay->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_engage->setObjectName(QStringLiteral("canvasEngage"));
     m_record->setObjectName(QStringLiteral("canvasRecord"));
 
@@ -64,8 +66,7 @@ TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent)
     row->addWidget(m_picker);
     row->addWidget(m_tidy);
     row->addStretch(1);
-    // Short of room, the clock's name gives way first.
-    row->addWidget(m_clock, 0);
+    row->addWidget(m_clock);
     row->addWidget(m_delay);
     row->addWidget(m_engage);
     row->addWidget(m_record);

@@ -40,7 +40,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(titleFont());
-        return QSize(metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY);
+        return QSize(TivaneCanvasFont::width(titleFont(), text()) + 2 * kPadX, metrics.height() + 2 * kPadY);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -62,19 +62,19 @@ QColor TivaneCanvasPill::valueColour() const
 // Everything but the value.
 int TivaneCanvasPill::fixedWidth() const
 {
-    return 2 * kPadX + (m_showsDot ? kDot + kGap : 0) + QFontMetrics(tagFont()).horizontalAdvance(m_tag) + kGap;
+    return 2 * kPadX + (m_showsDot ? kDot + kGap : 0) + TivaneCanvasFont::width(tagFont(), m_tag) + kGap;
 }
 
 QSize TivaneCanvasPill::sizeHint() const
 {
     const int height = std::max(QFontMetrics(tagFont()).height(), QFontMetrics(valueFont()).height());
-    return QSize(fixedWidth() + QFontMetrics(valueFont()).horizontalAdvance(m_value), height + 2 * kPadY);
+    return QSize(fixedWidth() + TivaneCanvasFont::width(valueFont(), m_value), height + 2 * kPadY);
 }
 
 QSize TivaneCanvasPill::minimumSizeHint() const
 {
-    const int ellipsis = QFontMetrics(valueFont()).horizontalAdvance(QStringLiteral("\u2026"));
-    return QSize(fixedWidth() + std::min(ellipsis * 3, QFontMetrics(valueFont()).horizontalAdvance(m_value)),
+    const int ellipsis = TivaneCanvasFont::width(valueFont(), QStringLiteral("\u2026"));
+    return QSize(fixedWidth() + std::min(ellipsis, TivaneCanvasFont::width(valueFont(), m_value)),
         sizeHint().height());
 }
 
@@ -92,10 +92,9 @@ void TivaneCanvasPill::paintEvent(QPaintEvent*)
         painter.drawEllipse(QRectF(x, middle - kDot / 2.0, kDot, kDot));
         x += kDot + kGap;
     }
-    const QFontMetrics tagMetrics(tagFont());
     painter.setFont(tagFont());
     painter.setPen(Tivane::dim);
-    const int tagWidth = tagMetrics.horizontalAdvance(m_tag);
+    const int tagWidth = TivaneCanvasFont::width(tagFont(), m_tag);
     painter.drawText(QRectF(x, 0, tagWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_tag);
     x += tagWidth + kGap;
 

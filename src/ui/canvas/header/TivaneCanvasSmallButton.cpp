@@ -34,7 +34,7 @@ TivaneCanvasSmallButton::TivaneCanvasSmallButton(const QString& title, QWidget* 
 QSize TivaneCanvasSmallButton::sizeHint() const
 {
     const QFontMetrics metrics(titleFont());
-    return QSize(metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY);
+    return QSize(TivaneCanvasFont::width(titleFont(), text()) + 2 * kPadX, metrics.height() + 2 * kPadY);
 }
 
 void TivaneCanvasSmallButton::paintEvent(QPaintEvent*)

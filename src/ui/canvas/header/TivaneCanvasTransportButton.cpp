@@ -48,7 +48,7 @@ void TivaneCanvasTransportButton::setLook(const TivaneCanvasHeaderText::Transpor
 QSize TivaneCanvasTransportButton::sizeHint() const
 {
     const QFontMetrics metrics(titleFont());
-    return QSize(2 * kPadX + kDot + kGap + metrics.horizontalAdvance(m_look.text),
+    return QSize(2 * kPadX + kDot + kGap + TivaneCanvasFont::width(titleFont(), m_look.text),
         std::max(metrics.height(), kDot) + 2 * kPadY);
 }
 

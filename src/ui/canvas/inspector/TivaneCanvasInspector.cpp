@@ -2,26 +2,14 @@
 
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasHairline.h"
+#include "ui/canvas/blocks/TivaneCanvasScroll.h"
 #include "ui/canvas/inspector/TivaneCanvasInspectorHeader.h"
-#include "ui/palettes/TivaneCanvasPalette.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace olbrix {
-
-namespace {
-
-void background(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, TivaneCanvasPalette::rail);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-} // namespace
 
 TivaneCanvasInspector::TivaneCanvasInspector(TivaneCanvasView& view, QWidget* parent)
     : QWidget(parent)
@@ -36,19 +24,13 @@ TivaneCanvasInspector::TivaneCanvasInspector(TivaneCanvasView& view, QWidget* pa
     column->addWidget(m_header);
     column->addWidget(new TivaneCanvasHairline(false, this));
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    background(m_scroll->viewport());
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("canvasInspectorDetail"));
-    background(content);
     m_detail = new QVBoxLayout(content);
     m_detail->setContentsMargins(16, 14, 16, 14);
     m_detail->setSpacing(18);
     m_detail->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_scroll->setWidget(content);
+    TivaneCanvasScroll::setUp(*m_scroll, content);
     column->addWidget(m_scroll, 1);
 
     connect(m_header, &TivaneCanvasInspectorHeader::closeClicked, this,

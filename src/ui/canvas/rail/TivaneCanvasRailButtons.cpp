@@ -95,7 +95,7 @@ void TivaneCanvasGroupButton::set(const QString& title, const QColor& tint, bool
 QSize TivaneCanvasGroupButton::sizeHint() const
 {
     const QFontMetrics metrics(groupFont());
-    const int width = m_railOpen ? 12 + 8 + 9 + metrics.horizontalAdvance(text()) + 9 + int(kChevron) : 12 + 8;
+    const int width = m_railOpen ? 12 + 8 + 9 + TivaneCanvasFont::width(groupFont(), text()) + 9 + int(kChevron) : 12 + 8;
     return QSize(width, std::max(8, metrics.height()) + 14);
 }
 
@@ -151,7 +151,7 @@ QSize TivaneCanvasToolButton::sizeHint() const
     const int box = 16 + 22;
     if (!m_railOpen)
         return QSize(box, 22 + 14);
-    return QSize(box + 9 + QFontMetrics(toolFont()).horizontalAdvance(text()) + 9 + int(kChevron), 22 + 14);
+    return QSize(box + 9 + TivaneCanvasFont::width(toolFont(), text()) + 9 + int(kChevron), 22 + 14);
 }
 
 QSize TivaneCanvasToolButton::minimumSizeHint() const
@@ -222,7 +222,7 @@ QColor TivaneCanvasChoiceButton::textColour() const
 QSize TivaneCanvasChoiceButton::sizeHint() const
 {
     const QFontMetrics metrics(choiceFont());
-    return QSize(14 + 5 + 7 + metrics.horizontalAdvance(text()), metrics.height() + 10);
+    return QSize(14 + 5 + 7 + TivaneCanvasFont::width(choiceFont(), text()), metrics.height() + 10);
 }
 
 QSize TivaneCanvasChoiceButton::minimumSizeHint() const

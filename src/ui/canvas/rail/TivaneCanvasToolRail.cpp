@@ -6,6 +6,7 @@
 #include "ui/canvas/TivaneCanvasFont.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasHairline.h"
+#include "ui/canvas/blocks/TivaneCanvasScroll.h"
 #include "ui/canvas/blocks/TivaneCanvasSymbolButton.h"
 #include "ui/canvas/board/TivaneCanvasPatching.h"
 #include "ui/canvas/rail/TivaneCanvasToolCatalog.h"
@@ -69,17 +70,11 @@ TivaneCanvasToolRail::TivaneCanvasToolRail(TivaneCanvasView& view, QWidget* pare
     column->addWidget(heading);
     column->addWidget(new TivaneCanvasHairline(false, this));
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    colour(m_scroll->viewport(), QPalette::Window, TivaneCanvasPalette::rail);
-    colour(m_content, QPalette::Window, TivaneCanvasPalette::rail);
-    m_content->setAutoFillBackground(true);
     auto* groups = new QVBoxLayout(m_content);
     groups->setContentsMargins(8, 8, 8, 8);
     groups->setSpacing(6);
     groups->addStretch(1);
-    m_scroll->setWidget(m_content);
+    TivaneCanvasScroll::setUp(*m_scroll, m_content);
     column->addWidget(m_scroll, 1);
 
     column->addWidget(m_keysLine);

@@ -35,7 +35,7 @@ void TivaneCanvasHealthReadout::set(const TivaneCanvasStripText::Health& health)
 QSize TivaneCanvasHealthReadout::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(kDot + kGap + metrics.horizontalAdvance(m_health.text), metrics.height());
+    return QSize(kDot + kGap + TivaneCanvasFont::width(font(), m_health.text), metrics.height());
 }
 
 void TivaneCanvasHealthReadout::paintEvent(QPaintEvent*)
