@@ -80,8 +80,7 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
                 chain.toggleRoute(route->channelID, route->destID);
         } else if (const auto* output = std::get_if<TivaneCanvasGraph::Link::Output>(&cut)) {
             if (const auto destination = chain.destination(output->destID))
-                chain.setOutputs(toggledOutputs(destination->outputUIDs, output->uid, false),
-                    output->destID);
+                chain.setOutputs(toggledOutputs(destination->outputUIDs, output->uid, false), output->destID);
         }
     };
     actions.requestPlugin = [this](const QString& id) { requestPlugin(id); };
@@ -206,7 +205,8 @@ void TivaneCanvasView::showEvent(QShowEvent* event)
 TivaneCanvasGraph TivaneCanvasView::buildGraph()
 {
     auto& chain = m_model.chain();
-    const auto snapshot = readTivaneCanvasSnapshot(chain, m_model.devices(), m_model.defaultOutputID(), m_capture);
+    const auto snapshot
+        = readTivaneCanvasSnapshot(chain, m_model.devices(), m_model.defaultOutputID(), m_capture);
     return TivaneCanvasGraph::build(snapshot, m_state.layout, m_state.moved);
 }
 
@@ -274,8 +274,8 @@ QString TivaneCanvasView::focusDestID() const
 
 void TivaneCanvasView::selectFromSidebar()
 {
-    setSelectedID(TivaneCanvasSelection::nodeID(
-        m_selection, m_graph, m_model.chain().channels(), m_model.devices()));
+    setSelectedID(
+        TivaneCanvasSelection::nodeID(m_selection, m_graph, m_model.chain().channels(), m_model.devices()));
 }
 
 void TivaneCanvasView::followSelection(const ChannelSelection& selection)

@@ -1,5 +1,6 @@
-#include "CanvasWorld.h"
 #include "ui/canvas/header/TivaneCanvasHeader.h"
+
+#include "CanvasWorld.h"
 #include "ui/canvas/header/TivaneCanvasHeaderText.h"
 #include "ui/canvas/header/TivaneCanvasLayoutPicker.h"
 #include "ui/canvas/header/TivaneCanvasPill.h"
@@ -38,7 +39,8 @@ TEST(CanvasHeaderRules, TransportLooks)
     glow.setAlphaF(0.13f);
     EXPECT_EQ(TivaneCanvasHeaderText::engageLook(true),
         (TransportLook { "Engaged", Tivane::accent, Tivane::accent, glow, Tivane::accent }));
-    const TransportLook off { "Engage", Tivane::dim, TivaneCanvasPalette::label, Tivane::raised, Tivane::lineSoft };
+    const TransportLook off { "Engage", Tivane::dim, TivaneCanvasPalette::label, Tivane::raised,
+        Tivane::lineSoft };
     EXPECT_EQ(TivaneCanvasHeaderText::engageLook(false), off);
     EXPECT_EQ(TivaneCanvasHeaderText::recordLook(true).text, "Recording");
     EXPECT_EQ(TivaneCanvasHeaderText::recordLook(true).dot, TivaneCanvasPalette::output);
@@ -131,7 +133,8 @@ TEST_F(CanvasHeader, PillsReadMainsDelayAndItsClockAChosenMasterIncluded)
     model.world.server().addDevice(desk);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         const auto all = model.deviceInventory.devices();
-        return std::any_of(all.begin(), all.end(), [](const AudioDeviceInfo& d) { return d.uid == "mix.desk"; });
+        return std::any_of(
+            all.begin(), all.end(), [](const AudioDeviceInfo& d) { return d.uid == "mix.desk"; });
     }));
     model.chain().setOutputs({ usbUID(), QStringLiteral("mix.desk") }, MasterChainController::mainID);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

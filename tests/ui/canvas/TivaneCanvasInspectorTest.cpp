@@ -1,14 +1,15 @@
-#include "CanvasWorld.h"
-#include "ui/canvas/blocks/TivaneCanvasSymbolButton.h"
 #include "ui/canvas/inspector/TivaneCanvasInspector.h"
+
+#include "CanvasWorld.h"
+#include "ui/ViewWorld.h"
+#include "ui/canvas/blocks/TivaneCanvasSymbolButton.h"
 #include "ui/canvas/inspector/TivaneCanvasInspectorHeader.h"
 #include "ui/canvas/inspector/TivaneCanvasPanelChoice.h"
-#include "ui/canvas/rail/TivaneCanvasToolRail.h"
-#include "ui/canvas/rail/TivaneCanvasToolGroupView.h"
-#include "ui/canvas/rail/TivaneCanvasToolView.h"
 #include "ui/canvas/rail/TivaneCanvasRailButtons.h"
+#include "ui/canvas/rail/TivaneCanvasToolGroupView.h"
+#include "ui/canvas/rail/TivaneCanvasToolRail.h"
+#include "ui/canvas/rail/TivaneCanvasToolView.h"
 #include "ui/palettes/Tivane.h"
-#include "ui/ViewWorld.h"
 
 #include <QVBoxLayout>
 
@@ -156,8 +157,9 @@ TEST_F(CanvasInspector, KeepsAPictureOfTheCanvas)
 {
     model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("A"));
     model.chain().setOutputs({ speakersUID(), usbUID() }, MasterChainController::mainID);
-    for (const auto& [name, size] : std::vector<std::pair<QString, QSize>> {
-             { "canvas-frame-default.png", QSize(1030, 760) }, { "canvas-frame-minimum.png", QSize(760, 580) } }) {
+    for (const auto& [name, size] :
+        std::vector<std::pair<QString, QSize>> { { "canvas-frame-default.png", QSize(1030, 760) },
+            { "canvas-frame-minimum.png", QSize(760, 580) } }) {
         auto& v = show(ChannelSelection { AppSource { model.world.appA } }, size);
         if (!model.chain().isEngaged())
             key(Qt::Key_Space);

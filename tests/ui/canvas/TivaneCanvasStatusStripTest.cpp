@@ -1,6 +1,7 @@
+#include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
+
 #include "CanvasWorld.h"
 #include "ui/canvas/strip/TivaneCanvasHealthReadout.h"
-#include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 #include "ui/canvas/strip/TivaneCanvasStripText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/widgets/ElidedLabel.h"
@@ -85,11 +86,13 @@ TEST_F(CanvasStrip, AnOutputUnpluggedWhileEngagedGoesNowhereOnceTheInventoryPubl
     ASSERT_TRUE(model.world.server().removeDevice(model.world.usb));
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         const auto all = model.deviceInventory.devices();
-        return std::none_of(all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == usbUID(); });
+        return std::none_of(
+            all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == usbUID(); });
     }));
     settle();
     EXPECT_EQ(model.chain().underruns(), 0u);
-    EXPECT_EQ(strip().health()->health(), (TivaneCanvasStripText::Health { "1 node going nowhere", Tivane::bad }));
+    EXPECT_EQ(
+        strip().health()->health(), (TivaneCanvasStripText::Health { "1 node going nowhere", Tivane::bad }));
 }
 
 TEST_F(CanvasStrip, ALongStatusLineIsCutAndTheHealthStaysWhole)

@@ -1,10 +1,11 @@
+#include "ui/canvas/rail/TivaneCanvasToolRail.h"
+
 #include "CanvasWorld.h"
 #include "ui/canvas/blocks/TivaneCanvasSymbolButton.h"
 #include "ui/canvas/rail/TivaneCanvasChoiceList.h"
 #include "ui/canvas/rail/TivaneCanvasRailButtons.h"
 #include "ui/canvas/rail/TivaneCanvasToolCatalog.h"
 #include "ui/canvas/rail/TivaneCanvasToolGroupView.h"
-#include "ui/canvas/rail/TivaneCanvasToolRail.h"
 #include "ui/canvas/rail/TivaneCanvasToolView.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/widgets/PluginPickerSheet.h"
@@ -53,13 +54,14 @@ TEST(CanvasToolCatalog, GroupsAndToolsInOrder)
     ASSERT_EQ(groups.size(), 4u);
     const std::vector<std::tuple<QString, QColor, QString, QStringList>> expected {
         { "INPUTS", TivaneCanvasPalette::input,
-            "Everything the system can hand us: the whole system mix, one app, or a real input.", { "sys", "app", "hw" } },
+            "Everything the system can hand us: the whole system mix, one app, or a real input.",
+            { "sys", "app", "hw" } },
         { "ROUTING", TivaneCanvasPalette::routing,
             "A send is another destination with its own chain and its own output.", { "send" } },
-        { "INSERTS", TivaneCanvasPalette::insert, "Unlimited inserts per destination. Serial order is signal order.",
-            { "fx" } },
-        { "OUTPUTS", TivaneCanvasPalette::output, "Pick more than one and OLBRIX builds the aggregate for you.",
-            { "out" } },
+        { "INSERTS", TivaneCanvasPalette::insert,
+            "Unlimited inserts per destination. Serial order is signal order.", { "fx" } },
+        { "OUTPUTS", TivaneCanvasPalette::output,
+            "Pick more than one and OLBRIX builds the aggregate for you.", { "out" } },
     };
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const auto& [id, tint, hint, tools] = expected[i];
@@ -110,7 +112,8 @@ TEST(CanvasToolCatalog, ChoicesFollowTheMixAndTheFocusedDestination)
 
     // The system mix in the mix: the tool takes it out; nothing anywhere: empty lists.
     input.sourceKinds.push_back(SystemMixSource {});
-    EXPECT_EQ(toolOf(tivaneCanvasToolCatalog(input), "sys").action, TivaneCanvasAction(Act::RemoveChannel { "sys" }));
+    EXPECT_EQ(toolOf(tivaneCanvasToolCatalog(input), "sys").action,
+        TivaneCanvasAction(Act::RemoveChannel { "sys" }));
     const auto empty = tivaneCanvasToolCatalog(TivaneCanvasCatalogInput { {}, "main", {}, {}, {}, {} });
     EXPECT_TRUE(toolOf(empty, "app").choices.empty());
     EXPECT_TRUE(toolOf(empty, "hw").choices.empty());
@@ -223,7 +226,8 @@ TEST_F(CanvasRail, CollapsingAndClosingAGroupKeepTheOpenTool)
     click(rail().collapseButton());
     EXPECT_TRUE(listShown("app"));
     EXPECT_EQ(rail().keySummary()->text(),
-        "Space Engage \u00B7 Ctrl+R Record \u00B7 Ctrl+T Tidy \u00B7 Del remove \u00B7 wire \u00D7 cut \u00B7 + splice AU");
+        "Space Engage \u00B7 Ctrl+R Record \u00B7 Ctrl+T Tidy \u00B7 Del remove \u00B7 wire \u00D7 cut "
+        "\u00B7 + splice AU");
     EXPECT_TRUE(rail().keySummary()->isVisible());
 
     // Collapsed, a box without an action picks the list to show once the rail opens.
@@ -292,7 +296,8 @@ TEST_F(CanvasRail, OutputEntriesEditMainOrTheSelectedSendAndTheSendIsHeardThere)
     ASSERT_EQ(model.chain().destination(MasterChainController::mainID)->outputUIDs, speakers);
     EXPECT_TRUE(choice("out", "out." + speakersUID())->choice().isOn);
     click(choice("out", "out." + usbUID()));
-    EXPECT_EQ(model.chain().destination(MasterChainController::mainID)->outputUIDs, speakers + QStringList { usbUID() });
+    EXPECT_EQ(model.chain().destination(MasterChainController::mainID)->outputUIDs,
+        speakers + QStringList { usbUID() });
     EXPECT_TRUE(choice("out", "out." + usbUID())->choice().isOn);
     click(choice("out", "out." + usbUID()));
     EXPECT_EQ(model.chain().destination(MasterChainController::mainID)->outputUIDs, speakers);
@@ -334,12 +339,14 @@ TEST_F(CanvasRail, AProcessListedTwiceShowsOnceAndTheListFollowsItsOrder)
     show();
     clickTool("app");
     auto* first = choice("app", appID(two[0].id));
-    ASSERT_EQ(tool("app")->list()->buttons(), (QList<TivaneCanvasChoiceButton*> { first, choice("app", appID(two[1].id)) }));
+    ASSERT_EQ(tool("app")->list()->buttons(),
+        (QList<TivaneCanvasChoiceButton*> { first, choice("app", appID(two[1].id)) }));
 
     model.rail = QList<AudioProcessInfo> { two[1], two[0] };
     view->scheduleRender();
     settle();
-    EXPECT_EQ(tool("app")->list()->buttons(), (QList<TivaneCanvasChoiceButton*> { choice("app", appID(two[1].id)), first }));
+    EXPECT_EQ(tool("app")->list()->buttons(),
+        (QList<TivaneCanvasChoiceButton*> { choice("app", appID(two[1].id)), first }));
     model.rail = QList<AudioProcessInfo> { two[1] };
     view->scheduleRender();
     settle();

@@ -5,8 +5,8 @@
 
 namespace olbrix::TivaneCanvasFrame {
 
-void paint(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
-    const QColor& border, double borderWidth)
+void paint(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& border,
+    double borderWidth)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -40,7 +40,8 @@ QSize TivaneCanvasBrand::sizeHint() const
 {
     const QFontMetrics name(nameFont());
     const QFontMetrics product(productFont());
-    const int words = std::max(TivaneCanvasFont::width(nameFont(), kName), TivaneCanvasFont::width(productFont(), kProduct));
+    const int words = std::max(
+        TivaneCanvasFont::width(nameFont(), kName), TivaneCanvasFont::width(productFont(), kProduct));
     return QSize(kTile + kGap + words, std::max(kTile, name.height() + product.height()));
 }
 

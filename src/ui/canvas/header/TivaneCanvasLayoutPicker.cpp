@@ -49,7 +49,8 @@ protected:
     {
         QPainter painter(this);
         if (isChecked() || hasFocus())
-            TivaneCanvasFrame::paint(painter, QRectF(rect()), 6, isChecked() ? Tivane::lineSoft : Qt::transparent,
+            TivaneCanvasFrame::paint(painter, QRectF(rect()), 6,
+                isChecked() ? Tivane::lineSoft : Qt::transparent,
                 hasFocus() ? Tivane::accent : Qt::transparent);
         painter.setFont(titleFont());
         painter.setPen(isChecked() ? QColor(Qt::white) : Tivane::dim);

@@ -41,7 +41,8 @@ void TivaneCanvasSmallButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QColor border = hasFocus() ? Tivane::accent : Tivane::lineSoft;
-    TivaneCanvasFrame::paint(painter, QRectF(rect()), 7, isDown() ? Tivane::lineSoft : Tivane::raised, border);
+    TivaneCanvasFrame::paint(
+        painter, QRectF(rect()), 7, isDown() ? Tivane::lineSoft : Tivane::raised, border);
     painter.setFont(titleFont());
     painter.setPen(TivaneCanvasPalette::label);
     painter.drawText(rect(), Qt::AlignCenter, text());

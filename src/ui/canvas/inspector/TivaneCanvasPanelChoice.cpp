@@ -5,7 +5,8 @@
 
 namespace olbrix {
 
-TivaneCanvasPanelChoice TivaneCanvasPanelChoice::forNode(const TivaneCanvasGraph& graph, const TivaneCanvasNode* node)
+TivaneCanvasPanelChoice TivaneCanvasPanelChoice::forNode(
+    const TivaneCanvasGraph& graph, const TivaneCanvasNode* node)
 {
     if (!node)
         return { std::nullopt, OffGraph {} };
@@ -15,7 +16,9 @@ TivaneCanvasPanelChoice TivaneCanvasPanelChoice::forNode(const TivaneCanvasGraph
             [](const Kind::Source& source) -> Panel { return Source { source.channelID }; },
             [](const Kind::Bus& bus) -> Panel { return Bus { bus.destID }; },
             [](const Kind::Rack& rack) -> Panel { return Rack { rack.destID }; },
-            [](const Kind::Plugin& plugin) -> Panel { return Plugin { plugin.destID, plugin.slotID }; },
+            [](const Kind::Plugin& plugin) -> Panel {
+                return Plugin { plugin.destID, plugin.slotID };
+            },
             [&graph](const Kind::Output& output) -> Panel {
                 return Output { output.uid, graph.clockUID.has_value() && *graph.clockUID == output.uid };
             },

@@ -48,7 +48,8 @@ QColor withAlpha(QColor colour, double alpha)
 
 void chevron(QPainter& painter, double right, double middle, const QString& symbol)
 {
-    Symbols::paint(painter, QRectF(right - kChevron, middle - kChevron / 2, kChevron, kChevron), symbol, Tivane::dim);
+    Symbols::paint(
+        painter, QRectF(right - kChevron, middle - kChevron / 2, kChevron, kChevron), symbol, Tivane::dim);
 }
 
 void focusRing(QPainter& painter, const QWidget& widget)
@@ -95,7 +96,8 @@ void TivaneCanvasGroupButton::set(const QString& title, const QColor& tint, bool
 QSize TivaneCanvasGroupButton::sizeHint() const
 {
     const QFontMetrics metrics(groupFont());
-    const int width = m_railOpen ? 12 + 8 + 9 + TivaneCanvasFont::width(groupFont(), text()) + 9 + int(kChevron) : 12 + 8;
+    const int width
+        = m_railOpen ? 12 + 8 + 9 + TivaneCanvasFont::width(groupFont(), text()) + 9 + int(kChevron) : 12 + 8;
     return QSize(width, std::max(8, metrics.height()) + 14);
 }
 
@@ -113,8 +115,8 @@ void TivaneCanvasGroupButton::paintEvent(QPaintEvent*)
     if (m_railOpen) {
         painter.setFont(groupFont());
         painter.setPen(kGroupTitle);
-        painter.drawText(QRect(6 + 8 + 9, 0, width() - 6 - 8 - 9 - 6, height()), Qt::AlignLeft | Qt::AlignVCenter,
-            text());
+        painter.drawText(
+            QRect(6 + 8 + 9, 0, width() - 6 - 8 - 9 - 6, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
         chevron(painter, width() - 6, middle,
             m_groupOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     }
@@ -129,7 +131,8 @@ TivaneCanvasToolButton::TivaneCanvasToolButton(QWidget* parent)
     setUp(*this);
 }
 
-void TivaneCanvasToolButton::set(const TivaneCanvasTool& tool, const QColor& tint, bool expanded, bool railOpen)
+void TivaneCanvasToolButton::set(
+    const TivaneCanvasTool& tool, const QColor& tint, bool expanded, bool railOpen)
 {
     const bool hasChoices = !tool.choices.empty();
     if (tool.label == text() && tool.mark == m_mark && tint == m_tint && expanded == m_expanded
@@ -163,7 +166,8 @@ void TivaneCanvasToolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    TivaneCanvasFrame::paint(painter, QRectF(rect()), 7, m_expanded ? TivaneCanvasPalette::tileOn : TivaneCanvasPalette::tile,
+    TivaneCanvasFrame::paint(painter, QRectF(rect()), 7,
+        m_expanded ? TivaneCanvasPalette::tileOn : TivaneCanvasPalette::tile,
         hasFocus() ? Tivane::accent : (m_expanded ? withAlpha(m_tint, 0.33) : kToolBorder));
     const double middle = height() / 2.0;
     const QRectF box(8, middle - 11, 22, 22);

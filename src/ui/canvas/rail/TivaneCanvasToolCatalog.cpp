@@ -38,16 +38,18 @@ TivaneCanvasToolGroup inputs(const TivaneCanvasCatalogInput& input)
                   : TivaneCanvasAction(Act::AddChannel { SystemMixSource {}, QStringLiteral("System Mix") }),
         {} };
 
-    TivaneCanvasTool app { QStringLiteral("app"), QStringLiteral("AP"), QStringLiteral("App Source"), std::nullopt, {} };
+    TivaneCanvasTool app { QStringLiteral("app"), QStringLiteral("AP"), QStringLiteral("App Source"),
+        std::nullopt, {} };
     for (const auto& entry : input.apps)
         app.choices.push_back(sourceChoice(input, AppSource { entry.process.id }, entry.name,
             QStringLiteral("pid ") + QString::number(entry.process.pid), Act::AddApp { entry.process.id }));
 
-    TivaneCanvasTool hw { QStringLiteral("hw"), QStringLiteral("HW"), QStringLiteral("Hardware In"), std::nullopt, {} };
+    TivaneCanvasTool hw { QStringLiteral("hw"), QStringLiteral("HW"), QStringLiteral("Hardware In"),
+        std::nullopt, {} };
     for (const auto& device : input.inputDevices) {
         const SourceKind kind = InputDeviceSource { device.id };
-        hw.choices.push_back(
-            sourceChoice(input, kind, device.name, device.channelSummary(), Act::AddChannel { kind, device.name }));
+        hw.choices.push_back(sourceChoice(
+            input, kind, device.name, device.channelSummary(), Act::AddChannel { kind, device.name }));
     }
 
     return { QStringLiteral("INPUTS"), TivaneCanvasPalette::input,
@@ -72,8 +74,8 @@ TivaneCanvasToolGroup inserts(const TivaneCanvasCatalogInput& input)
 
 TivaneCanvasToolGroup outputs(const TivaneCanvasCatalogInput& input)
 {
-    TivaneCanvasTool out { QStringLiteral("out"), QStringLiteral("OUT"), QStringLiteral("Output Device"), std::nullopt,
-        {} };
+    TivaneCanvasTool out { QStringLiteral("out"), QStringLiteral("OUT"), QStringLiteral("Output Device"),
+        std::nullopt, {} };
     for (const auto& device : input.outputDevices) {
         const bool on = input.focusOutputs.contains(device.uid);
         out.choices.push_back({ QStringLiteral("out.") + device.uid, device.name,

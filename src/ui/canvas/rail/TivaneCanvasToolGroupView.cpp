@@ -30,8 +30,8 @@ TivaneCanvasToolGroupView::TivaneCanvasToolGroupView(QWidget* parent)
     connect(m_header, &QAbstractButton::clicked, this, [this] { emit headerClicked(m_group.id); });
 }
 
-void TivaneCanvasToolGroupView::set(const TivaneCanvasToolGroup& group, bool groupOpen, bool railOpen,
-    const std::optional<QString>& openTool)
+void TivaneCanvasToolGroupView::set(
+    const TivaneCanvasToolGroup& group, bool groupOpen, bool railOpen, const std::optional<QString>& openTool)
 {
     m_group = group;
     if (objectName() != group.id)
@@ -47,7 +47,8 @@ void TivaneCanvasToolGroupView::set(const TivaneCanvasToolGroup& group, bool gro
             view = new TivaneCanvasToolView(this);
             m_tools.insert(tool.id, view);
             connect(view, &TivaneCanvasToolView::rowClicked, this, &TivaneCanvasToolGroupView::toolClicked);
-            connect(view, &TivaneCanvasToolView::choiceClicked, this, &TivaneCanvasToolGroupView::choiceClicked);
+            connect(
+                view, &TivaneCanvasToolView::choiceClicked, this, &TivaneCanvasToolGroupView::choiceClicked);
         }
         // Only the open rail shows a tool's list.
         view->set(tool, group.tint, railOpen && openTool == tool.id, railOpen);

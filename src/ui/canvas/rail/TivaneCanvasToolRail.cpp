@@ -43,8 +43,9 @@ TivaneCanvasToolRail::TivaneCanvasToolRail(TivaneCanvasView& view, QWidget* pare
     , m_content(new QWidget)
     , m_keysLine(new TivaneCanvasHairline(false, this))
     , m_keys(new QLabel(
-          QStringLiteral("Space Engage \u00B7 Ctrl+R Record \u00B7 Ctrl+T Tidy \u00B7 Del remove \u00B7 wire \u00D7 cut "
-                         "\u00B7 + splice AU"),
+          QStringLiteral(
+              "Space Engage \u00B7 Ctrl+R Record \u00B7 Ctrl+T Tidy \u00B7 Del remove \u00B7 wire \u00D7 cut "
+              "\u00B7 + splice AU"),
           this))
 {
     setObjectName(QStringLiteral("canvasToolRail"));
@@ -105,9 +106,11 @@ void TivaneCanvasToolRail::sync()
             view = new TivaneCanvasToolGroupView(m_content);
             m_groupViews.insert(group.id, view);
             column->insertWidget(int(i), view);
-            connect(view, &TivaneCanvasToolGroupView::headerClicked, this, &TivaneCanvasToolRail::toggleGroup);
+            connect(
+                view, &TivaneCanvasToolGroupView::headerClicked, this, &TivaneCanvasToolRail::toggleGroup);
             connect(view, &TivaneCanvasToolGroupView::toolClicked, this, &TivaneCanvasToolRail::clickTool);
-            connect(view, &TivaneCanvasToolGroupView::choiceClicked, this, &TivaneCanvasToolRail::clickChoice);
+            connect(
+                view, &TivaneCanvasToolGroupView::choiceClicked, this, &TivaneCanvasToolRail::clickChoice);
         }
         view->set(group, state.openGroups.contains(group.id), open, state.openTool);
     }
@@ -152,8 +155,8 @@ void TivaneCanvasToolRail::clickTool(const QString& toolID)
     const TivaneCanvasState& state = m_view.state();
     // Collapsed, nothing counts as expanded: a click picks the list to show once it opens.
     const bool expanded = state.paletteOpen && state.openTool == toolID;
-    m_view.setRailState(state.paletteOpen, state.openGroups,
-        expanded ? std::nullopt : std::optional<QString>(toolID));
+    m_view.setRailState(
+        state.paletteOpen, state.openGroups, expanded ? std::nullopt : std::optional<QString>(toolID));
 }
 
 void TivaneCanvasToolRail::clickChoice(const QString& toolID, const QString& choiceID)
@@ -187,8 +190,9 @@ void TivaneCanvasToolRail::perform(const TivaneCanvasAction& action)
                    [&](const Act::RequestPlugin& request) { m_view.requestPlugin(request.destID); },
                    [&](const Act::ToggleOutput& toggle) {
                        const auto destination = chain.destination(toggle.destID);
-                       chain.setOutputs(TivaneCanvasPatching::toggledOutput(
-                                            destination ? destination->outputUIDs : QStringList(), toggle.uid),
+                       chain.setOutputs(
+                           TivaneCanvasPatching::toggledOutput(
+                               destination ? destination->outputUIDs : QStringList(), toggle.uid),
                            toggle.destID);
                    },
                },

@@ -44,8 +44,8 @@ struct ToggleOutput {
 } // namespace TivaneCanvasToolAction
 
 using TivaneCanvasAction = std::variant<TivaneCanvasToolAction::AddChannel, TivaneCanvasToolAction::AddApp,
-    TivaneCanvasToolAction::RemoveChannel, TivaneCanvasToolAction::AddSend, TivaneCanvasToolAction::RequestPlugin,
-    TivaneCanvasToolAction::ToggleOutput>;
+    TivaneCanvasToolAction::RemoveChannel, TivaneCanvasToolAction::AddSend,
+    TivaneCanvasToolAction::RequestPlugin, TivaneCanvasToolAction::ToggleOutput>;
 
 // One entry of a tool's list; `id` is unique within its tool.
 struct TivaneCanvasChoice {

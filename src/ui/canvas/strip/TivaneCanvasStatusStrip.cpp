@@ -18,8 +18,7 @@ namespace olbrix {
 
 namespace {
 
-template <typename Label>
-Label* styled(Label* label, const QColor& colour)
+template <typename Label> Label* styled(Label* label, const QColor& colour)
 {
     label->setFont(TivaneCanvasFont::mono(10));
     label->setTextFormat(Qt::PlainText);
