@@ -11,6 +11,7 @@
 #include "ui/canvas/rail/TivaneCanvasToolView.h"
 #include "ui/palettes/Tivane.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace olbrix::test {
@@ -146,6 +147,8 @@ TEST_F(CanvasInspector, PanelsOfTheSameNodeStayAndAnotherNodeStartsAfresh)
     model.chain().addSend(); // a render, the same node
     settle();
     EXPECT_TRUE(kept);
+    // Panels span the column inside its 16-point margins.
+    EXPECT_EQ(panel->width(), inspector().scrollArea()->viewport()->width() - 32);
     v.setSelectedID(QStringLiteral("rack.main"));
     settle();
     EXPECT_FALSE(kept);

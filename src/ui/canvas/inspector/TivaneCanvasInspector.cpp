@@ -29,7 +29,8 @@ TivaneCanvasInspector::TivaneCanvasInspector(TivaneCanvasView& view, QWidget* pa
     m_detail = new QVBoxLayout(content);
     m_detail->setContentsMargins(16, 14, 16, 14);
     m_detail->setSpacing(18);
-    m_detail->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Panels take the column's whole width and sit at its top.
+    m_detail->setAlignment(Qt::AlignTop);
     TivaneCanvasScroll::setUp(*m_scroll, content);
     column->addWidget(m_scroll, 1);
 
