@@ -84,6 +84,13 @@ void MasterChainController::applyPresetListing(ChainPresetStore::Listing listing
         emit presetNamesChanged();
     }
     if (m_presetListing.unreadable != m_unreadablePresets) {
+        // Said once per file: the recall menu lists presets only, so the log tells why one is missing.
+        for (const auto& file : m_presetListing.unreadable) {
+            if (std::find(m_unreadablePresets.begin(), m_unreadablePresets.end(), file) == m_unreadablePresets.end())
+                m_logger.error(QStringLiteral("preset file “%1” unreadable: %2")
+                                   .arg(file.fileName, file.reason)
+                                   .toStdString());
+        }
         m_unreadablePresets = m_presetListing.unreadable;
         emit unreadablePresetsChanged();
     }

@@ -1,6 +1,7 @@
 #include "support/MixFixture.h"
 
 #include "platform/dispatch/MainPump.h"
+#include "platform/oslog/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,12 +55,25 @@ TEST_F(Model, AHostilePresetsFolderNeitherHangsNorStopsStartUp)
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(100 * 1024 * 1024));
     huge.close();
 
+    oslog::LogCapture log("chain");
     MasterChainController fresh(*permission);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return fresh.unreadablePresets().size() == 3; }));
     EXPECT_EQ(fresh.presetNames(), QStringList { "Good" });
     EXPECT_EQ(fresh.unreadablePresets()[0], (ChainPresetStore::Unreadable { "huge.json", "larger than 8 MiB" }));
     EXPECT_EQ(fresh.unreadablePresets()[1], (ChainPresetStore::Unreadable { "x.json", "not a regular file" }));
     EXPECT_EQ(fresh.unreadablePresets()[2], (ChainPresetStore::Unreadable { "zero.json", "not a regular file" }));
+    // Logged once each, though the folder is listed again after a save.
+    ASSERT_EQ(::mkfifo(folder.filePath("w.json").toLocal8Bit().constData(), 0644), 0);
+    fresh.savePreset("Good");
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return fresh.unreadablePresets().size() == 4; }));
+    std::vector<std::string> said;
+    for (const auto& line : log.lines())
+        if (line.level == oslog::Level::error)
+            said.push_back(line.message);
+    EXPECT_EQ(said, (std::vector<std::string> { "preset file “huge.json” unreadable: larger than 8 MiB",
+                        "preset file “x.json” unreadable: not a regular file",
+                        "preset file “zero.json” unreadable: not a regular file",
+                        "preset file “w.json” unreadable: not a regular file" }));
     folder.removeRecursively();
 }
 
