@@ -58,8 +58,16 @@ function(olbrix_test_executable name folder labels)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES
-      LABELS "${labels}"
-      TIMEOUT 600
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OLBRIX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    TEST_LIST ${name}_TESTS
+    PROPERTIES TIMEOUT 600)
+  # Discovery flattens list-valued properties (two labels came out as LABELS "audio" plus a stray
+  # property "e2e"), so the lists are set by a script ctest runs after the discovered tests exist.
+  set(properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    LABELS [==[${labels}]==]\n"
+    "    ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;OLBRIX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
 endfunction()

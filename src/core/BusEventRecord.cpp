@@ -24,7 +24,10 @@ BusEventRecord BusEventRecord::fromJson(const QJsonObject& object)
     if (!std::isfinite(seconds) || std::fabs(seconds) > 9.0e15)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, QStringLiteral("at"),
             QStringLiteral("date out of range"));
-    const auto milliseconds = static_cast<qint64>(std::llround(seconds * 1000.0));
+    // Whole milliseconds, cut rather than rounded (…05.9996 is …05.999, not …06.000); the
+    // microsecond step first absorbs the double's own error, so a stored .123 stays .123.
+    const auto microseconds = static_cast<qint64>(std::llround(seconds * 1.0e6));
+    const qint64 milliseconds = microseconds / 1000 - (microseconds % 1000 < 0 ? 1 : 0);
     return BusEventRecord {
         QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc()),
         BusEvent::fromJson(requireObject(object, QStringLiteral("event"), {}), QStringLiteral("event")),

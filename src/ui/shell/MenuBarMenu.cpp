@@ -69,15 +69,19 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
         QStringLiteral("Every effect plug-in OLBRIX can host, from any maker"));
     addWindowItem(QStringLiteral("V1 Erede…"), QStringLiteral("probe"), QString());
     m_quit = addAction(QStringLiteral("Quit OLBRIX"));
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
 
-    connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &MenuBarMenu::sync);
-    connect(&m_model.processInventory(), &ProcessInventory::processesChanged, this, &MenuBarMenu::sync);
-    connect(&chain, &MasterChainController::isEngagedChanged, this, &MenuBarMenu::sync);
-    connect(&chain, &MasterChainController::statusLineChanged, this, &MenuBarMenu::sync);
+    // Each part follows only its own sources: counting the applications sorts the whole list, which
+    // a stream of MIDI events must not repeat.
+    connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &MenuBarMenu::syncInventory);
+    connect(&m_model.processInventory(), &ProcessInventory::processesChanged, this,
+        &MenuBarMenu::syncInventory);
+    connect(&chain, &MasterChainController::isEngagedChanged, this, &MenuBarMenu::syncMix);
+    connect(&chain, &MasterChainController::statusLineChanged, this, &MenuBarMenu::syncMix);
     for (auto signal : { &MidiControlService::isListeningChanged, &MidiControlService::statusLineChanged,
              &MidiControlService::eventCountChanged, &MidiControlService::lastEventTextChanged })
-        connect(&midi, signal, this, &MenuBarMenu::sync);
+        connect(&midi, signal, this, &MenuBarMenu::syncMidi);
     // Which applications count can change without an inventory publication.
     connect(this, &QMenu::aboutToShow, this, &MenuBarMenu::sync);
     sync();
@@ -97,19 +101,33 @@ QAction* MenuBarMenu::addWindowItem(const QString& text, const QString& windowID
 
 void MenuBarMenu::sync()
 {
-    MasterChainController& chain = m_model.chain();
-    MidiControlService& midi = m_model.midi();
-    const bool engaged = chain.isEngaged();
+    syncInventory();
+    syncMix();
+    syncMidi();
+}
 
+void MenuBarMenu::syncInventory()
+{
     m_inventory->setText(QStringLiteral("%1 devices · %2 apps")
                              .arg(m_model.deviceInventory().devices().size())
                              .arg(m_model.railProcesses().size()));
+}
+
+void MenuBarMenu::syncMix()
+{
+    MasterChainController& chain = m_model.chain();
+    const bool engaged = chain.isEngaged();
     // Menus show no coloured text everywhere; the dot carries the green of the engaged state.
     m_mixState->setText(engaged ? QStringLiteral("Engaged · ") + chain.statusLine() : QStringLiteral("Idle"));
     m_mixState->setIcon(engaged ? QIcon(dotSymbol(8, Tivane::accent)) : QIcon());
     m_engage->setText(engaged ? QStringLiteral("Disengage Mix") : QStringLiteral("Engage Mix"));
     m_engage->setToolTip(engaged ? QStringLiteral("Stop re-emitting through the mix")
                                  : QStringLiteral("Run audio through Main + Sends"));
+}
+
+void MenuBarMenu::syncMidi()
+{
+    MidiControlService& midi = m_model.midi();
     {
         const QSignalBlocker blocker(m_midi);
         m_midi->setChecked(midi.isListening());

@@ -36,6 +36,9 @@ public:
     void sync();
 
 private:
+    void syncInventory();
+    void syncMix();
+    void syncMidi();
     QAction* addWindowItem(const QString& text, const QString& windowID, const QString& toolTip);
 
     AppModel& m_model;

@@ -59,6 +59,8 @@ std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options
     shell->m_presenter = std::make_unique<DesktopPresenter>(desktop);
     installPresenter(shell->m_presenter.get());
 
+    // Every window, tool windows and editors included, carries the application's icon.
+    QApplication::setWindowIcon(applicationIcon());
     shell->buildScenes(options.useTray.value_or(QSystemTrayIcon::isSystemTrayAvailable()));
     shell->openWindow(QStringLiteral("main"));
     connect(shell->m_instance.get(), &SingleInstance::activationRequested, shell.get(),
@@ -96,16 +98,31 @@ void ShellApplication::buildScenes(bool useTray)
 {
     m_windows = std::make_unique<WindowRegistry>();
     m_menu = std::make_unique<MenuBarMenu>(*m_model, [this](const QString& id) { openWindow(id); });
-    m_windows->setFactory(QStringLiteral("main"), [this] { return makeMainWindow(); });
-    m_windows->setFactory(QStringLiteral("capture"), [this] { return makeCaptureWindow(*m_views); });
-    m_windows->setFactory(QStringLiteral("probe"), [this] { return makeProbeWindow(*m_views); });
-    m_windows->setFactory(QStringLiteral("pianoroll"), [] { return makePianoRollWindow(); });
-    m_windows->setFactory(QStringLiteral("plugins"), [] { return makePluginBrowserWindow(); });
+    // Ctrl+Q quits from any of the application's windows, as the menu's Quit does.
+    const auto quitting = [this](WindowRegistry::Factory factory) -> WindowRegistry::Factory {
+        return [this, factory] {
+            QWidget* window = factory();
+            if (window)
+                window->addAction(m_menu->quitItem());
+            return window;
+        };
+    };
+    m_windows->setFactory(QStringLiteral("main"), quitting([this] { return makeMainWindow(); }));
+    m_windows->setFactory(QStringLiteral("capture"), quitting([this] { return makeCaptureWindow(*m_views); }));
+    m_windows->setFactory(QStringLiteral("probe"), quitting([this] { return makeProbeWindow(*m_views); }));
+    m_windows->setFactory(QStringLiteral("pianoroll"), quitting([] { return makePianoRollWindow(); }));
+    m_windows->setFactory(QStringLiteral("plugins"), quitting([] { return makePluginBrowserWindow(); }));
 
     if (useTray) {
         m_tray = new QSystemTrayIcon(waveformIcon());
         m_tray->setToolTip(QString::fromUtf8(kApplicationName));
         m_tray->setContextMenu(m_menu.get());
+        // A left click brings the main window forward (the desktop's custom); the menu stays on the
+        // right button.
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                openWindow(QStringLiteral("main"));
+        });
         m_tray->show();
     }
     // Without a tray the menu is the only way to quit; with one, closing every window must not.

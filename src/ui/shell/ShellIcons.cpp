@@ -22,6 +22,12 @@ QIcon waveformIcon()
     return QIcon(QStringLiteral(":/shell/waveform.svg"));
 }
 
+QIcon applicationIcon()
+{
+    registerShellResources();
+    return QIcon(QStringLiteral(":/shell/olbrix.svg"));
+}
+
 QPixmap dashedApplicationSymbol(int size, const QColor& color)
 {
     QPixmap pixmap(size, size);

@@ -1,5 +1,9 @@
 #include "ui/shell/WindowRegistry.h"
 
+#include "ui/shell/WindowFit.h"
+
+#include <QScreen>
+
 namespace olbrix {
 
 WindowRegistry::~WindowRegistry()
@@ -34,7 +38,10 @@ QWidget* WindowRegistry::open(const QString& id)
         w->setWindowTitle(QString::fromUtf8(desc->title));
         if (!desc->minimumSize.isEmpty())
             w->setMinimumSize(desc->minimumSize);
-        w->resize(desc->defaultSize);
+        // A scaled desktop can leave less room than the default size asks for.
+        const QScreen* screen = w->screen();
+        w->resize(fittedWindowSize(
+            desc->defaultSize, desc->minimumSize, screen ? screen->availableGeometry() : QRect()));
         m_windows.insert(id, w);
     }
     if (w->isMinimized())

@@ -2,13 +2,18 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <string_view>
 #include <gtest/gtest.h>
 
-// Widget tests run on the offscreen platform unless the caller chose another.
+// Widget tests run on the offscreen platform unless the caller chose another, on a screen of a
+// common desktop's size rather than the platform's own 800 × 600, where windows open at the sizes
+// they ask for.
 int main(int argc, char** argv)
 {
     olbrix::test::isolateUserFolders();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string_view(platform) == "offscreen")
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OLBRIX_TEST_SCREENS "/desktop.json", 1);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX-test"));
     QCoreApplication::setApplicationName(QStringLiteral("OLBRIX-test"));

@@ -3,6 +3,8 @@
 #include "ShellFixture.h"
 #include "app/midi/MidiControlService.h"
 #include "audio/DeviceInventory.h"
+#include "audio/ProcessInventory.h"
+#include "platform/workspace/Workspace.h"
 #include "ui/shell/WindowRegistry.h"
 
 #include <QApplication>
@@ -152,6 +154,48 @@ TEST(MenuBarTrayTest, WithATrayTheMenuLeavesTheMenuBarAndItsShortcutsStayOnTheWi
     dispatch::drainMain();
     QSettings().clear();
     QApplication::setQuitOnLastWindowClosed(true);
+}
+
+} // namespace
+} // namespace olbrix
+
+namespace olbrix {
+namespace {
+
+class MenuBarMenuFollowTest : public test::ShellFixture {
+protected:
+    void SetUp() override { start(); }
+};
+
+// Counting the applications sorts the whole list: a MIDI event must not redo it, but opening the
+// menu still shows the count of the moment.
+TEST_F(MenuBarMenuFollowTest, AMidiEventLeavesTheApplicationCountAlone)
+{
+    world.server().spawnProcess({ 5200, "org.example.quiet", "Quiet", hal::SilenceSignal {}, 0, false, false });
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        for (const AudioProcessInfo& p : shell->model().processInventory().processes())
+            if (p.pid == 5200)
+                return true;
+        return false;
+    }));
+    const QString before = shell->menu().inventoryItem()->text();
+    const auto quiet = workspace::Workspace::shared().runningApplication(5200);
+    // The quiet process's application leaves the desktop's list (or joins it) without any
+    // inventory publication.
+    if (quiet)
+        workspace::Workspace::shared().unregisterApplication(5200);
+    else
+        workspace::Workspace::shared().registerApplication(
+            { 5200, QStringLiteral("org.example.quiet"), QStringLiteral("Quiet"), QString() });
+    const int apps = int(shell->model().railProcesses().size());
+    ASSERT_NE(before, QStringLiteral("4 devices · %1 apps").arg(apps));
+
+    emit shell->model().midi().eventCountChanged();
+    emit shell->model().midi().lastEventTextChanged();
+    EXPECT_EQ(shell->menu().inventoryItem()->text(), before);
+
+    emit shell->menu().aboutToShow();
+    EXPECT_EQ(shell->menu().inventoryItem()->text(), QStringLiteral("4 devices · %1 apps").arg(apps));
 }
 
 } // namespace

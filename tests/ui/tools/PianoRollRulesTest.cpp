@@ -2,6 +2,9 @@
 #include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 
+#include "core/BusEventRecord.h"
+
+#include <QJsonObject>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -151,6 +154,30 @@ TEST(PianoRollText, StampTruncatesToMilliseconds)
     EXPECT_EQ(PianoRollText::stamp(second.addMSecs(7)), QStringLiteral("12:04:05.007"));
     // Journal times are UTC; the stamp is the local clock's.
     EXPECT_EQ(PianoRollText::stamp(second.toUTC()), QStringLiteral("12:04:05.000"));
+}
+
+TEST(PianoRollText, JournalTimeIsCutNotRoundedToTheMillisecond)
+{
+    const QDateTime second(QDate(2026, 3, 4), QTime(12, 4, 5));
+    struct Case {
+        double fraction;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0.9996, "12:04:05.999" },
+        { 0.9999, "12:04:05.999" },
+        { 0.123, "12:04:05.123" },
+        { 0.0004, "12:04:05.000" },
+        { 0.5, "12:04:05.500" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QJsonObject line {
+            { QStringLiteral("at"), double(second.toSecsSinceEpoch()) + c.fraction },
+            { QStringLiteral("event"), event(BusEvent::Kind::note, 1, 60, 100).toJson() },
+        };
+        EXPECT_EQ(PianoRollText::stamp(BusEventRecord::fromJson(line).at), QString::fromUtf8(c.text));
+    }
 }
 
 TEST(PianoRollText, CountAndSkippedLines)

@@ -1,0 +1,73 @@
+#include "ShellFixture.h"
+#include "ui/shell/WindowFit.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QScreen>
+
+namespace olbrix {
+namespace {
+
+TEST(WindowFit, ShrinksToTheScreensRoomButNotBelowTheMinimum)
+{
+    struct Case {
+        const char* name;
+        QSize wanted;
+        QSize minimum;
+        QRect available;
+        QSize expected;
+    };
+    const Case cases[] = {
+        { "room to spare", { 1280, 800 }, { 960, 620 }, { 0, 0, 1920, 1200 }, { 1280, 800 } },
+        { "1600 x 1000 at 1.25, a 32-point panel", { 1280, 800 }, { 960, 620 }, { 0, 32, 1280, 768 },
+            { 1264, 720 } },
+        { "exactly the room", { 1264, 720 }, { 960, 620 }, { 0, 0, 1280, 768 }, { 1264, 720 } },
+        { "smaller than the minimum", { 1280, 800 }, { 960, 620 }, { 0, 0, 800, 600 }, { 960, 620 } },
+        { "no minimum", { 900, 560 }, {}, { 0, 0, 800, 600 }, { 784, 552 } },
+        { "a second screen's origin plays no part", { 900, 560 }, {}, { 1920, 0, 800, 600 }, { 784, 552 } },
+        { "no screen", { 1280, 800 }, { 960, 620 }, {}, { 1280, 800 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fittedWindowSize(c.wanted, c.minimum, c.available), c.expected);
+    }
+}
+
+using ScaledScreenChild = test::ShellFixture;
+
+// Run only inside the process that the next test starts on a scaled screen.
+TEST_F(ScaledScreenChild, FirstWindowFits)
+{
+    if (qEnvironmentVariableIsEmpty("OLBRIX_TEST_SCALED_SCREEN"))
+        GTEST_SKIP() << "run by WindowFit.TheFirstWindowFitsA1600By1000ScreenAt125Percent";
+    start();
+    QWidget& main = window();
+    const QRect available = main.screen()->availableGeometry();
+    EXPECT_EQ(available.size(), QSize(1280, 800));
+    EXPECT_LE(main.width() + kWindowDecorationAllowance.width(), available.width());
+    EXPECT_LE(main.height() + kWindowDecorationAllowance.height(), available.height());
+    EXPECT_GE(main.width(), 960);
+    EXPECT_GE(main.height(), 620);
+}
+
+TEST(WindowFit, TheFirstWindowFitsA1600By1000ScreenAt125Percent)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        QStringLiteral("offscreen:configfile=" OLBRIX_TEST_SCREENS "/scaled-1600x1000.json"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.25"));
+    environment.insert(QStringLiteral("OLBRIX_TEST_SCALED_SCREEN"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("OLBRIX_LOG_QUIET"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=ScaledScreenChild.FirstWindowFits") });
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace
+} // namespace olbrix
