@@ -13,6 +13,7 @@ packages=(
   python3 ffmpeg sox
   clang libclang-rt-14-dev
   xvfb xauth
+  dbus-daemon desktop-file-utils appstream
 )
 
 missing=()

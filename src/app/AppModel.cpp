@@ -1,5 +1,7 @@
 #include "app/AppModel.h"
 
+#include "audio/OwnProcess.h"
+
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/midi/MidiControlService.h"
@@ -67,6 +69,8 @@ QList<AudioProcessInfo> AppModel::railProcesses()
 {
     QList<AudioProcessInfo> kept;
     for (const AudioProcessInfo& process : m_processInventory->processes()) {
+        if (process.pid == ownProcessID())
+            continue; // its own output is no source (a feedback loop)
         if (process.isRunningOutput) {
             kept.append(process);
             continue;

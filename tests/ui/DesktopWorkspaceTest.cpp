@@ -2,7 +2,15 @@
 
 #include "platform/workspace/Workspace.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
+#include <QProcess>
+#include <functional>
+#include <optional>
 #include <QObject>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -46,16 +54,118 @@ TEST_F(DesktopWorkspaceTest, URLsGoToTheDesktop)
     EXPECT_EQ(catcher.urls, QList<QUrl> { url });
 }
 
-TEST_F(DesktopWorkspaceTest, RevealOpensEachFilesFolderOnce)
+// Stands in for the desktop's file manager on the private bus: records what it was asked to
+// show, or refuses.
+class FakeFileManager : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList shown;
+    bool refuses = false;
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId)
+    {
+        Q_UNUSED(startupId);
+        if (refuses) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show"));
+            return;
+        }
+        shown += uris;
+    }
+};
+
+const QList<QUrl> kTakes {
+    QUrl::fromLocalFile(QStringLiteral("/music/OLBRIX/OLBRIX 2026-01-01 10.00.00.wav")),
+    QUrl::fromLocalFile(QStringLiteral("/music/OLBRIX/OLBRIX 2026-01-01 10.05.00.wav")),
+    QUrl::fromLocalFile(QStringLiteral("/elsewhere/take.caf")),
+};
+
+// Run only on the private session bus that RevealThroughTheFileManager starts.
+class RevealOnPrivateBus : public DesktopWorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("OLBRIX_TEST_PRIVATE_BUS"))
+            GTEST_SKIP() << "run by DesktopWorkspaceTest.RevealThroughTheFileManager";
+        DesktopWorkspaceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (fileManagerBus) {
+            fileManagerBus->unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+            fileManagerBus->unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+        }
+        DesktopWorkspaceTest::TearDown();
+    }
+    // The file manager runs on a connection of its own, as another program would.
+    void startFileManager()
+    {
+        fileManagerBus.emplace(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager")));
+        ASSERT_TRUE(fileManagerBus->isConnected());
+        ASSERT_TRUE(fileManagerBus->registerObject(
+            QStringLiteral("/org/freedesktop/FileManager1"), &fileManager, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(fileManagerBus->registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    }
+    bool settle(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    FakeFileManager fileManager;
+    std::optional<QDBusConnection> fileManagerBus;
+};
+
+TEST_F(RevealOnPrivateBus, TheFileManagerShowsTheFilesThemselves)
 {
-    EXPECT_TRUE(ws.activateFileViewerSelectingURLs({
-        QUrl::fromLocalFile(QStringLiteral("/music/OLBRIX/OLBRIX 2026-01-01 10.00.00.wav")),
-        QUrl::fromLocalFile(QStringLiteral("/music/OLBRIX/OLBRIX 2026-01-01 10.05.00.wav")),
-        QUrl::fromLocalFile(QStringLiteral("/elsewhere/take.caf")),
-    }));
-    EXPECT_EQ(catcher.urls,
-        (QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/music/OLBRIX")),
-            QUrl::fromLocalFile(QStringLiteral("/elsewhere")) }));
+    startFileManager();
+    EXPECT_TRUE(ws.activateFileViewerSelectingURLs(kTakes));
+    ASSERT_TRUE(settle([&] { return !fileManager.shown.isEmpty(); }));
+    EXPECT_EQ(fileManager.shown,
+        (QStringList { QStringLiteral("file:///music/OLBRIX/OLBRIX%202026-01-01%2010.00.00.wav"),
+            QStringLiteral("file:///music/OLBRIX/OLBRIX%202026-01-01%2010.05.00.wav"),
+            QStringLiteral("file:///elsewhere/take.caf") }));
+    EXPECT_TRUE(catcher.urls.isEmpty());
+}
+
+const QList<QUrl> kFolders { QUrl::fromLocalFile(QStringLiteral("/music/OLBRIX")),
+    QUrl::fromLocalFile(QStringLiteral("/elsewhere")) };
+
+TEST_F(RevealOnPrivateBus, WithoutAFileManagerEachFilesFolderOpensOnce)
+{
+    EXPECT_TRUE(ws.activateFileViewerSelectingURLs(kTakes));
+    EXPECT_EQ(catcher.urls, kFolders);
+}
+
+TEST_F(RevealOnPrivateBus, AFileManagerThatFailsLeavesTheFoldersOpened)
+{
+    fileManager.refuses = true;
+    startFileManager();
+    EXPECT_TRUE(ws.activateFileViewerSelectingURLs(kTakes));
+    ASSERT_TRUE(settle([&] { return !catcher.urls.isEmpty(); }));
+    EXPECT_EQ(catcher.urls, kFolders);
+}
+
+TEST(DesktopWorkspaceReveal, RevealThroughTheFileManager)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OLBRIX_TEST_PRIVATE_BUS"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("dbus-run-session"),
+        { QStringLiteral("--config-file=" OLBRIX_TEST_DBUS "/session.conf"), QStringLiteral("--"),
+            QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=RevealOnPrivateBus.*") });
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << output.toStdString();
 }
 
 } // namespace

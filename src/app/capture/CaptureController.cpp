@@ -1,5 +1,8 @@
 #include "app/capture/CaptureController.h"
 
+#include "app/chain/MixStatusText.h"
+#include "audio/OwnProcess.h"
+
 #include "app/AssignIfChanged.h"
 #include "app/Presenter.h"
 #include "app/RepeatingTimer.h"
@@ -86,7 +89,11 @@ void CaptureController::record()
         url = m_recorder->start(QUrl::fromLocalFile(m_destinationDirectory), baseName, m_format);
     } catch (const std::exception& error) {
         stopSource();
-        setStatusLine(QStringLiteral("Could not start recording: ") + failureDescription(error));
+        // The writer names the file only; the user must see which folder cannot take it.
+        QString description = failureDescription(error);
+        if (!description.contains(m_destinationDirectory))
+            description += QStringLiteral(" (folder: %1)").arg(m_destinationDirectory);
+        setStatusLine(QStringLiteral("Could not start recording: ") + description);
         return;
     }
     setIsRecording(true);
@@ -127,6 +134,10 @@ bool CaptureController::openInputDevice(hal::ObjectID deviceID)
 
 bool CaptureController::openTap(const SourceKind& source)
 {
+    if (const auto* app = std::get_if<AppSource>(&source); app && isOwnProcessObject(app->processObjectID)) {
+        setStatusLine(MixStatusText::ownOutputRefused());
+        return false;
+    }
     auto tap = std::make_unique<ProcessTapSession>(
         ProcessTapSession::TapTarget::of(source), m_ring, ProcessTapSession::MuteMode::bypass);
     QStringList trace;

@@ -1,5 +1,7 @@
 // Sources, routes and gains of the mix.
 #include "app/chain/MasterChainController.h"
+
+#include "audio/OwnProcess.h"
 #include "app/chain/MixFailure.h"
 #include "app/chain/MixStatusText.h"
 #include "app/permissions/CapturePermission.h"
@@ -17,6 +19,10 @@ void MasterChainController::addChannel(const SourceKind& kind, const QString& na
     const QString id = MixChannel::idFor(kind);
     if (findChannel(id))
         return;
+    if (const auto* app = std::get_if<AppSource>(&kind); app && isOwnProcessObject(app->processObjectID)) {
+        setStatusLine(MixStatusText::ownOutputRefused());
+        return;
+    }
     m_channels.push_back(MixChannel { id, name, kind, 1.0f, { mainID } });
     if (!m_isEngaged) {
         emit channelsChanged();

@@ -56,6 +56,11 @@ QString added(const QString& name)
     return QStringLiteral("Added ") + name + QStringLiteral(" to the mix.");
 }
 
+QString ownOutputRefused()
+{
+    return QStringLiteral("OLBRIX's own output cannot be a source: it would feed back into itself.");
+}
+
 QString couldNotAdd(const QString& name, const QString& description)
 {
     return QStringLiteral("Could not add ") + name + QStringLiteral(": ") + description;

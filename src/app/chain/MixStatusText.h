@@ -24,6 +24,8 @@ QString failure(const QString& name, const QString& description);
 
 QString added(const QString& name);
 QString couldNotAdd(const QString& name, const QString& description);
+// OLBRIX's own output asked for as a source.
+QString ownOutputRefused();
 QString removed();
 QString mixEmpty();
 

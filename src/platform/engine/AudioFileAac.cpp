@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
@@ -119,7 +120,14 @@ private:
         stream_->time_base = codec_->time_base;
 
         check(avio_open(&format_->pb, path_.c_str(), AVIO_FLAG_WRITE), "create");
-        check(avformat_write_header(format_, nullptr), "create");
+        // Fragments of at most a second behind an index written first: a take cut by a full disk
+        // or a killed process stays readable up to its last whole fragment.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
+        av_dict_set(&options, "frag_duration", "1000000", 0);
+        const int header = avformat_write_header(format_, &options);
+        av_dict_free(&options);
+        check(header, "create");
 
         frame_->format = AV_SAMPLE_FMT_FLTP;
         frame_->sample_rate = sampleRate;

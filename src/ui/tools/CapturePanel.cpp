@@ -4,6 +4,7 @@
 #include "ui/tools/CaptureMeter.h"
 #include "ui/tools/CaptureSourceKey.h"
 #include "ui/tools/CaptureTimecode.h"
+#include "ui/tools/CaptureStatusRule.h"
 #include "ui/tools/DiagnosticsPane.h"
 #include "ui/tools/ToolWidgets.h"
 #include "ui/widgets/ElidedLabel.h"
@@ -122,14 +123,28 @@ CapturePanel::CapturePanel(CaptureController& capture, ViewModel& model, QWidget
     connect(&m_capture, &CaptureController::lastRecordingChanged, this, &CapturePanel::syncLastRecording);
     connect(&m_capture, &CaptureController::traceLinesChanged, this, &CapturePanel::syncDiagnostics);
     connect(&m_capture, &CaptureController::statsLinesChanged, this, &CapturePanel::syncDiagnostics);
-    connect(&m_capture, &CaptureController::statusLineChanged, m_status, &QLabel::setText);
+    connect(&m_capture, &CaptureController::statusLineChanged, this, &CapturePanel::syncStatus);
 
     refreshSources();
     syncRecording();
     syncFolder();
     syncLastRecording();
     syncDiagnostics();
-    m_status->setText(m_capture.statusLine());
+    syncStatus();
+}
+
+void CapturePanel::syncStatus()
+{
+    const QString& line = m_capture.statusLine();
+    m_status->setText(line);
+    // A failure must not read like progress.
+    const bool failure = captureStatusIsFailure(line);
+    const QColor colour = failure ? WidgetStyle::red : WidgetStyle::secondary(palette());
+    if (m_status->palette().color(QPalette::WindowText) != colour)
+        WidgetStyle::setTextColour(m_status, colour);
+    const QFont font = failure ? WidgetStyle::callout() : WidgetStyle::caption();
+    if (m_status->font() != font)
+        m_status->setFont(font);
 }
 
 QString CapturePanel::timecode(double seconds)

@@ -67,6 +67,7 @@ private:
     void syncRecording();
     void syncFolder();
     void syncLastRecording();
+    void syncStatus();
     void syncDiagnostics();
 
     CaptureController& m_capture;

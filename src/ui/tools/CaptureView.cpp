@@ -4,6 +4,7 @@
 #include "app/view/ViewModel.h"
 #include "ui/tools/CapturePanel.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace olbrix {
@@ -31,8 +32,16 @@ void CaptureView::showEvent(QShowEvent* event)
     if (m_capture)
         return;
     m_capture = &m_model.capture();
-    m_panel = new CapturePanel(*m_capture, m_model, this);
-    layout()->addWidget(m_panel);
+    m_panel = new CapturePanel(*m_capture, m_model);
+    // The opened diagnostics and a long error need more height than the window's default: the
+    // panel scrolls rather than letting its rows overlap.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("captureScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_panel);
+    layout()->addWidget(scroll);
 }
 
 } // namespace olbrix

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +95,10 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(
         m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this,
+        [this](QListWidgetItem* item) { pick(m_list->row(item)); });
+    m_search->installEventFilter(this);
+    m_list->installEventFilter(this);
     connect(m_catalog.get(), &PickerCatalog::changed, this, &PluginPickerSheet::syncCatalog);
     syncCatalog();
 }
@@ -105,9 +110,35 @@ bool PluginPickerSheet::isScanning() const
     return m_catalog->isLoading();
 }
 
+bool PluginPickerSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == m_list && enter) {
+        pick(m_list->currentRow());
+        return true;
+    }
+    if (watched == m_search && key->key() == Qt::Key_Down && m_list->count() > 0) {
+        // Down leaves the search for the list, on its first row.
+        m_list->setFocus(Qt::TabFocusReason);
+        m_list->setCurrentRow(0);
+        return true;
+    }
+    if (watched == m_search && enter) {
+        // Return in the search picks the highlighted row, or the only one left.
+        const int row = m_list->currentRow() >= 0 ? m_list->currentRow() : (m_list->count() == 1 ? 0 : -1);
+        pick(row);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void PluginPickerSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    m_search->setFocus(Qt::PopupFocusReason);
     if (!m_loadRequested) {
         m_loadRequested = true;
         m_catalog->load();
@@ -152,8 +183,10 @@ void PluginPickerSheet::syncList()
 
 void PluginPickerSheet::pick(int row)
 {
-    if (row < 0 || row >= static_cast<int>(m_shown.size()))
+    // One pick per presentation: the click of a double-click has already picked.
+    if (m_picked || row < 0 || row >= static_cast<int>(m_shown.size()))
         return;
+    m_picked = true;
     const AudioUnitDescriptor descriptor = m_shown[static_cast<std::size_t>(row)];
     if (m_onPick)
         m_onPick(descriptor);

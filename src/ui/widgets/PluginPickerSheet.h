@@ -21,8 +21,10 @@ class PickerCatalog;
 
 // The window-modal sheet in which the user picks one installed effect for a destination. Lists
 // the catalogue it owns (a fresh one per presentation), narrowed by a search text and a maker.
-// A pick only calls `onPick`; inserting the effect and closing the sheet are the presenter's
-// work. "Cancel" rejects. Main thread only.
+// A pick only calls `onPick`, once per presentation; inserting the effect and closing the sheet
+// are the presenter's work. A click or a double-click on a row picks it; from the keyboard, the
+// search has the focus when the sheet opens, Down moves into the list, Return picks the current
+// row, Escape and "Cancel" reject. Main thread only.
 class PluginPickerSheet final : public QDialog {
     Q_OBJECT
 
@@ -48,6 +50,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void syncCatalog();
@@ -64,6 +67,7 @@ private:
     QLabel* m_scanning = nullptr;
     QListWidget* m_list = nullptr;
     bool m_loadRequested = false;
+    bool m_picked = false;
 };
 
 } // namespace olbrix

@@ -10,6 +10,7 @@
 #include "platform/workspace/Workspace.h"
 #include "support/MixWorld.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -71,6 +72,18 @@ protected:
     workspace::Workspace desktop;
     std::unique_ptr<AppModel> model;
 };
+
+TEST_F(AppModelTest, RailLeavesOlbrixItselfOutEvenWhilePlaying)
+{
+    const auto own = std::int32_t(QCoreApplication::applicationPid());
+    registerApp(own, QStringLiteral("OLBRIX"));
+    world.server().setProcessRunningOutput(world.server().ownProcess(), true);
+    spawn(6004, "org.example.player", true);
+    for (const AudioProcessInfo& process : model->railProcesses())
+        EXPECT_NE(process.pid, own);
+    EXPECT_FALSE(railNames().contains(QStringLiteral("OLBRIX")));
+    EXPECT_TRUE(railNames().contains(QStringLiteral("player")));
+}
 
 TEST_F(AppModelTest, RailListsPlayingProcessesFirstAndRegularApplicationsAfterByName)
 {

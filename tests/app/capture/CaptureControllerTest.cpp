@@ -145,6 +145,18 @@ TEST_F(Capture, ATapThatFailsIsReportedAndRecordsTheDenial)
     EXPECT_FALSE(capture->isStatsTimerActive());
 }
 
+TEST_F(Capture, OlbrixOwnOutputIsRefusedWithoutOpeningATap)
+{
+    world.server().setProcessRunningOutput(world.server().ownProcess(), true);
+    capture->setSource(AppSource { world.server().ownProcess() });
+    capture->record();
+    EXPECT_FALSE(capture->isRecording());
+    EXPECT_EQ(capture->statusLine(),
+        QStringLiteral("OLBRIX's own output cannot be a source: it would feed back into itself."));
+    EXPECT_EQ(world.tapCount(), 0u);
+    EXPECT_TRUE(recordings().isEmpty());
+}
+
 TEST_F(Capture, AnInputDeviceThatFailsIsReported)
 {
     capture->setSource(InputDeviceSource { 9999 });
@@ -155,6 +167,19 @@ TEST_F(Capture, AnInputDeviceThatFailsIsReported)
     EXPECT_TRUE(capture->statusLine().endsWith(". Check capture permission in system settings."));
     EXPECT_FALSE(capture->traceLines().isEmpty());
     EXPECT_EQ(permission->status(), CapturePermission::Status::notDetermined);
+}
+
+TEST_F(Capture, AFolderThatCannotHoldTheFileIsNamedInTheError)
+{
+    // A folder that exists but takes no new file.
+    presenter.folderAnswers.push_back(QStringLiteral("/proc/self"));
+    capture->chooseDestination();
+    capture->record();
+    EXPECT_FALSE(capture->isRecording());
+    const QString status = capture->statusLine();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Could not start recording: cannot create “OLBRIX ")))
+        << status.toStdString();
+    EXPECT_TRUE(status.endsWith(QStringLiteral(" (folder: /proc/self)"))) << status.toStdString();
 }
 
 TEST_F(Capture, ARecorderThatCannotStartClosesTheSource)

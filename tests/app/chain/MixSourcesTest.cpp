@@ -26,6 +26,25 @@ TEST_F(Sources, AddingWhileDisengagedOnlyEditsTheModel)
     EXPECT_EQ(permission->status(), CapturePermission::Status::notDetermined);
 }
 
+TEST_F(Sources, OlbrixOwnOutputIsNeverASource)
+{
+    for (const bool engaged : { false, true }) {
+        SCOPED_TRACE(engaged ? "engaged" : "disengaged");
+        if (engaged) {
+            addA();
+            chain->engage();
+            ASSERT_TRUE(chain->isEngaged());
+        }
+        const auto before = chain->channels().size();
+        const auto taps = world.tapCount();
+        chain->addChannel(AppSource { world.server().ownProcess() }, QStringLiteral("OLBRIX"));
+        EXPECT_EQ(chain->channels().size(), before);
+        EXPECT_EQ(world.tapCount(), taps);
+        EXPECT_EQ(chain->statusLine(),
+            QStringLiteral("OLBRIX's own output cannot be a source: it would feed back into itself."));
+    }
+}
+
 TEST_F(Sources, ANewSourceFeedsMainOnly)
 {
     chain->addSend();

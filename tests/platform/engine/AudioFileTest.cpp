@@ -11,6 +11,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace engine;
 using olbrix::test::decodeWithFfmpeg;
@@ -242,6 +244,99 @@ TEST_F(AudioFileTest, RealWriteErrorIsReportedAndTheFileStaysReadable)
     ASSERT_TRUE(probed->durationFrames);
     EXPECT_GE(*probed->durationFrames, 4096);
     EXPECT_LT(*probed->durationFrames, 48000);
+}
+
+// An AAC take cut short keeps what was written, up to its last whole fragment (at most one second).
+constexpr std::int64_t kFragmentFrames = 48000;
+// The encoder's priming and the last block's padding, which the decoder also returns.
+constexpr std::int64_t kCodecSlack = 2 * 1024;
+
+std::int64_t decodedFrames(const std::string& path)
+{
+    const auto samples = decodeWithFfmpeg(QString::fromStdString(path));
+    return samples ? std::int64_t(samples->size() / 2) : -1;
+}
+
+TEST_F(AudioFileTest, AnAacTakeCutByAFullDiskStaysReadable)
+{
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const std::string path = pathFor("full.m4a");
+    std::int64_t written = 0;
+    std::string description;
+    {
+        AudioFile file(path, aacSettings(), CommonFormat::Float32, true);
+        rlimit limited = previous;
+        limited.rlim_cur = 160 * 1024; // about five seconds at 256 kb/s
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        description = expectThrows([&] {
+            while (written < 20 * 48000) {
+                writeTone(file, 4096);
+                written += 4096;
+            }
+        });
+        try {
+            file.close(); // the index at the end cannot be written either
+        } catch (const AudioFileError&) {
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(description, "cannot write to \u201cfull.m4a\u201d: File too large");
+    ASSERT_GT(written, 2 * 48000);
+    const std::int64_t decoded = decodedFrames(path);
+    EXPECT_GE(decoded, written - kFragmentFrames) << "written " << written;
+    EXPECT_LE(decoded, written + kCodecSlack) << "written " << written;
+}
+
+TEST_F(AudioFileTest, AnAacTakeOfAKilledProcessStaysReadable)
+{
+    const std::string path = pathFor("killed.m4a");
+    int report[2];
+    int go[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The recording process: writes one block each time the parent says so and reports how
+        // much it handed to the file; the parent ends it mid-take.
+        close(report[0]);
+        close(go[1]);
+        try {
+            AudioFile file(path, aacSettings(), CommonFormat::Float32, true);
+            std::int64_t written = 0;
+            char next = 0;
+            while (read(go[0], &next, 1) == 1) {
+                writeTone(file, 4096);
+                written += 4096;
+                if (write(report[1], &written, sizeof written) != sizeof written)
+                    _exit(2);
+            }
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(3);
+    }
+    close(report[1]);
+    close(go[0]);
+    std::int64_t written = 0;
+    while (written < std::int64_t(3.5 * 48000)) {
+        ASSERT_EQ(write(go[1], "w", 1), 1);
+        ASSERT_EQ(read(report[0], &written, sizeof written), ssize_t(sizeof written));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(report[0]);
+    close(go[1]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const std::int64_t decoded = decodedFrames(path);
+    EXPECT_GE(decoded, written - kFragmentFrames) << "written " << written;
+    EXPECT_LE(decoded, written + kCodecSlack) << "written " << written;
 }
 
 TEST_F(AudioFileTest, ClosedFileRefusesWritesAndClosesOnce)

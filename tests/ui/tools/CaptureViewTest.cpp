@@ -8,8 +8,10 @@
 #include "support/CaptureFixture.h"
 #include "ui/tools/CaptureMeter.h"
 #include "ui/tools/CapturePanel.h"
+#include "ui/tools/CaptureStatusRule.h"
 #include "ui/tools/DiagnosticsPane.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace olbrix {
@@ -163,6 +166,70 @@ TEST_F(CaptureViewTest, AFailedTapShowsItsStepsInTheDiagnosticsPane)
     EXPECT_FALSE(panel().diagnostics()->isHidden());
     EXPECT_EQ(panel().diagnostics()->lines(), capture->traceLines() + capture->statsLines());
     EXPECT_TRUE(panel().statusLabel()->text().startsWith(QStringLiteral("Tap failed: ")));
+}
+
+TEST_F(CaptureViewTest, AFailureReadsInTheErrorColourAndNothingOverlapsAtTheDefaultSize)
+{
+    view->resize(480, 380);
+    world.server().setCapturePermission(false);
+    panel().sourcePicker()->activated(panel().sourcePicker()->findText(QStringLiteral("alpha")));
+    panel().recordButton()->click();
+    ASSERT_FALSE(capture->isRecording());
+    panel().diagnostics()->setExpanded(true);
+    QApplication::processEvents();
+    EXPECT_EQ(panel().statusLabel()->palette().color(QPalette::WindowText), WidgetStyle::red);
+
+    // Every row of the panel, the diagnostics' log and its button included, keeps a place of its own.
+    QList<QWidget*> rows;
+    for (QWidget* child : panel().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible() && !child->geometry().isEmpty())
+            rows.append(child);
+    }
+    ASSERT_GE(rows.size(), 5);
+    for (qsizetype a = 0; a < rows.size(); ++a)
+        for (qsizetype b = a + 1; b < rows.size(); ++b)
+            EXPECT_FALSE(rows[a]->geometry().intersects(rows[b]->geometry()))
+                << rows[a]->metaObject()->className() << " " << rows[a]->objectName().toStdString() << " / "
+                << rows[b]->metaObject()->className() << " " << rows[b]->objectName().toStdString();
+    auto* copy = panel().diagnostics()->findChild<QPushButton*>(QStringLiteral("copyDiagnostics"));
+    auto* log = panel().diagnostics()->findChild<QScrollArea*>();
+    ASSERT_TRUE(copy && log);
+    const QRect copyAt(copy->mapTo(&panel(), QPoint()), copy->size());
+    const QRect logAt(log->mapTo(&panel(), QPoint()), log->size());
+    EXPECT_FALSE(copyAt.intersects(logAt));
+    const QRect statusAt(panel().statusLabel()->mapTo(&panel(), QPoint()), panel().statusLabel()->size());
+    EXPECT_FALSE(statusAt.intersects(copyAt));
+    test::saveArtifact(view.get(), QStringLiteral("capture-failure-default-size"));
+
+    // Progress stays in the secondary shade.
+    world.server().setCapturePermission(true);
+    panel().sourcePicker()->activated(panel().sourcePicker()->findText(QStringLiteral("Test tone (no capture permission)")));
+    panel().recordButton()->click();
+    ASSERT_TRUE(capture->isRecording());
+    EXPECT_NE(panel().statusLabel()->palette().color(QPalette::WindowText), WidgetStyle::red);
+    panel().recordButton()->click();
+}
+
+TEST(CaptureStatusRule, FailuresAreToldFromProgress)
+{
+    const struct {
+        const char* line;
+        bool failure;
+    } cases[] = {
+        { "Could not start recording: cannot create destination directory /x", true },
+        { "Tap failed: permission denied. If permission was denied, re-enable in system settings.", true },
+        { "Input capture failed: gone. Check capture permission in system settings.", true },
+        { "Stopped with error: cannot write", true },
+        { "Write error: No space left on device — stopping.", true },
+        { "OLBRIX's own output cannot be a source: it would feed back into itself.", true },
+        { "Recording → OLBRIX 2026-01-01 10.00.00.wav", false },
+        { "Done: OLBRIX 2026-01-01 10.00.00.wav", false },
+        { "", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(captureStatusIsFailure(QString::fromUtf8(c.line)), c.failure);
+    }
 }
 
 } // namespace

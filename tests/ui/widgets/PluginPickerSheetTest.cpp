@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -140,6 +141,63 @@ TEST_F(PickerSheet, APickCallsBackOnceAndCancelNever)
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->result(), QDialog::Rejected);
     EXPECT_EQ(picks.size(), 1u);
+}
+
+void key(QWidget* target, int code)
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+TEST_F(PickerSheet, TheKeyboardSearchesMovesIntoTheListAndPicks)
+{
+    openAndScan();
+    sheet->activateWindow();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return QApplication::activeWindow() == sheet.get(); },
+        std::chrono::seconds(2)));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->searchField()); // typing searches at once
+    type(QApplication::focusWidget(), QStringLiteral("ll")); // Pellory's two, and Ossel's none
+    EXPECT_EQ(names(), (QStringList { "Chorus", "Reverb" }));
+    key(sheet->searchField(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->list());
+    EXPECT_EQ(sheet->list()->currentRow(), 0);
+    key(sheet->list(), Qt::Key_Down);
+    EXPECT_EQ(sheet->list()->currentRow(), 1);
+    EXPECT_TRUE(picks.empty());
+    key(sheet->list(), Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].name, sheet->shown()[1].name);
+}
+
+TEST_F(PickerSheet, ReturnInTheSearchPicksTheOnlyRowLeft)
+{
+    openAndScan();
+    type(sheet->searchField(), QStringLiteral("chor"));
+    ASSERT_EQ(names(), QStringList { "Chorus" });
+    key(sheet->searchField(), Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].name, QStringLiteral("Chorus"));
+}
+
+TEST_F(PickerSheet, ADoubleClickPicksOnce)
+{
+    openAndScan();
+    QListWidget* list = sheet->list();
+    const QPoint at = list->visualItemRect(list->item(2)).center();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].name, QStringLiteral("Limiter"));
+}
+
+TEST_F(PickerSheet, EscapeCancels)
+{
+    openAndScan();
+    key(sheet->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->result(), QDialog::Rejected);
+    EXPECT_TRUE(picks.empty());
 }
 
 } // namespace
