@@ -2,6 +2,7 @@
 #include "platform/engine/AudioFileError.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +13,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/mathematics.h>
 }
 
 namespace engine::detail {
@@ -23,6 +25,61 @@ std::string avReason(int status)
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(status, text, sizeof text);
     return text;
+}
+
+// A take that ended cleanly is copied, packet for packet, into an unfragmented file beside it that
+// replaces it: only there does the edit list trim the encoder's priming (`priming` frames at the
+// start), so the take reads back exactly as long as what was recorded. Best effort: when the copy
+// cannot be made (a full disk, say), the fragmented file stays as it is, readable.
+void unfragment(const std::string& path, int priming)
+{
+    const std::string copy = path + ".partial";
+    AVFormatContext* in = nullptr;
+    AVFormatContext* out = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    bool done = false;
+    if (packet && avformat_open_input(&in, path.c_str(), nullptr, nullptr) >= 0
+        && avformat_find_stream_info(in, nullptr) >= 0 && in->nb_streams == 1
+        && avformat_alloc_output_context2(&out, nullptr, "ipod", copy.c_str()) >= 0) {
+        AVStream* from = in->streams[0];
+        AVStream* to = avformat_new_stream(out, nullptr);
+        if (to && avcodec_parameters_copy(to->codecpar, from->codecpar) >= 0) {
+            to->codecpar->codec_tag = 0;
+            to->time_base = from->time_base;
+            const std::int64_t shift
+                = av_rescale_q(priming, AVRational { 1, from->codecpar->sample_rate }, from->time_base);
+            bool ok = avio_open(&out->pb, copy.c_str(), AVIO_FLAG_WRITE) >= 0
+                && avformat_write_header(out, nullptr) >= 0;
+            while (ok && av_read_frame(in, packet) >= 0) {
+                // Back to the encoder's own timeline, whose first block lies before zero.
+                if (packet->pts != AV_NOPTS_VALUE)
+                    packet->pts -= shift;
+                if (packet->dts != AV_NOPTS_VALUE)
+                    packet->dts -= shift;
+                av_packet_rescale_ts(packet, from->time_base, to->time_base);
+                packet->stream_index = to->index;
+                packet->pos = -1;
+                ok = av_interleaved_write_frame(out, packet) >= 0;
+                av_packet_unref(packet);
+            }
+            ok = ok && av_write_trailer(out) >= 0;
+            if (out->pb) {
+                avio_flush(out->pb);
+                ok = ok && out->pb->error >= 0;
+                ok = avio_closep(&out->pb) >= 0 && ok;
+            }
+            done = ok;
+        }
+    }
+    av_packet_free(&packet);
+    if (out) {
+        if (out->pb)
+            avio_closep(&out->pb);
+        avformat_free_context(out);
+    }
+    avformat_close_input(&in);
+    if (!done || std::rename(copy.c_str(), path.c_str()) != 0)
+        std::remove(copy.c_str());
 }
 
 // AAC through FFmpeg's native encoder into an MPEG-4 audio container. The encoder takes
@@ -78,6 +135,7 @@ public:
             throw;
         }
         release();
+        unfragment(path_, priming_);
     }
 
 private:
@@ -135,6 +193,7 @@ private:
         check(av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout), "create");
         check(av_frame_get_buffer(frame_, 0), "create");
         pending_.assign(std::size_t(codec_->frame_size) * channels_, 0.0f);
+        priming_ = codec_->initial_padding;
     }
 
     void encodePending()
@@ -199,6 +258,7 @@ private:
     std::vector<float> pending_;
     int pendingFrames_ = 0;
     std::int64_t nextPts_ = 0;
+    int priming_ = 0;
 };
 
 } // namespace

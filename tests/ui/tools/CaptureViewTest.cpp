@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace olbrix {
@@ -175,7 +176,8 @@ TEST_F(CaptureViewTest, AFailureReadsInTheErrorColourAndNothingOverlapsAtTheDefa
     panel().sourcePicker()->activated(panel().sourcePicker()->findText(QStringLiteral("alpha")));
     panel().recordButton()->click();
     ASSERT_FALSE(capture->isRecording());
-    panel().diagnostics()->setExpanded(true);
+    panel().diagnostics()->disclosureButton()->click();
+    ASSERT_TRUE(panel().diagnostics()->isExpanded());
     QApplication::processEvents();
     EXPECT_EQ(panel().statusLabel()->palette().color(QPalette::WindowText), WidgetStyle::red);
 
@@ -191,7 +193,7 @@ TEST_F(CaptureViewTest, AFailureReadsInTheErrorColourAndNothingOverlapsAtTheDefa
             EXPECT_FALSE(rows[a]->geometry().intersects(rows[b]->geometry()))
                 << rows[a]->metaObject()->className() << " " << rows[a]->objectName().toStdString() << " / "
                 << rows[b]->metaObject()->className() << " " << rows[b]->objectName().toStdString();
-    auto* copy = panel().diagnostics()->findChild<QPushButton*>(QStringLiteral("copyDiagnostics"));
+    QPushButton* copy = panel().diagnostics()->copyButton();
     auto* log = panel().diagnostics()->findChild<QScrollArea*>();
     ASSERT_TRUE(copy && log);
     const QRect copyAt(copy->mapTo(&panel(), QPoint()), copy->size());

@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTest>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -186,7 +185,15 @@ TEST_F(PickerSheet, ADoubleClickPicksOnce)
     openAndScan();
     QListWidget* list = sheet->list();
     const QPoint at = list->visualItemRect(list->item(2)).center();
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    // What the window system delivers: a click, then the second press as a double-click.
+    click(list->viewport(), at);
+    const QPointF global = list->viewport()->mapToGlobal(QPointF(at));
+    QMouseEvent twice(
+        QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &twice);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
     ASSERT_EQ(picks.size(), 1u);
     EXPECT_EQ(picks[0].name, QStringLiteral("Limiter"));
 }
