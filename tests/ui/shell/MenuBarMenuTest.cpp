@@ -178,15 +178,13 @@ TEST_F(MenuBarMenuFollowTest, AMidiEventLeavesTheApplicationCountAlone)
                 return true;
         return false;
     }));
+    // The desktop lists the quiet process's application once the server's list reached it.
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [] { return workspace::Workspace::shared().runningApplication(5200).has_value(); }));
+    emit shell->menu().aboutToShow();
     const QString before = shell->menu().inventoryItem()->text();
-    const auto quiet = workspace::Workspace::shared().runningApplication(5200);
-    // The quiet process's application leaves the desktop's list (or joins it) without any
-    // inventory publication.
-    if (quiet)
-        workspace::Workspace::shared().unregisterApplication(5200);
-    else
-        workspace::Workspace::shared().registerApplication(
-            { 5200, QStringLiteral("org.example.quiet"), QStringLiteral("Quiet"), QString() });
+    // It leaves the desktop's list without any inventory publication.
+    workspace::Workspace::shared().unregisterApplication(5200);
     const int apps = int(shell->model().railProcesses().size());
     ASSERT_NE(before, QStringLiteral("4 devices · %1 apps").arg(apps));
 
