@@ -26,8 +26,8 @@ BusEventRecord BusEventRecord::fromJson(const QJsonObject& object)
             QStringLiteral("date out of range"));
     // Whole milliseconds, cut rather than rounded (…05.9996 is …05.999, not …06.000); the
     // microsecond step first absorbs the double's own error, so a stored .123 stays .123.
-    const auto microseconds = static_cast<qint64>(std::llround(seconds * 1.0e6));
-    const qint64 milliseconds = microseconds / 1000 - (microseconds % 1000 < 0 ? 1 : 0);
+    // In doubles: the microseconds of the farthest dates allowed exceed 64-bit integers.
+    const auto milliseconds = static_cast<qint64>(std::floor(std::round(seconds * 1.0e6) / 1000.0));
     return BusEventRecord {
         QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc()),
         BusEvent::fromJson(requireObject(object, QStringLiteral("event"), {}), QStringLiteral("event")),

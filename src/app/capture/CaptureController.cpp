@@ -91,8 +91,11 @@ void CaptureController::record()
         stopSource();
         // The writer names the file only; the user must see which folder cannot take it.
         QString description = failureDescription(error);
-        if (!description.contains(m_destinationDirectory))
-            description += QStringLiteral(" (folder: %1)").arg(m_destinationDirectory);
+        if (!description.contains(m_destinationDirectory)) {
+            const QString name = QStringLiteral("\u201C%1.%2\u201D").arg(baseName, m_format.fileExtension());
+            description.replace(name,
+                QStringLiteral("\u201C%1\u201D").arg(QDir(m_destinationDirectory).filePath(name.mid(1, name.size() - 2))));
+        }
         setStatusLine(QStringLiteral("Could not start recording: ") + description);
         return;
     }

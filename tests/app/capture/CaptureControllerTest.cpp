@@ -177,9 +177,8 @@ TEST_F(Capture, AFolderThatCannotHoldTheFileIsNamedInTheError)
     capture->record();
     EXPECT_FALSE(capture->isRecording());
     const QString status = capture->statusLine();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("Could not start recording: cannot create “OLBRIX ")))
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Could not start recording: cannot create “/proc/self/OLBRIX ")))
         << status.toStdString();
-    EXPECT_TRUE(status.endsWith(QStringLiteral(" (folder: /proc/self)"))) << status.toStdString();
 }
 
 TEST_F(Capture, ARecorderThatCannotStartClosesTheSource)
