@@ -3,7 +3,9 @@
 #include "app/chain/MasterChainController.h"
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/SymbolGlyph.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,12 +23,19 @@ AddToMixSection::AddToMixSection(ViewModel& model, SourceKind kind, const QStrin
     outer->setContentsMargins(0, 0, 0, 0);
     auto* section = new FormSection(QStringLiteral("Mix"), this);
     outer->addWidget(section);
-    m_inMix = secondaryLabel(QStringLiteral("\u2713 In the mix"), this);
+    m_inMixRow = new QWidget(this);
+    auto* inMix = new QHBoxLayout(m_inMixRow);
+    inMix->setContentsMargins(0, 0, 0, 0);
+    auto* check = secondaryLabel(QString(), m_inMixRow);
+    showSymbol(check, QStringLiteral("checkmark.circle"), 14);
+    inMix->addWidget(check);
+    m_inMix = secondaryLabel(QStringLiteral("In the mix"), m_inMixRow);
     m_inMix->setProperty("symbol", QStringLiteral("checkmark.circle"));
+    inMix->addWidget(m_inMix, 1);
     m_add = new QPushButton(QStringLiteral("+ Add to Mix"), this);
     m_add->setObjectName(QStringLiteral("addToMix"));
     m_add->setProperty("symbol", QStringLiteral("plus"));
-    section->rows()->addWidget(m_inMix);
+    section->rows()->addWidget(m_inMixRow);
     section->rows()->addWidget(m_add, 0, Qt::AlignLeft);
     connect(m_add, &QPushButton::clicked, this, [this] { m_model.chain().addChannel(m_kind, m_name); });
     sync();
@@ -37,7 +46,7 @@ void AddToMixSection::sync()
     const auto& channels = m_model.chain().channels();
     const bool inMix = std::any_of(channels.begin(), channels.end(),
         [this](const MixChannel& channel) { return channel.kind == m_kind; });
-    m_inMix->setVisible(inMix);
+    m_inMixRow->setVisible(inMix);
     m_add->setVisible(!inMix);
 }
 

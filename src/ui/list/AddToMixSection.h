@@ -27,6 +27,7 @@ private:
     ViewModel& m_model;
     SourceKind m_kind;
     QString m_name;
+    QWidget* m_inMixRow = nullptr;
     QLabel* m_inMix = nullptr;
     QPushButton* m_add = nullptr;
 };

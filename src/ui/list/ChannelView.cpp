@@ -13,6 +13,7 @@
 #include "ui/list/SourceHeader.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/SymbolGlyph.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -211,7 +212,11 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
 {
 
     if (content.kind == Content::Kind::placeholder) {
-        m_placeholder = new QLabel(QStringLiteral("\u2297\n") + content.placeholder, m_content);
+        auto* mark = new QLabel(m_content);
+        makeSecondary(mark);
+        showSymbol(mark, QStringLiteral("xmark.circle"), 28);
+        mark->setAlignment(Qt::AlignCenter);
+        m_placeholder = new QLabel(content.placeholder, m_content);
         m_placeholder->setObjectName(QStringLiteral("placeholder"));
         m_placeholder->setProperty("placeholder", content.placeholder);
         m_placeholder->setProperty("symbol", QStringLiteral("xmark.circle"));
@@ -222,6 +227,7 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
         m_placeholder->setFont(font);
         makeSecondary(m_placeholder);
         column->addSpacing(120);
+        column->addWidget(mark);
         column->addWidget(m_placeholder);
         return;
     }

@@ -5,6 +5,7 @@
 #include "ui/list/InsertsBlock.h"
 #include "ui/list/OutputPicker.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/SymbolGlyph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +30,8 @@ DestinationSection::DestinationSection(ViewModel& model, const QString& destinat
     line->setContentsMargins(0, 0, 0, 0);
     const QString symbolName
         = isMain ? QStringLiteral("speaker.wave.2") : QStringLiteral("arrow.up.right.square");
-    m_symbol = new QLabel(isMain ? QStringLiteral("\u25B6") : QStringLiteral("\u2197"), header);
-    m_symbol->setProperty("symbol", symbolName);
+    m_symbol = new QLabel(header);
+    showSymbol(m_symbol, symbolName); // decorative: a speaker for Main, not a fold-out triangle
     m_name = new QLabel(header);
     QFont bold = m_name->font();
     bold.setBold(true);
@@ -40,8 +41,8 @@ DestinationSection::DestinationSection(ViewModel& model, const QString& destinat
     line->addStretch(1);
     if (!isMain) {
         m_remove = new QToolButton(header);
-        m_remove->setProperty("symbol", QStringLiteral("trash"));
-        m_remove->setText(QStringLiteral("\u2715"));
+        showSymbol(m_remove, QStringLiteral("trash"));
+        m_remove->setAccessibleName(QStringLiteral("Remove"));
         m_remove->setToolTip(QStringLiteral("Remove this send"));
         m_remove->setAutoRaise(true);
         line->addWidget(m_remove);

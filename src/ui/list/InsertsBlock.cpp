@@ -4,7 +4,10 @@
 #include "app/view/ViewModel.h"
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/WidgetStyle.h"
+#include "ui/widgets/SymbolGlyph.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,16 +64,18 @@ SlotRow::SlotRow(ViewModel& model, const QString& destinationID, const QUuid& sl
     auto* texts = new QVBoxLayout(nameButton);
     texts->setContentsMargins(2, 2, 2, 2);
     texts->setSpacing(1);
-    m_name = new QLabel(nameButton);
-    m_maker = captionLabel(QString(), nameButton);
+    // The name column takes the row's free width and cuts its texts at the end, never to a stub.
+    m_name = new ElidedLabel(nameButton, Qt::ElideRight);
+    m_maker = new ElidedLabel(nameButton, Qt::ElideRight);
+    m_maker->setFont(WidgetStyle::caption());
+    WidgetStyle::setTextColour(m_maker, WidgetStyle::secondary(m_maker->palette()));
     for (auto* label : { m_name, m_maker })
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_name);
     texts->addWidget(m_maker);
     nameButton->setMinimumHeight(m_name->sizeHint().height() + m_maker->sizeHint().height() + 6);
-    nameButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(nameButton);
-    row->addStretch(1);
+    nameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(nameButton, 1);
     const auto openEditor = [this] { m_model.chain().openEditor(m_slotID, m_destinationID); };
     connect(nameButton, &QToolButton::clicked, this, openEditor);
 
@@ -86,8 +91,7 @@ SlotRow::SlotRow(ViewModel& model, const QString& destinationID, const QUuid& sl
         [this] { m_model.chain().toggleBypass(m_slotID, m_destinationID); });
 
     m_remove = new QToolButton(this);
-    m_remove->setProperty("symbol", QStringLiteral("minus.circle"));
-    m_remove->setText(QStringLiteral("\u2296"));
+    showSymbol(m_remove, QStringLiteral("minus.circle"));
     m_remove->setToolTip(QStringLiteral("Remove"));
     m_remove->setAutoRaise(true);
     row->addWidget(m_remove);
@@ -99,11 +103,11 @@ void SlotRow::sync(int position, const QString& name, const QString& manufacture
 {
     m_position = position;
     m_number->setText(QString::asprintf("%lld", static_cast<long long>(position) + 1));
-    m_name->setText(name);
+    m_name->setFullText(name);
     QFont font = m_name->font();
     font.setStrikeOut(bypassed);
     m_name->setFont(font);
-    m_maker->setText(manufacturer);
+    m_maker->setFullText(manufacturer);
     findChild<QToolButton*>(QStringLiteral("nameButton"))->setToolTip(QStringLiteral("Open ") + name);
     const QSignalBlocker blocker(m_bypass);
     m_bypass->setChecked(!bypassed);

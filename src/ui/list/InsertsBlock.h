@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ElidedLabel.h"
+
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -29,7 +31,8 @@ public:
 
     int position() const { return m_position; }
     QCheckBox* bypassSwitch() const { return m_bypass; }
-    QLabel* nameLabel() const { return m_name; }
+    ElidedLabel* nameLabel() const { return m_name; }
+    ElidedLabel* makerLabel() const { return m_maker; }
     QPushButton* openButton() const { return m_open; }
     QToolButton* removeButton() const { return m_remove; }
 
@@ -44,8 +47,8 @@ private:
     int m_position = 0;
     QPoint m_pressAt;
     QLabel* m_number = nullptr;
-    QLabel* m_name = nullptr;
-    QLabel* m_maker = nullptr;
+    ElidedLabel* m_name = nullptr;
+    ElidedLabel* m_maker = nullptr;
     QPushButton* m_open = nullptr;
     QCheckBox* m_bypass = nullptr;
     QToolButton* m_remove = nullptr;

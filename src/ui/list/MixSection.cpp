@@ -4,6 +4,7 @@
 #include "app/view/ViewModel.h"
 #include "ui/list/GainLabel.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/SymbolGlyph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,8 +58,7 @@ SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
         [this](int value) { m_model.chain().setGain(m_id, static_cast<float>(value) / kSliderScale); });
 
     m_route = new QToolButton(this);
-    m_route->setProperty("symbol", QStringLiteral("arrow.triangle.branch"));
-    m_route->setText(QStringLiteral("\u21C9"));
+    showSymbol(m_route, QStringLiteral("arrow.triangle.branch"));
     m_route->setToolTip(QStringLiteral("Where this source goes"));
     m_route->setAutoRaise(true);
     m_route->setPopupMode(QToolButton::InstantPopup);
@@ -67,8 +67,7 @@ SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
     row->addWidget(m_route);
 
     m_remove = new QToolButton(this);
-    m_remove->setProperty("symbol", QStringLiteral("minus.circle"));
-    m_remove->setText(QStringLiteral("\u2296"));
+    showSymbol(m_remove, QStringLiteral("minus.circle"));
     m_remove->setToolTip(QStringLiteral("Remove from mix"));
     m_remove->setAutoRaise(true);
     row->addWidget(m_remove);

@@ -1,6 +1,7 @@
 #include "ui/list/RecordSection.h"
 
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/SymbolGlyph.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -63,13 +64,12 @@ RecordSection::RecordSection(ViewRecorder& recorder, SourceKind source, QWidget*
 void RecordSection::sync()
 {
     const bool recording = m_recorder.isRecording();
-    m_record->setText(recording ? QStringLiteral("\u25A0 Stop") : QStringLiteral("\u25CF Record"));
-    m_record->setProperty(
-        "symbol", recording ? QStringLiteral("stop.fill") : QStringLiteral("record.circle"));
+    m_record->setText(recording ? QStringLiteral("Stop") : QStringLiteral("Record"));
     QPalette palette = m_record->palette();
     palette.setColor(QPalette::ButtonText,
         recording ? QColor(255, 59, 48) : QApplication::palette().color(QPalette::ButtonText));
     m_record->setPalette(palette);
+    showSymbol(m_record, recording ? QStringLiteral("stop.fill") : QStringLiteral("record.circle"));
     m_time->setVisible(recording);
     m_elapsed->setText(QLocale().toString(m_recorder.elapsed(), 'f', 1));
     const auto last = m_recorder.lastRecordingFileName();

@@ -1,6 +1,7 @@
 #include "ui/list/SourceHeader.h"
 
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/SymbolGlyph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,23 +9,6 @@
 
 namespace olbrix {
 
-namespace {
-
-// Stand-ins for the system symbols these views name; the name itself is kept as a property.
-QString glyphFor(const QString& symbol)
-{
-    if (symbol == QLatin1String("slider.vertical.3"))
-        return QStringLiteral("\u2630");
-    if (symbol == QLatin1String("app"))
-        return QStringLiteral("\u25A2");
-    if (symbol == QLatin1String("mic"))
-        return QStringLiteral("\u25C9");
-    if (symbol == QLatin1String("hifispeaker"))
-        return QStringLiteral("\u25C8");
-    return QStringLiteral("\u25CF");
-}
-
-} // namespace
 
 const QString RoutingHintNote::kText
     = QStringLiteral("Add it to the mix, then open Mix to fade it, insert plugins per destination, and send "
@@ -43,11 +27,8 @@ SourceHeader::SourceHeader(
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->setContentsMargins(0, 4, 0, 4);
-    auto* icon = secondaryLabel(glyphFor(symbol), this);
-    icon->setProperty("symbol", symbol);
-    QFont iconFont = icon->font();
-    iconFont.setPointSizeF(22);
-    icon->setFont(iconFont);
+    auto* icon = secondaryLabel(QString(), this);
+    showSymbol(icon, symbol, 28);
     icon->setFixedWidth(34);
     icon->setAlignment(Qt::AlignCenter);
     row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -91,10 +72,15 @@ RoutingHintNote::RoutingHintNote(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* section = new FormSection(QString(), this);
     outer->addWidget(section);
-    auto* label = secondaryLabel(QStringLiteral("\u24D8 ") + kText, this);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* info = secondaryLabel(QString(), this);
+    showSymbol(info, QStringLiteral("info.circle"), 14);
+    row->addWidget(info, 0, Qt::AlignTop);
+    auto* label = secondaryLabel(kText, this);
     label->setObjectName(QStringLiteral("routingHint"));
-    label->setProperty("symbol", QStringLiteral("info.circle"));
-    section->rows()->addWidget(label);
+    row->addWidget(label, 1);
+    section->rows()->addLayout(row);
 }
 
 } // namespace olbrix

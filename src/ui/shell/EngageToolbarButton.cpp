@@ -2,7 +2,9 @@
 
 #include "app/chain/MasterChainController.h"
 #include "ui/palettes/Tivane.h"
-#include "ui/shell/ShellIcons.h"
+#include "ui/symbols/Symbols.h"
+
+#include <QEvent>
 
 namespace olbrix {
 
@@ -12,7 +14,6 @@ EngageToolbarButton::EngageToolbarButton(MasterChainController& chain, QWidget* 
 {
     setObjectName(QStringLiteral("engageButton"));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setIcon(waveformIcon());
     connect(this, &QToolButton::clicked, this, [this] {
         if (m_chain.isEngaged())
             m_chain.disengage();
@@ -29,9 +30,18 @@ void EngageToolbarButton::sync()
     const bool engaged = m_chain.isEngaged();
     setText(engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage"));
     setToolTip(m_chain.statusLine());
+    setIcon(Symbols::icon(engaged ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform.circle"),
+        engaged ? Tivane::accent : palette().color(QPalette::ButtonText), 18));
     setStyleSheet(engaged
             ? QStringLiteral("QToolButton { color: %1; font-weight: 600; }").arg(Tivane::accent.name())
             : QString());
+}
+
+void EngageToolbarButton::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        sync();
 }
 
 } // namespace olbrix

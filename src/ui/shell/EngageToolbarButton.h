@@ -6,13 +6,17 @@ namespace olbrix {
 
 class MasterChainController;
 
-// The toolbar's engage button: "Engage" while idle, "Engaged" in the accent green while the mix
-// runs, the mix's status line as its tooltip. Follows the mix live. Main thread only.
+// The toolbar's engage button: "Engage" with the "waveform.circle" symbol while idle, "Engaged"
+// with "waveform.circle.fill" in the accent green while the mix runs, the mix's status line as its
+// tooltip. Follows the mix live. Main thread only.
 class EngageToolbarButton final : public QToolButton {
     Q_OBJECT
 
 public:
     explicit EngageToolbarButton(MasterChainController& chain, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void sync();

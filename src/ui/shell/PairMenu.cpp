@@ -2,7 +2,9 @@
 
 #include "app/shell/PairAssignment.h"
 #include "app/shell/ViewStyleSettings.h"
+#include "ui/symbols/Symbols.h"
 
+#include <QEvent>
 #include <QMenu>
 
 namespace olbrix {
@@ -20,11 +22,11 @@ PairMenu::PairMenu(ViewStyleSettings& settings, QWidget* parent)
     , m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("pairMenu"));
-    setText(QStringLiteral("A/B"));
+    setText(QStringLiteral("A/B")); // its accessible name; the symbol is what shows
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
     setToolTip(QStringLiteral("Change which two styles are live — never more than two"));
     setPopupMode(QToolButton::InstantPopup);
-    setStyleSheet(QStringLiteral("QToolButton { color: palette(button-text); } QToolButton::menu-indicator { "
-                                 "image: none; width: 0; }"));
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     for (StylePair::Slot slot : { StylePair::Slot::a, StylePair::Slot::b }) {
         m_menu->addSection(slotTitle(slot));
         for (ViewStyle style : kAllViewStyles) {
@@ -45,6 +47,20 @@ PairMenu::PairMenu(ViewStyleSettings& settings, QWidget* parent)
     setMenu(m_menu);
     connect(&m_settings, &ViewStyleSettings::pairChanged, this, &PairMenu::sync);
     sync();
+    syncSymbol();
+}
+
+void PairMenu::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        syncSymbol(); // the dark styles bring their own label colour
+}
+
+void PairMenu::syncSymbol()
+{
+    setIcon(Symbols::icon(
+        QStringLiteral("rectangle.lefthalf.inset.filled.arrow.left"), palette().color(QPalette::ButtonText), 18));
 }
 
 QAction* PairMenu::item(StylePair::Slot slot, ViewStyle style) const
@@ -65,6 +81,9 @@ void PairMenu::sync()
             QAction* action = item(slot, style);
             const QSignalBlocker blocker(action);
             action->setChecked(pair.at(slot) == style);
+            action->setIcon(pair.at(slot) == style
+                    ? Symbols::icon(QStringLiteral("checkmark"), m_menu->palette().color(QPalette::Text))
+                    : QIcon());
         }
     }
 }

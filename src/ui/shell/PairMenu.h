@@ -23,8 +23,12 @@ public:
     // The style's item in the slot's section.
     QAction* item(StylePair::Slot slot, ViewStyle style) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void sync();
+    void syncSymbol();
 
     ViewStyleSettings& m_settings;
     QMenu* m_menu;

@@ -1,6 +1,7 @@
 #include "ui/shell/StylePicker.h"
 
 #include "app/shell/ViewStyleSettings.h"
+#include "ui/symbols/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -28,7 +29,7 @@ StylePicker::StylePicker(ViewStyleSettings& settings, QWidget* parent)
         { std::pair { m_left, StylePair::Slot::a }, std::pair { m_right, StylePair::Slot::b } }) {
         button->setCheckable(true);
         button->setAutoRaise(false);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setMinimumWidth(84);
         layout->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, slot = slot] {
@@ -54,6 +55,9 @@ void StylePicker::sync()
         QToolButton* button = segment(slot);
         const QSignalBlocker blocker(button);
         button->setText(title(pair.at(slot)));
+        const bool checked = current == pair.at(slot);
+        button->setIcon(Symbols::icon(systemImage(pair.at(slot)),
+            palette().color(checked ? QPalette::HighlightedText : QPalette::ButtonText), 16));
         button->setToolTip(blurb(pair.at(slot)));
         button->setChecked(current == pair.at(slot));
     }

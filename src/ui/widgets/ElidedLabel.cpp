@@ -1,12 +1,14 @@
 #include "ui/widgets/ElidedLabel.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <algorithm>
 
 namespace olbrix {
 
-ElidedLabel::ElidedLabel(QWidget* parent)
+ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode)
     : QLabel(parent)
+    , m_mode(mode)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -39,6 +41,13 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
     elide();
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        elide(); // a struck-out or bolder font takes another width
 }
 
 void ElidedLabel::elide()

@@ -4,13 +4,13 @@
 
 namespace olbrix {
 
-// A one-line label that cuts its text when it does not fit: in the middle (a path keeps both
-// ends), or at its right end. Main thread only.
+// A one-line label that cuts its text where `mode` says (in the middle unless told otherwise) when
+// it does not fit. Main thread only.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
+    explicit ElidedLabel(QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideMiddle);
 
     const QString& fullText() const { return m_fullText; }
     void setFullText(const QString& text);
@@ -21,12 +21,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void elide();
 
     QString m_fullText;
-    Qt::TextElideMode m_mode = Qt::ElideMiddle;
+    Qt::TextElideMode m_mode;
 };
 
 } // namespace olbrix

@@ -3,6 +3,7 @@
 #include "app/view/PickerCatalog.h"
 #include "core/AudioUnitFilter.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/SymbolGlyph.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -60,9 +61,9 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 12, 12, 12);
-    auto* glass = secondaryLabel(QStringLiteral("\u2315"), this);
-    glass->setProperty("symbol", QStringLiteral("magnifyingglass"));
+    auto* glass = secondaryLabel(QString(), this);
     glass->setWordWrap(false);
+    showSymbol(glass, QStringLiteral("magnifyingglass"));
     header->addWidget(glass);
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Search plugins"));

@@ -139,6 +139,34 @@ TEST_F(ListDestinations, DraggingTheFirstInsertBelowTheThird)
     EXPECT_EQ(inserts->row(inserted[1].id)->position(), 0);
 }
 
+// The list's detail beside the sidebar at the main window's minimum size (960 points less the
+// widest sidebar) and wider: the insert's name and maker show whole.
+TEST_F(ListDestinations, AnInsertsNameAndMakerShowWholeAndElideOnlyAtTheirEnd)
+{
+    show({});
+    load(au::kSubtypeParametricEQ);
+    const auto slot = model.chain().destination(MasterChainController::mainID)->chain.slotList()[0];
+    SlotRow* row = mainSection()->inserts()->row(slot.id);
+    ASSERT_TRUE(row);
+    for (const int width : { 640, 900 }) {
+        SCOPED_TRACE(width);
+        view->resize(width, 1100);
+        settleEvents();
+        EXPECT_EQ(row->nameLabel()->fullText(), slot.name);
+        EXPECT_EQ(row->nameLabel()->text(), slot.name);
+        EXPECT_FALSE(row->makerLabel()->fullText().isEmpty());
+        EXPECT_EQ(row->makerLabel()->text(), row->makerLabel()->fullText());
+        for (QLabel* label : { static_cast<QLabel*>(row->nameLabel()), static_cast<QLabel*>(row->makerLabel()) })
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+    }
+    // Squeezed far below that, the name keeps its beginning and is cut at its end.
+    row->nameLabel()->resize(row->nameLabel()->fontMetrics().horizontalAdvance(slot.name) / 2,
+        row->nameLabel()->height());
+    settleEvents();
+    EXPECT_TRUE(row->nameLabel()->text().endsWith(QStringLiteral("\u2026")));
+    EXPECT_TRUE(slot.name.startsWith(row->nameLabel()->text().chopped(1)));
+}
+
 TEST_F(ListDestinations, BypassRemoveAndLatency)
 {
     const QLocale previous;

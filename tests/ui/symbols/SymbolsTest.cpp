@@ -62,6 +62,24 @@ TEST(SymbolsTest, EveryNameTheViewsUseHasADrawing)
         "plus",
         "minus",
         "xmark",
+        // the toolbar: style picker, pair menu, engage button
+        "square.grid.3x3.topleft.filled",
+        "list.bullet.rectangle",
+        "point.topleft.down.to.point.bottomright.curvepath",
+        "rectangle.lefthalf.inset.filled.arrow.left",
+        "checkmark",
+        "waveform.circle",
+        "waveform.circle.fill",
+        // the list style and the plug-in picker
+        "info.circle",
+        "speaker.wave.2",
+        "trash",
+        "arrow.triangle.branch",
+        "minus.circle",
+        "checkmark.circle",
+        "xmark.circle",
+        "stop.fill",
+        "magnifyingglass",
     };
     for (const auto& name : used) {
         SCOPED_TRACE(name.toStdString());
