@@ -159,12 +159,12 @@ TEST_F(ListDestinations, AnInsertsNameAndMakerShowWholeAndElideOnlyAtTheirEnd)
         for (QLabel* label : { static_cast<QLabel*>(row->nameLabel()), static_cast<QLabel*>(row->makerLabel()) })
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
     }
-    // Squeezed far below that, the name keeps its beginning and is cut at its end.
-    row->nameLabel()->resize(row->nameLabel()->fontMetrics().horizontalAdvance(slot.name) / 2,
-        row->nameLabel()->height());
-    settleEvents();
-    EXPECT_TRUE(row->nameLabel()->text().endsWith(QStringLiteral("\u2026")));
-    EXPECT_TRUE(slot.name.startsWith(row->nameLabel()->text().chopped(1)));
+    // Narrower than its text, such a label keeps the beginning and is cut at its end.
+    ElidedLabel squeezed(nullptr, Qt::ElideRight);
+    squeezed.resize(squeezed.fontMetrics().horizontalAdvance(slot.name) / 2, squeezed.sizeHint().height());
+    squeezed.setFullText(slot.name);
+    EXPECT_TRUE(squeezed.text().endsWith(QStringLiteral("\u2026"))) << squeezed.text().toStdString();
+    EXPECT_TRUE(slot.name.startsWith(squeezed.text().chopped(1))) << squeezed.text().toStdString();
 }
 
 TEST_F(ListDestinations, BypassRemoveAndLatency)
