@@ -1,4 +1,5 @@
 #include "ui/palettes/Native.h"
+#include "ui/palettes/RoutingCanvasTint.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
@@ -79,6 +80,15 @@ TEST(PalettesTest, NativeValues)
         { "good", Native::good, 0x34C759 },
         { "bad", Native::bad, 0xFF3B30 },
         { "plugin", Native::plugin, 0xAF52DE },
+    });
+}
+
+TEST(PalettesTest, RoutingCanvasTintValues)
+{
+    expectSwatches({
+        { "systemMix", RoutingCanvasTint::systemMix, 0x5E5CE6 },
+        { "input", RoutingCanvasTint::input, 0xFF9500 },
+        { "device", RoutingCanvasTint::device, 0x8E8E93 },
     });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/world/OpenWorld.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/list/ChannelView.h"
+#include "ui/routing/RoutingCanvasView.h"
 #include "ui/strips/TivaneStripsView.h"
 #include "ui/shell/DesktopPresenter.h"
 #include "ui/shell/DesktopWorkspace.h"
@@ -136,6 +137,8 @@ QWidget* ShellApplication::makeDetail(ViewStyle style, MainWindowView& window)
         return new TivaneCanvasView(window.views());
     case ViewStyle::console:
         return new ChannelView(window.views());
+    case ViewStyle::routing:
+        return new RoutingCanvasView(window.views());
     case ViewStyle::strips:
         return new TivaneStripsView(window.views());
     default:

@@ -85,6 +85,21 @@ QColor quaternary(const QPalette& palette)
     return shade(palette, 0.18);
 }
 
+QColor quinary(const QPalette& palette)
+{
+    return shade(palette, 0.08);
+}
+
+QColor barMaterial(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    const double t = 0.05;
+    return QColor::fromRgbF(static_cast<float>(window.redF() * (1 - t) + text.redF() * t),
+        static_cast<float>(window.greenF() * (1 - t) + text.greenF() * t),
+        static_cast<float>(window.blueF() * (1 - t) + text.blueF() * t));
+}
+
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette p = widget->palette();

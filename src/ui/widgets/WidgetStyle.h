@@ -4,8 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
-// Fonts and colours the views share: the desktop's text styles by role, and the
-// secondary, tertiary and quaternary shades of the window's text colour. Main thread only.
+// Fonts and colours the views share: the desktop's text styles by role, the secondary to quinary
+// shades of the window's text colour, and the bars' material. Main thread only.
 namespace olbrix::WidgetStyle {
 
 QFont caption();
@@ -23,6 +23,9 @@ QColor primary(const QPalette& palette);
 QColor secondary(const QPalette& palette);
 QColor tertiary(const QPalette& palette);
 QColor quaternary(const QPalette& palette);
+QColor quinary(const QPalette& palette);
+// The fill of a toolbar or status bar: the window colour tinted slightly towards the text.
+QColor barMaterial(const QPalette& palette);
 
 inline const QColor orange { 255, 149, 0 };
 inline const QColor green { 52, 199, 89 };

@@ -1,4 +1,4 @@
-#include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/DesignPaint.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 
-namespace olbrix::TivaneStripsPaint {
+namespace olbrix::DesignPaint {
 
 QFont font(double size, QFont::Weight weight, bool mono, double tracking)
 {
@@ -20,10 +20,13 @@ QFont font(double size, QFont::Weight weight, bool mono, double tracking)
 }
 
 void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width,
-    const QVector<qreal>& dashPoints)
+    const QVector<qreal>& dashPoints, Qt::PenCapStyle cap)
 {
     const double inset = width / 2.0;
     QPen pen(colour, width);
+    pen.setCapStyle(cap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10);
     if (!dashPoints.isEmpty()) {
         QVector<qreal> pattern;
         for (const qreal length : dashPoints)
@@ -68,4 +71,10 @@ QString actionText(const QString& text)
     return result.replace(u'&', QStringLiteral("&&"));
 }
 
-} // namespace olbrix::TivaneStripsPaint
+QColor withOpacity(QColor colour, double opacity)
+{
+    colour.setAlphaF(colour.alphaF() * opacity);
+    return colour;
+}
+
+} // namespace olbrix::DesignPaint

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/chain/MixChannel.h"
+#include "app/chain/MixDestination.h"
+#include "app/shell/ChannelSelection.h"
+#include "core/AudioDeviceInfo.h"
+#include "core/AudioProcessInfo.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The diagram's toolbar and status bar texts and choices. Pure functions.
+namespace olbrix::RoutingCanvasBarText {
+
+// "1 mix · 0 sources", "2 mixes · 1 source".
+QString subtitle(std::size_t destinations, std::size_t sources);
+// "0 sources · 1 mixes · 0 outputs": always plural; outputs are the distinct UIDs stored.
+QString counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations);
+// "· 12.3 ms to your speakers" while engaged with a latency above 0; none otherwise.
+std::optional<QString> latency(bool engaged, double latencyMs);
+// The elapsed seconds of a take in `locale` with one decimal: "1.5".
+QString elapsed(double seconds, const QLocale& locale);
+
+// What Record captures for the sidebar selection; none (no button) for an output device.
+std::optional<SourceKind> recordSource(const ChannelSelection& selection);
+
+// One entry of the "Add Source" menu: a source to add (with its name), a divider, or "New Send…".
+struct AddItem {
+    enum class Kind { source, divider, newSend };
+    Kind kind = Kind::divider;
+    QString title;
+    SourceKind source;
+    friend bool operator==(const AddItem&, const AddItem&) = default;
+};
+
+// "System Mix"; the applications (by display name) and input devices, each group after a divider
+// when not empty; a divider and "New Send…".
+QList<AddItem> addItems(const QList<AudioProcessInfo>& processes,
+    const std::function<QString(const AudioProcessInfo&)>& displayName, const QList<AudioDeviceInfo>& inputs);
+
+} // namespace olbrix::RoutingCanvasBarText

@@ -1,0 +1,395 @@
+#include "ui/routing/RoutingCanvasStage.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/palettes/Native.h"
+#include "ui/palettes/RoutingCanvasTint.h"
+#include "ui/routing/RoutingCanvasBoardItems.h"
+#include "ui/routing/RoutingCanvasCard.h"
+#include "ui/routing/RoutingCanvasView.h"
+#include "ui/symbols/Symbols.h"
+#include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/WidgetStyle.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+constexpr int kOverlayInset = 14;
+const QString kPlaceholderKey = QStringLiteral("ph");
+
+// The rounded plate the floating controls sit on.
+class FloatPlate final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        DesignPaint::fillRounded(painter, QRectF(rect()), 8, WidgetStyle::barMaterial(palette()));
+        DesignPaint::strokeInside(painter, QRectF(rect()), 8, WidgetStyle::quaternary(palette()), 0.5);
+    }
+};
+
+QToolButton* floatButton(const QString& text, const QString& help, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setFont(WidgetStyle::caption());
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The dashed card that stands in the source row while the mix has none.
+class PlaceholderCard final : public RoutingCanvasCard {
+public:
+    using RoutingCanvasCard::RoutingCanvasCard;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const QRectF card(QPointF(0, 0), size());
+        const QPalette palette = QApplication::palette();
+        DesignPaint::fillRounded(*painter, card, 13, palette.color(QPalette::Window));
+        DesignPaint::strokeInside(
+            *painter, card, 13, DesignPaint::withOpacity(Native::accent, 0.5), 1.0, { 5, 4 }, Qt::FlatCap);
+        const double top = card.center().y() - 34;
+        Symbols::paint(*painter, QRectF(card.center().x() - 9, top, 18, 18), QStringLiteral("plus"), Native::accentDeep);
+        painter->setFont(DesignPaint::font(13, QFont::Medium));
+        painter->setPen(Native::accentDeep);
+        painter->drawText(QRectF(0, top + 25, card.width(), 18), Qt::AlignCenter, QStringLiteral("Add a source"));
+        painter->setFont(WidgetStyle::caption2());
+        painter->setPen(WidgetStyle::secondary(palette));
+        painter->drawText(QRectF(12, top + 48, card.width() - 24, 32), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+            QStringLiteral("System Mix, an app, or an input."));
+    }
+};
+
+QString sourceSymbol(const SourceKind& kind)
+{
+    if (std::holds_alternative<AppSource>(kind))
+        return QStringLiteral("app");
+    if (std::holds_alternative<InputDeviceSource>(kind))
+        return QStringLiteral("mic");
+    return QStringLiteral("waveform");
+}
+
+QColor sourceTint(const SourceKind& kind)
+{
+    if (std::holds_alternative<AppSource>(kind))
+        return Native::accent;
+    if (std::holds_alternative<InputDeviceSource>(kind))
+        return RoutingCanvasTint::input;
+    return RoutingCanvasTint::systemMix;
+}
+
+} // namespace
+
+RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
+    : QWidget(parent)
+    , m_root(root)
+    , m_scene(new QGraphicsScene(this))
+    , m_board(new QGraphicsView(m_scene, this))
+    , m_catcher(new RoutingCanvasTapCatcher)
+    , m_cables(new RoutingCanvasCableLayer)
+    , m_captions(new RoutingCanvasCaptions)
+    , m_zoomControls(new FloatPlate(m_board))
+    , m_zoomOut(floatButton(QString(), QStringLiteral("Zoom out"), m_zoomControls))
+    , m_zoomReset(floatButton(QStringLiteral("100%"), QStringLiteral("Back to 100%"), m_zoomControls))
+    , m_zoomIn(floatButton(QString(), QStringLiteral("Zoom in"), m_zoomControls))
+    , m_tidyControl(new FloatPlate(m_board))
+    , m_tidy(floatButton(QStringLiteral("Tidy"), QStringLiteral("Snap cartouches back to the tier layout"), m_tidyControl))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_board);
+    m_board->setFrameShape(QFrame::NoFrame);
+    m_board->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_board->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    m_board->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_board->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_board->setBackgroundBrush(palette().color(QPalette::Window));
+    m_board->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    m_board->installEventFilter(this);
+    m_board->viewport()->installEventFilter(this);
+
+    m_scene->addItem(m_catcher);
+    m_scene->addItem(m_cables);
+    m_scene->addItem(m_captions);
+    m_catcher->setZValue(-30);
+    m_cables->setZValue(-20);
+    m_captions->setZValue(-10);
+    connect(m_catcher, &RoutingCanvasTapCatcher::tapped, this, [this] { m_root.setFocusTo(std::nullopt); });
+
+    const QColor glyph = WidgetStyle::primary(palette());
+    m_zoomOut->setIcon(Symbols::icon(QStringLiteral("minus"), glyph, 12));
+    m_zoomIn->setIcon(Symbols::icon(QStringLiteral("plus"), glyph, 12));
+    QFont digits = WidgetStyle::captionMono();
+    m_zoomReset->setFont(digits);
+    auto* zoomRow = new QHBoxLayout(m_zoomControls);
+    zoomRow->setContentsMargins(4, 4, 4, 4);
+    zoomRow->setSpacing(1);
+    for (QToolButton* button : { m_zoomOut, m_zoomReset, m_zoomIn })
+        zoomRow->addWidget(button);
+    connect(m_zoomOut, &QToolButton::clicked, this, [this] { m_root.setZoom(RoutingCanvasBoard::zoomedOut(m_root.zoom())); });
+    connect(m_zoomIn, &QToolButton::clicked, this, [this] { m_root.setZoom(RoutingCanvasBoard::zoomedIn(m_root.zoom())); });
+    connect(m_zoomReset, &QToolButton::clicked, this, [this] { m_root.setZoom(1.0); });
+
+    m_tidy->setIcon(Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), glyph, 12));
+    m_tidy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* tidyRow = new QHBoxLayout(m_tidyControl);
+    tidyRow->setContentsMargins(6, 2, 6, 2);
+    tidyRow->addWidget(m_tidy);
+    m_tidyControl->setGraphicsEffect(new QGraphicsOpacityEffect(m_tidyControl));
+    connect(m_tidy, &QToolButton::clicked, this, &RoutingCanvasStage::tidy);
+
+    MasterChainController& chain = m_root.model().chain();
+    connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&m_root.model(), &ViewModel::devicesChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&m_root, &RoutingCanvasView::modeChanged, this, [this] {
+        m_moved.clear();
+        m_dragBase.clear();
+        rebuild();
+    });
+    connect(&m_root, &RoutingCanvasView::focusChanged, this, &RoutingCanvasStage::place);
+    connect(&m_root, &RoutingCanvasView::zoomChanged, this, &RoutingCanvasStage::applyZoom);
+
+    applyZoom();
+    rebuild();
+}
+
+void RoutingCanvasStage::rebuild()
+{
+    const MasterChainController& chain = m_root.model().chain();
+    m_devices = RoutingCanvasBoard::usedDevices(chain.destinations(), m_root.model().outputDevices());
+    QStringList sources;
+    for (const auto& channel : chain.channels())
+        sources.append(channel.id);
+    QStringList mixes;
+    for (const auto& destination : chain.destinations())
+        mixes.append(destination.id);
+    QStringList devices;
+    for (const auto& device : m_devices)
+        devices.append(device.uid);
+    m_geometry = RoutingCanvasLayout::compute(sources, mixes, devices, chain.channels().empty(), m_root.mode());
+    syncCards();
+    place();
+}
+
+RoutingCanvasCard* RoutingCanvasStage::ensureCard(
+    const QString& key, const QSizeF& size, std::optional<RoutingCanvasFocus> focus)
+{
+    RoutingCanvasCard* card = m_cards.value(key);
+    if (!card) {
+        card = key == kPlaceholderKey ? new PlaceholderCard(key, size) : new RoutingCanvasCard(key, size);
+        m_scene->addItem(card);
+        m_cards.insert(key, card);
+        connect(card, &RoutingCanvasCard::moveStarted, this, &RoutingCanvasStage::onMoveStarted);
+        connect(card, &RoutingCanvasCard::moveChanged, this, &RoutingCanvasStage::onMoveChanged);
+        connect(card, &RoutingCanvasCard::moveEnded, this, &RoutingCanvasStage::onMoveEnded);
+        connect(card, &RoutingCanvasCard::tapped, this, &RoutingCanvasStage::onTapped);
+    }
+    card->setSize(size);
+    m_cardFocus.insert(key, focus);
+    return card;
+}
+
+void RoutingCanvasStage::syncCards()
+{
+    const MasterChainController& chain = m_root.model().chain();
+    QSet<QString> keep;
+    for (const auto& channel : chain.channels()) {
+        const auto rect = m_geometry.sources.constFind(channel.id);
+        if (rect == m_geometry.sources.cend())
+            continue;
+        const QString key = RoutingCanvasBoard::sourceKey(channel.id);
+        ensureCard(key, rect->size(), RoutingCanvasFocus::source(channel.id))
+            ->setFace(channel.name, QString(), sourceSymbol(channel.kind), sourceTint(channel.kind));
+        keep.insert(key);
+    }
+    if (m_geometry.placeholder) {
+        RoutingCanvasCard* card = ensureCard(kPlaceholderKey, m_geometry.placeholder->size(), std::nullopt);
+        card->setMovable(false);
+        keep.insert(kPlaceholderKey);
+    }
+    for (const auto& destination : chain.destinations()) {
+        const auto rect = m_geometry.mixes.constFind(destination.id);
+        if (rect == m_geometry.mixes.cend())
+            continue;
+        const QString key = RoutingCanvasBoard::mixKey(destination.id);
+        ensureCard(key, rect->size(), RoutingCanvasFocus::mix(destination.id))
+            ->setFace(destination.name, QString(), QStringLiteral("slider.vertical.3"), Native::accentDeep);
+        keep.insert(key);
+    }
+    for (const auto& device : m_devices) {
+        const auto rect = m_geometry.devices.constFind(device.uid);
+        if (rect == m_geometry.devices.cend())
+            continue;
+        const QString key = RoutingCanvasBoard::deviceKey(device.uid);
+        ensureCard(key, rect->size(), RoutingCanvasFocus::device(device.uid))
+            ->setFace(device.name, QString(), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
+        keep.insert(key);
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (keep.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        m_cardFocus.remove(it.key());
+        delete it.value();
+        it = m_cards.erase(it);
+    }
+}
+
+std::optional<QRectF> RoutingCanvasStage::cardRect(const QString& key) const
+{
+    const RoutingCanvasCard* card = m_cards.value(key);
+    if (!card)
+        return std::nullopt;
+    return QRectF(card->pos(), card->size());
+}
+
+QSizeF RoutingCanvasStage::boardSize() const
+{
+    return RoutingCanvasBoard::boardSize(m_geometry, m_moved);
+}
+
+QList<RoutingCanvasWire> RoutingCanvasStage::wires() const
+{
+    if (m_root.mode() != RoutingCanvasMode::diagram)
+        return {};
+    const MasterChainController& chain = m_root.model().chain();
+    return RoutingCanvasCables::cables(
+        chain.channels(), chain.destinations(), m_devices, m_geometry, m_root.focus(), m_moved);
+}
+
+double RoutingCanvasStage::captionOpacity() const
+{
+    return m_moved.isEmpty() ? 1.0 : 0.35;
+}
+
+void RoutingCanvasStage::place()
+{
+    const auto& focus = m_root.focus();
+    const auto layoutRect = [this](const QString& key) -> std::optional<QRectF> {
+        const QString id = key.mid(2);
+        if (key == kPlaceholderKey)
+            return m_geometry.placeholder;
+        const auto& rects = key.startsWith(u's') ? m_geometry.sources
+            : key.startsWith(u'm')                ? m_geometry.mixes
+                                                  : m_geometry.devices;
+        const auto found = rects.constFind(id);
+        return found == rects.cend() ? std::nullopt : std::optional<QRectF>(*found);
+    };
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        const auto rect = layoutRect(it.key());
+        if (!rect)
+            continue;
+        it.value()->setPos(RoutingCanvasBoard::placed(*rect, it.key(), m_moved).topLeft());
+        const auto& cardFocus = m_cardFocus.value(it.key());
+        it.value()->setSelected(cardFocus && focus && *cardFocus == *focus);
+        it.value()->setHighlighted(m_dropTarget && it.key().size() > 2 && it.key().mid(2) == *m_dropTarget
+            && !it.key().startsWith(u's'));
+    }
+    const QSizeF board = boardSize();
+    m_scene->setSceneRect(QRectF(QPointF(0, 0), board));
+    sizeCatcher();
+    m_cables->setWires(wires());
+    m_captions->setTiers(m_geometry.tiers);
+    m_captions->setOpacity(captionOpacity());
+    const bool canTidy = !m_moved.isEmpty();
+    m_tidy->setEnabled(canTidy);
+    static_cast<QGraphicsOpacityEffect*>(m_tidyControl->graphicsEffect())->setOpacity(canTidy ? 1.0 : 0.45);
+}
+
+void RoutingCanvasStage::setDropTarget(const std::optional<QString>& id)
+{
+    if (id == m_dropTarget)
+        return;
+    m_dropTarget = id;
+    place();
+}
+
+void RoutingCanvasStage::tidy()
+{
+    m_moved.clear();
+    m_dragBase.clear();
+    place();
+}
+
+void RoutingCanvasStage::applyZoom()
+{
+    const double zoom = m_root.zoom();
+    m_board->setTransform(QTransform::fromScale(zoom, zoom));
+    m_zoomReset->setText(RoutingCanvasBoard::zoomLabel(zoom));
+    sizeCatcher();
+}
+
+void RoutingCanvasStage::sizeCatcher()
+{
+    // Where the board is smaller than the view, the space around it is empty board too.
+    const QSizeF visible = QSizeF(m_board->viewport()->size()) / m_root.zoom();
+    m_catcher->setSize(boardSize().expandedTo(visible));
+}
+
+void RoutingCanvasStage::onMoveStarted(const QString& key)
+{
+    if (!m_dragBase.contains(key))
+        m_dragBase.insert(key, m_moved.value(key));
+}
+
+void RoutingCanvasStage::onMoveChanged(const QString& key, const QPointF& translation)
+{
+    onMoveStarted(key);
+    m_moved.insert(key, m_dragBase.value(key) + translation);
+    place();
+}
+
+void RoutingCanvasStage::onMoveEnded(const QString& key)
+{
+    m_dragBase.remove(key);
+}
+
+void RoutingCanvasStage::onTapped(const QString& key)
+{
+    if (const auto& focus = m_cardFocus.value(key))
+        m_root.setFocusTo(*focus);
+}
+
+void RoutingCanvasStage::placeOverlays()
+{
+    const QRect area = m_board->viewport()->geometry();
+    m_zoomControls->adjustSize();
+    m_tidyControl->adjustSize();
+    m_zoomControls->move(area.left() + kOverlayInset, area.bottom() + 1 - kOverlayInset - m_zoomControls->height());
+    m_tidyControl->move(area.right() + 1 - kOverlayInset - m_tidyControl->width(),
+        area.bottom() + 1 - kOverlayInset - m_tidyControl->height());
+    m_zoomControls->raise();
+    m_tidyControl->raise();
+}
+
+bool RoutingCanvasStage::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_board || watched == m_board->viewport()) && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::LayoutRequest)) {
+        placeOverlays();
+        sizeCatcher();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace olbrix

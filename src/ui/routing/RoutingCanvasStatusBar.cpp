@@ -1,0 +1,106 @@
+#include "ui/routing/RoutingCanvasStatusBar.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/palettes/Native.h"
+#include "ui/routing/RoutingCanvasBarText.h"
+#include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/WidgetStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace olbrix {
+
+namespace {
+
+// The engaged lamp.
+class Dot final : public QWidget {
+public:
+    explicit Dot(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(7, 7);
+    }
+    void setColour(const QColor& colour)
+    {
+        if (colour == m_colour)
+            return;
+        m_colour = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_colour;
+};
+
+} // namespace
+
+RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_dot(new Dot(this))
+    , m_status(new ElidedLabel(this))
+    , m_latency(new QLabel(this))
+    , m_counts(new QLabel(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 6, 14, 6);
+    row->setSpacing(9);
+    const QColor secondary = WidgetStyle::secondary(palette());
+    for (QLabel* label : { static_cast<QLabel*>(m_status), m_latency, m_counts }) {
+        label->setFont(WidgetStyle::caption());
+        label->setTextFormat(Qt::PlainText);
+        WidgetStyle::setTextColour(label, secondary);
+    }
+    m_latency->setFont(WidgetStyle::captionMono());
+    m_counts->setFont(WidgetStyle::captionMono());
+    row->addWidget(m_dot);
+    row->addWidget(m_status, 1);
+    row->addWidget(m_latency);
+    row->addSpacing(12);
+    row->addWidget(m_counts);
+
+    MasterChainController& chain = m_model.chain();
+    for (const auto signal : { &MasterChainController::channelsChanged, &MasterChainController::destinationsChanged })
+        connect(&chain, signal, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain, &MasterChainController::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain, &MasterChainController::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
+    sync();
+}
+
+void RoutingCanvasStatusBar::sync()
+{
+    const MasterChainController& chain = m_model.chain();
+    static_cast<Dot*>(m_dot)->setColour(
+        chain.isEngaged() ? Native::good : DesignPaint::withOpacity(WidgetStyle::secondary(palette()), 0.4));
+    if (m_status->fullText() != chain.statusLine())
+        m_status->setFullText(chain.statusLine());
+    const auto latency = RoutingCanvasBarText::latency(chain.isEngaged(), chain.latencyMs());
+    m_latency->setText(latency.value_or(QString()));
+    m_latency->setVisible(latency.has_value());
+    const QString counts = RoutingCanvasBarText::counts(chain.channels(), chain.destinations());
+    if (m_counts->text() != counts)
+        m_counts->setText(counts);
+}
+
+void RoutingCanvasStatusBar::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), WidgetStyle::barMaterial(palette()));
+}
+
+} // namespace olbrix

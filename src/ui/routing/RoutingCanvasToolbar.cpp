@@ -1,0 +1,211 @@
+#include "ui/routing/RoutingCanvasToolbar.h"
+
+#include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/palettes/Native.h"
+#include "ui/routing/RoutingCanvasBarText.h"
+#include "ui/routing/RoutingCanvasFocusRule.h"
+#include "ui/routing/RoutingCanvasView.h"
+#include "ui/symbols/Symbols.h"
+#include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/WidgetStyle.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace olbrix {
+
+namespace {
+
+QPixmap dot(const QColor& colour, int size)
+{
+    const qreal ratio = 2.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+QToolButton* segment(RoutingCanvasMode mode, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(RoutingCanvasModes::title(mode));
+    button->setCheckable(true);
+    button->setToolTip(QStringLiteral("Diagram draws the cables; Mixer lays the same cards out in a row"));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+QString engageStyle(bool engaged)
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                          " padding: 4px 13px; font-weight: 500; }"
+                          "QPushButton:pressed { background: %2; }")
+        .arg((engaged ? Native::good : Native::accentDeep).name(),
+            (engaged ? Native::good : Native::accentDeep).darker(115).name());
+}
+
+} // namespace
+
+RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* parent)
+    : QWidget(parent)
+    , m_root(root)
+    , m_diagram(segment(RoutingCanvasMode::diagram, this))
+    , m_mixer(segment(RoutingCanvasMode::mixer, this))
+    , m_summary(new QLabel(this))
+    , m_add(new QToolButton(this))
+    , m_record(new QPushButton(this))
+    , m_engage(new QPushButton(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 9, 14, 9);
+    row->setSpacing(12);
+
+    auto* modes = new QButtonGroup(this);
+    modes->setExclusive(true);
+    auto* picker = new QHBoxLayout;
+    picker->setSpacing(0);
+    for (QToolButton* button : { m_diagram, m_mixer }) {
+        modes->addButton(button);
+        picker->addWidget(button);
+    }
+    connect(m_diagram, &QToolButton::clicked, this, [this] { m_root.setMode(RoutingCanvasMode::diagram); });
+    connect(m_mixer, &QToolButton::clicked, this, [this] { m_root.setMode(RoutingCanvasMode::mixer); });
+    row->addLayout(picker);
+
+    m_summary->setFont(WidgetStyle::caption());
+    m_summary->setTextFormat(Qt::PlainText);
+    WidgetStyle::setTextColour(m_summary, WidgetStyle::secondary(palette()));
+    row->addWidget(m_summary);
+    row->addStretch(1);
+
+    m_add->setText(QStringLiteral("Add Source"));
+    m_add->setIcon(Symbols::icon(QStringLiteral("plus"), WidgetStyle::primary(palette()), 12));
+    m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_add->setPopupMode(QToolButton::InstantPopup);
+    m_add->setAutoRaise(true);
+    m_add->setMenu(new QMenu(m_add));
+    m_add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    connect(m_add->menu(), &QMenu::aboutToShow, this, &RoutingCanvasToolbar::fillAddMenu);
+    row->addWidget(m_add);
+
+    m_record->setIcon(dot(Native::bad, 8));
+    m_record->setIconSize(QSize(8, 8));
+    connect(m_record, &QPushButton::clicked, this, &RoutingCanvasToolbar::toggleRecord);
+    row->addWidget(m_record);
+
+    m_engage->setCursor(Qt::PointingHandCursor);
+    connect(m_engage, &QPushButton::clicked, this, [this] {
+        MasterChainController& chain = m_root.model().chain();
+        if (chain.isEngaged())
+            chain.disengage();
+        else
+            chain.engage();
+    });
+    row->addWidget(m_engage);
+
+    MasterChainController& chain = m_root.model().chain();
+    connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
+    CaptureController& capture = m_root.model().capture();
+    connect(&capture, &CaptureController::isRecordingChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&capture, &CaptureController::elapsedChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&capture, &CaptureController::statusLineChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_root.model(), &ViewModel::selectionChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_root, &RoutingCanvasView::modeChanged, this, &RoutingCanvasToolbar::sync);
+    sync();
+}
+
+void RoutingCanvasToolbar::sync()
+{
+    const MasterChainController& chain = m_root.model().chain();
+    (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
+    const QString summary = RoutingCanvasBarText::subtitle(chain.destinations().size(), chain.channels().size());
+    if (m_summary->text() != summary)
+        m_summary->setText(summary);
+
+    const CaptureController& capture = m_root.model().capture();
+    m_record->setVisible(RoutingCanvasBarText::recordSource(m_root.model().selection()).has_value());
+    const QString record = capture.isRecording()
+        ? RoutingCanvasBarText::elapsed(capture.elapsed(), QLocale()) + QStringLiteral(" s")
+        : QStringLiteral("Record");
+    if (m_record->text() != record)
+        m_record->setText(record);
+    m_record->setToolTip(DesignPaint::plainToolTip(capture.statusLine()));
+
+    const bool engaged = chain.isEngaged();
+    const QString engage = engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage");
+    if (m_engage->text() != engage) {
+        m_engage->setText(engage);
+        m_engage->setIcon(engaged ? QIcon(dot(Qt::white, 6)) : QIcon());
+        m_engage->setIconSize(QSize(6, 6));
+        m_engage->setStyleSheet(engageStyle(engaged));
+        m_engage->setToolTip(engaged ? QStringLiteral("Stop routing audio") : QStringLiteral("Run audio through this mix"));
+    }
+}
+
+void RoutingCanvasToolbar::fillAddMenu()
+{
+    QMenu* menu = m_add->menu();
+    menu->clear();
+    ViewModel& model = m_root.model();
+    const auto items = RoutingCanvasBarText::addItems(
+        model.railProcesses(), [&model](const AudioProcessInfo& p) { return model.displayName(p); },
+        model.inputDevices());
+    for (const auto& item : items) {
+        using Kind = RoutingCanvasBarText::AddItem::Kind;
+        if (item.kind == Kind::divider) {
+            menu->addSeparator();
+        } else if (item.kind == Kind::newSend) {
+            menu->addAction(item.title, this, [this] {
+                MasterChainController& chain = m_root.model().chain();
+                chain.addSend();
+                const auto sends = chain.sends();
+                if (!sends.empty())
+                    m_root.setFocusTo(RoutingCanvasFocus::mix(sends.back().id));
+            });
+        } else {
+            menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
+                MasterChainController& chain = m_root.model().chain();
+                chain.addChannel(item.source, item.title);
+                // Left as it was when opening the source failed and the mix dropped it again.
+                if (const auto focus = routingCanvasSourceFocus(item.source, chain.channels()))
+                    m_root.setFocusTo(*focus);
+            });
+        }
+    }
+}
+
+void RoutingCanvasToolbar::toggleRecord()
+{
+    CaptureController& capture = m_root.model().capture();
+    if (capture.isRecording()) {
+        capture.stop();
+        return;
+    }
+    const auto source = RoutingCanvasBarText::recordSource(m_root.model().selection());
+    if (!source)
+        return;
+    capture.setSource(CaptureController::Source { *source });
+    capture.record();
+}
+
+void RoutingCanvasToolbar::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), WidgetStyle::barMaterial(palette()));
+}
+
+} // namespace olbrix

@@ -1,0 +1,90 @@
+#include "ui/routing/blocks/RoutingCanvasToggleRow.h"
+
+#include "ui/palettes/Native.h"
+#include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/WidgetStyle.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+// A small on/off switch that never flips itself.
+class Switch final : public QAbstractButton {
+public:
+    explicit Switch(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setCheckable(true);
+        setFixedSize(32, 18);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void nextCheckState() override { } // the caller's value decides
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF track(rect());
+        DesignPaint::fillRounded(painter, track, track.height() / 2,
+            isChecked() ? Native::good : WidgetStyle::quaternary(palette()));
+        const double knob = track.height() - 4;
+        const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(x, 2, knob, knob));
+        if (hasFocus())
+            DesignPaint::strokeInside(painter, track, track.height() / 2, Native::accent, 1.5);
+    }
+};
+
+} // namespace
+
+RoutingCanvasToggleRow::RoutingCanvasToggleRow(QWidget* parent)
+    : QWidget(parent)
+    , m_title(new QLabel(this))
+    , m_subtitle(new QLabel(this))
+    , m_switch(new Switch(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(13, 9, 13, 9);
+    row->setSpacing(10);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    m_title->setFont(DesignPaint::font(13));
+    m_title->setTextFormat(Qt::PlainText);
+    m_subtitle->setFont(WidgetStyle::caption2());
+    m_subtitle->setTextFormat(Qt::PlainText);
+    WidgetStyle::setTextColour(m_subtitle, WidgetStyle::secondary(m_subtitle->palette()));
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts, 1);
+    row->addSpacing(8);
+    row->addWidget(m_switch, 0, Qt::AlignVCenter);
+    m_subtitle->hide();
+    connect(m_switch, &QAbstractButton::clicked, this, &RoutingCanvasToggleRow::flipped);
+}
+
+void RoutingCanvasToggleRow::set(const QString& title, const std::optional<QString>& subtitle, bool isOn)
+{
+    if (m_title->text() != title)
+        m_title->setText(title);
+    if (m_subtitle->text() != subtitle.value_or(QString()))
+        m_subtitle->setText(subtitle.value_or(QString()));
+    m_subtitle->setVisible(subtitle.has_value());
+    m_switch->setChecked(isOn);
+}
+
+bool RoutingCanvasToggleRow::isOn() const
+{
+    return m_switch->isChecked();
+}
+
+} // namespace olbrix

@@ -1,0 +1,253 @@
+#include "ui/palettes/Native.h"
+#include "ui/routing/RoutingCanvasBoardItems.h"
+#include "ui/routing/RoutingCanvasStatusBar.h"
+#include "ui/routing/RoutingFixture.h"
+#include "ui/widgets/ElidedLabel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+
+namespace olbrix::test {
+namespace {
+
+const QString kMain = QStringLiteral("main");
+
+using Routing = RoutingFixture;
+
+TEST_F(Routing, FocusFollowsTheSidebarAndTheInspectorIs322Wide)
+{
+    show();
+    EXPECT_EQ(view->focus(), RoutingCanvasFocus::mix(kMain)); // no system-mix source yet
+    ASSERT_TRUE(view->inspector()->isVisible());
+    EXPECT_EQ(view->inspector()->width(), RoutingCanvasView::kInspectorWidth);
+    const int narrow = stage().width();
+
+    model.select(ChannelSelection { SourceKind { AppSource { model.world.appA } } });
+    EXPECT_EQ(view->focus(), RoutingCanvasFocus::pendingApp(model.world.appA));
+    const QString a = addA();
+    model.select(ChannelSelection { ChannelSelection::Output { model.world.headphones } });
+    EXPECT_EQ(view->focus(), RoutingCanvasFocus::device(uid(MixWorld::headphonesUID))); // even with no card
+    EXPECT_FALSE(card(QStringLiteral("d:") + uid(MixWorld::headphonesUID)));
+    model.select(ChannelSelection { SourceKind { AppSource { model.world.appA } } });
+    EXPECT_EQ(view->focus(), RoutingCanvasFocus::source(a));
+
+    // A tap on empty board clears the focus and the board takes the width.
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, onViewport({ 600, 20 }));
+    settle();
+    EXPECT_FALSE(view->focus());
+    EXPECT_FALSE(view->inspector()->isVisible());
+    EXPECT_GT(stage().width(), narrow + RoutingCanvasView::kInspectorWidth - 2);
+
+    // A tap on a card focuses it.
+    const QRectF mix = *stage().cardRect(QStringLiteral("m:main"));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, onViewport(mix.center() + QPointF(0, 40)));
+    EXPECT_EQ(view->focus(), RoutingCanvasFocus::mix(kMain));
+}
+
+TEST_F(Routing, BarsSummariseTheMix)
+{
+    show();
+    EXPECT_EQ(toolbar().summaryLabel()->text(), QStringLiteral("1 mix \u00B7 0 sources"));
+    auto* bar = view->statusBar();
+    const QString outputs = QString::number(chain().destinations().front().outputUIDs.size());
+    EXPECT_EQ(bar->countsLabel()->text(),
+        QStringLiteral("0 sources \u00B7 1 mixes \u00B7 %1 outputs").arg(outputs));
+    chain().setOutputs({}, kMain);
+    EXPECT_EQ(bar->countsLabel()->text(), QStringLiteral("0 sources \u00B7 1 mixes \u00B7 0 outputs"));
+
+    // "New Send…" focuses the newest send.
+    item(toolbar().addButton(), QStringLiteral("New Send\u2026"))->trigger();
+    item(toolbar().addButton(), QStringLiteral("New Send\u2026"))->trigger();
+    EXPECT_EQ(view->focus(), RoutingCanvasFocus::mix(QStringLiteral("send.2")));
+    EXPECT_EQ(toolbar().summaryLabel()->text(), QStringLiteral("3 mixes \u00B7 0 sources"));
+    chain().removeSend(QStringLiteral("send.2"));
+    addA();
+    EXPECT_EQ(toolbar().summaryLabel()->text(), QStringLiteral("2 mixes \u00B7 1 source"));
+
+    // Adding a source that is one already focuses it.
+    view->setFocusTo(std::nullopt);
+    item(toolbar().addButton(), QStringLiteral("System Mix"))->trigger();
+    item(toolbar().addButton(), QStringLiteral("System Mix"))->trigger();
+    EXPECT_EQ(chain().channels().size(), 2u);
+    EXPECT_EQ(view->focus(), RoutingCanvasFocus::source(QStringLiteral("sys")));
+}
+
+TEST_F(Routing, RecordIsThereForSourcesOnlyAndLatencyOnlyWhileEngaged)
+{
+    show(ChannelSelection { ChannelSelection::Output { model.world.speakers } });
+    EXPECT_FALSE(toolbar().recordButton()->isVisible());
+    model.select(ChannelSelection {});
+    EXPECT_TRUE(toolbar().recordButton()->isVisible());
+    EXPECT_EQ(toolbar().recordButton()->text(), QStringLiteral("Record"));
+
+    // An output of 592 frames at 48 kHz: 12.3 ms.
+    hal::DeviceSpec slow;
+    slow.uid = "mix.slow";
+    slow.name = "Slow Output";
+    slow.outputStreams = { 2 };
+    slow.latencyFrames = 592;
+    const hal::ObjectID id = model.world.server().addDevice(slow);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        return std::ranges::any_of(model.outputDevices(), [id](const auto& d) { return d.id == id; });
+    }));
+    chain().setOutputs({ QStringLiteral("mix.slow") }, kMain);
+    addA();
+    QLabel* latency = view->statusBar()->latencyLabel();
+    EXPECT_FALSE(latency->isVisible());
+    toolbar().engageButton()->click();
+    ASSERT_TRUE(chain().isEngaged()) << chain().statusLine().toStdString();
+    EXPECT_EQ(toolbar().engageButton()->text(), QStringLiteral("Engaged"));
+    chain().refreshMeters(); // the controller's meter tick reads the latency
+    EXPECT_TRUE(latency->isVisible());
+    EXPECT_EQ(latency->text(), QStringLiteral("\u00B7 12.3 ms to your speakers"));
+    toolbar().engageButton()->click();
+    EXPECT_FALSE(chain().isEngaged());
+    EXPECT_FALSE(latency->isVisible());
+    EXPECT_EQ(toolbar().engageButton()->text(), QStringLiteral("Engage"));
+}
+
+TEST_F(Routing, ZoomButtons)
+{
+    show();
+    auto* label = stage().zoomResetButton();
+    for (int i = 0; i < 3; ++i)
+        stage().zoomOutButton()->click();
+    EXPECT_EQ(label->text(), QStringLiteral("70%"));
+    for (int i = 0; i < 5; ++i)
+        stage().zoomOutButton()->click();
+    EXPECT_EQ(label->text(), QStringLiteral("50%"));
+    EXPECT_EQ(view->zoom(), 0.5);
+    EXPECT_EQ(stage().board()->transform().m11(), 0.5);
+    label->click();
+    EXPECT_EQ(label->text(), QStringLiteral("100%"));
+    for (int i = 0; i < 9; ++i)
+        stage().zoomInButton()->click();
+    EXPECT_EQ(label->text(), QStringLiteral("160%"));
+    EXPECT_EQ(view->zoom(), 1.6);
+    // Over the board's corners, not in the scene.
+    EXPECT_EQ(stage().zoomControls()->parentWidget(), stage().board());
+    EXPECT_LT(stage().zoomControls()->x(), stage().tidyControl()->x());
+}
+
+TEST_F(Routing, CardsMoveByBoardPointsAtAnyZoomAndShortPressesAreTaps)
+{
+    const QString a = addA();
+    show({}, { 1300, 900 });
+    view->setFocusTo(std::nullopt);
+    view->setZoom(1.5);
+    settle();
+    const QString key = QStringLiteral("s:") + a;
+    const QRectF before = *stage().cardRect(key);
+    const QPointF grip = before.topLeft() + QPointF(90, 120);
+
+    dragOnScreen(grip, { 10, 0 }); // 6.7 board points: no move, a tap
+    EXPECT_EQ(*stage().cardRect(key), before);
+    EXPECT_EQ(view->focus(), RoutingCanvasFocus::source(a));
+    EXPECT_TRUE(stage().moved().isEmpty());
+
+    dragOnScreen(grip, { 30, 0 });
+    EXPECT_NEAR(stage().cardRect(key)->left(), before.left() + 20, 0.7);
+    // The cable follows the moved card.
+    const auto wires = stage().wires();
+    ASSERT_FALSE(wires.isEmpty());
+    EXPECT_NEAR(wires[0].a.x(), stage().cardRect(key)->center().x(), 1e-9);
+}
+
+TEST_F(Routing, TidyAndModesPutCardsBack)
+{
+    const QString a = addA();
+    show({}, { 1300, 900 });
+    auto* tidyEffect = static_cast<QGraphicsOpacityEffect*>(stage().tidyControl()->graphicsEffect());
+    EXPECT_FALSE(stage().tidyButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(tidyEffect->opacity(), 0.45);
+    EXPECT_DOUBLE_EQ(stage().captionOpacity(), 1.0);
+
+    const QString key = QStringLiteral("s:") + a;
+    const QRectF home = *stage().cardRect(key);
+    const double width = stage().boardSize().width();
+    dragOnScreen(home.center(), { 300, 0 });
+    EXPECT_EQ(stage().boardSize().width(), stage().cardRect(key)->right() + 40);
+    EXPECT_TRUE(stage().tidyButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(tidyEffect->opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(stage().captionOpacity(), 0.35);
+    dragOnScreen(stage().cardRect(key)->center(), { -300, 0 }); // back: still an offset
+    EXPECT_DOUBLE_EQ(stage().captionOpacity(), 0.35);
+    EXPECT_EQ(stage().boardSize().width(), width);
+
+    stage().tidyButton()->click();
+    EXPECT_EQ(*stage().cardRect(key), home);
+    EXPECT_FALSE(stage().tidyButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(stage().captionOpacity(), 1.0);
+
+    dragOnScreen(home.center(), { 0, 200 });
+    toolbar().mixerButton()->click();
+    EXPECT_EQ(view->mode(), RoutingCanvasMode::mixer);
+    EXPECT_TRUE(stage().moved().isEmpty());
+    EXPECT_EQ(*stage().cardRect(key), QRectF(26, 74, 176, 208));
+    EXPECT_TRUE(stage().wires().isEmpty());
+    EXPECT_TRUE(toolbar().mixerButton()->isChecked());
+    EXPECT_FALSE(toolbar().diagramButton()->isChecked());
+}
+
+TEST_F(Routing, AnUnpluggedOutputLosesItsCardAndCablesAtOnce)
+{
+    addA();
+    const QString usb = uid(MixWorld::usbUID);
+    const QString speakers = uid(MixWorld::speakersUID);
+    chain().setOutputs({ speakers, usb }, kMain);
+    chain().addSend();
+    chain().setOutputs({ usb }, QStringLiteral("send.1"));
+    show();
+    // Two mixes on the USB interface: one card, in first-reference order.
+    QStringList used;
+    for (const auto& d : stage().devices())
+        used.append(d.uid);
+    EXPECT_EQ(used, QStringList({ speakers, usb }));
+    EXPECT_TRUE(card(QStringLiteral("d:") + usb));
+
+    model.world.server().removeDevice(model.world.usb);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !card(QStringLiteral("d:") + usb); }));
+    EXPECT_EQ(chain().destination(kMain)->outputUIDs, QStringList({ speakers, usb })); // the mix keeps it
+    const QRectF main = *stage().cardRect(QStringLiteral("m:main"));
+    int fromMain = 0;
+    for (const auto& w : stage().wires())
+        if (w.a.y() == main.bottom()) {
+            ++fromMain;
+            EXPECT_EQ(w.a.x(), main.center().x());
+        }
+    EXPECT_EQ(fromMain, 1);
+}
+
+TEST_F(Routing, AHotCableIsDrawnInTheDeepAccent)
+{
+    const QString a = addA();
+    show(ChannelSelection { SourceKind { AppSource { model.world.appA } } });
+    ASSERT_EQ(view->focus(), RoutingCanvasFocus::source(a));
+    const auto wires = stage().wires();
+    ASSERT_EQ(wires.size(), 2); // A → Main, Main → speakers
+    EXPECT_TRUE(wires[0].isHot);
+    EXPECT_FALSE(wires[1].isHot);
+    const QImage shot = stage().board()->viewport()->grab().toImage();
+    const QPoint middle = onViewport((wires[0].a + wires[0].b) / 2) * shot.devicePixelRatio();
+    bool found = false;
+    for (int dx = -2; dx <= 2 && !found; ++dx)
+        for (int dy = -2; dy <= 2 && !found; ++dy)
+            found = QColor(shot.pixel(middle + QPoint(dx, dy))) == Native::accentDeep;
+    EXPECT_TRUE(found) << "#0071E3 on the hot cable";
+}
+
+TEST_F(Routing, PlaceholderStandsInForNoSource)
+{
+    show();
+    ASSERT_TRUE(card(QStringLiteral("ph")));
+    EXPECT_EQ(*stage().cardRect(QStringLiteral("ph")), *stage().geometry().placeholder);
+    const QRectF home = *stage().cardRect(QStringLiteral("ph"));
+    dragOnScreen(home.center(), { 60, 60 }); // never moves
+    EXPECT_EQ(*stage().cardRect(QStringLiteral("ph")), home);
+    addA();
+    EXPECT_FALSE(card(QStringLiteral("ph")));
+}
+
+} // namespace
+} // namespace olbrix::test
