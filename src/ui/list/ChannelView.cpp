@@ -13,6 +13,7 @@
 #include "ui/list/SourceHeader.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/PluginSheetHost.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 #include <QLabel>
@@ -67,6 +68,11 @@ ChannelView::ChannelView(ViewModel& model, QWidget* parent)
     , m_model(model)
     , m_selection(model.selection())
 {
+    m_plugins = new PluginSheetHost(model, this);
+    connect(m_plugins, &PluginSheetHost::changed, this, [this] {
+        if (!m_plugins->sheet())
+            m_pluginTarget.reset();
+    });
     setObjectName(QStringLiteral("channelView"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -91,7 +97,7 @@ ChannelView::~ChannelView()
 
 PluginPickerSheet* ChannelView::pluginSheet() const
 {
-    return m_sheet;
+    return m_plugins->sheet();
 }
 
 QString ChannelView::placeholderText() const
@@ -301,31 +307,16 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
 
 void ChannelView::requestPlugin(const QString& destinationID)
 {
-    if (m_sheet)
+    if (m_plugins->sheet())
         return;
     m_pluginTarget = PluginTarget { destinationID };
-    // One catalogue per presentation: every opening scans afresh and forgets the filters.
-    m_sheet = new PluginPickerSheet(
-        m_model.makePluginCatalog(),
-        [this, destinationID](const AudioUnitDescriptor& descriptor) {
-            m_model.chain().addPlugin(descriptor, destinationID);
-            closeSheet();
-        },
-        this);
-    connect(m_sheet, &QDialog::finished, this, &ChannelView::closeSheet);
-    m_sheet->open();
+    m_plugins->open(destinationID);
 }
 
 void ChannelView::closeSheet()
 {
     m_pluginTarget.reset();
-    if (!m_sheet)
-        return;
-    PluginPickerSheet* sheet = m_sheet;
-    m_sheet = nullptr;
-    sheet->disconnect(this);
-    sheet->hide();
-    sheet->deleteLater(); // the pick came from inside it
+    m_plugins->close();
 }
 
 } // namespace olbrix

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace olbrix {
 
+class PluginSheetHost;
+
 class AddToMixSection;
 class DestinationsSection;
 class EngageSection;
@@ -75,7 +77,7 @@ private:
     ViewModel& m_model;
     ChannelSelection m_selection;
     std::optional<PluginTarget> m_pluginTarget;
-    QPointer<PluginPickerSheet> m_sheet;
+    PluginSheetHost* m_plugins = nullptr;
     QString m_contentKey;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_form = nullptr;

@@ -1,14 +1,13 @@
 #include "ui/routing/RoutingCanvasView.h"
 
 #include "app/chain/MasterChainController.h"
-#include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasFocusRule.h"
 #include "ui/routing/RoutingCanvasStage.h"
 #include "ui/routing/RoutingCanvasStatusBar.h"
 #include "ui/routing/RoutingCanvasToolbar.h"
 #include "ui/widgets/Divider.h"
-#include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/PluginSheetHost.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -18,7 +17,9 @@ namespace olbrix {
 RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_plugins(new PluginSheetHost(model, this))
 {
+    connect(m_plugins, &PluginSheetHost::changed, this, &RoutingCanvasView::pluginTargetChanged);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -52,11 +53,7 @@ RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     });
 }
 
-RoutingCanvasView::~RoutingCanvasView()
-{
-    blockSignals(true);
-    closeSheet();
-}
+RoutingCanvasView::~RoutingCanvasView() = default;
 
 void RoutingCanvasView::showEvent(QShowEvent* event)
 {
@@ -100,35 +97,19 @@ void RoutingCanvasView::syncFocus()
 
 void RoutingCanvasView::requestPlugin(const QString& destinationID)
 {
-    if (m_sheet)
-        return;
-    m_pluginTarget = RoutingCanvasPluginTarget { destinationID };
-    // One catalogue per presentation: every opening scans afresh.
-    m_sheet = new PluginPickerSheet(
-        m_model.makePluginCatalog(),
-        [this, destinationID](const AudioUnitDescriptor& descriptor) {
-            m_model.chain().addPlugin(descriptor, destinationID);
-            closeSheet();
-        },
-        this);
-    connect(m_sheet, &QDialog::finished, this, &RoutingCanvasView::closeSheet);
-    emit pluginTargetChanged();
-    m_sheet->open();
+    m_plugins->open(destinationID);
 }
 
-void RoutingCanvasView::closeSheet()
+std::optional<RoutingCanvasPluginTarget> RoutingCanvasView::pluginTarget() const
 {
-    const bool had = m_pluginTarget.has_value();
-    m_pluginTarget.reset();
-    if (m_sheet) {
-        PluginPickerSheet* sheet = m_sheet;
-        m_sheet = nullptr;
-        sheet->disconnect(this);
-        sheet->hide();
-        sheet->deleteLater(); // the pick came from inside it
-    }
-    if (had)
-        emit pluginTargetChanged();
+    if (!m_plugins->sheet())
+        return std::nullopt;
+    return RoutingCanvasPluginTarget { m_plugins->target() };
+}
+
+PluginPickerSheet* RoutingCanvasView::pluginSheet() const
+{
+    return m_plugins->sheet();
 }
 
 } // namespace olbrix

@@ -2,10 +2,8 @@
 
 #include "ui/routing/RoutingCanvasFocus.h"
 #include "ui/routing/RoutingCanvasMode.h"
-#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -14,6 +12,7 @@ class QVBoxLayout;
 namespace olbrix {
 
 class PluginPickerSheet;
+class PluginSheetHost;
 class RoutingCanvasStage;
 class RoutingCanvasStatusBar;
 class RoutingCanvasToolbar;
@@ -49,8 +48,8 @@ public:
 
     // Opens the plug-in picker for the destination; a pick adds the effect there and closes it.
     void requestPlugin(const QString& destinationID);
-    const std::optional<RoutingCanvasPluginTarget>& pluginTarget() const { return m_pluginTarget; }
-    PluginPickerSheet* pluginSheet() const { return m_sheet; }
+    std::optional<RoutingCanvasPluginTarget> pluginTarget() const;
+    PluginPickerSheet* pluginSheet() const;
 
     // Sets the focus from the sidebar's selection (always to something).
     void syncFocus();
@@ -73,15 +72,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void closeSheet();
-
     ViewModel& m_model;
     RoutingCanvasMode m_mode = RoutingCanvasMode::diagram;
     std::optional<RoutingCanvasFocus> m_focus;
     double m_zoom = 1.0;
-    std::optional<RoutingCanvasPluginTarget> m_pluginTarget;
     QHash<QString, float> m_preMute;
-    QPointer<PluginPickerSheet> m_sheet;
+    PluginSheetHost* m_plugins;
     bool m_shown = false;
 
     RoutingCanvasToolbar* m_toolbar = nullptr;

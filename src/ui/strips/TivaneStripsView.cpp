@@ -81,6 +81,11 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("stripsView"));
+    m_plugins = new PluginSheetHost(model, this);
+    connect(m_plugins, &PluginSheetHost::changed, this, [this] {
+        if (!m_plugins->sheet())
+            m_pluginTarget.reset();
+    });
     paintBackground(this, Tivane::bg);
     auto* screen = new QVBoxLayout(this);
     screen->setContentsMargins(0, 0, 0, 0);
@@ -298,31 +303,16 @@ bool TivaneStripsView::eventFilter(QObject* watched, QEvent* event)
 
 void TivaneStripsView::requestPlugin(const QString& destinationID)
 {
-    if (m_sheet)
+    if (m_plugins->sheet())
         return;
     m_pluginTarget = TivaneStripsPluginTarget { destinationID };
-    // One catalogue per presentation: every opening scans afresh.
-    m_sheet = new PluginPickerSheet(
-        m_model.makePluginCatalog(),
-        [this, destinationID](const AudioUnitDescriptor& descriptor) {
-            m_model.chain().addPlugin(descriptor, destinationID);
-            closeSheet();
-        },
-        this);
-    connect(m_sheet, &QDialog::finished, this, &TivaneStripsView::closeSheet);
-    m_sheet->open();
+    m_plugins->open(destinationID);
 }
 
 void TivaneStripsView::closeSheet()
 {
     m_pluginTarget.reset();
-    if (!m_sheet)
-        return;
-    PluginPickerSheet* sheet = m_sheet;
-    m_sheet = nullptr;
-    sheet->disconnect(this);
-    sheet->hide();
-    sheet->deleteLater(); // the pick came from inside it
+    m_plugins->close();
 }
 
 } // namespace olbrix

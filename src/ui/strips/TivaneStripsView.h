@@ -2,7 +2,7 @@
 
 #include "ui/strips/TivaneStripsID.h"
 #include "ui/strips/TivaneStripsLayout.h"
-#include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/PluginSheetHost.h"
 
 #include <QHash>
 #include <QPointer>
@@ -48,7 +48,7 @@ public:
     TivaneStripsLayout stripsLayout() const { return m_layout; }
     void setStripsLayout(TivaneStripsLayout layout);
     const std::optional<TivaneStripsPluginTarget>& pluginTarget() const { return m_pluginTarget; }
-    PluginPickerSheet* pluginSheet() const { return m_sheet; }
+    PluginPickerSheet* pluginSheet() const { return m_plugins->sheet(); }
     const QHash<QString, float>& mutedGains() const { return m_mutedGains; }
     // The chain-preset name field's text, kept across focus changes.
     const QString& presetName() const { return m_presetName; }
@@ -96,7 +96,7 @@ private:
     std::optional<TivaneStripsPluginTarget> m_pluginTarget;
     QHash<QString, float> m_mutedGains;
     QString m_presetName;
-    QPointer<PluginPickerSheet> m_sheet;
+    PluginSheetHost* m_plugins = nullptr;
 
     TivaneStripsHeader* m_header = nullptr;
     TivaneStripsFocusBanner* m_banner = nullptr;

@@ -16,7 +16,7 @@
 namespace olbrix::test {
 namespace {
 
-class RoutingRoad : public RoutingFixture {
+class DiagramRoad : public RoutingFixture {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
@@ -24,7 +24,7 @@ protected:
     HeldTimers held { &MasterChainController::staticMetaObject, &CaptureController::staticMetaObject };
 };
 
-TEST_F(RoutingRoad, AnAppAddedFromTheToolbarIsHeardOnceCabledToMainAndRecorded)
+TEST_F(DiagramRoad, AnAppAddedFromTheToolbarIsHeardOnceCabledToMainAndRecorded)
 {
     show(ChannelSelection { SourceKind { AppSource { model.world.appA } } });
     EXPECT_EQ(view->focus(), RoutingCanvasFocus::pendingApp(model.world.appA));
@@ -75,7 +75,7 @@ TEST_F(RoutingRoad, AnAppAddedFromTheToolbarIsHeardOnceCabledToMainAndRecorded)
     EXPECT_FALSE(chain().isEngaged());
 }
 
-TEST_F(RoutingRoad, RendersOfBothModes)
+TEST_F(DiagramRoad, RendersOfBothModes)
 {
     const QString a = addA();
     chain().addChannel(InputDeviceSource { model.world.lineIn }, QStringLiteral("Line In"));

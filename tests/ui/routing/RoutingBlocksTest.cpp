@@ -39,7 +39,7 @@ struct FaderBoard {
     QList<float> reported;
 };
 
-TEST(RoutingBlocksWidgets, FaderReportsThePointersGainAndShowsOnlyWhatItIsGiven)
+TEST(DiagramBlockWidgets, FaderReportsThePointersGainAndShowsOnlyWhatItIsGiven)
 {
     FaderBoard board;
     QTest::mousePress(board.view.viewport(), Qt::LeftButton, {}, board.at(10, 6.5));
@@ -61,7 +61,7 @@ TEST(RoutingBlocksWidgets, FaderReportsThePointersGainAndShowsOnlyWhatItIsGiven)
     EXPECT_EQ(board.reported.size(), 3);
 }
 
-TEST(RoutingBlocksWidgets, RowsPutDividersOnlyBetween)
+TEST(DiagramBlockWidgets, RowsPutDividersOnlyBetween)
 {
     struct Case {
         int count;
@@ -80,7 +80,7 @@ TEST(RoutingBlocksWidgets, RowsPutDividersOnlyBetween)
     }
 }
 
-TEST(RoutingBlocksWidgets, AToggleRowShowsTheCallersValueOnly)
+TEST(DiagramBlockWidgets, AToggleRowShowsTheCallersValueOnly)
 {
     RoutingCanvasToggleRow row;
     row.set(QStringLiteral("Drift correction"), QStringLiteral("USB Interface"), false);
@@ -95,7 +95,7 @@ TEST(RoutingBlocksWidgets, AToggleRowShowsTheCallersValueOnly)
     EXPECT_FALSE(row.subtitleLabel()->isVisible());
 }
 
-TEST(RoutingBlocksWidgets, DetailRowsAndGroupsUpdateInPlace)
+TEST(DiagramBlockWidgets, DetailRowsAndGroupsUpdateInPlace)
 {
     auto* details = new RoutingCanvasDetailRows;
     RoutingCanvasGroup group(QStringLiteral("Details"), details);
@@ -114,7 +114,7 @@ TEST(RoutingBlocksWidgets, DetailRowsAndGroupsUpdateInPlace)
     EXPECT_FALSE(group.footnoteLabel()->isVisible());
 }
 
-TEST(RoutingBlocksWidgets, PillAndHandleStates)
+TEST(DiagramBlockWidgets, PillAndHandleStates)
 {
     QGraphicsScene scene;
     auto* pill = new RoutingCanvasPill(150);

@@ -30,7 +30,7 @@ QStringList ids(const char* prefix, int count)
     return result;
 }
 
-TEST(RoutingLayout, WorkedExamplesAndEdges)
+TEST(DiagramLayout, WorkedExamplesAndEdges)
 {
     struct Case {
         const char* name;
@@ -88,7 +88,7 @@ TEST(RoutingLayout, WorkedExamplesAndEdges)
     }
 }
 
-TEST(RoutingLayout, TierTexts)
+TEST(DiagramLayout, TierTexts)
 {
     const auto geo = compute({ "a" }, { "main" }, { "d" }, false, Mode::diagram);
     ASSERT_EQ(geo.tiers.size(), 3);
@@ -133,7 +133,7 @@ QStringList uids(const QList<AudioDeviceInfo>& devices)
     return result;
 }
 
-TEST(RoutingBoard, UsedDevicesOnceInFirstReferenceOrderAndOnlyWhileListed)
+TEST(DiagramBoard, UsedDevicesOnceInFirstReferenceOrderAndOnlyWhileListed)
 {
     const std::vector<MixDestination> destinations {
         destination("main", { "usb", "speakers", "usb" }),
@@ -147,7 +147,7 @@ TEST(RoutingBoard, UsedDevicesOnceInFirstReferenceOrderAndOnlyWhileListed)
     EXPECT_TRUE(RoutingCanvasBoard::usedDevices(destinations, {}).isEmpty());
 }
 
-TEST(RoutingBoard, SizeFollowsMovedCardsButNeverShrinks)
+TEST(DiagramBoard, SizeFollowsMovedCardsButNeverShrinks)
 {
     // 268 × 798; Main's right edge (242) and the device's bottom (772) reach past it with the margin.
     const auto geo = compute({ "a" }, { "main" }, { "d" }, false, Mode::diagram);
@@ -174,7 +174,7 @@ TEST(RoutingBoard, SizeFollowsMovedCardsButNeverShrinks)
     EXPECT_EQ(RoutingCanvasBoard::boardSize(mixer, {}), QSizeF(488, 282 + 40 + 180));
 }
 
-TEST(RoutingBoard, ZoomStepsAndLabels)
+TEST(DiagramBoard, ZoomStepsAndLabels)
 {
     double zoom = 1.0;
     for (int i = 0; i < 3; ++i)
@@ -214,7 +214,7 @@ struct CableWorld {
     }
 };
 
-TEST(RoutingCables, FanOutFromTheBottomEdgeAndEndMidTop)
+TEST(DiagramCables, FanOutFromTheBottomEdgeAndEndMidTop)
 {
     CableWorld world;
     const auto wires = world.wires();
@@ -244,7 +244,7 @@ TEST(RoutingCables, FanOutFromTheBottomEdgeAndEndMidTop)
     EXPECT_EQ(moved[3].a, QPointF(main.center().x(), main.bottom()));
 }
 
-TEST(RoutingCables, AnUnlistedOutputLeavesOneCableFromTheMiddle)
+TEST(DiagramCables, AnUnlistedOutputLeavesOneCableFromTheMiddle)
 {
     CableWorld world;
     world.destinations[0].outputUIDs = { "speakers", "unplugged" };
@@ -260,7 +260,7 @@ TEST(RoutingCables, AnUnlistedOutputLeavesOneCableFromTheMiddle)
     EXPECT_EQ(fromMain[0].a.x(), main.center().x());
 }
 
-TEST(RoutingCables, HotByFocus)
+TEST(DiagramCables, HotByFocus)
 {
     // Wires: s1→main, s1→send.1, s1→send.2, s2→main, main→speakers, send.1→usb.
     CableWorld world;
@@ -286,7 +286,7 @@ TEST(RoutingCables, HotByFocus)
     }
 }
 
-TEST(RoutingCables, CurvesLeaveAndArriveVerticallyAndDotsAre5Point2)
+TEST(DiagramCables, CurvesLeaveAndArriveVerticallyAndDotsAre5Point2)
 {
     const RoutingCanvasWire down { { 10, 20 }, { 110, 220 }, false };
     const RoutingCanvasWire up { { 0, 300 }, { 50, 100 }, false };
@@ -303,7 +303,7 @@ TEST(RoutingCables, CurvesLeaveAndArriveVerticallyAndDotsAre5Point2)
     EXPECT_NEAR(dots.bottom(), 220 + 2.6, 1e-9);
 }
 
-TEST(RoutingBlocks, ChromeBorderAndShadow)
+TEST(DiagramBlocks, ChromeBorderAndShadow)
 {
     const QPalette palette = QApplication::palette();
     QColor neutral = WidgetStyle::primary(palette);
@@ -332,7 +332,7 @@ TEST(RoutingBlocks, ChromeBorderAndShadow)
     }
 }
 
-TEST(RoutingBlocks, FaderLaw)
+TEST(DiagramBlocks, FaderLaw)
 {
     using namespace RoutingCanvasFaderRule;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -359,7 +359,7 @@ TEST(RoutingBlocks, FaderLaw)
     EXPECT_FLOAT_EQ(gainAt(9, 10, 13), 0.0f);
 }
 
-TEST(RoutingBars, Texts)
+TEST(DiagramBars, Texts)
 {
     using namespace RoutingCanvasBarText;
     EXPECT_EQ(subtitle(1, 0), QStringLiteral("1 mix \u00B7 0 sources"));
@@ -389,7 +389,7 @@ TEST(RoutingBars, Texts)
     EXPECT_EQ(bare, QStringList({ "System Mix", "---", "New Send\u2026" }));
 }
 
-TEST(RoutingRoot, SyncFocus)
+TEST(DiagramRoot, SyncFocus)
 {
     const std::vector<MixChannel> none;
     MixChannel sys = channel("sys", {});
@@ -426,7 +426,7 @@ TEST(RoutingRoot, SyncFocus)
         EXPECT_EQ(routingCanvasSyncFocus(c.selection, c.channels, devices), c.focus) << c.name;
 }
 
-TEST(RoutingRoot, FocusEqualityModesAndTint)
+TEST(DiagramRoot, FocusEqualityModesAndTint)
 {
     EXPECT_NE(RoutingCanvasFocus::pendingApp(5), RoutingCanvasFocus::pendingInput(5));
     EXPECT_EQ(RoutingCanvasFocus::source("a"), RoutingCanvasFocus::source("a"));

@@ -3,6 +3,7 @@
 #include "ui/routing/RoutingCanvasStatusBar.h"
 #include "ui/routing/RoutingFixture.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -13,9 +14,9 @@ namespace {
 
 const QString kMain = QStringLiteral("main");
 
-using Routing = RoutingFixture;
+using DiagramView = RoutingFixture;
 
-TEST_F(Routing, FocusFollowsTheSidebarAndTheInspectorIs322Wide)
+TEST_F(DiagramView, FocusFollowsTheSidebarAndTheInspectorIs322Wide)
 {
     show();
     EXPECT_EQ(view->focus(), RoutingCanvasFocus::mix(kMain)); // no system-mix source yet
@@ -45,7 +46,7 @@ TEST_F(Routing, FocusFollowsTheSidebarAndTheInspectorIs322Wide)
     EXPECT_EQ(view->focus(), RoutingCanvasFocus::mix(kMain));
 }
 
-TEST_F(Routing, BarsSummariseTheMix)
+TEST_F(DiagramView, BarsSummariseTheMix)
 {
     show();
     EXPECT_EQ(toolbar().summaryLabel()->text(), QStringLiteral("1 mix \u00B7 0 sources"));
@@ -73,7 +74,7 @@ TEST_F(Routing, BarsSummariseTheMix)
     EXPECT_EQ(view->focus(), RoutingCanvasFocus::source(QStringLiteral("sys")));
 }
 
-TEST_F(Routing, RecordIsThereForSourcesOnlyAndLatencyOnlyWhileEngaged)
+TEST_F(DiagramView, RecordIsThereForSourcesOnlyAndLatencyOnlyWhileEngaged)
 {
     show(ChannelSelection { ChannelSelection::Output { model.world.speakers } });
     EXPECT_FALSE(toolbar().recordButton()->isVisible());
@@ -107,7 +108,7 @@ TEST_F(Routing, RecordIsThereForSourcesOnlyAndLatencyOnlyWhileEngaged)
     EXPECT_EQ(toolbar().engageButton()->text(), QStringLiteral("Engage"));
 }
 
-TEST_F(Routing, ZoomButtons)
+TEST_F(DiagramView, ZoomButtons)
 {
     show();
     auto* label = stage().zoomResetButton();
@@ -130,7 +131,7 @@ TEST_F(Routing, ZoomButtons)
     EXPECT_LT(stage().zoomControls()->x(), stage().tidyControl()->x());
 }
 
-TEST_F(Routing, CardsMoveByBoardPointsAtAnyZoomAndShortPressesAreTaps)
+TEST_F(DiagramView, CardsMoveByBoardPointsAtAnyZoomAndShortPressesAreTaps)
 {
     const QString a = addA();
     show({}, { 1300, 900 });
@@ -154,7 +155,7 @@ TEST_F(Routing, CardsMoveByBoardPointsAtAnyZoomAndShortPressesAreTaps)
     EXPECT_NEAR(wires[0].a.x(), stage().cardRect(key)->center().x(), 1e-9);
 }
 
-TEST_F(Routing, TidyAndModesPutCardsBack)
+TEST_F(DiagramView, TidyAndModesPutCardsBack)
 {
     const QString a = addA();
     show({}, { 1300, 900 });
@@ -190,7 +191,7 @@ TEST_F(Routing, TidyAndModesPutCardsBack)
     EXPECT_FALSE(toolbar().diagramButton()->isChecked());
 }
 
-TEST_F(Routing, AnUnpluggedOutputLosesItsCardAndCablesAtOnce)
+TEST_F(DiagramView, AnUnpluggedOutputLosesItsCardAndCablesAtOnce)
 {
     addA();
     const QString usb = uid(MixWorld::usbUID);
@@ -219,7 +220,7 @@ TEST_F(Routing, AnUnpluggedOutputLosesItsCardAndCablesAtOnce)
     EXPECT_EQ(fromMain, 1);
 }
 
-TEST_F(Routing, AHotCableIsDrawnInTheDeepAccent)
+TEST_F(DiagramView, AHotCableIsDrawnInTheDeepAccent)
 {
     const QString a = addA();
     show(ChannelSelection { SourceKind { AppSource { model.world.appA } } });
@@ -237,7 +238,7 @@ TEST_F(Routing, AHotCableIsDrawnInTheDeepAccent)
     EXPECT_TRUE(found) << "#0071E3 on the hot cable";
 }
 
-TEST_F(Routing, PlaceholderStandsInForNoSource)
+TEST_F(DiagramView, PlaceholderStandsInForNoSource)
 {
     show();
     ASSERT_TRUE(card(QStringLiteral("ph")));
@@ -247,6 +248,35 @@ TEST_F(Routing, PlaceholderStandsInForNoSource)
     EXPECT_EQ(*stage().cardRect(QStringLiteral("ph")), home);
     addA();
     EXPECT_FALSE(card(QStringLiteral("ph")));
+}
+
+} // namespace
+} // namespace olbrix::test
+
+namespace olbrix::test {
+namespace {
+
+TEST_F(DiagramView, ThePickerAddsToItsTargetAndClosesOnPickOrCancel)
+{
+    show();
+    view->requestPlugin(kMain);
+    ASSERT_TRUE(view->pluginSheet());
+    EXPECT_EQ(view->pluginTarget(), RoutingCanvasPluginTarget { kMain });
+    view->pluginSheet()->cancelButton()->click();
+    settle();
+    EXPECT_FALSE(view->pluginSheet());
+    EXPECT_FALSE(view->pluginTarget());
+    EXPECT_TRUE(chain().destination(kMain)->chain.isEmpty());
+
+    view->requestPlugin(QStringLiteral("send.9")); // gone meanwhile: passed on, the mix ignores it
+    model.lastCatalog()->finish();
+    ASSERT_FALSE(view->pluginSheet()->shown().empty());
+    view->pluginSheet()->pick(0);
+    settle();
+    EXPECT_FALSE(view->pluginSheet());
+    EXPECT_FALSE(view->pluginTarget());
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !chain().isBusy(); }));
+    EXPECT_TRUE(chain().destination(kMain)->chain.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/widgets/PluginPickerSheet.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace olbrix {
+
+class PickerCatalog;
+class ViewModel;
+
+// Presents the plug-in picker for one destination at a time over a view: a pick adds the effect
+// to that destination through the mix controller and closes the sheet; cancelling closes it and
+// adds nothing. Every opening gets a fresh catalogue. Main thread.
+class PluginSheetHost final : public QObject {
+    Q_OBJECT
+
+public:
+    // `model` must outlive the host; the sheet opens over `parent`.
+    PluginSheetHost(ViewModel& model, QWidget* parent);
+    ~PluginSheetHost() override;
+
+    // Opens the picker for `destinationID`; nothing while one is open.
+    void open(const QString& destinationID);
+    void close();
+
+    PluginPickerSheet* sheet() const { return m_sheet; }
+    // The destination the open sheet adds to; empty while none is open.
+    const QString& target() const { return m_target; }
+
+signals:
+    // The sheet opened or closed (by a pick, a cancel or `close`).
+    void changed();
+
+private:
+    ViewModel& m_model;
+    QWidget* m_parent;
+    QPointer<PluginPickerSheet> m_sheet;
+    QString m_target;
+};
+
+} // namespace olbrix
