@@ -6,6 +6,7 @@
 #include "ui/routing/RoutingCanvasStage.h"
 #include "ui/routing/RoutingCanvasStatusBar.h"
 #include "ui/routing/RoutingCanvasToolbar.h"
+#include "ui/routing/inspector/RoutingCanvasInspector.h"
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/PluginSheetHost.h"
 
@@ -38,6 +39,7 @@ RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     m_inspectorSlot = new QVBoxLayout(m_inspector);
     m_inspectorSlot->setContentsMargins(0, 0, 0, 0);
     m_inspectorSlot->setSpacing(0);
+    m_inspectorSlot->addWidget(new RoutingCanvasInspector(*this, m_inspector));
     middle->addWidget(m_inspector);
     column->addLayout(middle, 1);
 

@@ -1,6 +1,7 @@
 #include "ui/routing/blocks/RoutingCanvasToggleRow.h"
 
 #include "ui/palettes/Native.h"
+#include "ui/routing/blocks/RoutingCanvasSwitch.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/WidgetStyle.h"
 
@@ -12,46 +13,11 @@
 
 namespace olbrix {
 
-namespace {
-
-// A small on/off switch that never flips itself.
-class Switch final : public QAbstractButton {
-public:
-    explicit Switch(QWidget* parent)
-        : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setFixedSize(32, 18);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void nextCheckState() override { } // the caller's value decides
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QRectF track(rect());
-        DesignPaint::fillRounded(painter, track, track.height() / 2,
-            isChecked() ? Native::good : WidgetStyle::quaternary(palette()));
-        const double knob = track.height() - 4;
-        const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(x, 2, knob, knob));
-        if (hasFocus())
-            DesignPaint::strokeInside(painter, track, track.height() / 2, Native::accent, 1.5);
-    }
-};
-
-} // namespace
-
 RoutingCanvasToggleRow::RoutingCanvasToggleRow(QWidget* parent)
     : QWidget(parent)
     , m_title(new QLabel(this))
     , m_subtitle(new QLabel(this))
-    , m_switch(new Switch(this))
+    , m_switch(new RoutingCanvasSwitch({ 32, 18 }, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(13, 9, 13, 9);

@@ -1,0 +1,57 @@
+#include "ui/routing/inspector/RoutingCanvasDevicePage.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/list/SampleRateText.h"
+#include "ui/palettes/RoutingCanvasTint.h"
+#include "ui/routing/RoutingCanvasView.h"
+#include "ui/routing/blocks/RoutingCanvasDetailRows.h"
+#include "ui/routing/blocks/RoutingCanvasGroup.h"
+#include "ui/routing/blocks/RoutingCanvasRows.h"
+#include "ui/routing/blocks/RoutingCanvasToggleRow.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
+
+namespace olbrix {
+
+namespace Rules = RoutingCanvasInspectorRules;
+
+RoutingCanvasDevicePage::RoutingCanvasDevicePage(RoutingCanvasView& root, const QString& uid, QWidget* parent)
+    : RoutingCanvasInspectorPage(parent)
+    , m_root(root)
+    , m_uid(uid)
+    , m_feedRows(new RoutingCanvasRows)
+    , m_details(new RoutingCanvasDetailRows)
+{
+    auto* fedBy = new RoutingCanvasGroup(QStringLiteral("Fed by"), m_feedRows);
+    fedBy->set(QStringLiteral("Fed by"), std::nullopt, QStringLiteral("Turn a mix on to send it to this device."));
+    addSection(fedBy);
+    addSection(new RoutingCanvasGroup(QStringLiteral("Details"), m_details));
+}
+
+void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
+{
+    MasterChainController& chain = m_root.model().chain();
+    header()->set(device.name, Rules::deviceSubtitle(device), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
+    QList<QWidget*> rows;
+    QHash<QString, RoutingCanvasToggleRow*> feeds;
+    for (const auto& destination : chain.destinations()) {
+        RoutingCanvasToggleRow* row = m_feeds.value(destination.id);
+        if (!row) {
+            row = new RoutingCanvasToggleRow;
+            const QString id = destination.id;
+            connect(row, &RoutingCanvasToggleRow::flipped, this, [this, id] {
+                MasterChainController& c = m_root.model().chain();
+                c.setOutputs(Rules::outputToggle(c.destination(id), m_uid), id);
+            });
+        }
+        row->set(destination.name, Rules::mixRole(destination), destination.outputUIDs.contains(m_uid));
+        feeds.insert(destination.id, row);
+        rows.append(row);
+    }
+    m_feeds = feeds;
+    m_feedRows->setRows(rows);
+    m_details->setRows(Rules::deviceDetails(
+        device, sampleRateText(device.nominalSampleRate), Rules::carrying(m_uid, chain.destinations())));
+}
+
+} // namespace olbrix

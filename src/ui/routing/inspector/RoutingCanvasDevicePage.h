@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/routing/inspector/RoutingCanvasInspectorParts.h"
+
+#include <QHash>
+
+namespace olbrix {
+
+class RoutingCanvasDetailRows;
+class RoutingCanvasRows;
+class RoutingCanvasToggleRow;
+class RoutingCanvasView;
+struct AudioDeviceInfo;
+
+// The inspector's page for an output device: which mixes play to it, and its details. Updated in
+// place by `sync`. Main thread.
+class RoutingCanvasDevicePage final : public RoutingCanvasInspectorPage {
+    Q_OBJECT
+
+public:
+    RoutingCanvasDevicePage(RoutingCanvasView& root, const QString& uid, QWidget* parent = nullptr);
+
+    void sync(const AudioDeviceInfo& device);
+
+    RoutingCanvasToggleRow* feedRow(const QString& destinationID) const { return m_feeds.value(destinationID); }
+    RoutingCanvasDetailRows* details() const { return m_details; }
+
+private:
+    RoutingCanvasView& m_root;
+    QString m_uid;
+    RoutingCanvasRows* m_feedRows = nullptr;
+    QHash<QString, RoutingCanvasToggleRow*> m_feeds;
+    RoutingCanvasDetailRows* m_details = nullptr;
+};
+
+} // namespace olbrix

@@ -1,0 +1,131 @@
+#include "ui/routing/inspector/RoutingCanvasInspector.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/list/SampleRateText.h"
+#include "ui/routing/RoutingCanvasView.h"
+#include "ui/routing/inspector/RoutingCanvasDevicePage.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorParts.h"
+#include "ui/routing/inspector/RoutingCanvasMixPage.h"
+#include "ui/routing/inspector/RoutingCanvasPendingPage.h"
+#include "ui/routing/inspector/RoutingCanvasSourcePage.h"
+
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace Rules = RoutingCanvasInspectorRules;
+
+RoutingCanvasInspector::RoutingCanvasInspector(RoutingCanvasView& root, QWidget* parent)
+    : QWidget(parent)
+    , m_root(root)
+    , m_stack(new QVBoxLayout(this))
+{
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(0);
+    setAutoFillBackground(true);
+    ViewModel& model = m_root.model();
+    MasterChainController& chain = model.chain();
+    connect(&m_root, &RoutingCanvasView::focusChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MasterChainController::isBusyChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&model, &ViewModel::devicesChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&model, &ViewModel::processesChanged, this, &RoutingCanvasInspector::refresh);
+    refresh();
+}
+
+void RoutingCanvasInspector::clearPage()
+{
+    if (m_current) {
+        m_stack->removeWidget(m_current);
+        m_current->hide();
+        m_current->deleteLater();
+    }
+    m_current = nullptr;
+    m_source = nullptr;
+    m_pending = nullptr;
+    m_mix = nullptr;
+    m_device = nullptr;
+    m_missing = nullptr;
+}
+
+void RoutingCanvasInspector::refresh()
+{
+    ViewModel& model = m_root.model();
+    MasterChainController& chain = model.chain();
+    const auto& focus = m_root.focus();
+    m_page = Rules::page(
+        focus, chain.channels(), chain.destinations(), model.outputDevices(), model.processes(), model.inputDevices());
+    QString key = QString::number(static_cast<int>(m_page.kind));
+    if (focus)
+        key += u':' + QString::number(static_cast<int>(focus->kind)) + u':' + focus->text + u':'
+            + QString::number(focus->number) + u':' + m_page.message;
+    if (key != m_key) {
+        clearPage();
+        m_key = key;
+        m_current = makePage();
+        if (m_current) {
+            m_stack->addWidget(m_current);
+            m_current->show();
+        }
+    }
+    syncPage();
+}
+
+QWidget* RoutingCanvasInspector::makePage()
+{
+    const auto& focus = m_root.focus();
+    const auto toMain = [this] { m_root.setFocusTo(RoutingCanvasFocus::mix(MasterChainController::mainID)); };
+    const auto close = [this] { m_root.setFocusTo(std::nullopt); };
+    RoutingCanvasInspectorPage* page = nullptr;
+    switch (m_page.kind) {
+    case Rules::Page::Kind::none:
+        return nullptr;
+    case Rules::Page::Kind::missing:
+        m_missing = new RoutingCanvasMissingPage(m_page.message);
+        connect(m_missing, &RoutingCanvasMissingPage::showMain, this, toMain);
+        return m_missing;
+    case Rules::Page::Kind::source:
+        page = m_source = new RoutingCanvasSourcePage(m_root, focus->text);
+        break;
+    case Rules::Page::Kind::mix:
+        page = m_mix = new RoutingCanvasMixPage(m_root, focus->text);
+        break;
+    case Rules::Page::Kind::device:
+        page = m_device = new RoutingCanvasDevicePage(m_root, focus->text);
+        break;
+    case Rules::Page::Kind::pendingApp:
+        page = m_pending = new RoutingCanvasPendingPage(m_root, AppSource { focus->number });
+        break;
+    case Rules::Page::Kind::pendingInput:
+        page = m_pending = new RoutingCanvasPendingPage(m_root, InputDeviceSource { focus->number });
+        break;
+    }
+    connect(page, &RoutingCanvasInspectorPage::showMain, this, toMain);
+    connect(page, &RoutingCanvasInspectorPage::closeInspector, this, close);
+    return page;
+}
+
+void RoutingCanvasInspector::syncPage()
+{
+    ViewModel& model = m_root.model();
+    if (m_source)
+        m_source->sync();
+    if (m_mix)
+        m_mix->sync();
+    if (m_device)
+        m_device->sync(model.outputDevices().at(m_page.index));
+    if (m_pending && m_page.kind == Rules::Page::Kind::pendingApp) {
+        const AudioProcessInfo process = model.processes().at(m_page.index);
+        m_pending->set(model.displayName(process), Rules::pendingAppSubtitle(process), Rules::pendingAppRows(process));
+    }
+    if (m_pending && m_page.kind == Rules::Page::Kind::pendingInput) {
+        const AudioDeviceInfo device = model.inputDevices().at(m_page.index);
+        m_pending->set(device.name, Rules::pendingInputSubtitle(device),
+            Rules::pendingInputRows(device, sampleRateText(device.nominalSampleRate)));
+    }
+}
+
+} // namespace olbrix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace olbrix {
+
+class RoutingCanvasDevicePage;
+class RoutingCanvasMissingPage;
+class RoutingCanvasMixPage;
+class RoutingCanvasPendingPage;
+class RoutingCanvasSourcePage;
+class RoutingCanvasView;
+
+// The routing diagram's inspector column: the page for the root's focus, looked up again whenever
+// the mix, the device list or the process list changes, so a focus naming something gone shows
+// its notice at once. A page is built when the focus names another thing and otherwise updated
+// in place; a page that goes is deleted later, since its own button may be what removed its
+// thing. Keeps no state of its own. Main thread.
+class RoutingCanvasInspector final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RoutingCanvasInspector(RoutingCanvasView& root, QWidget* parent = nullptr);
+
+    void refresh();
+
+    RoutingCanvasInspectorRules::Page page() const { return m_page; }
+    // The page shown, when it is of that kind.
+    RoutingCanvasSourcePage* sourcePage() const { return m_source; }
+    RoutingCanvasPendingPage* pendingPage() const { return m_pending; }
+    RoutingCanvasMixPage* mixPage() const { return m_mix; }
+    RoutingCanvasDevicePage* devicePage() const { return m_device; }
+    RoutingCanvasMissingPage* missingPage() const { return m_missing; }
+
+private:
+    void clearPage();
+    QWidget* makePage();
+    void syncPage();
+
+    RoutingCanvasView& m_root;
+    QVBoxLayout* m_stack;
+    RoutingCanvasInspectorRules::Page m_page;
+    QString m_key;
+    QWidget* m_current = nullptr;
+    RoutingCanvasSourcePage* m_source = nullptr;
+    RoutingCanvasPendingPage* m_pending = nullptr;
+    RoutingCanvasMixPage* m_mix = nullptr;
+    RoutingCanvasDevicePage* m_device = nullptr;
+    RoutingCanvasMissingPage* m_missing = nullptr;
+};
+
+} // namespace olbrix

@@ -1,0 +1,126 @@
+#include "ui/routing/inspector/RoutingCanvasMixPage.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/routing/RoutingCanvasView.h"
+#include "ui/routing/blocks/RoutingCanvasDetailRows.h"
+#include "ui/routing/blocks/RoutingCanvasGroup.h"
+#include "ui/routing/blocks/RoutingCanvasRows.h"
+#include "ui/routing/blocks/RoutingCanvasToggleRow.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
+#include "ui/routing/inspector/RoutingCanvasPluginRow.h"
+#include "ui/widgets/DesignPaint.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace Rules = RoutingCanvasInspectorRules;
+
+RoutingCanvasMixPage::RoutingCanvasMixPage(RoutingCanvasView& root, const QString& destinationID, QWidget* parent)
+    : RoutingCanvasInspectorPage(parent)
+    , m_root(root)
+    , m_id(destinationID)
+{
+    MasterChainController& chain = m_root.model().chain();
+    const bool isMain = chain.destination(m_id) && chain.destination(m_id)->isMain;
+    if (!isMain) {
+        auto* box = new QWidget;
+        auto* padding = new QVBoxLayout(box);
+        padding->setContentsMargins(13, 10, 13, 10);
+        m_name = new QLineEdit;
+        m_name->setFrame(false);
+        m_name->setPlaceholderText(QStringLiteral("Send name"));
+        m_name->setFont(DesignPaint::font(13));
+        padding->addWidget(m_name);
+        addSection(new RoutingCanvasGroup(QStringLiteral("Name"), box));
+        connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_root.model().chain().renameSend(m_id, text); });
+    }
+    m_outputRows = new RoutingCanvasRows;
+    m_outputsGroup = new RoutingCanvasGroup(QStringLiteral("Plays through"), m_outputRows);
+    addSection(m_outputsGroup);
+    m_pluginRows = new RoutingCanvasRows;
+    m_pluginsGroup = new RoutingCanvasGroup(QStringLiteral("Plug-ins"), m_pluginRows);
+    addSection(m_pluginsGroup);
+    m_addPlugin = new RoutingCanvasAddRow(QStringLiteral("Add Plug-in"));
+    connect(m_addPlugin, &QAbstractButton::clicked, this, [this] { m_root.requestPlugin(m_id); });
+    m_details = new RoutingCanvasDetailRows;
+    addSection(new RoutingCanvasGroup(QStringLiteral("Details"), m_details));
+    if (!isMain) {
+        m_remove = routingCanvasRemoveButton(QStringLiteral("Remove Send"));
+        addSection(m_remove);
+        connect(m_remove, &QPushButton::clicked, this, [this] {
+            m_root.model().chain().removeSend(m_id);
+            emit showMain();
+        });
+    }
+    sync();
+}
+
+RoutingCanvasPluginRow* RoutingCanvasMixPage::pluginRow(int index) const
+{
+    return index >= 0 && index < m_pluginOrder.size() ? m_pluginOrder[index] : nullptr;
+}
+
+void RoutingCanvasMixPage::sync()
+{
+    MasterChainController& chain = m_root.model().chain();
+    const auto destination = chain.destination(m_id);
+    if (!destination)
+        return;
+    const QStringList feeders = Rules::feederNames(m_id, chain.channels());
+    const MasterChainEngine* engine = chain.routing().destinationEngine(m_id);
+    const double latency = engine ? engine->totalLatencySeconds() * 1000.0 : 0.0;
+
+    header()->set(destination->name, Rules::mixSubtitle(*destination, static_cast<int>(feeders.size())),
+        Rules::mixSymbol(*destination), Rules::mixTint(*destination));
+    // Never under the user's cursor: a rename echoes back while they type.
+    if (m_name && !m_name->hasFocus() && m_name->text() != destination->name)
+        m_name->setText(destination->name);
+
+    QList<QWidget*> outputRows;
+    QHash<QString, RoutingCanvasToggleRow*> outputs;
+    for (const auto& device : m_root.model().outputDevices()) {
+        RoutingCanvasToggleRow* row = m_outputs.value(device.uid);
+        if (!row) {
+            row = new RoutingCanvasToggleRow;
+            const QString uid = device.uid;
+            connect(row, &RoutingCanvasToggleRow::flipped, this, [this, uid] {
+                MasterChainController& c = m_root.model().chain();
+                c.setOutputs(Rules::outputToggle(c.destination(m_id), uid), m_id);
+            });
+        }
+        row->set(device.name, Rules::outputRowSubtitle(device), destination->outputUIDs.contains(device.uid));
+        outputs.insert(device.uid, row);
+        outputRows.append(row);
+    }
+    m_outputs = outputs;
+    m_outputRows->setRows(outputRows);
+    m_outputsGroup->set(QStringLiteral("Plays through"), std::nullopt, chain.outputSummary(m_id));
+
+    const auto& inserts = destination->chain.slotList();
+    QList<QWidget*> pluginRows;
+    QHash<QUuid, RoutingCanvasPluginRow*> plugins;
+    m_pluginOrder.clear();
+    for (int i = 0; i < static_cast<int>(inserts.size()); ++i) {
+        RoutingCanvasPluginRow* row = m_plugins.value(inserts[i].id);
+        if (!row)
+            row = new RoutingCanvasPluginRow(chain, m_id);
+        row->set(inserts[i], i, static_cast<int>(inserts.size()));
+        plugins.insert(inserts[i].id, row);
+        pluginRows.append(row);
+        m_pluginOrder.append(row);
+    }
+    pluginRows.append(m_addPlugin);
+    m_plugins = plugins;
+    m_pluginRows->setRows(pluginRows);
+    m_addPlugin->setEnabled(!chain.isBusy());
+    m_pluginsGroup->set(QStringLiteral("Plug-ins"), Rules::pluginTrailing(latency),
+        QStringLiteral("Serial, top to bottom. Bypassed plug-ins drop out of the delay."));
+
+    m_details->setRows(Rules::mixDetails(feeders, latency, static_cast<int>(destination->outputUIDs.size())));
+}
+
+} // namespace olbrix

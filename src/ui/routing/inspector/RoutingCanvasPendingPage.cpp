@@ -1,0 +1,49 @@
+#include "ui/routing/inspector/RoutingCanvasPendingPage.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/routing/RoutingCanvasView.h"
+#include "ui/routing/blocks/RoutingCanvasDetailRows.h"
+#include "ui/routing/blocks/RoutingCanvasGroup.h"
+
+namespace olbrix {
+
+RoutingCanvasPendingPage::RoutingCanvasPendingPage(RoutingCanvasView& root, const SourceKind& kind, QWidget* parent)
+    : RoutingCanvasInspectorPage(parent)
+    , m_root(root)
+    , m_kind(kind)
+    , m_add(new RoutingCanvasAddRow(QStringLiteral("Add to Mix")))
+    , m_details(new RoutingCanvasDetailRows)
+{
+    auto* mix = new RoutingCanvasGroup(QStringLiteral("Mix"), m_add);
+    mix->set(QStringLiteral("Mix"), std::nullopt,
+        QStringLiteral("It gets a card on the canvas, its own fader, and a cable to Main."));
+    addSection(mix);
+    addSection(new RoutingCanvasGroup(QStringLiteral("Details"), m_details));
+    connect(m_add, &QAbstractButton::clicked, this, &RoutingCanvasPendingPage::addToMix);
+}
+
+void RoutingCanvasPendingPage::set(
+    const QString& title, const QString& subtitle, const RoutingCanvasInspectorRules::Rows& rows)
+{
+    m_title = title;
+    header()->set(title, subtitle, RoutingCanvasInspectorRules::kindSymbol(m_kind),
+        RoutingCanvasInspectorRules::kindTint(m_kind));
+    m_details->setRows(rows);
+}
+
+void RoutingCanvasPendingPage::addToMix()
+{
+    // Copies: a kept source replaces this page.
+    RoutingCanvasView& root = m_root;
+    const SourceKind kind = m_kind;
+    MasterChainController& chain = root.model().chain();
+    chain.addChannel(kind, m_title);
+    for (const auto& channel : chain.channels())
+        if (channel.kind == kind) {
+            root.setFocusTo(RoutingCanvasFocus::source(channel.id));
+            return;
+        }
+}
+
+} // namespace olbrix
