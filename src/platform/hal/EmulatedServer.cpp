@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unistd.h>
 
 namespace hal {
@@ -327,33 +328,11 @@ OSStatus EmulatedServer::getPropertyData(ObjectID object, const PropertyAddress&
     if (const OSStatus status = impl_->describe(object, address, qualifierSize, qualifier, &data);
         status != kNoError)
         return status;
-    if (data.string || data.tapDescription) {
-        if (*size < 8)
-            return kBadPropertySizeError;
-        void* reference = nullptr;
-        if (!(hit && hit->effect == FaultRule::Effect::succeedWithNull)) {
-            reference = data.string ? static_cast<void*>(String::create(*data.string))
-                                    : static_cast<void*>(copyTapDescription(*data.tapDescription));
-        }
-        std::memcpy(out, &reference, 8);
-        *size = 8;
-        return kNoError;
-    }
-    std::uint32_t bytes = std::uint32_t(data.bytes.size());
-    if (*size < bytes) {
-        if (data.elementSize == 0)
-            return kBadPropertySizeError;
-        bytes = *size / data.elementSize * data.elementSize;
-    }
-    if (hit && hit->effect == FaultRule::Effect::truncate) {
-        bytes = std::min(bytes, hit->bytes);
-        if (data.elementSize)
-            bytes = bytes / data.elementSize * data.elementSize;
-    }
-    if (bytes)
-        std::memcpy(out, data.bytes.data(), bytes);
-    *size = bytes;
-    return kNoError;
+    const bool nullReference = hit && hit->effect == FaultRule::Effect::succeedWithNull;
+    const std::uint32_t limit = hit && hit->effect == FaultRule::Effect::truncate
+        ? hit->bytes
+        : std::numeric_limits<std::uint32_t>::max();
+    return data.copyOut(size, out, limit, nullReference);
 }
 
 OSStatus EmulatedServer::setPropertyData(ObjectID object, const PropertyAddress& address,

@@ -6,6 +6,7 @@
 #include "platform/hal/AggregateOutput.h"
 #include "platform/hal/DeviceMonitor.h"
 #include "platform/hal/EmulatedServer.h"
+#include "platform/hal/PropertyData.h"
 #include "platform/hal/String.h"
 
 #include <atomic>
@@ -100,19 +101,6 @@ struct Listener {
     PropertyAddress address;
     dispatch::Queue queue;
     PropertyListenerBlock block;
-};
-
-/// A property's value as the server answers it.
-struct PropertyData {
-    std::vector<std::uint8_t> bytes;
-    /// Arrays may be cut to whole elements; 0 for values that cannot be cut.
-    std::uint32_t elementSize = 0;
-    /// Handed out as a new `String*` (8 bytes).
-    std::optional<std::string> string;
-    /// Handed out as a new `TapDescription*` (8 bytes).
-    std::optional<TapDescription> tapDescription;
-
-    std::uint32_t size() const { return string || tapDescription ? 8u : std::uint32_t(bytes.size()); }
 };
 
 struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl> {

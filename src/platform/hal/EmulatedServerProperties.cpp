@@ -6,29 +6,22 @@ namespace hal {
 
 namespace {
 
-template <typename T> void put(PropertyData* data, const T& value)
+void put(PropertyData* data, const auto& value)
 {
-    data->bytes.resize(sizeof(T));
-    std::memcpy(data->bytes.data(), &value, sizeof(T));
+    data->put(value);
 }
 
 void putIDs(PropertyData* data, const std::vector<ObjectID>& ids)
 {
-    data->bytes.resize(ids.size() * sizeof(ObjectID));
-    if (!ids.empty())
-        std::memcpy(data->bytes.data(), ids.data(), data->bytes.size());
-    data->elementSize = sizeof(ObjectID);
+    data->putIDs(ids);
 }
 
 void putBufferList(PropertyData* data, const std::vector<StreamInfo>& streams)
 {
-    data->bytes.assign(bufferListSize(std::uint32_t(streams.size())), 0);
-    auto* list = reinterpret_cast<AudioBufferList*>(data->bytes.data());
-    list->mNumberBuffers = std::uint32_t(streams.size());
-    for (std::size_t i = 0; i < streams.size(); ++i)
-        list->mBuffers[i].mNumberChannels = streams[i].channels;
-    if (streams.empty())
-        data->bytes.resize(offsetof(AudioBufferList, mBuffers));
+    std::vector<std::uint32_t> channels;
+    for (const auto& s : streams)
+        channels.push_back(s.channels);
+    data->putBufferList(channels);
 }
 
 bool isInputScope(PropertyScope scope)

@@ -69,6 +69,8 @@ inline constexpr PropertySelector kSelectorProcessIsRunningOutput = fourCC("piro
 inline constexpr PropertySelector kSelectorProcessIsRunningInput = fourCC("piri");
 inline constexpr PropertySelector kSelectorProcessIsRunning = fourCC("pir?");
 inline constexpr PropertySelector kSelectorProcessDevices = fourCC("pdv#");
+/// The icon the process names for itself (an icon theme name); only servers that know one answer it.
+inline constexpr PropertySelector kSelectorProcessIconName = fourCC("picn");
 
 // Taps.
 inline constexpr PropertySelector kSelectorTapFormat = fourCC("tmft");

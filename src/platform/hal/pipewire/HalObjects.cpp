@@ -1,0 +1,287 @@
+#include "platform/hal/pipewire/HalObjects.h"
+
+#include "platform/hal/pipewire/GraphRules.h"
+
+#include <algorithm>
+#include <set>
+
+namespace hal::pipewire {
+
+namespace {
+
+const Properties kNoProperties;
+
+const Properties& lookup(const std::map<std::uint32_t, Properties>& all, const Properties& props, const char* key)
+{
+    const auto id = positiveNumber(valueOf(props, key));
+    if (!id)
+        return kNoProperties;
+    const auto found = all.find(*id);
+    return found == all.end() ? kNoProperties : found->second;
+}
+
+// The ports that carry a device's audio, in port order: a sink's playback inputs, a source's outputs.
+std::vector<const PortRecord*> devicePorts(const Graph& graph, std::uint32_t node, bool isOutput)
+{
+    std::vector<const PortRecord*> ports;
+    for (const auto& [id, port] : graph.ports) {
+        if (port.node != node)
+            continue;
+        if (isOutput ? port.input && !port.monitor : !port.input)
+            ports.push_back(&port);
+    }
+    std::sort(ports.begin(), ports.end(), [](auto* a, auto* b) { return a->index < b->index; });
+    return ports;
+}
+
+std::string displayName(const Properties& node)
+{
+    for (const char* key : { "node.description", "node.nick", "node.name" }) {
+        if (auto name = valueOf(node, key); !name.empty())
+            return name;
+    }
+    return {};
+}
+
+template <typename T> const T* byID(const std::vector<T>& all, ObjectID id)
+{
+    const auto found = std::find_if(all.begin(), all.end(), [id](const T& o) { return o.id == id; });
+    return found == all.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+const DeviceObject* HalObjects::device(ObjectID id) const
+{
+    return byID(devices, id);
+}
+
+const DeviceObject* HalObjects::deviceWithStream(ObjectID stream) const
+{
+    const auto found = std::find_if(
+        devices.begin(), devices.end(), [stream](const DeviceObject& d) { return d.stream == stream; });
+    return found == devices.end() ? nullptr : &*found;
+}
+
+const DeviceObject* HalObjects::deviceForNode(std::uint32_t node) const
+{
+    const auto found = std::find_if(
+        devices.begin(), devices.end(), [node](const DeviceObject& d) { return d.node == node; });
+    return found == devices.end() ? nullptr : &*found;
+}
+
+const ProcessObject* HalObjects::process(ObjectID id) const
+{
+    return byID(processes, id);
+}
+
+void ObjectTable::clear()
+{
+    nodeIDs_.clear();
+    processIDs_.clear();
+}
+
+HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
+{
+    HalObjects out;
+    std::set<std::uint32_t> liveNodes;
+    for (const auto& [nodeID, node] : graph.nodes) {
+        const NodeRole role = roleOf(node.props);
+        if (!node.hasInfo || (role != NodeRole::outputDevice && role != NodeRole::inputDevice))
+            continue;
+        const bool isOutput = role == NodeRole::outputDevice;
+        const auto ports = devicePorts(graph, nodeID, isOutput);
+        const std::string uid = valueOf(node.props, "node.name");
+        // Until its ports exist a device cannot be played to or read from.
+        if (ports.empty() || uid.empty())
+            continue;
+        liveNodes.insert(nodeID);
+        auto [slot, added] = nodeIDs_.try_emplace(nodeID);
+        if (added) {
+            slot->second.first = newID();
+            slot->second.second = newID();
+        }
+        DeviceObject device;
+        device.id = slot->second.first;
+        device.stream = slot->second.second;
+        device.node = nodeID;
+        device.uid = uid;
+        device.name = displayName(node.props);
+        device.isOutput = isOutput;
+        device.transport = transportOf(node.props, lookup(graph.devices, node.props, "device.id"));
+        device.sampleRate = graph.clockRate;
+        device.bufferFrames
+            = fractionFrames(valueOf(node.props, "node.latency"), graph.clockRate).value_or(graph.quantum);
+        // A sink's way to the hardware lies downstream of its ports, a source's upstream.
+        const auto& reported = isOutput ? node.outputLatency : node.inputLatency;
+        device.latencyFrames = reported ? latencyFrames(*reported, graph.quantum, graph.clockRate) : 0;
+        device.channels = std::uint32_t(ports.size());
+        for (const PortRecord* port : ports)
+            device.positions.push_back(port->channel);
+        device.running = node.state == NodeState::running;
+        out.devices.push_back(std::move(device));
+    }
+    std::erase_if(nodeIDs_, [&](const auto& entry) { return !liveNodes.count(entry.first); });
+    std::sort(out.devices.begin(), out.devices.end(), [](auto& a, auto& b) { return a.id < b.id; });
+
+    for (const DeviceObject& device : out.devices) {
+        if (device.isOutput && device.uid == graph.defaultSink && !out.defaultOutput)
+            out.defaultOutput = device.id;
+        if (!device.isOutput && device.uid == graph.defaultSource && !out.defaultInput)
+            out.defaultInput = device.id;
+    }
+
+    std::map<std::int32_t, ProcessObject> byPID;
+    if (own.pid > 0) {
+        ProcessObject& self = byPID[own.pid];
+        self.pid = own.pid;
+        self.bundleID = own.bundleID;
+        self.name = own.name;
+        self.runningOutput = own.runningOutput;
+        self.runningInput = own.runningInput;
+    }
+    for (const auto& [nodeID, node] : graph.nodes) {
+        const NodeRole role = roleOf(node.props);
+        if (!node.hasInfo || (role != NodeRole::playingStream && role != NodeRole::recordingStream))
+            continue;
+        const ProcessIdentity identity = identityOf(node.props, lookup(graph.clients, node.props, "client.id"));
+        if (identity.pid <= 0)
+            continue;
+        auto [entry, added] = byPID.try_emplace(identity.pid);
+        ProcessObject& process = entry->second;
+        if (added) {
+            process.pid = identity.pid;
+            process.bundleID = identity.bundleID;
+            process.name = identity.name;
+        }
+        if (process.iconName.empty())
+            process.iconName = identity.iconName;
+        const bool running = node.state == NodeState::running;
+        if (role == NodeRole::playingStream) {
+            process.runningOutput = process.runningOutput || running;
+            for (const auto& [linkID, link] : graph.links) {
+                if (link.outputNode != nodeID)
+                    continue;
+                if (const DeviceObject* device = out.deviceForNode(link.inputNode);
+                    device && device->isOutput)
+                    process.devices.push_back(device->id);
+            }
+        } else {
+            process.runningInput = process.runningInput || running;
+        }
+    }
+    // This process comes first, as it is the first the server knew.
+    if (own.pid > 0 && !processIDs_.count(own.pid))
+        processIDs_[own.pid] = newID();
+    std::erase_if(processIDs_, [&](const auto& entry) { return !byPID.count(entry.first); });
+    for (auto& [pid, process] : byPID) {
+        auto [slot, added] = processIDs_.try_emplace(pid);
+        if (added)
+            slot->second = newID();
+        process.id = slot->second;
+        std::sort(process.devices.begin(), process.devices.end());
+        process.devices.erase(std::unique(process.devices.begin(), process.devices.end()), process.devices.end());
+        out.processes.push_back(std::move(process));
+    }
+    std::sort(out.processes.begin(), out.processes.end(), [](auto& a, auto& b) { return a.id < b.id; });
+    return out;
+}
+
+namespace {
+
+class ChangeList {
+public:
+    void add(ObjectID object, PropertySelector selector, PropertyScope scope = kScopeGlobal)
+    {
+        const Change change { object, { selector, scope, kElementMain } };
+        if (std::find(changes_.begin(), changes_.end(), change) == changes_.end())
+            changes_.push_back(change);
+    }
+    std::vector<Change> take() { return std::move(changes_); }
+
+private:
+    std::vector<Change> changes_;
+};
+
+void deviceChanges(const DeviceObject& a, const DeviceObject& b, ChangeList& changes)
+{
+    const ObjectID id = b.id;
+    const PropertyScope scope = b.isOutput ? kScopeOutput : kScopeInput;
+    if (a.name != b.name)
+        changes.add(id, kSelectorName);
+    if (a.transport != b.transport)
+        changes.add(id, kSelectorTransportType);
+    if (a.sampleRate != b.sampleRate)
+        changes.add(id, kSelectorNominalSampleRate);
+    if (a.bufferFrames != b.bufferFrames)
+        changes.add(id, kSelectorBufferFrameSize);
+    if (a.latencyFrames != b.latencyFrames)
+        changes.add(id, kSelectorLatency, scope);
+    if (a.channels != b.channels || a.positions != b.positions) {
+        changes.add(id, kSelectorStreamConfiguration, scope);
+        changes.add(id, kSelectorStreams, scope);
+        changes.add(id, kSelectorStreams);
+    }
+    if (a.running != b.running)
+        changes.add(id, kSelectorIsRunningSomewhere);
+}
+
+void processChanges(const ProcessObject& a, const ProcessObject& b, ChangeList& changes)
+{
+    const ObjectID id = b.id;
+    if (a.name != b.name)
+        changes.add(id, kSelectorName);
+    if (a.bundleID != b.bundleID)
+        changes.add(id, kSelectorProcessBundleID);
+    if (a.runningOutput != b.runningOutput)
+        changes.add(id, kSelectorProcessIsRunningOutput);
+    if (a.runningInput != b.runningInput)
+        changes.add(id, kSelectorProcessIsRunningInput);
+    if ((a.runningOutput || a.runningInput) != (b.runningOutput || b.runningInput))
+        changes.add(id, kSelectorProcessIsRunning);
+    if (a.devices != b.devices)
+        changes.add(id, kSelectorProcessDevices);
+}
+
+} // namespace
+
+std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& after)
+{
+    ChangeList changes;
+    for (const DeviceObject& old : before.devices) {
+        if (!after.device(old.id)) {
+            changes.add(old.id, kSelectorIsAlive);
+            changes.add(kSystemObject, kSelectorDevices);
+        }
+    }
+    for (const DeviceObject& now : after.devices) {
+        const DeviceObject* old = before.device(now.id);
+        if (!old) {
+            changes.add(kSystemObject, kSelectorDevices);
+        } else if (!(*old == now)) {
+            deviceChanges(*old, now, changes);
+            changes.add(kSystemObject, kSelectorDevices);
+        }
+    }
+    if (before.defaultOutput != after.defaultOutput) {
+        changes.add(kSystemObject, kSelectorDefaultOutputDevice);
+        changes.add(kSystemObject, kSelectorDefaultSystemOutputDevice);
+    }
+    if (before.defaultInput != after.defaultInput)
+        changes.add(kSystemObject, kSelectorDefaultInputDevice);
+
+    for (const ProcessObject& old : before.processes) {
+        if (!after.process(old.id))
+            changes.add(kSystemObject, kSelectorProcessObjects);
+    }
+    for (const ProcessObject& now : after.processes) {
+        const ProcessObject* old = before.process(now.id);
+        if (!old)
+            changes.add(kSystemObject, kSelectorProcessObjects);
+        else if (!(*old == now))
+            processChanges(*old, now, changes);
+    }
+    return changes.take();
+}
+
+} // namespace hal::pipewire

@@ -1,0 +1,224 @@
+#include "platform/hal/pipewire/PipeWireProperties.h"
+
+#include "platform/hal/String.h"
+
+#include <cstring>
+
+namespace hal::pipewire {
+
+namespace {
+
+bool isDirectional(PropertyScope scope)
+{
+    return scope == kScopeInput || scope == kScopeOutput;
+}
+
+OSStatus describeSystem(const HalObjects& objects, const PropertyAddress& address, std::uint32_t qualifierSize,
+    const void* qualifier, PropertyData* data)
+{
+    if (address.scope != kScopeGlobal)
+        return kUnknownPropertyError;
+    switch (address.selector) {
+    case kSelectorClass:
+        data->put(kClassSystem);
+        return kNoError;
+    case kSelectorDevices: {
+        std::vector<ObjectID> ids;
+        for (const auto& device : objects.devices)
+            ids.push_back(device.id);
+        data->putIDs(ids);
+        return kNoError;
+    }
+    case kSelectorDefaultInputDevice:
+        data->put(objects.defaultInput);
+        return kNoError;
+    // The graph has one default sink; alerts play there too.
+    case kSelectorDefaultOutputDevice:
+    case kSelectorDefaultSystemOutputDevice:
+        data->put(objects.defaultOutput);
+        return kNoError;
+    case kSelectorProcessObjects: {
+        std::vector<ObjectID> ids;
+        for (const auto& process : objects.processes)
+            ids.push_back(process.id);
+        data->putIDs(ids);
+        return kNoError;
+    }
+    case kSelectorTaps:
+        data->putIDs({});
+        return kNoError;
+    case kSelectorTranslatePIDToProcess: {
+        ObjectID result = kUnknownObject;
+        if (qualifier) {
+            if (qualifierSize != sizeof(std::int32_t))
+                return kBadPropertySizeError;
+            std::int32_t pid;
+            std::memcpy(&pid, qualifier, sizeof pid);
+            for (const auto& process : objects.processes) {
+                if (process.pid == pid)
+                    result = process.id;
+            }
+        }
+        data->put(result);
+        return kNoError;
+    }
+    case kSelectorTranslateUIDToDevice: {
+        ObjectID result = kUnknownObject;
+        if (qualifier) {
+            if (qualifierSize != sizeof(String*))
+                return kBadPropertySizeError;
+            String* uid;
+            std::memcpy(&uid, qualifier, sizeof uid);
+            for (const auto& device : objects.devices) {
+                if (uid && device.uid == uid->value())
+                    result = device.id;
+            }
+        }
+        data->put(result);
+        return kNoError;
+    }
+    default:
+        return kUnknownPropertyError;
+    }
+}
+
+OSStatus describeDevice(const DeviceObject& device, const PropertyAddress& address, PropertyData* data)
+{
+    const PropertyScope scope = address.scope;
+    const PropertyScope own = device.isOutput ? kScopeOutput : kScopeInput;
+    switch (address.selector) {
+    case kSelectorClass:
+        data->put(kClassDevice);
+        return kNoError;
+    case kSelectorName:
+        data->string = device.name;
+        return kNoError;
+    case kSelectorDeviceUID:
+        data->string = device.uid;
+        return kNoError;
+    case kSelectorTransportType:
+        data->put(device.transport);
+        return kNoError;
+    case kSelectorNominalSampleRate:
+        data->put(device.sampleRate);
+        return kNoError;
+    case kSelectorIsHidden:
+        data->put(std::uint32_t(0));
+        return kNoError;
+    case kSelectorIsAlive:
+        data->put(std::uint32_t(1));
+        return kNoError;
+    case kSelectorIsRunningSomewhere:
+        data->put(std::uint32_t(device.running ? 1 : 0));
+        return kNoError;
+    case kSelectorBufferFrameSize:
+        data->put(device.bufferFrames);
+        return kNoError;
+    case kSelectorStreamConfiguration:
+        if (!isDirectional(scope))
+            return kUnknownPropertyError;
+        data->putBufferList(scope == own ? std::vector<std::uint32_t> { device.channels }
+                                         : std::vector<std::uint32_t> {});
+        return kNoError;
+    case kSelectorStreams:
+        data->putIDs(scope == kScopeGlobal || scope == own ? std::vector<ObjectID> { device.stream }
+                                                           : std::vector<ObjectID> {});
+        return kNoError;
+    case kSelectorLatency:
+        if (!isDirectional(scope))
+            return kUnknownPropertyError;
+        data->put(scope == own ? device.latencyFrames : 0u);
+        return kNoError;
+    case kSelectorSafetyOffset:
+        if (!isDirectional(scope))
+            return kUnknownPropertyError;
+        data->put(0u);
+        return kNoError;
+    default:
+        return kUnknownPropertyError;
+    }
+}
+
+OSStatus describeStream(const DeviceObject& device, const PropertyAddress& address, PropertyData* data)
+{
+    switch (address.selector) {
+    case kSelectorClass:
+        data->put(kClassStream);
+        return kNoError;
+    case kSelectorVirtualFormat:
+    case kSelectorPhysicalFormat:
+        data->put(floatFormat(device.sampleRate, device.channels));
+        return kNoError;
+    case kSelectorStreamDirection:
+        data->put(std::uint32_t(device.isOutput ? 0 : 1));
+        return kNoError;
+    case kSelectorLatency:
+        data->put(0u);
+        return kNoError;
+    default:
+        return kUnknownPropertyError;
+    }
+}
+
+OSStatus describeProcess(const ProcessObject& process, const PropertyAddress& address, PropertyData* data)
+{
+    if (address.scope != kScopeGlobal)
+        return kUnknownPropertyError;
+    switch (address.selector) {
+    case kSelectorClass:
+        data->put(kClassProcess);
+        return kNoError;
+    case kSelectorProcessPID:
+        data->put(process.pid);
+        return kNoError;
+    case kSelectorProcessBundleID:
+        data->string = process.bundleID;
+        return kNoError;
+    case kSelectorName:
+        data->string = process.name;
+        return kNoError;
+    case kSelectorProcessIconName:
+        data->string = process.iconName;
+        return kNoError;
+    case kSelectorProcessIsRunningOutput:
+        data->put(std::uint32_t(process.runningOutput ? 1 : 0));
+        return kNoError;
+    case kSelectorProcessIsRunningInput:
+        data->put(std::uint32_t(process.runningInput ? 1 : 0));
+        return kNoError;
+    case kSelectorProcessIsRunning:
+        data->put(std::uint32_t(process.runningOutput || process.runningInput ? 1 : 0));
+        return kNoError;
+    case kSelectorProcessDevices:
+        data->putIDs(process.devices);
+        return kNoError;
+    default:
+        return kUnknownPropertyError;
+    }
+}
+
+} // namespace
+
+OSStatus describe(const HalObjects& objects, ObjectID object, const PropertyAddress& address,
+    std::uint32_t qualifierSize, const void* qualifier, PropertyData* data)
+{
+    if (address.element != kElementMain)
+        return kUnknownPropertyError;
+    if (object == kSystemObject)
+        return describeSystem(objects, address, qualifierSize, qualifier, data);
+    if (const DeviceObject* device = objects.device(object))
+        return describeDevice(*device, address, data);
+    if (const DeviceObject* device = objects.deviceWithStream(object))
+        return describeStream(*device, address, data);
+    if (const ProcessObject* process = objects.process(object))
+        return describeProcess(*process, address, data);
+    return kBadObjectError;
+}
+
+bool isSettable(ObjectID object, const PropertyAddress& address)
+{
+    return object == kSystemObject
+        && (address.selector == kSelectorDefaultOutputDevice || address.selector == kSelectorDefaultInputDevice);
+}
+
+} // namespace hal::pipewire

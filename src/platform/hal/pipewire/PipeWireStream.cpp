@@ -1,0 +1,166 @@
+#include "platform/hal/pipewire/PipeWireStream.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/debug/types.h>
+#include <spa/param/audio/format-utils.h>
+#include <spa/param/audio/type-info.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace hal::pipewire {
+
+struct PipeWireStream::Hook {
+    spa_hook hook {};
+};
+
+struct PipeWireStream::Events {
+    // Data thread.
+    static void process(void* data)
+    {
+        auto* self = static_cast<PipeWireStream*>(data);
+        pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream_);
+        if (!buffer)
+            return;
+        spa_data& d = buffer->buffer->datas[0];
+        const std::uint32_t stride = std::uint32_t(sizeof(float)) * self->channels_;
+        if (d.data && d.chunk && stride) {
+            pw_time time {};
+            pw_stream_get_time_n(self->stream_, &time, sizeof time);
+            StreamClock clock;
+            clock.hostTimeNs = time.now > 0 ? std::uint64_t(time.now) : 0;
+            if (time.rate.denom && time.delay > 0)
+                clock.delayFrames = std::uint64_t(
+                    double(time.delay) * time.rate.num * self->rate_ / double(time.rate.denom));
+            if (self->capture_) {
+                const std::uint32_t offset = std::min(d.chunk->offset, d.maxsize);
+                const std::uint32_t size = std::min(d.chunk->size, d.maxsize - offset);
+                const std::uint32_t frames = size / stride;
+                if (frames > 0)
+                    self->processor_.process(reinterpret_cast<float*>(static_cast<std::uint8_t*>(d.data) + offset),
+                        frames, self->channels_, clock);
+            } else {
+                std::uint32_t frames = d.maxsize / stride;
+                if (buffer->requested)
+                    frames = std::uint32_t(std::min<std::uint64_t>(buffer->requested, frames));
+                std::memset(d.data, 0, std::size_t(frames) * stride);
+                self->processor_.process(static_cast<float*>(d.data), frames, self->channels_, clock);
+                d.chunk->offset = 0;
+                d.chunk->stride = std::int32_t(stride);
+                d.chunk->size = frames * stride;
+                buffer->size = frames;
+            }
+        }
+        pw_stream_queue_buffer(self->stream_, buffer);
+    }
+
+    // Loop thread.
+    static void stateChanged(void* data, pw_stream_state, pw_stream_state state, const char*)
+    {
+        auto* self = static_cast<PipeWireStream*>(data);
+        if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
+            self->failed_.store(true, std::memory_order_relaxed);
+    }
+};
+
+namespace {
+
+pw_stream_events streamEvents()
+{
+    pw_stream_events events {};
+    events.version = PW_VERSION_STREAM_EVENTS;
+    events.process = PipeWireStream::Events::process;
+    events.state_changed = PipeWireStream::Events::stateChanged;
+    return events;
+}
+
+const pw_stream_events kStreamEvents = streamEvents();
+
+int noop(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void*)
+{
+    return 0;
+}
+
+// The position ids of the named channels; false when one is unknown or the count does not match.
+bool positionsOf(const StreamSpec& spec, spa_audio_info_raw& info)
+{
+    if (spec.positions.size() != spec.channels || spec.channels > SPA_AUDIO_MAX_CHANNELS)
+        return false;
+    for (std::uint32_t i = 0; i < spec.channels; ++i) {
+        const std::uint32_t id = spa_debug_type_find_type_short(spa_type_audio_channel, spec.positions[i].c_str());
+        if (id == SPA_ID_INVALID || id == SPA_AUDIO_CHANNEL_UNKNOWN)
+            return false;
+        info.position[i] = id;
+    }
+    return true;
+}
+
+} // namespace
+
+PipeWireStream::PipeWireStream(pw_loop* dataLoop, const StreamSpec& spec, StreamProcessor& processor)
+    : dataLoop_(dataLoop)
+    , processor_(processor)
+    , capture_(spec.capture)
+    , channels_(spec.channels)
+    , rate_(spec.rate)
+    , hook_(std::make_unique<Hook>())
+{
+}
+
+std::unique_ptr<PipeWireStream> PipeWireStream::connect(
+    pw_core* core, pw_loop* dataLoop, const StreamSpec& spec, StreamProcessor& processor, std::string* error)
+{
+    const auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    if (spec.channels == 0 || spec.channels > SPA_AUDIO_MAX_CHANNELS || spec.rate <= 0)
+        return fail("unsupported stream format");
+    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
+        spec.capture ? "Capture" : "Playback", PW_KEY_MEDIA_ROLE, "Production", PW_KEY_NODE_DONT_RECONNECT, "true",
+        nullptr);
+    pw_properties_set(props, PW_KEY_NODE_NAME, spec.nodeName.c_str());
+    pw_properties_set(props, PW_KEY_MEDIA_NAME, spec.mediaName.c_str());
+    pw_properties_set(props, PW_KEY_TARGET_OBJECT, spec.target.c_str());
+    if (spec.monitor)
+        pw_properties_set(props, PW_KEY_STREAM_CAPTURE_SINK, "true");
+    if (spec.latencyFrames)
+        pw_properties_setf(props, PW_KEY_NODE_LATENCY, "%u/%u", spec.latencyFrames, unsigned(spec.rate));
+
+    std::unique_ptr<PipeWireStream> self(new PipeWireStream(dataLoop, spec, processor));
+    self->stream_ = pw_stream_new(core, spec.nodeName.c_str(), props);
+    if (!self->stream_)
+        return fail(std::string("pw_stream_new: ") + std::strerror(errno));
+    pw_stream_add_listener(self->stream_, &self->hook_->hook, &kStreamEvents, self.get());
+
+    spa_audio_info_raw info {};
+    info.format = SPA_AUDIO_FORMAT_F32;
+    info.rate = std::uint32_t(spec.rate);
+    info.channels = spec.channels;
+    if (!positionsOf(spec, info))
+        info.flags |= SPA_AUDIO_FLAG_UNPOSITIONED;
+    std::uint8_t podBuffer[1024];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(podBuffer, sizeof podBuffer);
+    const spa_pod* params[1] = { spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info) };
+    const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
+        | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
+    const int result = pw_stream_connect(self->stream_, spec.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT,
+        PW_ID_ANY, flags, params, 1);
+    if (result < 0)
+        return fail(std::string("pw_stream_connect: ") + std::strerror(-result));
+    return self;
+}
+
+PipeWireStream::~PipeWireStream()
+{
+    if (!stream_)
+        return;
+    pw_stream_disconnect(stream_);
+    // A cycle already running on the data thread finishes before the processor may go.
+    pw_loop_invoke(dataLoop_, noop, 0, nullptr, 0, true, nullptr);
+    spa_hook_remove(&hook_->hook);
+    pw_stream_destroy(stream_);
+}
+
+} // namespace hal::pipewire

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct pw_core;
+struct pw_loop;
+struct pw_stream;
+
+namespace hal::pipewire {
+
+/// Where a stream's cycle stands: the monotonic time of the graph cycle and how long what is written
+/// now takes to be heard.
+struct StreamClock {
+    std::uint64_t hostTimeNs = 0;
+    std::uint64_t delayFrames = 0;
+};
+
+/// What a stream hands its audio to. `process` runs on PipeWire's data thread: it must not allocate,
+/// lock, log or wait for another thread.
+class StreamProcessor {
+public:
+    virtual ~StreamProcessor() = default;
+    /// Interleaved float samples: zeroed and to be filled for playback, to be read for capture.
+    virtual void process(float* samples, std::uint32_t frames, std::uint32_t channels, const StreamClock& clock) noexcept
+        = 0;
+};
+
+/// How to make a stream: playback into a sink, capture from a source, or capture of what a sink plays.
+struct StreamSpec {
+    std::string nodeName;
+    std::string mediaName;
+    /// The node (by name) to link to; the stream never moves elsewhere.
+    std::string target;
+    bool capture = false;
+    /// Capture what the target sink plays (its monitor).
+    bool monitor = false;
+    std::uint32_t channels = 2;
+    /// Channel names (FL, FR, MONO, ...) in order; unknown or missing ones leave the stream unpositioned.
+    std::vector<std::string> positions;
+    double rate = 48000;
+    /// The cycle the stream asks for; 0 leaves it to the graph.
+    std::uint32_t latencyFrames = 0;
+};
+
+/// One pw_stream with a processor called on the data thread (RT_PROCESS). Made and destroyed with the
+/// PipeWire loop locked, never on the data thread.
+class PipeWireStream {
+public:
+    /// None, with the reason in `error`, when PipeWire refuses the stream. The processor must outlive
+    /// the stream.
+    static std::unique_ptr<PipeWireStream> connect(
+        pw_core* core, pw_loop* dataLoop, const StreamSpec& spec, StreamProcessor& processor, std::string* error);
+    /// Disconnects; once it returns the processor is not called again.
+    ~PipeWireStream();
+    PipeWireStream(const PipeWireStream&) = delete;
+    PipeWireStream& operator=(const PipeWireStream&) = delete;
+
+    /// Any thread: the stream failed or lost its target.
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
+
+    struct Events;
+
+private:
+    PipeWireStream(pw_loop* dataLoop, const StreamSpec& spec, StreamProcessor& processor);
+
+    pw_loop* dataLoop_ = nullptr;
+    pw_stream* stream_ = nullptr;
+    StreamProcessor& processor_;
+    bool capture_ = false;
+    std::uint32_t channels_ = 0;
+    double rate_ = 48000;
+    std::atomic<bool> failed_ { false };
+    struct Hook;
+    std::unique_ptr<Hook> hook_;
+};
+
+} // namespace hal::pipewire

@@ -1,0 +1,45 @@
+#include "support/PipeWireWorld.h"
+
+#include "platform/dispatch/MainPump.h"
+#include "platform/hal/Hal.h"
+
+namespace olbrix::test {
+
+PipeWireWorld::PipeWireWorld()
+{
+    hal::PipeWireServer::Options options;
+    options.ownBundleID = kOwnBundleID;
+    options.ownName = "OLBRIX test";
+    // A loaded machine may answer slower than the application's half second.
+    options.connectTimeout = std::chrono::milliseconds(3000);
+    server_ = hal::PipeWireServer::connect(options, &error_);
+    if (server_)
+        hal::installServer(server_);
+}
+
+PipeWireWorld::~PipeWireWorld()
+{
+    if (hal::installedServer() == server_)
+        hal::installServer(nullptr);
+    // Blocks already queued for listeners finish before the server goes.
+    dispatch::drainMain();
+    server_.reset();
+}
+
+hal::ObjectID PipeWireWorld::device(const std::string& uid)
+{
+    hal::String* text = hal::String::create(uid);
+    hal::ObjectID id = 0;
+    std::uint32_t size = sizeof id;
+    hal::getPropertyData(hal::kSystemObject, { hal::kSelectorTranslateUIDToDevice, hal::kScopeGlobal, 0 },
+        sizeof text, &text, &size, &id);
+    text->release();
+    return id;
+}
+
+bool PipeWireWorld::waitForDevice(const std::string& uid, bool present, int timeoutMs)
+{
+    return dispatch::pumpMainUntil([&] { return (device(uid) != 0) == present; }, std::chrono::milliseconds(timeoutMs));
+}
+
+} // namespace olbrix::test

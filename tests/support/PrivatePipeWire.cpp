@@ -1,0 +1,283 @@
+#include "support/PrivatePipeWire.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace olbrix::test {
+
+namespace {
+
+PrivatePipeWire* g_shared = nullptr;
+
+// fork + exec with everything the child needs prepared before the fork (the parent has threads).
+pid_t spawn(const QString& program, const QString& logPath)
+{
+    const QByteArray path = program.toLocal8Bit();
+    const QByteArray log = logPath.toLocal8Bit();
+    char* argv[] = { const_cast<char*>(path.constData()), nullptr };
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    // Child: die with the test, whatever ends it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
+    const int fd = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+    }
+    ::execvp(argv[0], argv);
+    ::_exit(127);
+}
+
+// SIGTERM, a short grace, then SIGKILL; always reaps.
+void terminate(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        QThread::msleep(10);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+bool copyWithEdit(const QString& from, const QString& to, const QString& before, const QString& after)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(in.readAll());
+    if (!before.isEmpty()) {
+        if (!text.contains(before))
+            return false;
+        text.replace(before, after);
+    }
+    QFile out(to);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text.toUtf8()) >= 0;
+}
+
+template <typename Predicate> bool waitUntil(Predicate ready, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (ready())
+            return true;
+        QThread::msleep(20);
+    }
+    return ready();
+}
+
+} // namespace
+
+PrivatePipeWire::PrivatePipeWire()
+{
+    QString pattern = QDir::temp().filePath(QStringLiteral("olbrix-pipewire-XXXXXX"));
+    QByteArray bytes = pattern.toLocal8Bit();
+    if (::mkdtemp(bytes.data()))
+        root_ = QString::fromLocal8Bit(bytes);
+    runtime_ = root_ + QStringLiteral("/runtime");
+    config_ = root_ + QStringLiteral("/config");
+    QDir().mkpath(runtime_);
+    ::chmod(runtime_.toLocal8Bit().constData(), 0700);
+    QDir().mkpath(config_ + QStringLiteral("/wireplumber/main.lua.d"));
+    // Everything that connects from this process, and every tool it starts, meets this daemon only.
+    ::setenv("XDG_RUNTIME_DIR", runtime_.toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", config_.toLocal8Bit().constData(), 1);
+    ::unsetenv("PIPEWIRE_REMOTE");
+    ::unsetenv("PIPEWIRE_RUNTIME_DIR");
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    g_shared = this;
+}
+
+PrivatePipeWire::~PrivatePipeWire()
+{
+    stop();
+    if (g_shared == this)
+        g_shared = nullptr;
+    if (!root_.isEmpty())
+        QDir(root_).removeRecursively();
+}
+
+PrivatePipeWire& PrivatePipeWire::shared()
+{
+    if (!g_shared)
+        std::abort();
+    return *g_shared;
+}
+
+bool PrivatePipeWire::writeSessionManagerConfig()
+{
+    // The stock configuration with what needs a session bus (D-Bus, bluetooth, device reservation,
+    // the flatpak portal) turned off. The 50-*.lua files must be replaced under the same name.
+    const QString stock = QStringLiteral("/usr/share/wireplumber");
+    const QString mine = config_ + QStringLiteral("/wireplumber");
+    QFile in(stock + QStringLiteral("/wireplumber.conf"));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(in.readAll()).split(u'\n')) {
+        if (line.contains(QStringLiteral("name = bluetooth.lua")))
+            continue;
+        if (line.trimmed().startsWith(QStringLiteral("#support.dbus"))
+            || line.trimmed().startsWith(QStringLiteral("support.dbus"))) {
+            lines << QStringLiteral("  support.dbus = false");
+            continue;
+        }
+        lines << line;
+    }
+    QFile out(mine + QStringLiteral("/wireplumber.conf"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(lines.join(u'\n').toUtf8()) < 0)
+        return false;
+    return copyWithEdit(stock + QStringLiteral("/main.lua.d/50-alsa-config.lua"),
+               mine + QStringLiteral("/main.lua.d/50-alsa-config.lua"), QStringLiteral("[\"alsa.reserve\"] = true"),
+               QStringLiteral("[\"alsa.reserve\"] = false"))
+        && copyWithEdit(stock + QStringLiteral("/main.lua.d/50-default-access-config.lua"),
+            mine + QStringLiteral("/main.lua.d/50-default-access-config.lua"),
+            QStringLiteral("[\"enable-flatpak-portal\"] = true"), QStringLiteral("[\"enable-flatpak-portal\"] = false"));
+}
+
+bool PrivatePipeWire::start()
+{
+    error_.clear();
+    if (root_.isEmpty()) {
+        error_ = QStringLiteral("no temporary folder");
+        return false;
+    }
+    if (!writeSessionManagerConfig()) {
+        error_ = QStringLiteral("cannot write the session manager's configuration");
+        return false;
+    }
+    daemon_ = spawn(QStringLiteral("pipewire"), root_ + QStringLiteral("/pipewire.log"));
+    const bool daemonUp = waitUntil(
+        [&] { return run(QStringLiteral("pw-cli"), { QStringLiteral("info"), QStringLiteral("0") }, 2000).has_value(); },
+        5000);
+    if (!daemonUp) {
+        error_ = QStringLiteral("pipewire did not answer (see %1/pipewire.log)").arg(root_);
+        stop();
+        return false;
+    }
+    sessionManager_ = spawn(QStringLiteral("wireplumber"), root_ + QStringLiteral("/wireplumber.log"));
+    const bool managerUp = waitUntil(
+        [&] {
+            const auto listed = run(QStringLiteral("pw-cli"), { QStringLiteral("ls"), QStringLiteral("Metadata") }, 2000);
+            return listed && listed->contains("metadata.name = \"default\"");
+        },
+        10000);
+    if (!managerUp) {
+        error_ = QStringLiteral("wireplumber did not come up (see %1/wireplumber.log)").arg(root_);
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void PrivatePipeWire::stop()
+{
+    terminate(sessionManager_);
+    terminate(daemon_);
+}
+
+void PrivatePipeWire::killDaemon()
+{
+    if (daemon_ <= 0)
+        return;
+    ::kill(daemon_, SIGKILL);
+    ::waitpid(daemon_, nullptr, 0);
+    daemon_ = -1;
+}
+
+std::optional<QByteArray> PrivatePipeWire::run(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+std::unique_ptr<QProcess> PrivatePipeWire::launch(const QString& program, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->start(program, arguments);
+    process->waitForStarted(5000);
+    return process;
+}
+
+bool PrivatePipeWire::waitForPorts(const QString& listFlag, const QString& prefix)
+{
+    return waitUntil(
+        [&] {
+            const auto ports = run(QStringLiteral("pw-link"), { listFlag }, 2000);
+            return ports && ports->contains(prefix.toUtf8());
+        },
+        5000);
+}
+
+bool PrivatePipeWire::createSink(const QString& name, const QString& description, const QString& positions)
+{
+    const QString props = QStringLiteral("{ factory.name=support.null-audio-sink node.name=%1 node.description=\"%2\" "
+                                         "media.class=Audio/Sink object.linger=true audio.position=[%3] }")
+                              .arg(name, description, positions);
+    return run(QStringLiteral("pw-cli"), { QStringLiteral("create-node"), QStringLiteral("adapter"), props })
+        && waitForPorts(QStringLiteral("-i"), name + QStringLiteral(":playback_"));
+}
+
+bool PrivatePipeWire::createSource(const QString& name, const QString& description, const QString& positions)
+{
+    const QString props = QStringLiteral("{ factory.name=support.null-audio-sink node.name=%1 node.description=\"%2\" "
+                                         "media.class=Audio/Source/Virtual object.linger=true audio.position=[%3] }")
+                              .arg(name, description, positions);
+    return run(QStringLiteral("pw-cli"), { QStringLiteral("create-node"), QStringLiteral("adapter"), props })
+        && waitForPorts(QStringLiteral("-o"), name + QStringLiteral(":capture_"));
+}
+
+std::optional<int> PrivatePipeWire::nodeID(const QString& name)
+{
+    const auto dump = run(QStringLiteral("pw-dump"), {});
+    if (!dump)
+        return std::nullopt;
+    for (const QJsonValue& value : QJsonDocument::fromJson(*dump).array()) {
+        const QJsonObject object = value.toObject();
+        if (object.value(QStringLiteral("type")).toString() != QStringLiteral("PipeWire:Interface:Node"))
+            continue;
+        const QJsonObject props = object.value(QStringLiteral("info")).toObject().value(QStringLiteral("props")).toObject();
+        if (props.value(QStringLiteral("node.name")).toString() == name)
+            return object.value(QStringLiteral("id")).toInt();
+    }
+    return std::nullopt;
+}
+
+bool PrivatePipeWire::destroyNode(const QString& name)
+{
+    const auto id = nodeID(name);
+    return id && run(QStringLiteral("pw-cli"), { QStringLiteral("destroy"), QString::number(*id) });
+}
+
+} // namespace olbrix::test

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <sys/types.h>
+
+namespace olbrix::test {
+
+/// A headless PipeWire daemon with its session manager (WirePlumber, configured to run without D-Bus)
+/// for one test executable. It gets a runtime folder of its own, set as XDG_RUNTIME_DIR in this
+/// process's environment, so that whatever connects from here (our server, the pw-* tools) reaches it
+/// and never a user's daemon. Both programs are stopped by pid when the object goes and die with this
+/// process if it crashes. Main thread.
+class PrivatePipeWire {
+public:
+    PrivatePipeWire();
+    ~PrivatePipeWire();
+    PrivatePipeWire(const PrivatePipeWire&) = delete;
+    PrivatePipeWire& operator=(const PrivatePipeWire&) = delete;
+
+    /// Starts both programs (again, after `stop`) and waits until the session manager is ready.
+    bool start();
+    /// Stops the session manager and the daemon (SIGTERM, then SIGKILL), waiting for both.
+    void stop();
+    /// Kills only the daemon, as a crash would.
+    void killDaemon();
+    bool isRunning() const { return daemon_ > 0; }
+    /// Why the last start failed.
+    const QString& error() const { return error_; }
+    const QString& runtimeDir() const { return runtime_; }
+
+    /// A null sink (Audio/Sink) named `name`; waits until its playback ports exist.
+    bool createSink(const QString& name, const QString& description, const QString& positions = "FL FR");
+    /// A virtual source (Audio/Source/Virtual) named `name`, fed through its input ports; waits until
+    /// its capture ports exist.
+    bool createSource(const QString& name, const QString& description, const QString& positions = "MONO");
+    /// Destroys the node named `name`; false when there is none.
+    bool destroyNode(const QString& name);
+    /// The daemon's global id of the node named `name`.
+    std::optional<int> nodeID(const QString& name);
+
+    /// Runs a tool (pw-cli, pw-metadata, ...) to its end; its standard output, none when it fails.
+    std::optional<QByteArray> run(const QString& program, const QStringList& arguments, int timeoutMs = 10000);
+    /// Starts a tool that runs on (pw-play, pw-record); the caller waits for it or kills it.
+    std::unique_ptr<QProcess> launch(const QString& program, const QStringList& arguments);
+
+    /// The one of this test executable, made by `PipeWireEnvironment`.
+    static PrivatePipeWire& shared();
+
+private:
+    bool waitForPorts(const QString& listFlag, const QString& prefix);
+    bool writeSessionManagerConfig();
+
+    QString root_;
+    QString runtime_;
+    QString config_;
+    pid_t daemon_ = -1;
+    pid_t sessionManager_ = -1;
+    QString error_;
+};
+
+} // namespace olbrix::test
