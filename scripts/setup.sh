@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   dbus-daemon desktop-file-utils appstream
+  pipewire pipewire-bin wireplumber libpipewire-0.3-dev
 )
 
 missing=()

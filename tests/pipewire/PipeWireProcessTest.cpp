@@ -1,4 +1,6 @@
 #include "audio/ProcessInventory.h"
+#include "platform/workspace/AudioServerApplications.h"
+#include "platform/workspace/Workspace.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/hal/Hal.h"
 #include "support/PipeWireWorld.h"
@@ -46,7 +48,11 @@ TEST(PipeWireProcesses, APlayingProgramIsAProcessWhileItPlays)
     const QString file = folder.filePath("tone.wav");
     ASSERT_TRUE(olbrix::test::writeToneFile(file, 440.0, 0.25, 2.0, 2));
 
-    auto player = PrivatePipeWire::shared().launch("pw-play", { "--target", "sinkA", file });
+    workspace::Workspace desktop;
+    workspace::AudioServerApplications applications(desktop);
+    applications.start();
+    auto player = PrivatePipeWire::shared().launch(
+        "pw-play", { "--target", "sinkA", "-P", "{ application.icon-name=audio-x-generic }", file });
     const auto pid = std::int32_t(player->processId());
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
@@ -71,6 +77,11 @@ TEST(PipeWireProcesses, APlayingProgramIsAProcessWhileItPlays)
         hal::kNoError);
     devices.resize(size / sizeof(hal::ObjectID));
     EXPECT_EQ(devices, std::vector<hal::ObjectID> { PipeWireWorld::device("sinkA") });
+
+    // The desktop's list of applications has it with the icon it names.
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return desktop.runningApplication(pid).has_value(); }));
+    EXPECT_EQ(desktop.runningApplication(pid)->localizedName, "pw-play");
+    EXPECT_EQ(desktop.runningApplication(pid)->icon, "audio-x-generic");
 
     ASSERT_TRUE(player->waitForFinished(10000));
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return findPID(inventory, pid) == nullptr; }));

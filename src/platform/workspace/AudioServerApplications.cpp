@@ -46,8 +46,9 @@ std::optional<RunningApplication> application(hal::ObjectID process)
     if (hal::getPropertyData(process, address, 0, nullptr, &size, &pid) != hal::kNoError
         || size != sizeof(pid) || pid <= 0)
         return std::nullopt;
+    // A server that knows no icon for the process leaves it empty.
     return RunningApplication { pid, stringProperty(process, hal::kSelectorProcessBundleID),
-        stringProperty(process, hal::kSelectorName), QString() };
+        stringProperty(process, hal::kSelectorName), stringProperty(process, hal::kSelectorProcessIconName) };
 }
 
 } // namespace

@@ -217,6 +217,12 @@ TEST(PipeWireObjectTable, ChangesAnnounceWhatInventoriesWatch)
     EXPECT_TRUE(has(changes, player, hal::kSelectorProcessIsRunning));
     EXPECT_FALSE(has(changes, hal::kSystemObject, hal::kSelectorProcessObjects));
 
+    GraphBuilder sinkRunning = g;
+    sinkRunning.graph.nodes[30].state = NodeState::running;
+    changes = changesBetween(before, table.build(sinkRunning.graph, kOwn));
+    EXPECT_TRUE(has(changes, sink, hal::kSelectorIsRunningSomewhere));
+    EXPECT_FALSE(has(changes, hal::kSystemObject, hal::kSelectorDevices)); // no list shows it
+
     GraphBuilder mono = g;
     mono.graph.ports.erase(102);
     mono.graph.ports.erase(103);

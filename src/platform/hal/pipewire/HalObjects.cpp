@@ -260,7 +260,10 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
             changes.add(kSystemObject, kSelectorDevices);
         } else if (!(*old == now)) {
             deviceChanges(*old, now, changes);
-            changes.add(kSystemObject, kSelectorDevices);
+            // What a device list shows of each device.
+            if (old->name != now.name || old->transport != now.transport || old->sampleRate != now.sampleRate
+                || old->channels != now.channels)
+                changes.add(kSystemObject, kSelectorDevices);
         }
     }
     if (before.defaultOutput != after.defaultOutput) {
