@@ -49,7 +49,12 @@ int main(int argc, char** argv)
 
     olbrix::StartupOptions options;
     options.world = command.world;
-    const std::unique_ptr<olbrix::ShellApplication> shell = olbrix::ShellApplication::start(options);
+    QString failure;
+    const std::unique_ptr<olbrix::ShellApplication> shell = olbrix::ShellApplication::start(options, &failure);
+    if (!shell && !failure.isEmpty()) {
+        print(QStringLiteral("OLBRIX cannot start: %1.\n").arg(failure), stderr);
+        return 1;
+    }
     if (!shell)
         return 0; // another instance runs and was asked to come forward
     return QApplication::exec();

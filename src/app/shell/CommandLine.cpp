@@ -15,14 +15,25 @@ CommandLine parseCommandLine(const QStringList& arguments)
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption emulated(QStringLiteral("emulated"),
-        QStringLiteral(
-            "Runs on the emulated audio server and its built-in devices and applications (the default)."));
+        QStringLiteral("Runs on the emulated audio server and its built-in devices and applications."));
     parser.addOption(emulated);
+    const QCommandLineOption pipewire(QStringLiteral("pipewire"),
+        QStringLiteral("Runs on the desktop's PipeWire and does not start without it. Without --pipewire or "
+                       "--emulated, OLBRIX runs on PipeWire when it answers within half a second, else on "
+                       "the emulated audio server."));
+    parser.addOption(pipewire);
 
     CommandLine result;
-    const bool parsed = parser.parse(arguments);
+    bool parsed = parser.parse(arguments);
+    QString error = parser.errorText();
     if (parser.isSet(emulated))
         result.world = platform::WorldKind::emulated;
+    if (parser.isSet(pipewire))
+        result.world = platform::WorldKind::pipewire;
+    if (parsed && parser.isSet(emulated) && parser.isSet(pipewire)) {
+        parsed = false;
+        error = QStringLiteral("--emulated and --pipewire exclude each other.");
+    }
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::showHelp;
         result.text = parser.helpText();
@@ -32,9 +43,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             = QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
     } else if (!parsed || !parser.positionalArguments().isEmpty()) {
         result.action = CommandLine::Action::fail;
-        const QString error = parsed
-            ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst())
-            : parser.errorText();
+        if (parsed)
+            error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
         result.text = error + u'\n' + parser.helpText();
     }
     return result;

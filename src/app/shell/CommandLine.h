@@ -21,12 +21,13 @@ struct CommandLine {
 
     Action action = Action::run;
     QString text;
-    platform::WorldKind world = platform::WorldKind::emulated;
+    platform::WorldKind world = platform::WorldKind::automatic;
 };
 
 // Reads `arguments`, the program's name first, with the application's name and version as
 // QCoreApplication holds them. "--help" and "--version" win over anything else on the line; an
-// unknown option or a stray argument fails. Main thread.
+// unknown option, a stray argument or both worlds at once fails. Without a world option the
+// launch tries PipeWire first. Main thread.
 CommandLine parseCommandLine(const QStringList& arguments);
 
 } // namespace olbrix

@@ -8,7 +8,7 @@ namespace platform {
 
 // The emulated server's default world in real time, the built-in effects and the in-process MIDI
 // service.
-std::unique_ptr<World> openEmulatedWorld(const WorldOptions& options)
+std::unique_ptr<World> openEmulatedWorld(const WorldOptions& options, std::string description)
 {
     hal::EmulatedServer::Options serverOptions;
     serverOptions.clock = hal::EmulatedServer::Clock::realTime;
@@ -18,7 +18,7 @@ std::unique_ptr<World> openEmulatedWorld(const WorldOptions& options)
     hal::buildDefaultWorld(*server);
     hal::installServer(server);
     return std::make_unique<World>(server, au::ComponentManager::shared(),
-        midi::detail::MidiService::shared(), [] { hal::installServer(nullptr); });
+        midi::detail::MidiService::shared(), [] { hal::installServer(nullptr); }, std::move(description));
 }
 
 } // namespace platform

@@ -7,11 +7,12 @@
 namespace platform {
 
 World::World(std::shared_ptr<hal::Server> server, au::ComponentManager& effects,
-    midi::detail::MidiService& midi, std::function<void()> close)
+    midi::detail::MidiService& midi, std::function<void()> close, std::string description)
     : m_server(std::move(server))
     , m_effects(effects)
     , m_midi(midi)
     , m_close(std::move(close))
+    , m_description(std::move(description))
 {
 }
 

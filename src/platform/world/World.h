@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace au {
 class ComponentManager;
@@ -21,9 +22,10 @@ namespace platform {
 // Nothing above src/platform names the kind of world it runs on. Main thread: open and close.
 class World {
 public:
-    // `close` runs when the world closes (none: closing leaves everything as it is).
+    // `close` runs when the world closes (none: closing leaves everything as it is). `description`
+    // is the one line that tells the user which audio server runs (empty: none to show).
     World(std::shared_ptr<hal::Server> server, au::ComponentManager& effects, midi::detail::MidiService& midi,
-        std::function<void()> close = {});
+        std::function<void()> close = {}, std::string description = {});
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -35,12 +37,14 @@ public:
     const std::shared_ptr<hal::Server>& server() const { return m_server; }
     au::ComponentManager& effects() const { return m_effects; }
     midi::detail::MidiService& midi() const { return m_midi; }
+    const std::string& description() const { return m_description; }
 
 private:
     std::shared_ptr<hal::Server> m_server;
     au::ComponentManager& m_effects;
     midi::detail::MidiService& m_midi;
     std::function<void()> m_close;
+    std::string m_description;
 };
 
 } // namespace platform

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace platform {
 
 // The worlds a launch can run on. A new world adds its kind here and its case to `openWorld`.
 enum class WorldKind {
+    // The desktop's PipeWire when a daemon answers within the connect time-out, else the emulated
+    // world.
+    automatic,
     // The in-process emulated audio server with its default world, the built-in effects and the
     // in-process MIDI service, on the wall clock.
     emulated,
+    // The desktop's PipeWire daemon as the audio server, with the built-in effects and the
+    // in-process MIDI service; no world at all without a daemon.
+    pipewire,
 };
 
 // What `openWorld` opens.
 struct WorldOptions {
-    WorldKind kind = WorldKind::emulated;
+    WorldKind kind = WorldKind::automatic;
     // This very process as the audio server lists it, so that a system-mix tap can leave it out.
     std::string ownBundleID;
     std::string ownName = "this process";
+    // How long a PipeWire daemon may take to answer before there is none.
+    std::chrono::milliseconds connectTimeout { 500 };
 };
 
 } // namespace platform

@@ -19,6 +19,7 @@
 #include "ui/shell/MenuBarMenu.h"
 #include "ui/shell/ProcessIconCache.h"
 #include "ui/shell/ShellIcons.h"
+#include "ui/shell/SourceRailView.h"
 #include "ui/shell/WindowRegistry.h"
 #include "ui/tools/ToolWindows.h"
 
@@ -29,7 +30,7 @@
 
 namespace olbrix {
 
-std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options)
+std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options, QString* failure)
 {
     std::unique_ptr<ShellApplication> shell(new ShellApplication);
     shell->m_instance = std::make_unique<SingleInstance>(options.instanceName);
@@ -47,7 +48,13 @@ std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options
     world.kind = options.world;
     world.ownBundleID = kBundleIdentifier;
     world.ownName = kApplicationName;
-    shell->m_world = options.openWorld ? options.openWorld(world) : platform::openWorld(world);
+    std::string why;
+    shell->m_world = options.openWorld ? options.openWorld(world) : platform::openWorld(world, &why);
+    if (!shell->m_world) {
+        if (failure)
+            *failure = QString::fromStdString(why);
+        return nullptr;
+    }
     workspace::Workspace& desktop = workspace::Workspace::shared();
     installDesktopWorkspaceHandlers(desktop);
     shell->m_applications = std::make_unique<workspace::AudioServerApplications>(desktop);
@@ -150,6 +157,7 @@ QWidget* ShellApplication::makeMainWindow()
 {
     auto* window = new MainWindowView(*m_model, *m_styles, *m_icons,
         [this](ViewStyle style, MainWindowView& main) { return makeDetail(style, main); });
+    window->sidebar()->setAudioServerLine(QString::fromStdString(m_world->description()));
     if (m_tray) {
         // The tray menu's shortcuts work while the main window has the focus.
         window->addAction(m_menu->openMainItem());

@@ -36,7 +36,7 @@ struct StartupOptions {
     QString instanceName = SingleInstance::defaultServerName();
     // The world the application runs on (the command line's choice); the shell names this
     // process in it.
-    platform::WorldKind world = platform::WorldKind::emulated;
+    platform::WorldKind world = platform::WorldKind::automatic;
     // Opens that world after the single-instance rule passed; it stays open until the application
     // ends. By default `platform::openWorld`; a test hands in the world it installed
     // (`platform::World::installed()`).
@@ -55,8 +55,9 @@ class ShellApplication final : public QObject {
 public:
     // In order: the single-instance rule (nothing when another instance runs: it was asked to
     // come forward, and the caller exits with status 0); the one-time settings migration; the
-    // audio server; the application model; the scenes, with the main window open.
-    static std::unique_ptr<ShellApplication> start(StartupOptions options = {});
+    // audio server (nothing when the chosen world cannot be opened: why is in `failure`, and the
+    // caller exits with status 1); the application model; the scenes, with the main window open.
+    static std::unique_ptr<ShellApplication> start(StartupOptions options = {}, QString* failure = nullptr);
     ~ShellApplication() override;
 
     AppModel& model() { return *m_model; }

@@ -9,6 +9,7 @@
 #include "ui/shell/RailRowDelegate.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
@@ -61,6 +62,7 @@ SourceRailView::SourceRailView(AppModel& model, ProcessIconCache& icons, QWidget
     , m_icons(icons)
     , m_list(new QTreeWidget(this))
     , m_footer(new PermissionFooter(model.capturePermission(), this))
+    , m_serverLine(new QLabel(this))
 {
     setObjectName(QStringLiteral("sourceRail"));
     m_list->setObjectName(QStringLiteral("sourceRailList"));
@@ -80,6 +82,14 @@ SourceRailView::SourceRailView(AppModel& model, ProcessIconCache& icons, QWidget
     layout->setSpacing(0);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_footer);
+    m_serverLine->setObjectName(QStringLiteral("audioServerLine"));
+    m_serverLine->setForegroundRole(QPalette::PlaceholderText); // the secondary colour
+    QFont caption = m_serverLine->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_serverLine->setFont(caption);
+    m_serverLine->setContentsMargins(12, 0, 12, 8);
+    m_serverLine->hide();
+    layout->addWidget(m_serverLine);
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &SourceRailView::userPicked);
     connect(&model.processInventory(), &ProcessInventory::processesChanged, this, &SourceRailView::refresh);
@@ -179,6 +189,12 @@ void SourceRailView::userPicked()
         return;
     m_selection = *selection;
     emit selectionChanged(m_selection);
+}
+
+void SourceRailView::setAudioServerLine(const QString& text)
+{
+    m_serverLine->setText(text);
+    m_serverLine->setVisible(!text.isEmpty());
 }
 
 } // namespace olbrix

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -14,7 +15,7 @@ class ProcessIconCache;
 class PermissionFooter;
 
 // The main window's sidebar: the system mix and the applications worth showing, the input
-// devices and the output devices, with the capture-permission footer below. Writes the user's
+// devices and the output devices, with the capture-permission footer and the audio server's line below. Writes the user's
 // pick into the main window's selection and never changes it by itself: a selected row that
 // leaves its list leaves the selection as it was, with no row shown selected. Rows are updated
 // in place as the inventories publish. Main thread only.
@@ -30,6 +31,9 @@ public:
 
     // Re-reads every list from the model.
     void refresh();
+
+    // The footer's line saying which audio server runs; empty hides it.
+    void setAudioServerLine(const QString& text);
 
 signals:
     // The user picked a row.
@@ -47,6 +51,7 @@ private:
     QTreeWidgetItem* m_inputs;
     QTreeWidgetItem* m_outputs;
     PermissionFooter* m_footer;
+    QLabel* m_serverLine;
     ChannelSelection m_selection;
 };
 

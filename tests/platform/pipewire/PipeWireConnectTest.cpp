@@ -24,7 +24,7 @@ TEST(PipeWireConnect, WithoutADaemonThereIsNoServerAndAReason)
     ASSERT_FALSE(std::filesystem::exists(runtimeDir() / "pipewire-0"));
     std::string error;
     EXPECT_EQ(hal::PipeWireServer::connect({}, &error), nullptr);
-    EXPECT_NE(error.find("no PipeWire daemon"), std::string::npos) << error;
+    EXPECT_NE(error.find("no PipeWire daemon answers"), std::string::npos) << error;
 }
 
 TEST(PipeWireConnect, ADaemonThatNeverAnswersIsGivenUpAfterTheTimeOut)

@@ -108,7 +108,7 @@ bool PipeWireConnection::Impl::connectCore(std::string* error)
     core = pw_context_connect(context, props, 0);
     if (!core) {
         if (error)
-            *error = std::string("no PipeWire daemon (") + std::strerror(errno) + ")";
+            *error = "no PipeWire daemon answers";
         return false;
     }
     alive = true;

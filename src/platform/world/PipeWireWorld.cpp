@@ -1,0 +1,24 @@
+#include "platform/au/ComponentManager.h"
+#include "platform/hal/pipewire/PipeWireServer.h"
+#include "platform/midi/MidiService.h"
+#include "platform/world/OpenWorld.h"
+
+namespace platform {
+
+// The desktop's PipeWire daemon as the audio server; the built-in effects and the in-process MIDI
+// service until worlds of their own exist for them.
+std::unique_ptr<World> openPipeWireWorld(const WorldOptions& options, std::string* error)
+{
+    hal::PipeWireServer::Options serverOptions;
+    serverOptions.ownBundleID = options.ownBundleID;
+    serverOptions.ownName = options.ownName;
+    serverOptions.connectTimeout = options.connectTimeout;
+    auto server = hal::PipeWireServer::connect(serverOptions, error);
+    if (!server)
+        return nullptr;
+    hal::installServer(server);
+    return std::make_unique<World>(server, au::ComponentManager::shared(), midi::detail::MidiService::shared(),
+        [] { hal::installServer(nullptr); }, "Audio server: PipeWire");
+}
+
+} // namespace platform
