@@ -50,7 +50,8 @@ int main(int argc, char** argv)
     olbrix::StartupOptions options;
     options.world = command.world;
     QString failure;
-    const std::unique_ptr<olbrix::ShellApplication> shell = olbrix::ShellApplication::start(options, &failure);
+    const std::unique_ptr<olbrix::ShellApplication> shell
+        = olbrix::ShellApplication::start(options, &failure);
     if (!shell && !failure.isEmpty()) {
         print(QStringLiteral("OLBRIX cannot start: %1.\n").arg(failure), stderr);
         return 1;

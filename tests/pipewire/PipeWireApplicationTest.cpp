@@ -59,9 +59,9 @@ TEST(PipeWireApplication, StartsOnTheDaemonAndListsItsSinksAndSource)
     ASSERT_TRUE(window);
     EXPECT_TRUE(dispatch::pumpMainUntil([&] {
         return rows(*window, "Outputs") == QStringList { "Sink A", "Sink B" }
-            && rows(*window, "Inputs") == QStringList { "Mic A" };
-    })) << rows(*window, "Outputs").join(", ").toStdString() << " / "
-        << rows(*window, "Inputs").join(", ").toStdString();
+        && rows(*window, "Inputs") == QStringList { "Mic A" };
+    })) << rows(*window, "Outputs").join(", ").toStdString()
+        << " / " << rows(*window, "Inputs").join(", ").toStdString();
     EXPECT_EQ(serverLine(*window), "Audio server: PipeWire");
     shell.reset();
     dispatch::drainMain();
@@ -91,15 +91,17 @@ TEST_F(PipeWireApplicationWithoutDaemon, TheApplicationStartsOnTheEmulatedWorldA
     MainWindowView* window = shell->mainWindow();
     ASSERT_TRUE(window);
     EXPECT_EQ(serverLine(*window), "Audio server: emulated (no PipeWire)");
-    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return rows(*window, "Outputs").contains("Built-in Speakers"); }))
-        << rows(*window, "Outputs").join(", ").toStdString();
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] {
+        return rows(*window, "Outputs").contains("Built-in Speakers");
+    })) << rows(*window, "Outputs").join(", ").toStdString();
     shell.reset();
     dispatch::drainMain();
 }
 
 TEST_F(PipeWireApplicationWithoutDaemon, AskedForPipeWireTheProgramEndsWithStatusOneAndSaysWhy)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
+    const QString program
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
     QProcess launched;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -91,8 +91,8 @@ TEST_F(PipeWireInventory, TheDefaultSinkIsPublishedAndCanBeChosenHere)
     ASSERT_NE(sinkB, 0u);
 
     // Chosen by someone else (as a desktop's settings would).
-    ASSERT_TRUE(daemon.run("pw-metadata", { "0", "default.configured.audio.sink", "{ \"name\": \"sinkB\" }",
-        "Spa:String:JSON" }));
+    ASSERT_TRUE(daemon.run("pw-metadata",
+        { "0", "default.configured.audio.sink", "{ \"name\": \"sinkB\" }", "Spa:String:JSON" }));
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return inventory.defaultOutputID() == sinkB; }));
     EXPECT_EQ(inventory.defaultSystemOutputID(), sinkB);
 
@@ -101,7 +101,8 @@ TEST_F(PipeWireInventory, TheDefaultSinkIsPublishedAndCanBeChosenHere)
     const hal::PropertyAddress address { hal::kSelectorDefaultOutputDevice, hal::kScopeGlobal, 0 };
     ASSERT_EQ(hal::isPropertySettable(hal::kSystemObject, address, &settable), hal::kNoError);
     EXPECT_TRUE(settable);
-    ASSERT_EQ(hal::setPropertyData(hal::kSystemObject, address, 0, nullptr, sizeof sinkA, &sinkA), hal::kNoError);
+    ASSERT_EQ(
+        hal::setPropertyData(hal::kSystemObject, address, 0, nullptr, sizeof sinkA, &sinkA), hal::kNoError);
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return inventory.defaultOutputID() == sinkA; }));
     const auto metadata = daemon.run("pw-metadata", { "-n", "default", "0", "default.audio.sink" });
     ASSERT_TRUE(metadata);
@@ -127,20 +128,21 @@ TEST_F(PipeWireInventory, ADeviceThatWentAnswersBadObject)
     const hal::ObjectID brief = PipeWireWorld::device("sinkBrief");
     hal::ObjectID stream = 0;
     std::uint32_t size = sizeof stream;
-    ASSERT_EQ(hal::getPropertyData(brief, { hal::kSelectorStreams, hal::kScopeOutput, 0 }, 0, nullptr, &size, &stream),
+    ASSERT_EQ(hal::getPropertyData(
+                  brief, { hal::kSelectorStreams, hal::kScopeOutput, 0 }, 0, nullptr, &size, &stream),
         hal::kNoError);
 
     ASSERT_TRUE(daemon.destroyNode("sinkBrief"));
     ASSERT_TRUE(PipeWireWorld::waitForDevice("sinkBrief", false));
     double rate = 0;
     size = sizeof rate;
-    EXPECT_EQ(hal::getPropertyData(brief, { hal::kSelectorNominalSampleRate, hal::kScopeGlobal, 0 }, 0, nullptr,
-                  &size, &rate),
+    EXPECT_EQ(hal::getPropertyData(
+                  brief, { hal::kSelectorNominalSampleRate, hal::kScopeGlobal, 0 }, 0, nullptr, &size, &rate),
         hal::kBadObjectError);
     hal::AudioStreamBasicDescription format;
     size = sizeof format;
-    EXPECT_EQ(hal::getPropertyData(stream, { hal::kSelectorVirtualFormat, hal::kScopeGlobal, 0 }, 0, nullptr, &size,
-                  &format),
+    EXPECT_EQ(hal::getPropertyData(
+                  stream, { hal::kSelectorVirtualFormat, hal::kScopeGlobal, 0 }, 0, nullptr, &size, &format),
         hal::kBadObjectError);
     EXPECT_FALSE(hal::hasProperty(brief, { hal::kSelectorDeviceUID, hal::kScopeGlobal, 0 }));
     // The same name made again is a new device.

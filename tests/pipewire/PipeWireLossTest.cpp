@@ -27,21 +27,24 @@ TEST(PipeWireLoss, TheDaemonDyingWhileAProcedureRunsLeavesNoDeviceAndItsReturnRe
     const hal::ObjectID sinkA = PipeWireWorld::device("sinkA");
     auto cycles = std::make_shared<std::atomic<int>>(0);
     hal::IOProcID proc = nullptr;
-    ASSERT_EQ(hal::createIOProcIDWithBlock(&proc, sinkA, dispatch::Queue("test.io"),
-                  [cycles](const hal::AudioTimeStamp*, const hal::AudioBufferList*, const hal::AudioTimeStamp*,
-                      hal::AudioBufferList*, const hal::AudioTimeStamp*) { cycles->fetch_add(1); }),
+    ASSERT_EQ(
+        hal::createIOProcIDWithBlock(&proc, sinkA, dispatch::Queue("test.io"),
+            [cycles](const hal::AudioTimeStamp*, const hal::AudioBufferList*, const hal::AudioTimeStamp*,
+                hal::AudioBufferList*, const hal::AudioTimeStamp*) { cycles->fetch_add(1); }),
         hal::kNoError);
     ASSERT_EQ(hal::deviceStart(sinkA, proc), hal::kNoError);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return cycles->load() > 10; }));
 
     PrivatePipeWire& daemon = PrivatePipeWire::shared();
     daemon.killDaemon();
-    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return inventory.devices().isEmpty(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(
+        dispatch::pumpMainUntil([&] { return inventory.devices().isEmpty(); }, std::chrono::seconds(3)));
     EXPECT_FALSE(world.server()->isConnected());
     EXPECT_EQ(PipeWireWorld::device("sinkA"), 0u);
     std::uint32_t alive = 0;
     std::uint32_t size = sizeof alive;
-    EXPECT_EQ(hal::getPropertyData(sinkA, { hal::kSelectorIsAlive, hal::kScopeGlobal, 0 }, 0, nullptr, &size, &alive),
+    EXPECT_EQ(hal::getPropertyData(
+                  sinkA, { hal::kSelectorIsAlive, hal::kScopeGlobal, 0 }, 0, nullptr, &size, &alive),
         hal::kBadObjectError);
     // The procedure went with its device; stopping it answers at once.
     QElapsedTimer clock;
@@ -57,7 +60,8 @@ TEST(PipeWireLoss, TheDaemonDyingWhileAProcedureRunsLeavesNoDeviceAndItsReturnRe
     ASSERT_TRUE(daemon.createSink("sinkA", "Sink A"));
     ASSERT_TRUE(daemon.createSink("sinkB", "Sink B"));
     ASSERT_TRUE(daemon.createSource("micA", "Mic A"));
-    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return inventory.devices().size() == 3; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        dispatch::pumpMainUntil([&] { return inventory.devices().size() == 3; }, std::chrono::seconds(5)));
     EXPECT_TRUE(world.server()->isConnected());
     const hal::ObjectID again = PipeWireWorld::device("sinkA");
     EXPECT_NE(again, 0u);

@@ -1,11 +1,11 @@
+#include "ToneFile.h"
 #include "audio/ProcessInventory.h"
-#include "platform/workspace/AudioServerApplications.h"
-#include "platform/workspace/Workspace.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/hal/Hal.h"
+#include "platform/workspace/AudioServerApplications.h"
+#include "platform/workspace/Workspace.h"
 #include "support/PipeWireWorld.h"
 #include "support/PrivatePipeWire.h"
-#include "ToneFile.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@ std::optional<std::string> readString(hal::ObjectID object, hal::PropertySelecto
 {
     hal::String* text = nullptr;
     std::uint32_t size = sizeof text;
-    if (hal::getPropertyData(object, { selector, hal::kScopeGlobal, 0 }, 0, nullptr, &size, &text) != hal::kNoError
+    if (hal::getPropertyData(object, { selector, hal::kScopeGlobal, 0 }, 0, nullptr, &size, &text)
+            != hal::kNoError
         || !text)
         return std::nullopt;
     std::string value = text->value();
@@ -58,22 +59,24 @@ TEST(PipeWireProcesses, APlayingProgramIsAProcessWhileItPlays)
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         const auto* process = findPID(inventory, pid);
         return process && process->isRunningOutput;
-    })) << "pw-play (pid " << pid << ") never showed as playing";
+    })) << "pw-play (pid "
+        << pid << ") never showed as playing";
     const auto* process = findPID(inventory, pid);
     EXPECT_FALSE(process->isRunningInput);
     EXPECT_EQ(readString(process->id, hal::kSelectorName), "pw-play");
     EXPECT_EQ(process->bundleID, QString("pw-cat")); // no application id: the binary
     hal::ObjectID byPID = 0;
     std::uint32_t size = sizeof byPID;
-    ASSERT_EQ(hal::getPropertyData(hal::kSystemObject, { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, 0 },
-                  sizeof pid, &pid, &size, &byPID),
+    ASSERT_EQ(
+        hal::getPropertyData(hal::kSystemObject,
+            { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, 0 }, sizeof pid, &pid, &size, &byPID),
         hal::kNoError);
     EXPECT_EQ(byPID, process->id);
     // It plays to the sink it was sent to.
     std::vector<hal::ObjectID> devices(4);
     size = std::uint32_t(devices.size() * sizeof(hal::ObjectID));
-    ASSERT_EQ(hal::getPropertyData(process->id, { hal::kSelectorProcessDevices, hal::kScopeGlobal, 0 }, 0, nullptr,
-                  &size, devices.data()),
+    ASSERT_EQ(hal::getPropertyData(process->id, { hal::kSelectorProcessDevices, hal::kScopeGlobal, 0 }, 0,
+                  nullptr, &size, devices.data()),
         hal::kNoError);
     devices.resize(size / sizeof(hal::ObjectID));
     EXPECT_EQ(devices, std::vector<hal::ObjectID> { PipeWireWorld::device("sinkA") });
@@ -94,8 +97,9 @@ TEST(PipeWireProcesses, ThisProcessIsListedAsItself)
     const auto pid = std::int32_t(::getpid());
     hal::ObjectID own = 0;
     std::uint32_t size = sizeof own;
-    ASSERT_EQ(hal::getPropertyData(hal::kSystemObject, { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, 0 },
-                  sizeof pid, &pid, &size, &own),
+    ASSERT_EQ(
+        hal::getPropertyData(hal::kSystemObject,
+            { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, 0 }, sizeof pid, &pid, &size, &own),
         hal::kNoError);
     ASSERT_NE(own, 0u);
     EXPECT_EQ(readString(own, hal::kSelectorProcessBundleID), PipeWireWorld::kOwnBundleID);

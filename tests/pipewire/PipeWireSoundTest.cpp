@@ -1,9 +1,9 @@
+#include "ToneFile.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/hal/Hal.h"
 #include "support/PipeWireWorld.h"
 #include "support/PrivatePipeWire.h"
 #include "support/SignalAnalysis.h"
-#include "ToneFile.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -74,7 +74,8 @@ std::vector<float> readChannel(const QString& path, int channel)
     std::vector<float> frames(std::size_t(info.frames) * info.channels);
     sf_readf_float(file, frames.data(), info.frames);
     sf_close(file);
-    return channel < info.channels ? olbrix::test::channel(frames, info.channels, channel) : std::vector<float> {};
+    return channel < info.channels ? olbrix::test::channel(frames, info.channels, channel)
+                                   : std::vector<float> {};
 }
 
 // The first sample louder than `threshold`, or the size.
@@ -221,8 +222,8 @@ TEST(PipeWireSound, AnInputProcedureReadsWhatAProgramPlaysIntoTheSource)
     for (int take = 1; take <= kTakes; ++take) {
         heard = readFeedFromSource(micA);
         ASSERT_TRUE(heard) << "less than 1.5 s of the feed was read";
-        std::cout << "[ measured ] take " << take << ": " << heard->level << " dBFS, " << heard->frequency << " Hz, "
-                  << heard->discontinuities << " discontinuities\n";
+        std::cout << "[ measured ] take " << take << ": " << heard->level << " dBFS, " << heard->frequency
+                  << " Hz, " << heard->discontinuities << " discontinuities\n";
         if (!heard->droppedOut())
             break;
     }

@@ -9,8 +9,8 @@
 namespace olbrix::test {
 
 /// Writes a float WAV file of a sine (every channel the same) for the pw-* tools to play.
-inline bool writeToneFile(const QString& path, double frequency, double amplitude, double seconds, int channels,
-    int rate = 48000)
+inline bool writeToneFile(
+    const QString& path, double frequency, double amplitude, double seconds, int channels, int rate = 48000)
 {
     SF_INFO info {};
     info.samplerate = rate;

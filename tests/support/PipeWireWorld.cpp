@@ -39,7 +39,8 @@ hal::ObjectID PipeWireWorld::device(const std::string& uid)
 
 bool PipeWireWorld::waitForDevice(const std::string& uid, bool present, int timeoutMs)
 {
-    return dispatch::pumpMainUntil([&] { return (device(uid) != 0) == present; }, std::chrono::milliseconds(timeoutMs));
+    return dispatch::pumpMainUntil(
+        [&] { return (device(uid) != 0) == present; }, std::chrono::milliseconds(timeoutMs));
 }
 
 } // namespace olbrix::test

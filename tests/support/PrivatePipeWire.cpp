@@ -151,11 +151,12 @@ bool PrivatePipeWire::writeSessionManagerConfig()
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(lines.join(u'\n').toUtf8()) < 0)
         return false;
     return copyWithEdit(stock + QStringLiteral("/main.lua.d/50-alsa-config.lua"),
-               mine + QStringLiteral("/main.lua.d/50-alsa-config.lua"), QStringLiteral("[\"alsa.reserve\"] = true"),
-               QStringLiteral("[\"alsa.reserve\"] = false"))
+               mine + QStringLiteral("/main.lua.d/50-alsa-config.lua"),
+               QStringLiteral("[\"alsa.reserve\"] = true"), QStringLiteral("[\"alsa.reserve\"] = false"))
         && copyWithEdit(stock + QStringLiteral("/main.lua.d/50-default-access-config.lua"),
             mine + QStringLiteral("/main.lua.d/50-default-access-config.lua"),
-            QStringLiteral("[\"enable-flatpak-portal\"] = true"), QStringLiteral("[\"enable-flatpak-portal\"] = false"));
+            QStringLiteral("[\"enable-flatpak-portal\"] = true"),
+            QStringLiteral("[\"enable-flatpak-portal\"] = false"));
 }
 
 bool PrivatePipeWire::start()
@@ -171,7 +172,10 @@ bool PrivatePipeWire::start()
     }
     daemon_ = spawn(QStringLiteral("pipewire"), root_ + QStringLiteral("/pipewire.log"));
     const bool daemonUp = waitUntil(
-        [&] { return run(QStringLiteral("pw-cli"), { QStringLiteral("info"), QStringLiteral("0") }, 2000).has_value(); },
+        [&] {
+            return run(QStringLiteral("pw-cli"), { QStringLiteral("info"), QStringLiteral("0") }, 2000)
+                .has_value();
+        },
         5000);
     if (!daemonUp) {
         error_ = QStringLiteral("pipewire did not answer (see %1/pipewire.log)").arg(root_);
@@ -181,7 +185,8 @@ bool PrivatePipeWire::start()
     sessionManager_ = spawn(QStringLiteral("wireplumber"), root_ + QStringLiteral("/wireplumber.log"));
     const bool managerUp = waitUntil(
         [&] {
-            const auto listed = run(QStringLiteral("pw-cli"), { QStringLiteral("ls"), QStringLiteral("Metadata") }, 2000);
+            const auto listed
+                = run(QStringLiteral("pw-cli"), { QStringLiteral("ls"), QStringLiteral("Metadata") }, 2000);
             return listed && listed->contains("metadata.name = \"default\"");
         },
         10000);
@@ -208,7 +213,8 @@ void PrivatePipeWire::killDaemon()
     daemon_ = -1;
 }
 
-std::optional<QByteArray> PrivatePipeWire::run(const QString& program, const QStringList& arguments, int timeoutMs)
+std::optional<QByteArray> PrivatePipeWire::run(
+    const QString& program, const QStringList& arguments, int timeoutMs)
 {
     QProcess process;
     process.start(program, arguments);
@@ -242,18 +248,20 @@ bool PrivatePipeWire::waitForPorts(const QString& listFlag, const QString& prefi
 
 bool PrivatePipeWire::createSink(const QString& name, const QString& description, const QString& positions)
 {
-    const QString props = QStringLiteral("{ factory.name=support.null-audio-sink node.name=%1 node.description=\"%2\" "
-                                         "media.class=Audio/Sink object.linger=true audio.position=[%3] }")
-                              .arg(name, description, positions);
+    const QString props
+        = QStringLiteral("{ factory.name=support.null-audio-sink node.name=%1 node.description=\"%2\" "
+                         "media.class=Audio/Sink object.linger=true audio.position=[%3] }")
+              .arg(name, description, positions);
     return run(QStringLiteral("pw-cli"), { QStringLiteral("create-node"), QStringLiteral("adapter"), props })
         && waitForPorts(QStringLiteral("-i"), name + QStringLiteral(":playback_"));
 }
 
 bool PrivatePipeWire::createSource(const QString& name, const QString& description, const QString& positions)
 {
-    const QString props = QStringLiteral("{ factory.name=support.null-audio-sink node.name=%1 node.description=\"%2\" "
-                                         "media.class=Audio/Source/Virtual object.linger=true audio.position=[%3] }")
-                              .arg(name, description, positions);
+    const QString props
+        = QStringLiteral("{ factory.name=support.null-audio-sink node.name=%1 node.description=\"%2\" "
+                         "media.class=Audio/Source/Virtual object.linger=true audio.position=[%3] }")
+              .arg(name, description, positions);
     return run(QStringLiteral("pw-cli"), { QStringLiteral("create-node"), QStringLiteral("adapter"), props })
         && waitForPorts(QStringLiteral("-o"), name + QStringLiteral(":capture_"));
 }
@@ -267,7 +275,8 @@ std::optional<int> PrivatePipeWire::nodeID(const QString& name)
         const QJsonObject object = value.toObject();
         if (object.value(QStringLiteral("type")).toString() != QStringLiteral("PipeWire:Interface:Node"))
             continue;
-        const QJsonObject props = object.value(QStringLiteral("info")).toObject().value(QStringLiteral("props")).toObject();
+        const QJsonObject props
+            = object.value(QStringLiteral("info")).toObject().value(QStringLiteral("props")).toObject();
         if (props.value(QStringLiteral("node.name")).toString() == name)
             return object.value(QStringLiteral("id")).toInt();
     }

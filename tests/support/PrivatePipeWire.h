@@ -44,7 +44,8 @@ public:
     std::optional<int> nodeID(const QString& name);
 
     /// Runs a tool (pw-cli, pw-metadata, ...) to its end; its standard output, none when it fails.
-    std::optional<QByteArray> run(const QString& program, const QStringList& arguments, int timeoutMs = 10000);
+    std::optional<QByteArray> run(
+        const QString& program, const QStringList& arguments, int timeoutMs = 10000);
     /// Starts a tool that runs on (pw-play, pw-record); the caller waits for it or kills it.
     std::unique_ptr<QProcess> launch(const QString& program, const QStringList& arguments);
 

@@ -44,7 +44,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     } else if (!parsed || !parser.positionalArguments().isEmpty()) {
         result.action = CommandLine::Action::fail;
         if (parsed)
-            error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+            error
+                = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
         result.text = error + u'\n' + parser.helpText();
     }
     return result;

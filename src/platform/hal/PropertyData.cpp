@@ -41,7 +41,7 @@ OSStatus PropertyData::copyOut(std::uint32_t* size, void* out, std::uint32_t lim
         *size = 8;
         return kNoError;
     }
-    std::uint32_t count = std::uint32_t(bytes.size());
+    auto count = std::uint32_t(bytes.size());
     if (*size < count) {
         if (elementSize == 0)
             return kBadPropertySizeError;

@@ -17,8 +17,9 @@ std::unique_ptr<World> openEmulatedWorld(const WorldOptions& options, std::strin
     auto server = std::make_shared<hal::EmulatedServer>(serverOptions);
     hal::buildDefaultWorld(*server);
     hal::installServer(server);
-    return std::make_unique<World>(server, au::ComponentManager::shared(),
-        midi::detail::MidiService::shared(), [] { hal::installServer(nullptr); }, std::move(description));
+    return std::make_unique<World>(
+        server, au::ComponentManager::shared(), midi::detail::MidiService::shared(),
+        [] { hal::installServer(nullptr); }, std::move(description));
 }
 
 } // namespace platform

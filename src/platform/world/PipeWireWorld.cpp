@@ -17,7 +17,8 @@ std::unique_ptr<World> openPipeWireWorld(const WorldOptions& options, std::strin
     if (!server)
         return nullptr;
     hal::installServer(server);
-    return std::make_unique<World>(server, au::ComponentManager::shared(), midi::detail::MidiService::shared(),
+    return std::make_unique<World>(
+        server, au::ComponentManager::shared(), midi::detail::MidiService::shared(),
         [] { hal::installServer(nullptr); }, "Audio server: PipeWire");
 }
 

@@ -15,8 +15,8 @@ class ProcessIconCache;
 class PermissionFooter;
 
 // The main window's sidebar: the system mix and the applications worth showing, the input
-// devices and the output devices, with the capture-permission footer and the audio server's line below. Writes the user's
-// pick into the main window's selection and never changes it by itself: a selected row that
+// devices and the output devices, with the capture-permission footer and the audio server's line below.
+// Writes the user's pick into the main window's selection and never changes it by itself: a selected row that
 // leaves its list leaves the selection as it was, with no row shown selected. Rows are updated
 // in place as the inventories publish. Main thread only.
 class SourceRailView final : public QWidget {

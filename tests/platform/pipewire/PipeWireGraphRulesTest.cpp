@@ -39,8 +39,8 @@ TEST(PipeWireGraphRules, TransportComesFromTheNodeOrItsDevice)
         { { { "device.api", "alsa" }, { "device.profile.name", "hdmi-stereo" } }, { { "device.bus", "pci" } },
             hal::kTransportHDMI },
         { { { "node.name", "alsa_output.pci-0000_00_1f.3.HDMI1" } }, {}, hal::kTransportHDMI },
-        { { { "device.api", "alsa" }, { "device.profile.name", "analog-stereo" } }, { { "device.bus", "pci" } },
-            hal::kTransportBuiltIn },
+        { { { "device.api", "alsa" }, { "device.profile.name", "analog-stereo" } },
+            { { "device.bus", "pci" } }, hal::kTransportBuiltIn },
         { {}, { { "device.form-factor", "internal" } }, hal::kTransportBuiltIn },
         { { { "device.api", "alsa" } }, {}, 0u },
     };
@@ -58,17 +58,20 @@ TEST(PipeWireGraphRules, IdentityPrefersTheNodeThenTheClient)
     };
     const Case cases[] = {
         // A native client: only the client knows who it is.
-        { {}, { { "application.process.id", "41" }, { "application.name", "Player" },
-                  { "application.process.binary", "player" }, { "application.icon-name", "player-icon" } },
+        { {},
+            { { "application.process.id", "41" }, { "application.name", "Player" },
+                { "application.process.binary", "player" }, { "application.icon-name", "player-icon" } },
             { 41, "player", "Player", "player-icon" } },
         // A sound server's client: the node names the program, the client is the server.
-        { { { "application.process.id", "77" }, { "application.name", "Browser" }, { "application.id", "org.example.Browser" } },
+        { { { "application.process.id", "77" }, { "application.name", "Browser" },
+              { "application.id", "org.example.Browser" } },
             { { "pipewire.sec.pid", "12" }, { "application.name", "pipewire-pulse" } },
             { 77, "org.example.Browser", "Browser", "" } },
         // Only the socket's credentials.
         { {}, { { "pipewire.sec.pid", "12" } }, { 12, "", "", "" } },
         // A name from the binary when none is given.
-        { { { "application.process.binary", "pw-cat" } }, { { "pipewire.sec.pid", "9" } }, { 9, "pw-cat", "pw-cat", "" } },
+        { { { "application.process.binary", "pw-cat" } }, { { "pipewire.sec.pid", "9" } },
+            { 9, "pw-cat", "pw-cat", "" } },
         { { { "application.process.id", "junk" } }, {}, { -1, "", "", "" } },
         { { { "application.process.id", "0" } }, {}, { -1, "", "", "" } },
     };

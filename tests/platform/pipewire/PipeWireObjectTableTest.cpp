@@ -10,10 +10,12 @@ using namespace hal::pipewire;
 struct GraphBuilder {
     Graph graph;
 
-    GraphBuilder& sink(std::uint32_t id, const std::string& name, std::uint32_t channels, std::uint32_t firstPort)
+    GraphBuilder& sink(
+        std::uint32_t id, const std::string& name, std::uint32_t channels, std::uint32_t firstPort)
     {
-        node(id, { { "media.class", "Audio/Sink" }, { "node.name", name }, { "node.description", name + " out" },
-                     { "factory.name", "support.null-audio-sink" } });
+        node(id,
+            { { "media.class", "Audio/Sink" }, { "node.name", name }, { "node.description", name + " out" },
+                { "factory.name", "support.null-audio-sink" } });
         for (std::uint32_t c = 0; c < channels; ++c) {
             graph.ports[firstPort + 2 * c] = { id, true, false, c, c ? "FR" : "FL" };
             graph.ports[firstPort + 2 * c + 1] = { id, false, true, c, c ? "FR" : "FL" };
@@ -28,14 +30,16 @@ struct GraphBuilder {
     }
     GraphBuilder& stream(std::uint32_t id, bool playing, std::uint32_t client, NodeState state)
     {
-        node(id, { { "media.class", playing ? "Stream/Output/Audio" : "Stream/Input/Audio" },
-                     { "client.id", std::to_string(client) } });
+        node(id,
+            { { "media.class", playing ? "Stream/Output/Audio" : "Stream/Input/Audio" },
+                { "client.id", std::to_string(client) } });
         graph.nodes[id].state = state;
         return *this;
     }
     GraphBuilder& client(std::uint32_t id, int pid, const std::string& name)
     {
-        graph.clients[id] = { { "application.process.id", std::to_string(pid) }, { "application.name", name } };
+        graph.clients[id]
+            = { { "application.process.id", std::to_string(pid) }, { "application.name", name } };
         return *this;
     }
     GraphBuilder& node(std::uint32_t id, Properties props)
@@ -115,8 +119,8 @@ TEST(PipeWireObjectTable, DefaultsNameDevicesOfTheirDirectionOnly)
         bool input;
     };
     // The session manager may offer a sink's monitor as the default source: no input device is that.
-    const Case cases[] = { { "sinkA", "mic", true, true }, { "", "", false, false }, { "mic", "sinkA", false, false },
-        { "gone", "gone", false, false } };
+    const Case cases[] = { { "sinkA", "mic", true, true }, { "", "", false, false },
+        { "mic", "sinkA", false, false }, { "gone", "gone", false, false } };
     for (const Case& c : cases) {
         g.graph.defaultSink = c.sink;
         g.graph.defaultSource = c.source;
@@ -190,9 +194,10 @@ TEST(PipeWireObjectTable, ChangesAnnounceWhatInventoriesWatch)
     const HalObjects before = table.build(g.graph, kOwn);
     const hal::ObjectID sink = before.devices[0].id;
     const hal::ObjectID player = before.processes[1].id;
-    const auto has = [](const std::vector<Change>& changes, hal::ObjectID object, hal::PropertySelector selector,
-                         hal::PropertyScope scope = hal::kScopeGlobal) {
-        return std::find(changes.begin(), changes.end(), Change { object, { selector, scope, 0 } }) != changes.end();
+    const auto has = [](const std::vector<Change>& changes, hal::ObjectID object,
+                         hal::PropertySelector selector, hal::PropertyScope scope = hal::kScopeGlobal) {
+        return std::find(changes.begin(), changes.end(), Change { object, { selector, scope, 0 } })
+            != changes.end();
     };
 
     EXPECT_TRUE(changesBetween(before, before).empty());

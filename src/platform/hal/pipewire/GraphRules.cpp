@@ -14,9 +14,9 @@ namespace {
 bool containsNoCase(std::string_view text, std::string_view part)
 {
     const auto lower = [](unsigned char c) { return std::tolower(c); };
-    return std::search(text.begin(), text.end(), part.begin(), part.end(),
-               [&](char a, char b) { return lower(a) == lower(b); })
-        != text.end();
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), [&](char a, char b) {
+        return lower(a) == lower(b);
+    }) != text.end();
 }
 
 std::string firstOf(const Properties& a, const Properties& b, std::initializer_list<const char*> keys)
@@ -99,7 +99,7 @@ ProcessIdentity identityOf(const Properties& node, const Properties& client)
     // the client's own pid is then the sound server's.
     identity.pid = pidIn(node, "application.process.id")
                        .value_or(pidIn(client, "application.process.id")
-                               .value_or(pidIn(client, "pipewire.sec.pid").value_or(-1)));
+                                     .value_or(pidIn(client, "pipewire.sec.pid").value_or(-1)));
     const std::string binary = firstOf(node, client, { "application.process.binary" });
     identity.bundleID = firstOf(node, client, { "application.id" });
     if (identity.bundleID.empty())
@@ -138,7 +138,7 @@ std::string defaultNodeName(std::string_view json)
 
 std::string defaultNodeValue(std::string_view node)
 {
-    std::string value = "{ \"name\": \"";
+    std::string value = R"({ "name": ")";
     for (char c : node) {
         if (c == '"' || c == '\\')
             value += '\\';
@@ -170,8 +170,8 @@ std::optional<std::uint32_t> fractionFrames(std::string_view text, double rate)
 
 std::uint32_t latencyFrames(const ReportedLatency& latency, std::uint32_t quantum, double rate)
 {
-    const double frames = double(latency.quanta) * quantum + latency.frames
-        + double(latency.nanoseconds) * rate / 1e9;
+    const double frames
+        = double(latency.quanta) * quantum + latency.frames + double(latency.nanoseconds) * rate / 1e9;
     return frames > 0 ? std::uint32_t(std::lround(frames)) : 0;
 }
 

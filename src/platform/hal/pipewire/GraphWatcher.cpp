@@ -2,11 +2,10 @@
 
 #include "platform/hal/pipewire/GraphRules.h"
 
+#include <cstring>
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/latency-utils.h>
-
-#include <cstring>
 
 namespace hal::pipewire {
 
@@ -45,14 +44,14 @@ NodeState toState(pw_node_state state)
     return NodeState::unknown;
 }
 
-} // namespace
-
 void removeHook(spa_hook& hook)
 {
     // Removing twice would unlink twice: a removed hook is zeroed.
     spa_hook_remove(&hook);
     spa_zero(hook);
 }
+
+} // namespace
 
 /// One object this process bound to follow its info: a node, client, device or metadata.
 struct GraphWatcher::Bound {
@@ -366,7 +365,8 @@ void GraphWatcher::settingsChanged(const std::string& key, const char* value)
         const auto found = settings_.find(name);
         return found == settings_.end() ? 0u : found->second;
     };
-    const std::uint32_t rate = setting("clock.force-rate") ? setting("clock.force-rate") : setting("clock.rate");
+    const std::uint32_t rate
+        = setting("clock.force-rate") ? setting("clock.force-rate") : setting("clock.rate");
     const std::uint32_t quantum
         = setting("clock.force-quantum") ? setting("clock.force-quantum") : setting("clock.quantum");
     graph_.clockRate = rate ? double(rate) : 48000.0;

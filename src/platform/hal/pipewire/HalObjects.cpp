@@ -11,7 +11,8 @@ namespace {
 
 const Properties kNoProperties;
 
-const Properties& lookup(const std::map<std::uint32_t, Properties>& all, const Properties& props, const char* key)
+const Properties& lookup(
+    const std::map<std::uint32_t, Properties>& all, const Properties& props, const char* key)
 {
     const auto id = positiveNumber(valueOf(props, key));
     if (!id)
@@ -144,7 +145,8 @@ HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
         const NodeRole role = roleOf(node.props);
         if (!node.hasInfo || (role != NodeRole::playingStream && role != NodeRole::recordingStream))
             continue;
-        const ProcessIdentity identity = identityOf(node.props, lookup(graph.clients, node.props, "client.id"));
+        const ProcessIdentity identity
+            = identityOf(node.props, lookup(graph.clients, node.props, "client.id"));
         if (identity.pid <= 0)
             continue;
         auto [entry, added] = byPID.try_emplace(identity.pid);
@@ -180,7 +182,8 @@ HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
             slot->second = newID();
         process.id = slot->second;
         std::sort(process.devices.begin(), process.devices.end());
-        process.devices.erase(std::unique(process.devices.begin(), process.devices.end()), process.devices.end());
+        process.devices.erase(
+            std::unique(process.devices.begin(), process.devices.end()), process.devices.end());
         out.processes.push_back(std::move(process));
     }
     std::sort(out.processes.begin(), out.processes.end(), [](auto& a, auto& b) { return a.id < b.id; });

@@ -16,7 +16,8 @@ public:
     static constexpr std::uint32_t kMaxBlockFrames = 4096;
 
     IOBlockProcessor(std::shared_ptr<const IOBlock> block, bool capture);
-    void process(float* samples, std::uint32_t frames, std::uint32_t channels, const StreamClock& clock) noexcept override;
+    void process(float* samples, std::uint32_t frames, std::uint32_t channels,
+        const StreamClock& clock) noexcept override;
 
 private:
     std::shared_ptr<const IOBlock> block_;

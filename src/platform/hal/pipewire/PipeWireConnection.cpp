@@ -2,11 +2,10 @@
 
 #include "platform/hal/pipewire/GraphWatcher.h"
 
-#include <pipewire/pipewire.h>
-
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <pipewire/pipewire.h>
 
 namespace hal::pipewire {
 
@@ -147,8 +146,8 @@ PipeWireConnection::PipeWireConnection(std::unique_ptr<Impl> impl)
 {
 }
 
-std::unique_ptr<PipeWireConnection> PipeWireConnection::open(
-    std::string appName, std::string appID, Handlers handlers, std::chrono::milliseconds timeout, std::string* error)
+std::unique_ptr<PipeWireConnection> PipeWireConnection::open(std::string appName, std::string appID,
+    Handlers handlers, std::chrono::milliseconds timeout, std::string* error)
 {
     initialiseOnce();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -164,7 +163,8 @@ std::unique_ptr<PipeWireConnection> PipeWireConnection::open(
     }
     impl->loop = pw_thread_loop_get_loop(impl->threadLoop);
     // The configuration audio programs use: it raises the data thread to real-time priority.
-    impl->context = pw_context_new(impl->loop, pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+    impl->context
+        = pw_context_new(impl->loop, pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
     std::unique_ptr<PipeWireConnection> connection(new PipeWireConnection(std::move(impl)));
     Impl& s = *connection->impl_;
     if (!s.context) {

@@ -28,8 +28,8 @@ public:
 
     /// Any thread but the loop's. Connects and waits (at most `timeout`) until the graph as it is
     /// now has been read; none, with the reason in `error`, when no daemon answers in time.
-    static std::unique_ptr<PipeWireConnection> open(
-        std::string appName, std::string appID, Handlers handlers, std::chrono::milliseconds timeout, std::string* error);
+    static std::unique_ptr<PipeWireConnection> open(std::string appName, std::string appID, Handlers handlers,
+        std::chrono::milliseconds timeout, std::string* error);
     /// Any thread but the loop's; stops the loop thread.
     ~PipeWireConnection();
     PipeWireConnection(const PipeWireConnection&) = delete;

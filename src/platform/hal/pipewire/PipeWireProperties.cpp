@@ -13,8 +13,8 @@ bool isDirectional(PropertyScope scope)
     return scope == kScopeInput || scope == kScopeOutput;
 }
 
-OSStatus describeSystem(const HalObjects& objects, const PropertyAddress& address, std::uint32_t qualifierSize,
-    const void* qualifier, PropertyData* data)
+OSStatus describeSystem(const HalObjects& objects, const PropertyAddress& address,
+    std::uint32_t qualifierSize, const void* qualifier, PropertyData* data)
 {
     if (address.scope != kScopeGlobal)
         return kUnknownPropertyError;
@@ -117,8 +117,8 @@ OSStatus describeDevice(const DeviceObject& device, const PropertyAddress& addre
     case kSelectorStreamConfiguration:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
-        data->putBufferList(scope == own ? std::vector<std::uint32_t> { device.channels }
-                                         : std::vector<std::uint32_t> {});
+        data->putBufferList(
+            scope == own ? std::vector<std::uint32_t> { device.channels } : std::vector<std::uint32_t> {});
         return kNoError;
     case kSelectorStreams:
         data->putIDs(scope == kScopeGlobal || scope == own ? std::vector<ObjectID> { device.stream }
@@ -218,7 +218,8 @@ OSStatus describe(const HalObjects& objects, ObjectID object, const PropertyAddr
 bool isSettable(ObjectID object, const PropertyAddress& address)
 {
     return object == kSystemObject
-        && (address.selector == kSelectorDefaultOutputDevice || address.selector == kSelectorDefaultInputDevice);
+        && (address.selector == kSelectorDefaultOutputDevice
+            || address.selector == kSelectorDefaultInputDevice);
 }
 
 } // namespace hal::pipewire

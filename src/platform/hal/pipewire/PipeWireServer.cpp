@@ -163,8 +163,8 @@ std::shared_ptr<PipeWireServer> PipeWireServer::connect(Options options, std::st
         for (Proc& proc : s->procs)
             proc.stream.reset();
     };
-    impl->connection = PipeWireConnection::open(
-        impl->options.ownName, impl->options.ownBundleID, std::move(handlers), impl->options.connectTimeout, error);
+    impl->connection = PipeWireConnection::open(impl->options.ownName, impl->options.ownBundleID,
+        std::move(handlers), impl->options.connectTimeout, error);
     if (!impl->connection)
         return nullptr;
     {
@@ -204,7 +204,8 @@ OSStatus PipeWireServer::isPropertySettable(ObjectID object, const PropertyAddre
         return kIllegalOperationError;
     std::lock_guard lock(impl_->mutex);
     PropertyData data;
-    if (const OSStatus status = describe(impl_->objects, object, address, 0, nullptr, &data); status != kNoError)
+    if (const OSStatus status = describe(impl_->objects, object, address, 0, nullptr, &data);
+        status != kNoError)
         return status;
     *settable = isSettable(object, address);
     return kNoError;
@@ -232,7 +233,8 @@ OSStatus PipeWireServer::getPropertyData(ObjectID object, const PropertyAddress&
     PropertyData data;
     {
         std::lock_guard lock(impl_->mutex);
-        if (const OSStatus status = describe(impl_->objects, object, address, qualifierSize, qualifier, &data);
+        if (const OSStatus status
+            = describe(impl_->objects, object, address, qualifierSize, qualifier, &data);
             status != kNoError)
             return status;
     }
@@ -266,7 +268,7 @@ OSStatus PipeWireServer::setPropertyData(ObjectID object, const PropertyAddress&
     // The session manager takes the choice and announces the new default, which is then published.
     GraphWatcher* watcher = impl_->connection->watcher();
     const char* key = address.selector == kSelectorDefaultOutputDevice ? "default.configured.audio.sink"
-                                                                        : "default.configured.audio.source";
+                                                                       : "default.configured.audio.source";
     if (!watcher || !watcher->setDefault(key, defaultNodeValue(uid)))
         return kUnsupportedOperationError;
     return kNoError;
@@ -341,7 +343,8 @@ OSStatus PipeWireServer::createIOProcIDWithBlock(
     Proc proc;
     proc.id = reinterpret_cast<IOProcID>(impl_->nextProcToken++);
     proc.device = device;
-    proc.processor = std::make_unique<IOBlockProcessor>(std::make_shared<const IOBlock>(std::move(block)), capture);
+    proc.processor
+        = std::make_unique<IOBlockProcessor>(std::make_shared<const IOBlock>(std::move(block)), capture);
     *procID = proc.id;
     impl_->procs.push_back(std::move(proc));
     return kNoError;
@@ -386,7 +389,8 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
     pw_core* core = impl_->connection->core();
     if (!core)
         return kBadDeviceError;
-    found->stream = PipeWireStream::connect(core, impl_->connection->dataLoop(), spec, *found->processor, nullptr);
+    found->stream
+        = PipeWireStream::connect(core, impl_->connection->dataLoop(), spec, *found->processor, nullptr);
     if (!found->stream)
         return kUnspecifiedError;
     impl_->rebuild();

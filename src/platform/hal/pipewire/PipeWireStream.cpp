@@ -1,12 +1,11 @@
 #include "platform/hal/pipewire/PipeWireStream.h"
 
+#include <algorithm>
+#include <cstring>
 #include <pipewire/pipewire.h>
 #include <spa/debug/types.h>
 #include <spa/param/audio/format-utils.h>
 #include <spa/param/audio/type-info.h>
-
-#include <algorithm>
-#include <cstring>
 
 namespace hal::pipewire {
 
@@ -37,8 +36,9 @@ struct PipeWireStream::Events {
                 const std::uint32_t size = std::min(d.chunk->size, d.maxsize - offset);
                 const std::uint32_t frames = size / stride;
                 if (frames > 0)
-                    self->processor_.process(reinterpret_cast<float*>(static_cast<std::uint8_t*>(d.data) + offset),
-                        frames, self->channels_, clock);
+                    self->processor_.process(
+                        reinterpret_cast<float*>(static_cast<std::uint8_t*>(d.data) + offset), frames,
+                        self->channels_, clock);
             } else {
                 std::uint32_t frames = d.maxsize / stride;
                 if (buffer->requested)
@@ -87,7 +87,8 @@ bool positionsOf(const StreamSpec& spec, spa_audio_info_raw& info)
     if (spec.positions.size() != spec.channels || spec.channels > SPA_AUDIO_MAX_CHANNELS)
         return false;
     for (std::uint32_t i = 0; i < spec.channels; ++i) {
-        const std::uint32_t id = spa_debug_type_find_type_short(spa_type_audio_channel, spec.positions[i].c_str());
+        const std::uint32_t id
+            = spa_debug_type_find_type_short(spa_type_audio_channel, spec.positions[i].c_str());
         if (id == SPA_ID_INVALID || id == SPA_AUDIO_CHANNEL_UNKNOWN)
             return false;
         info.position[i] = id;
@@ -118,8 +119,8 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(
     if (spec.channels == 0 || spec.channels > SPA_AUDIO_MAX_CHANNELS || spec.rate <= 0)
         return fail("unsupported stream format");
     pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
-        spec.capture ? "Capture" : "Playback", PW_KEY_MEDIA_ROLE, "Production", PW_KEY_NODE_DONT_RECONNECT, "true",
-        nullptr);
+        spec.capture ? "Capture" : "Playback", PW_KEY_MEDIA_ROLE, "Production", PW_KEY_NODE_DONT_RECONNECT,
+        "true", nullptr);
     pw_properties_set(props, PW_KEY_NODE_NAME, spec.nodeName.c_str());
     pw_properties_set(props, PW_KEY_MEDIA_NAME, spec.mediaName.c_str());
     pw_properties_set(props, PW_KEY_TARGET_OBJECT, spec.target.c_str());
@@ -145,8 +146,8 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(
     const spa_pod* params[1] = { spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info) };
     const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
         | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
-    const int result = pw_stream_connect(self->stream_, spec.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT,
-        PW_ID_ANY, flags, params, 1);
+    const int result = pw_stream_connect(
+        self->stream_, spec.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1);
     if (result < 0)
         return fail(std::string("pw_stream_connect: ") + std::strerror(-result));
     return self;

@@ -25,8 +25,8 @@ class StreamProcessor {
 public:
     virtual ~StreamProcessor() = default;
     /// Interleaved float samples: zeroed and to be filled for playback, to be read for capture.
-    virtual void process(float* samples, std::uint32_t frames, std::uint32_t channels, const StreamClock& clock) noexcept
-        = 0;
+    virtual void process(
+        float* samples, std::uint32_t frames, std::uint32_t channels, const StreamClock& clock) noexcept = 0;
 };
 
 /// How to make a stream: playback into a sink, capture from a source, or capture of what a sink plays.
@@ -52,8 +52,8 @@ class PipeWireStream {
 public:
     /// None, with the reason in `error`, when PipeWire refuses the stream. The processor must outlive
     /// the stream.
-    static std::unique_ptr<PipeWireStream> connect(
-        pw_core* core, pw_loop* dataLoop, const StreamSpec& spec, StreamProcessor& processor, std::string* error);
+    static std::unique_ptr<PipeWireStream> connect(pw_core* core, pw_loop* dataLoop, const StreamSpec& spec,
+        StreamProcessor& processor, std::string* error);
     /// Disconnects; once it returns the processor is not called again.
     ~PipeWireStream();
     PipeWireStream(const PipeWireStream&) = delete;
