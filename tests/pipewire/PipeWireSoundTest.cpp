@@ -5,6 +5,7 @@
 #include "support/PrivatePipeWire.h"
 #include "support/SignalAnalysis.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -121,10 +122,19 @@ std::optional<Heard> analyse(std::span<const float> heard, double frequency, dou
         countDiscontinuities(window), quietestPiece(window) };
 }
 
+// pw-play and pw-record read and write their file on the graph's thread: a file in memory keeps a
+// busy disk out of the graph's cycle.
+QTemporaryDir memoryFolder()
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    return QTemporaryDir(QDir(shm).exists() ? shm + QStringLiteral("/olbrix-sound-XXXXXX")
+                                            : QDir::temp().filePath(QStringLiteral("olbrix-sound-XXXXXX")));
+}
+
 // One take: an I/O procedure on the sink plays the tone for 3.7 s while pw-record records the monitor.
 std::vector<std::optional<Heard>> playToneIntoSink(hal::ObjectID sink)
 {
-    QTemporaryDir folder;
+    const QTemporaryDir folder = memoryFolder();
     const QString recording = folder.filePath("monitor.wav");
     auto recorder = PrivatePipeWire::shared().launch("pw-record",
         { "--target", "sinkA", "-P", "{ stream.capture.sink=true }", "--rate", "48000", "--channels", "2",
@@ -188,7 +198,7 @@ std::optional<Heard> readFeedFromSource(hal::ObjectID source)
     EXPECT_EQ(hal::deviceStart(source, proc), hal::kNoError);
 
     PrivatePipeWire& daemon = PrivatePipeWire::shared();
-    QTemporaryDir folder;
+    const QTemporaryDir folder = memoryFolder();
     const QString file = folder.filePath("feed.wav");
     EXPECT_TRUE(writeToneFile(file, 440.0, 0.25, 4.0, 1));
     // The session manager links players to sinks only: the feed is linked into the source by hand.

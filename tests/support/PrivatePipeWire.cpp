@@ -159,6 +159,21 @@ bool PrivatePipeWire::writeSessionManagerConfig()
             QStringLiteral("[\"enable-flatpak-portal\"] = false"));
 }
 
+bool PrivatePipeWire::writeDaemonConfig()
+{
+    // Test machines are loaded (CI: two cores shared with the build): a long graph cycle gives every
+    // program in the graph time to be scheduled before its buffer is due.
+    const QString folder = config_ + QStringLiteral("/pipewire/pipewire.conf.d");
+    QFile out(folder + QStringLiteral("/50-olbrix-tests.conf"));
+    return QDir().mkpath(folder) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && out.write("context.properties = {\n"
+                     "    default.clock.quantum = 4096\n"
+                     "    default.clock.min-quantum = 4096\n"
+                     "    default.clock.max-quantum = 8192\n"
+                     "}\n")
+        > 0;
+}
+
 bool PrivatePipeWire::start()
 {
     error_.clear();
@@ -166,7 +181,7 @@ bool PrivatePipeWire::start()
         error_ = QStringLiteral("no temporary folder");
         return false;
     }
-    if (!writeSessionManagerConfig()) {
+    if (!writeDaemonConfig() || !writeSessionManagerConfig()) {
         error_ = QStringLiteral("cannot write the session manager's configuration");
         return false;
     }

@@ -54,6 +54,7 @@ public:
 
 private:
     bool waitForPorts(const QString& listFlag, const QString& prefix);
+    bool writeDaemonConfig();
     bool writeSessionManagerConfig();
 
     QString root_;
