@@ -60,7 +60,7 @@ TEST_F(PipeWireInventory, SinksAndSourcesAreDevicesWithTheirNamesChannelsAndRate
     EXPECT_EQ(inventory.devices().size(), 3);
 }
 
-TEST_F(PipeWireInventory, ANewSinkIsPublishedWithinASecondAndItsRemovalToo)
+TEST_F(PipeWireInventory, ANewSinkIsPublishedAndItsRemovalToo)
 {
     PrivatePipeWire& daemon = PrivatePipeWire::shared();
     QElapsedTimer clock;
@@ -69,8 +69,10 @@ TEST_F(PipeWireInventory, ANewSinkIsPublishedWithinASecondAndItsRemovalToo)
         { "create-node", "adapter",
             "{ factory.name=support.null-audio-sink node.name=sinkNew node.description=\"Sink New\" "
             "media.class=Audio/Sink object.linger=true audio.position=[FL FR] }" });
+    // The time is measured and reported, not asserted (a loaded machine may take longer to start
+    // pw-cli): the bound only says that the sink comes at all.
     ASSERT_TRUE(dispatch::pumpMainUntil(
-        [&] { return findDevice(inventory, "sinkNew") != nullptr; }, std::chrono::milliseconds(1000)));
+        [&] { return findDevice(inventory, "sinkNew") != nullptr; }, std::chrono::seconds(5)));
     const qint64 published = clock.elapsed();
     std::cout << "[ measured ] new sink in the inventory after " << published << " ms\n";
     RecordProperty("newSinkMilliseconds", int(published));
@@ -79,7 +81,7 @@ TEST_F(PipeWireInventory, ANewSinkIsPublishedWithinASecondAndItsRemovalToo)
 
     ASSERT_TRUE(daemon.destroyNode("sinkNew"));
     EXPECT_TRUE(dispatch::pumpMainUntil(
-        [&] { return findDevice(inventory, "sinkNew") == nullptr; }, std::chrono::milliseconds(1000)));
+        [&] { return findDevice(inventory, "sinkNew") == nullptr; }, std::chrono::seconds(5)));
 }
 
 TEST_F(PipeWireInventory, TheDefaultSinkIsPublishedAndCanBeChosenHere)

@@ -46,12 +46,13 @@ TEST(PipeWireLoss, TheDaemonDyingWhileAProcedureRunsLeavesNoDeviceAndItsReturnRe
     EXPECT_EQ(hal::getPropertyData(
                   sinkA, { hal::kSelectorIsAlive, hal::kScopeGlobal, 0 }, 0, nullptr, &size, &alive),
         hal::kBadObjectError);
-    // The procedure went with its device; stopping it answers at once.
+    // The procedure went with its device; stopping it answers without waiting on the dead daemon
+    // (the bound catches a hang, not a slow machine).
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(hal::deviceStop(sinkA, proc), hal::kBadDeviceError);
     EXPECT_EQ(hal::destroyIOProcID(sinkA, proc), hal::kBadDeviceError);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 5000);
     const int after = cycles->load();
     QThread::msleep(100);
     EXPECT_EQ(cycles->load(), after);

@@ -181,6 +181,8 @@ bool PrivatePipeWire::start()
         error_ = QStringLiteral("no temporary folder");
         return false;
     }
+    // What is left of an earlier run (a session manager that outlived a killed daemon) goes first.
+    stop();
     if (!writeDaemonConfig() || !writeSessionManagerConfig()) {
         error_ = QStringLiteral("cannot write the session manager's configuration");
         return false;
