@@ -9,12 +9,14 @@ packages=(
   libsndfile1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libplist-dev
+  liblilv-dev lilv-utils lv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   python3 ffmpeg sox
   clang libclang-rt-14-dev
   xvfb xauth
   dbus-daemon desktop-file-utils appstream
   pipewire pipewire-bin wireplumber libpipewire-0.3-dev
+  swh-lv2 x42-plugins  # LV2 effects the tests load
 )
 
 missing=()

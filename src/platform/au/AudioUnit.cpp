@@ -84,6 +84,8 @@ std::optional<PropertyDictionary> AudioUnit::fullState() const
     PropertyDictionary parameters;
     for (std::size_t i = 0; i < m_parameters.size(); ++i) {
         const auto& parameter = m_parameters.at(i);
+        if (parameter.traits().isReadOnly)
+            continue;
         parameters.insert_or_assign(parameter.identifier(), PropertyValue(double(parameter.value())));
     }
     return PropertyDictionary {

@@ -26,7 +26,7 @@ const char* parameterUnitText(ParameterUnit unit)
 }
 
 Parameter::Parameter(ParameterAddress address, std::string identifier, std::string name, float minValue,
-    float maxValue, float defaultValue, ParameterUnit unit)
+    float maxValue, float defaultValue, ParameterUnit unit, ParameterTraits traits)
     : m_address(address)
     , m_identifier(std::move(identifier))
     , m_name(std::move(name))
@@ -34,15 +34,31 @@ Parameter::Parameter(ParameterAddress address, std::string identifier, std::stri
     , m_maxValue(maxValue)
     , m_defaultValue(std::clamp(defaultValue, minValue, maxValue))
     , m_unit(unit)
+    , m_traits(std::move(traits))
     , m_value(m_defaultValue)
 {
 }
 
 void Parameter::setValue(float value)
 {
-    if (std::isnan(value))
+    if (std::isnan(value) || m_traits.isReadOnly)
         return;
-    m_value.store(std::clamp(value, m_minValue, m_maxValue), std::memory_order_relaxed);
+    float settled = std::clamp(value, m_minValue, m_maxValue);
+    if (!m_traits.valueNames.empty()) {
+        const auto nearest = std::min_element(m_traits.valueNames.begin(), m_traits.valueNames.end(),
+            [settled](const auto& a, const auto& b) {
+                return std::abs(a.value - settled) < std::abs(b.value - settled);
+            });
+        settled = nearest->value;
+    } else if (m_traits.isInteger && std::ceil(m_minValue) <= std::floor(m_maxValue)) {
+        settled = std::clamp(std::round(settled), std::ceil(m_minValue), std::floor(m_maxValue));
+    }
+    m_value.store(settled, std::memory_order_relaxed);
+}
+
+void Parameter::report(float value) noexcept
+{
+    m_value.store(value, std::memory_order_relaxed);
 }
 
 } // namespace au

@@ -3,10 +3,10 @@
 namespace au {
 
 Parameter& ParameterTree::add(ParameterAddress address, std::string identifier, std::string name,
-    float minValue, float maxValue, float defaultValue, ParameterUnit unit)
+    float minValue, float maxValue, float defaultValue, ParameterUnit unit, ParameterTraits traits)
 {
-    m_parameters.push_back(std::make_unique<Parameter>(
-        address, std::move(identifier), std::move(name), minValue, maxValue, defaultValue, unit));
+    m_parameters.push_back(std::make_unique<Parameter>(address, std::move(identifier), std::move(name),
+        minValue, maxValue, defaultValue, unit, std::move(traits)));
     return *m_parameters.back();
 }
 

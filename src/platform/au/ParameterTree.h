@@ -18,7 +18,7 @@ public:
 
     // Not thread-safe: only while the unit is being built.
     Parameter& add(ParameterAddress address, std::string identifier, std::string name, float minValue,
-        float maxValue, float defaultValue, ParameterUnit unit);
+        float maxValue, float defaultValue, ParameterUnit unit, ParameterTraits traits = {});
 
     std::size_t size() const { return m_parameters.size(); }
     Parameter& at(std::size_t index) { return *m_parameters.at(index); }

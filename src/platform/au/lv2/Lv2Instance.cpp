@@ -1,0 +1,122 @@
+#include "platform/au/lv2/Lv2Instance.h"
+
+#include "platform/au/Error.h"
+#include "platform/au/lv2/Lv2HostFeatures.h"
+#include "platform/au/lv2/Lv2UridMap.h"
+#include "platform/au/lv2/Lv2World.h"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace au::lv2 {
+
+std::uint32_t sequenceSize(const PluginFacts& facts)
+{
+    std::uint32_t size = kDefaultSequenceSize;
+    for (const auto& port : facts.ports) {
+        if (port.kind == PortKind::atom)
+            size = std::max(size, port.minimumSize);
+    }
+    return size;
+}
+
+Instance::Instance(std::shared_ptr<World> world, LilvInstance* instance)
+    : m_world(std::move(world))
+    , m_instance(instance)
+{
+}
+
+std::unique_ptr<Instance> Instance::make(const std::shared_ptr<World>& world, const LilvPlugin* plugin,
+    const PluginFacts& facts, const HostFeatures& features)
+{
+    LilvInstance* made = nullptr;
+    {
+        std::lock_guard lock(world->mutex());
+        made = lilv_plugin_instantiate(plugin, features.sampleRate(), features.features());
+    }
+    if (!made)
+        throw Error(kErrorInstanceRefused,
+            "the plug-in did not start at " + std::to_string(std::lround(features.sampleRate())) + " Hz");
+    std::unique_ptr<Instance> instance(new Instance(world, made));
+    instance->m_sequenceType = UridMap::shared().map(LV2_ATOM__Sequence);
+    instance->m_chunkType = UridMap::shared().map(LV2_ATOM__Chunk);
+    instance->m_controls.assign(facts.ports.size(), 0.0F);
+    const std::size_t atomWords = (sequenceSize(facts) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+    for (const auto& port : facts.ports) {
+        switch (port.kind) {
+        case PortKind::control:
+            instance->m_controls[port.index] = std::isnan(port.defaultValue) ? 0.0F : port.defaultValue;
+            lilv_instance_connect_port(made, port.index, &instance->m_controls[port.index]);
+            break;
+        case PortKind::atom:
+            instance->m_atoms.push_back({ port.index, port.isInput, std::vector<std::uint64_t>(atomWords, 0) });
+            lilv_instance_connect_port(made, port.index, instance->m_atoms.back().buffer.data());
+            break;
+        case PortKind::cv:
+            instance->m_cv.emplace_back(features.maximumFrames(), 0.0F);
+            lilv_instance_connect_port(made, port.index, instance->m_cv.back().data());
+            break;
+        case PortKind::other:
+            lilv_instance_connect_port(made, port.index, nullptr);
+            break;
+        case PortKind::audio:
+            break;
+        }
+    }
+    instance->resetAtoms();
+    return instance;
+}
+
+Instance::~Instance()
+{
+    deactivate();
+    std::lock_guard lock(m_world->mutex());
+    lilv_instance_free(m_instance);
+}
+
+void Instance::activate()
+{
+    if (!m_active)
+        lilv_instance_activate(m_instance);
+    m_active = true;
+}
+
+void Instance::deactivate()
+{
+    if (m_active)
+        lilv_instance_deactivate(m_instance);
+    m_active = false;
+}
+
+void Instance::connect(std::uint32_t port, float* data) noexcept
+{
+    lilv_instance_connect_port(m_instance, port, data);
+}
+
+void Instance::resetAtoms() noexcept
+{
+    for (auto& port : m_atoms) {
+        auto* atom = reinterpret_cast<LV2_Atom*>(port.buffer.data());
+        if (port.isInput) {
+            auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(atom);
+            atom->size = sizeof(LV2_Atom_Sequence_Body);
+            atom->type = m_sequenceType;
+            sequence->body.unit = 0;
+            sequence->body.pad = 0;
+        } else {
+            atom->size = std::uint32_t(port.buffer.size() * sizeof(std::uint64_t) - sizeof(LV2_Atom));
+            atom->type = m_chunkType;
+        }
+    }
+}
+
+void Instance::run(std::uint32_t frames) noexcept
+{
+    lilv_instance_run(m_instance, frames);
+}
+
+} // namespace au::lv2

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/au/lv2/Lv2PluginFacts.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using LilvInstance = struct LilvInstanceImpl;
+using LilvPlugin = struct LilvPluginImpl;
+
+namespace au::lv2 {
+
+class HostFeatures;
+class World;
+
+// One running copy of a plug-in with the buffers of its non-audio ports: control values (by port
+// index), atom sequences sized from rsz:minimumSize, CV planes. Audio ports are connected each
+// block. Made, activated, deactivated and destroyed off the render thread; `connect`,
+// `resetAtoms` and `run` are for the render thread and never allocate or lock.
+class Instance {
+public:
+    // Throws `Error` with the reason when the plug-in does not start.
+    static std::unique_ptr<Instance> make(const std::shared_ptr<World>& world, const LilvPlugin* plugin,
+        const PluginFacts& facts, const HostFeatures& features);
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+    ~Instance();
+
+    LilvInstance* lilv() const { return m_instance; }
+    void activate();
+    void deactivate();
+    bool isActive() const { return m_active; }
+
+    // Control ports' values, by port index (other indices hold nothing the plug-in reads).
+    float control(std::uint32_t port) const { return m_controls[port]; }
+    void setControl(std::uint32_t port, float value) noexcept { m_controls[port] = value; }
+
+    // Render thread.
+    void connect(std::uint32_t port, float* data) noexcept;
+    // Empties the input sequences and gives the output ones their whole capacity again.
+    void resetAtoms() noexcept;
+    void run(std::uint32_t frames) noexcept;
+
+private:
+    struct AtomPort {
+        std::uint32_t index;
+        bool isInput;
+        std::vector<std::uint64_t> buffer;
+    };
+
+    Instance(std::shared_ptr<World> world, LilvInstance* instance);
+
+    std::shared_ptr<World> m_world;
+    LilvInstance* m_instance;
+    bool m_active = false;
+    std::uint32_t m_sequenceType = 0;
+    std::uint32_t m_chunkType = 0;
+    std::vector<float> m_controls;
+    std::vector<AtomPort> m_atoms;
+    std::vector<std::vector<float>> m_cv;
+};
+
+// The atom buffer size given to plug-ins that state no minimum, in bytes.
+inline constexpr std::uint32_t kDefaultSequenceSize = 8192;
+
+// The size every atom port of the plug-in gets: the largest rsz:minimumSize, at least the default.
+std::uint32_t sequenceSize(const PluginFacts& facts);
+
+} // namespace au::lv2

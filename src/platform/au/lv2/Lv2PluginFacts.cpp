@@ -1,0 +1,13 @@
+#include "platform/au/lv2/Lv2PluginFacts.h"
+
+#include <algorithm>
+
+namespace au::lv2 {
+
+std::uint32_t PluginFacts::count(PortKind kind, bool isInput) const
+{
+    return std::uint32_t(std::count_if(ports.begin(), ports.end(),
+        [kind, isInput](const PortFacts& port) { return port.kind == kind && port.isInput == isInput; }));
+}
+
+} // namespace au::lv2

@@ -1,0 +1,217 @@
+#include "AuSignals.h"
+#include "Lv2Plugins.h"
+#include "platform/au/lv2/Lv2FaultWatch.h"
+#include "platform/au/lv2/Lv2SampleGuard.h"
+#include "platform/oslog/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace au::test {
+namespace {
+
+constexpr double kRate = 48000;
+
+void prepare(AudioUnit& unit, std::uint32_t channels = 2, double rate = kRate, std::uint32_t maxFrames = 512)
+{
+    unit.setRenderFormat(rate, channels);
+    unit.setMaximumFramesToRender(maxFrames);
+    unit.allocateRenderResources();
+}
+
+void set(AudioUnit& unit, const char* symbol, float value)
+{
+    auto* parameter = unit.parameterTree().parameter(std::string_view(symbol));
+    ASSERT_NE(parameter, nullptr) << symbol;
+    parameter->setValue(value);
+}
+
+// The level change a unit makes to a 1 kHz tone, per channel, measured over the last half second
+// of two (so smoothing plug-ins have settled).
+std::vector<double> gainAt(AudioUnit& unit, double frequency, std::uint32_t channels = 2)
+{
+    const std::size_t frames = std::size_t(kRate) * 2;
+    auto signal = Signal::sine(channels, frames, frequency, 0.25, kRate);
+    const double before = sineLevelDb(signal.channels[0], frames / 2, frames);
+    EXPECT_TRUE(processInBlocks(unit, signal, 512));
+    std::vector<double> gains;
+    for (const auto& channel : signal.channels)
+        gains.push_back(sineLevelDb(channel, frames * 3 / 4, frames) - before);
+    return gains;
+}
+
+class Lv2Unit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (installedLv2().empty())
+            GTEST_SKIP() << "no LV2 plug-ins installed (scripts/setup.sh installs swh-lv2 and x42-plugins)";
+    }
+};
+
+TEST_F(Lv2Unit, AMonoAmpLowersBothChannelsOfAStereoChainBySixDecibels)
+{
+    auto unit = makeLv2(kSwhAmp);
+    ASSERT_NE(unit, nullptr);
+    set(*unit, "gain", -6.0F);
+    prepare(*unit);
+    EXPECT_EQ(unit->instanceCount(), 2U); // dual mono
+    for (const double gain : gainAt(*unit, 1000))
+        EXPECT_NEAR(gain, -6.0, 0.1);
+}
+
+TEST_F(Lv2Unit, ABypassedUnitLeavesTheBlockUntouched)
+{
+    auto unit = makeLv2(kSwhAmp);
+    ASSERT_NE(unit, nullptr);
+    set(*unit, "gain", -20.0F);
+    prepare(*unit);
+    unit->setShouldBypassEffect(true);
+    auto signal = Signal::noise(2, 4096, 7);
+    const auto original = signal.channels;
+    ASSERT_TRUE(processInBlocks(*unit, signal, 512));
+    EXPECT_EQ(signal.channels, original);
+}
+
+TEST_F(Lv2Unit, ParametersFollowThePortsAndControlOutputsAreReadOnly)
+{
+    auto unit = makeLv2(kX42EqStereo);
+    ASSERT_NE(unit, nullptr);
+    const auto& tree = unit->parameterTree();
+    const auto* section = tree.parameter(std::string_view("sec1"));
+    const auto* frequency = tree.parameter(std::string_view("freq1"));
+    const auto* gain = tree.parameter(std::string_view("gain1"));
+    const auto* peak = tree.parameter(std::string_view("peak"));
+    ASSERT_TRUE(section && frequency && gain && peak);
+    EXPECT_EQ(section->unit(), ParameterUnit::boolean);
+    EXPECT_EQ(frequency->unit(), ParameterUnit::hertz);
+    EXPECT_TRUE(frequency->traits().isLogarithmic);
+    EXPECT_EQ(gain->unit(), ParameterUnit::decibels);
+    EXPECT_FLOAT_EQ(gain->minValue(), -18.0F);
+    EXPECT_FLOAT_EQ(gain->maxValue(), 18.0F);
+    EXPECT_TRUE(peak->traits().isReadOnly);
+    EXPECT_FALSE(gain->traits().isReadOnly);
+
+    // The peak meter (in dB) reports what the render thread saw.
+    prepare(*unit);
+    auto signal = Signal::sine(2, 9600, 1000, 0.5, kRate);
+    ASSERT_TRUE(processInBlocks(*unit, signal, 512));
+    EXPECT_NEAR(peak->value(), -6.0F, 0.5F);
+}
+
+TEST_F(Lv2Unit, AnEqStateRecalledAfterDetuningRestoresTheSound)
+{
+    auto unit = makeLv2(kX42EqMono);
+    ASSERT_NE(unit, nullptr);
+    set(*unit, "sec1", 1.0F);
+    set(*unit, "freq1", 1000.0F);
+    set(*unit, "gain1", -12.0F);
+    prepare(*unit);
+    const double tuned = gainAt(*unit, 1000)[0];
+    EXPECT_NEAR(tuned, -12.0, 0.1);
+    const auto saved = unit->fullState();
+    ASSERT_TRUE(saved);
+
+    set(*unit, "freq1", 300.0F);
+    set(*unit, "gain1", 6.0F);
+    EXPECT_GT(gainAt(*unit, 1000)[0], tuned + 3.0);
+
+    // Recalled into a fresh unit, as a preset does, and into the detuned one.
+    auto fresh = makeLv2(kX42EqMono);
+    fresh->setFullState(*saved);
+    prepare(*fresh);
+    EXPECT_NEAR(gainAt(*fresh, 1000)[0], tuned, 0.1);
+    unit->setFullState(*saved);
+    EXPECT_NEAR(gainAt(*unit, 1000)[0], tuned, 0.1);
+}
+
+TEST_F(Lv2Unit, TheFullStateHoldsTheUriEveryControlInputAndThePluginsOwnProperties)
+{
+    auto eq = makeLv2(kX42EqStereo);
+    ASSERT_NE(eq, nullptr);
+    const auto state = eq->fullState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(*state->at("uri").as<std::string>(), kX42EqStereo);
+    const auto* parameters = state->at("parameters").as<PropertyDictionary>();
+    ASSERT_NE(parameters, nullptr);
+    EXPECT_TRUE(parameters->contains("gain1"));
+    EXPECT_FALSE(parameters->contains("peak")); // an output is not state
+    ASSERT_TRUE(state->contains("properties")); // fil4 has the state interface
+    EXPECT_NE(state->at("properties").as<std::string>()->find("urn:olbrix:lv2-state"), std::string::npos);
+
+    auto amp = makeLv2(kSwhAmp);
+    ASSERT_NE(amp, nullptr);
+    EXPECT_FALSE(amp->fullState()->contains("properties"));
+
+    // Another plug-in's state, or one without a URI, changes nothing.
+    set(*amp, "gain", -3.0F);
+    PropertyDictionary foreign = *state;
+    foreign.insert_or_assign("parameters", PropertyValue(PropertyDictionary { { "gain", PropertyValue(12.0) } }));
+    amp->setFullState(foreign);
+    foreign.erase("uri");
+    amp->setFullState(foreign);
+    EXPECT_FLOAT_EQ(amp->parameterTree().parameter(std::string_view("gain"))->value(), -3.0F);
+}
+
+TEST_F(Lv2Unit, ALimiterReportsItsLatencyAtTheRenderRate)
+{
+    auto unit = makeLv2(kX42LimiterStereo);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->latency(), 0.0);
+    prepare(*unit);
+    const double atRate = unit->latency();
+    EXPECT_GT(atRate, 0.0);
+    EXPECT_LT(atRate, 0.1);
+    // Re-made at another rate, the same look-ahead in time.
+    unit->deallocateRenderResources();
+    prepare(*unit, 2, 96000);
+    EXPECT_NEAR(unit->latency(), atRate, 0.0002);
+}
+
+TEST_F(Lv2Unit, AStereoPluginRunsOnceForAPairAndAMonoChainFeedsBothItsInputs)
+{
+    auto stereo = makeLv2(kX42EqStereo);
+    ASSERT_NE(stereo, nullptr);
+    prepare(*stereo);
+    EXPECT_EQ(stereo->instanceCount(), 1U);
+    stereo->deallocateRenderResources();
+    prepare(*stereo, 1);
+    EXPECT_EQ(stereo->instanceCount(), 1U);
+    set(*stereo, "gain", -6.0F); // the master gain
+    for (const double gain : gainAt(*stereo, 1000, 1))
+        EXPECT_NEAR(gain, -6.0, 0.1);
+    stereo->deallocateRenderResources();
+    prepare(*stereo, 3);
+    EXPECT_EQ(stereo->instanceCount(), 2U);
+}
+
+TEST_F(Lv2Unit, SamplesThatAreNotNumbersNeverLeaveTheUnitAndAreReportedOnce)
+{
+    auto unit = makeLv2(kSwhAmp);
+    ASSERT_NE(unit, nullptr);
+    set(*unit, "gain", 70.0F); // ×3162: a huge input overflows to infinity
+    prepare(*unit);
+    oslog::LogCapture log("lv2");
+    Signal loud(2, 512);
+    for (auto& channel : loud.channels)
+        std::fill(channel.begin(), channel.end(), 1e36F);
+    ASSERT_TRUE(processInBlocks(*unit, loud, 512));
+    for (const auto& channel : loud.channels)
+        for (const float sample : channel)
+            ASSERT_EQ(sample, 0.0F);
+    EXPECT_NE(unit->faults() & lv2::kFaultNonFinite, 0U);
+
+    // Quiet input plays again at once.
+    auto tone = Signal::sine(2, 512, 1000, 0.001, kRate);
+    ASSERT_TRUE(processInBlocks(*unit, tone, 512));
+    EXPECT_GT(std::fabs(tone.channels[0][100]), 0.0F);
+
+    lv2::FaultWatch::shared().checkNow();
+    ASSERT_TRUE(processInBlocks(*unit, loud, 512));
+    lv2::FaultWatch::shared().checkNow();
+    const auto lines = log.messages();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0], "Simple amplifier produced samples that are not numbers; its blocks were silenced (reported once)");
+}
+
+} // namespace
+} // namespace au::test
