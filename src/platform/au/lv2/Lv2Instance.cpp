@@ -10,9 +10,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <string>
 
 namespace au::lv2 {
+
+namespace {
+
+// Why lilv made no instance: a binary that does not open says so itself; otherwise the plug-in
+// refused. Off the render thread.
+std::string refusalReason(const PluginFacts& facts, double sampleRate)
+{
+    if (void* library = dlopen(facts.libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        dlclose(library);
+        return "the plug-in did not start at " + std::to_string(std::lround(sampleRate)) + " Hz";
+    }
+    const char* error = dlerror();
+    return std::string("its binary could not be opened") + (error ? std::string(" (") + error + ")" : std::string());
+}
+
+} // namespace
 
 std::uint32_t sequenceSize(const PluginFacts& facts)
 {
@@ -37,10 +54,9 @@ std::unique_ptr<Instance> Instance::make(const std::shared_ptr<World>& world, co
     {
         std::lock_guard lock(world->mutex());
         made = lilv_plugin_instantiate(plugin, features.sampleRate(), features.features());
+        if (!made)
+            throw Error(kErrorInstanceRefused, refusalReason(facts, features.sampleRate()));
     }
-    if (!made)
-        throw Error(kErrorInstanceRefused,
-            "the plug-in did not start at " + std::to_string(std::lround(features.sampleRate())) + " Hz");
     std::unique_ptr<Instance> instance(new Instance(world, made));
     instance->m_sequenceType = UridMap::shared().map(LV2_ATOM__Sequence);
     instance->m_chunkType = UridMap::shared().map(LV2_ATOM__Chunk);
