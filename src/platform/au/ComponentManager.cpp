@@ -59,23 +59,64 @@ std::uint64_t ComponentManager::insert(Component component)
 {
     std::lock_guard lock(m_mutex);
     const auto id = m_nextID++;
-    m_components.emplace_back(id, std::move(component));
+    m_components.push_back({ id, 0, std::move(component) });
     return id;
 }
 
 void ComponentManager::remove(std::uint64_t id)
 {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_components, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(m_components, [id](const Entry& entry) { return entry.id == id; });
+}
+
+void ComponentManager::addSource(Source source)
+{
+    std::lock_guard scanLock(m_scanMutex);
+    std::lock_guard lock(m_mutex);
+    m_sources.emplace_back(m_nextID++, std::move(source));
+    m_scanned = false;
+}
+
+void ComponentManager::rescan()
+{
+    std::lock_guard scanLock(m_scanMutex);
+    rescanLocked();
+}
+
+void ComponentManager::scanOnce() const
+{
+    if (m_scanned.load())
+        return;
+    std::lock_guard scanLock(m_scanMutex);
+    if (!m_scanned.load())
+        rescanLocked();
+}
+
+void ComponentManager::rescanLocked() const
+{
+    std::vector<std::pair<std::uint64_t, Source>> sources;
+    {
+        std::lock_guard lock(m_mutex);
+        sources = m_sources;
+    }
+    for (const auto& [sourceID, source] : sources) {
+        auto listed = source();
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_components, [id = sourceID](const Entry& entry) { return entry.source == id; });
+        for (auto& component : listed)
+            m_components.push_back({ m_nextID++, sourceID, std::move(component) });
+    }
+    m_scanned = true;
 }
 
 std::vector<Component> ComponentManager::components(const ComponentDescription& query) const
 {
+    scanOnce();
     std::lock_guard lock(m_mutex);
     std::vector<Component> found;
-    for (const auto& [id, component] : m_components) {
-        if (matches(query, component.description))
-            found.push_back(component);
+    for (const auto& entry : m_components) {
+        if (matches(query, entry.component.description))
+            found.push_back(entry.component);
     }
     return found;
 }
@@ -93,10 +134,11 @@ std::optional<Component> ComponentManager::component(
 
 std::optional<Component> ComponentManager::firstComponent(const ComponentDescription& query) const
 {
+    scanOnce();
     std::lock_guard lock(m_mutex);
-    for (const auto& [id, component] : m_components) {
-        if (matches(query, component.description))
-            return component;
+    for (const auto& entry : m_components) {
+        if (matches(query, entry.component.description))
+            return entry.component;
     }
     return std::nullopt;
 }

@@ -2,7 +2,9 @@
 
 #include "platform/au/Component.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,8 +13,9 @@
 
 namespace au {
 
-// The registry of installed effects. `shared()` holds the built-in effects; a test adds its own
-// components for as long as it holds their registration. Any thread.
+// The registry of installed effects. `shared()` holds the built-in effects; a source adds what the
+// machine has installed (LV2 plug-ins), read at the first lookup and again at every rescan; a test
+// adds its own components for as long as it holds their registration. Any thread.
 class ComponentManager {
 public:
     // Keeps a component installed until destroyed. The manager must outlive it.
@@ -48,6 +51,15 @@ public:
     // Installs `component` until the registration is destroyed.
     [[nodiscard]] Registration addScoped(Component component);
 
+    // Lists components that come and go with the machine; it reads the disk, so it runs on
+    // whichever thread looks up first or rescans (never the render thread).
+    using Source = std::function<std::vector<Component>()>;
+    // Its components follow every other, in the order the source gives them.
+    void addSource(Source source);
+    // Reads every source afresh, replacing what each listed before. May take long: never on the
+    // main thread in the application.
+    void rescan();
+
     // The installed components matching `query`, in the order they were installed.
     std::vector<Component> components(const ComponentDescription& query) const;
     std::optional<Component> firstComponent(const ComponentDescription& query) const;
@@ -55,12 +67,27 @@ public:
     std::optional<Component> component(const std::string& format, const std::string& formatID) const;
 
 private:
+    struct Entry {
+        std::uint64_t id;
+        // The source that listed it; 0 for one added.
+        std::uint64_t source;
+        Component component;
+    };
+
     std::uint64_t insert(Component component);
     void remove(std::uint64_t id);
+    // Reads the sources once, the first time anything is looked up.
+    void scanOnce() const;
+    void rescanLocked() const;
 
+    // A lookup may fill the list from the sources, hence mutable.
     mutable std::mutex m_mutex;
-    std::uint64_t m_nextID = 1;
-    std::vector<std::pair<std::uint64_t, Component>> m_components;
+    mutable std::uint64_t m_nextID = 1;
+    mutable std::vector<Entry> m_components;
+    std::vector<std::pair<std::uint64_t, Source>> m_sources;
+    // Held while sources are read, so two scans never interleave; never taken under m_mutex.
+    mutable std::mutex m_scanMutex;
+    mutable std::atomic<bool> m_scanned { false };
 };
 
 } // namespace au

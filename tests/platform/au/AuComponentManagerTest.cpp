@@ -200,5 +200,44 @@ TEST(AuEditor, AUnitWithItsOwnEditorDescribesItAndOthersAnswerNone)
     }
 }
 
+TEST(AuComponentManager, ASourceIsReadAtTheFirstLookupAndReplacedAtEachRescan)
+{
+    auto named = [](FourCharCode subtype, const char* name) {
+        return Component { { kTypeEffect, subtype, fourCharCode("Srce"), 0, 0 }, name, "Source", "1.0", false,
+            false, {} };
+    };
+    ComponentManager manager;
+    manager.add(named(fourCharCode("fixd"), "Fixed"));
+    std::atomic<int> scans = 0;
+    std::vector<Component> installed { named(fourCharCode("one_"), "One"), named(fourCharCode("two_"), "Two") };
+    std::mutex mutex;
+    manager.addSource([&] {
+        ++scans;
+        std::lock_guard lock(mutex);
+        return installed;
+    });
+    EXPECT_EQ(scans.load(), 0);
+
+    auto names = [&manager] {
+        std::vector<std::string> listed;
+        for (const auto& component : manager.components({}))
+            listed.push_back(component.name);
+        return listed;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string> { "Fixed", "One", "Two" }));
+    EXPECT_TRUE(manager.firstComponent({ 0, fourCharCode("two_"), 0, 0, 0 }));
+    EXPECT_EQ(scans.load(), 1);
+
+    {
+        std::lock_guard lock(mutex);
+        installed = { named(fourCharCode("thre"), "Three") };
+    }
+    EXPECT_EQ(names(), (std::vector<std::string> { "Fixed", "One", "Two" })); // until a rescan
+    manager.rescan();
+    EXPECT_EQ(scans.load(), 2);
+    EXPECT_EQ(names(), (std::vector<std::string> { "Fixed", "Three" }));
+    EXPECT_FALSE(manager.firstComponent({ 0, fourCharCode("two_"), 0, 0, 0 }));
+}
+
 } // namespace
 } // namespace au::test
