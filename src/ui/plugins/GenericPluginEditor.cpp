@@ -4,6 +4,10 @@
 #include "ui/plugins/ParameterControl.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace olbrix {
@@ -12,23 +16,58 @@ GenericPluginEditor::GenericPluginEditor(std::shared_ptr<au::AudioUnit> unit, QW
     : QWidget(parent)
     , m_unit(std::move(unit))
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    m_rows = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(m_rows);
     auto& tree = m_unit->parameterTree();
     for (std::size_t i = 0; i < tree.size(); ++i) {
         au::Parameter& parameter = tree.at(i);
-        const auto kind = parameter.unit() == au::ParameterUnit::boolean ? ParameterControl::Kind::toggle
-                                                                         : ParameterControl::Kind::slider;
-        layout->addWidget(new ParameterControl(
-            parameter, kind, QString::fromStdString(parameter.name()), Qt::Horizontal, this));
+        const auto kind = ParameterControl::genericKind(parameter);
+        auto* control = new ParameterControl(
+            parameter, kind, QString::fromStdString(parameter.name()), Qt::Horizontal, m_rows);
+        layout->addWidget(control);
+        if (kind == ParameterControl::Kind::readout)
+            m_readouts.push_back(control);
     }
     if (tree.size() == 0)
-        layout->addWidget(new QLabel(tr("This effect has no parameters."), this));
+        layout->addWidget(new QLabel(tr("This effect has no parameters."), m_rows));
     layout->addStretch(1);
+    scroll->setWidget(m_rows);
+
+    if (!m_readouts.empty()) {
+        m_refresh = new QTimer(this);
+        m_refresh->setInterval(kRefreshMilliseconds);
+        connect(m_refresh, &QTimer::timeout, this, &GenericPluginEditor::refreshReadouts);
+        m_refresh->start();
+    }
 }
 
 ParameterControl* GenericPluginEditor::control(const QString& identifier) const
 {
     return findChild<ParameterControl*>(QStringLiteral("parameter.") + identifier);
+}
+
+void GenericPluginEditor::refreshReadouts()
+{
+    if (!isVisible())
+        return;
+    for (auto* readout : m_readouts)
+        readout->syncFromParameter();
+}
+
+QSize GenericPluginEditor::sizeHint() const
+{
+    const QSize rows = m_rows->sizeHint();
+    if (rows.height() <= kMaximumHeight)
+        return rows;
+    return { rows.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent), kMaximumHeight };
 }
 
 } // namespace olbrix

@@ -4,14 +4,27 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDial>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <cmath>
 
 namespace olbrix {
 
 namespace Rules = ParameterControlRules;
+
+ParameterControl::Kind ParameterControl::genericKind(const au::Parameter& parameter)
+{
+    if (parameter.traits().isReadOnly)
+        return Kind::readout;
+    if (!parameter.traits().valueNames.empty())
+        return Kind::choice;
+    if (parameter.unit() == au::ParameterUnit::boolean)
+        return Kind::toggle;
+    return Kind::slider;
+}
 
 ParameterControl::ParameterControl(
     au::Parameter& parameter, Kind kind, const QString& caption, Qt::Orientation orientation, QWidget* parent)
@@ -20,7 +33,7 @@ ParameterControl::ParameterControl(
     , m_kind(kind)
 {
     setObjectName(QStringLiteral("parameter.") + QString::fromStdString(parameter.identifier()));
-    const bool row = kind == Kind::slider && orientation == Qt::Horizontal;
+    const bool row = kind != Kind::knob && kind != Kind::toggle && orientation == Qt::Horizontal;
     auto* layout = new QBoxLayout(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -36,16 +49,29 @@ ParameterControl::ParameterControl(
     if (row)
         label->setMinimumWidth(110);
     layout->addWidget(label);
+    if (kind == Kind::choice) {
+        m_choice = new QComboBox(this);
+        for (const auto& named : parameter.traits().valueNames)
+            m_choice->addItem(QString::fromStdString(named.name), double(named.value));
+        connect(m_choice, &QComboBox::activated, this, &ParameterControl::userChose);
+        layout->addWidget(m_choice, 1);
+        syncFromParameter();
+        return;
+    }
     if (kind == Kind::knob) {
         auto* dial = new QDial(this);
         dial->setNotchesVisible(true);
         m_slider = dial;
-    } else {
+    } else if (kind != Kind::readout) {
         m_slider = new QSlider(orientation, this);
     }
-    m_slider->setRange(0, Rules::kSteps);
-    connect(m_slider, &QAbstractSlider::valueChanged, this, &ParameterControl::userMovedTo);
-    layout->addWidget(m_slider, 1, row ? Qt::Alignment() : Qt::AlignHCenter);
+    if (m_slider) {
+        m_slider->setRange(0, Rules::kSteps);
+        connect(m_slider, &QAbstractSlider::valueChanged, this, &ParameterControl::userMovedTo);
+        layout->addWidget(m_slider, 1, row ? Qt::Alignment() : Qt::AlignHCenter);
+    } else {
+        layout->addStretch(1);
+    }
     m_readout = new QLabel(this);
     m_readout->setAlignment(row ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignHCenter);
     if (row)
@@ -59,8 +85,17 @@ void ParameterControl::syncFromParameter()
     const float value = m_parameter.value();
     if (m_slider && !m_slider->isSliderDown()) {
         const QSignalBlocker blocker(m_slider);
-        m_slider->setValue(
-            Rules::position(value, m_parameter.minValue(), m_parameter.maxValue(), m_parameter.unit()));
+        m_slider->setValue(Rules::position(value, m_parameter));
+    }
+    if (m_choice) {
+        const QSignalBlocker blocker(m_choice);
+        int nearest = 0;
+        for (int i = 1; i < m_choice->count(); ++i) {
+            if (std::abs(m_choice->itemData(i).toFloat() - value)
+                < std::abs(m_choice->itemData(nearest).toFloat() - value))
+                nearest = i;
+        }
+        m_choice->setCurrentIndex(nearest);
     }
     if (m_toggle) {
         const QSignalBlocker blocker(m_toggle);
@@ -71,9 +106,13 @@ void ParameterControl::syncFromParameter()
 
 void ParameterControl::userMovedTo(int position)
 {
-    m_parameter.setValue(
-        Rules::value(position, m_parameter.minValue(), m_parameter.maxValue(), m_parameter.unit()));
+    m_parameter.setValue(Rules::value(position, m_parameter));
     showValue(m_parameter.value());
+}
+
+void ParameterControl::userChose(int index)
+{
+    m_parameter.setValue(m_choice->itemData(index).toFloat());
 }
 
 void ParameterControl::userToggled(bool on)
@@ -84,7 +123,7 @@ void ParameterControl::userToggled(bool on)
 void ParameterControl::showValue(float value)
 {
     if (m_readout)
-        m_readout->setText(Rules::valueText(value, m_parameter.unit()));
+        m_readout->setText(Rules::valueText(value, m_parameter));
 }
 
 } // namespace olbrix

@@ -5,6 +5,30 @@
 
 namespace olbrix::ParameterControlRules {
 
+namespace {
+
+int positionOn(float value, float minValue, float maxValue, bool logarithmic)
+{
+    if (!(maxValue > minValue) || std::isnan(value))
+        return 0;
+    const float v = std::clamp(value, minValue, maxValue);
+    const double fraction = logarithmic ? std::log(double(v) / minValue) / std::log(double(maxValue) / minValue)
+                                        : (double(v) - minValue) / (double(maxValue) - minValue);
+    return int(std::lround(fraction * kSteps));
+}
+
+float valueOn(int position, float minValue, float maxValue, bool logarithmic)
+{
+    if (!(maxValue > minValue))
+        return minValue;
+    const double fraction = double(std::clamp(position, 0, kSteps)) / kSteps;
+    if (logarithmic)
+        return float(minValue * std::pow(double(maxValue) / minValue, fraction));
+    return float(minValue + fraction * (double(maxValue) - minValue));
+}
+
+} // namespace
+
 bool isLogarithmic(au::ParameterUnit unit, float minValue, float maxValue)
 {
     return unit == au::ParameterUnit::hertz && minValue > 0 && maxValue > minValue;
@@ -12,23 +36,44 @@ bool isLogarithmic(au::ParameterUnit unit, float minValue, float maxValue)
 
 int position(float value, float minValue, float maxValue, au::ParameterUnit unit)
 {
-    if (!(maxValue > minValue) || std::isnan(value))
-        return 0;
-    const float v = std::clamp(value, minValue, maxValue);
-    const double fraction = isLogarithmic(unit, minValue, maxValue)
-        ? std::log(double(v) / minValue) / std::log(double(maxValue) / minValue)
-        : (double(v) - minValue) / (double(maxValue) - minValue);
-    return int(std::lround(fraction * kSteps));
+    return positionOn(value, minValue, maxValue, isLogarithmic(unit, minValue, maxValue));
 }
 
 float value(int position, float minValue, float maxValue, au::ParameterUnit unit)
 {
-    if (!(maxValue > minValue))
-        return minValue;
-    const double fraction = double(std::clamp(position, 0, kSteps)) / kSteps;
-    if (isLogarithmic(unit, minValue, maxValue))
-        return float(minValue * std::pow(double(maxValue) / minValue, fraction));
-    return float(minValue + fraction * (double(maxValue) - minValue));
+    return valueOn(position, minValue, maxValue, isLogarithmic(unit, minValue, maxValue));
+}
+
+bool isLogarithmic(const au::Parameter& parameter)
+{
+    const float low = parameter.minValue();
+    const float high = parameter.maxValue();
+    return isLogarithmic(parameter.unit(), low, high) || (parameter.traits().isLogarithmic && low > 0 && high > low);
+}
+
+int position(float value, const au::Parameter& parameter)
+{
+    return positionOn(value, parameter.minValue(), parameter.maxValue(), isLogarithmic(parameter));
+}
+
+float value(int position, const au::Parameter& parameter)
+{
+    const float v = valueOn(position, parameter.minValue(), parameter.maxValue(), isLogarithmic(parameter));
+    return parameter.traits().isInteger ? std::round(v) : v;
+}
+
+QString valueText(float value, const au::Parameter& parameter)
+{
+    const auto& names = parameter.traits().valueNames;
+    if (!names.empty()) {
+        const auto nearest = std::min_element(names.begin(), names.end(), [value](const auto& a, const auto& b) {
+            return std::abs(a.value - value) < std::abs(b.value - value);
+        });
+        return QString::fromStdString(nearest->name);
+    }
+    if (parameter.traits().isInteger && parameter.unit() == au::ParameterUnit::generic)
+        return QString::number(std::lround(value));
+    return valueText(value, parameter.unit());
 }
 
 QString valueText(float value, au::ParameterUnit unit)

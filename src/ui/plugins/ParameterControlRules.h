@@ -23,6 +23,13 @@ float value(int position, float minValue, float maxValue, au::ParameterUnit unit
 // The value with its unit, as the editor's readout shows it ("-6.0 dB", "440 Hz", "On").
 QString valueText(float value, au::ParameterUnit unit);
 
+// The same for a parameter, which may also say it is logarithmic (with a range above zero), whole
+// ("3") or one of listed values (its name).
+bool isLogarithmic(const au::Parameter& parameter);
+int position(float value, const au::Parameter& parameter);
+float value(int position, const au::Parameter& parameter);
+QString valueText(float value, const au::Parameter& parameter);
+
 } // namespace ParameterControlRules
 
 } // namespace olbrix
