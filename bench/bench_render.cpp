@@ -1,10 +1,13 @@
 // Cost of one destination render cycle: 512 frames at 48 kHz through N inputs and M built-in
 // inserts, rendered offline, each input read directly or through its rate matcher (as the mix's
-// edges are). A producer writes one 512-frame block into every ring per cycle. "xRealTime" is how
-// many times faster than the cycle plays.
+// edges are); and the same with three installed LV2 plug-ins (swh amp, x42 EQ, x42 limiter). A
+// producer writes one 512-frame block into every ring per cycle. "xRealTime" is how many times
+// faster than the cycle plays.
 #include "audio/MasterChainEngine.h"
 #include "platform/au/BuiltInEffects.h"
+#include "platform/engine/EffectNode.h"
 #include "support/BuiltInEffects.h"
+#include "support/Lv2Plugins.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -27,21 +30,23 @@ std::vector<olbrix::MasterChainEngine::Unit> inserts(int count)
     return units;
 }
 
-void BM_DestinationCycle(benchmark::State& state)
+std::vector<olbrix::MasterChainEngine::Unit> lv2Inserts()
 {
-    const int inputs = int(state.range(0));
-    const int insertCount = int(state.range(1));
-    const auto reading = state.range(2) != 0 ? olbrix::MasterChainEngine::RingReading::rateMatched
-                                             : olbrix::MasterChainEngine::RingReading::direct;
+    std::vector<olbrix::MasterChainEngine::Unit> units;
+    for (const char* uri :
+        { olbrix::test::kSwhAmp, olbrix::test::kX42EqStereo, olbrix::test::kX42LimiterStereo })
+        if (auto unit = olbrix::test::makeLv2(uri))
+            units.push_back(engine::EffectNode::make(unit));
+    return units;
+}
+
+void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::MasterChainEngine::Unit>& units,
+    olbrix::MasterChainEngine::RingReading reading)
+{
     olbrix::MasterChainEngine chain(kRate, 2, 32768, 4096, false, reading);
     std::vector<std::shared_ptr<olbrix::AudioRingBuffer>> rings;
     for (int i = 0; i < inputs; ++i)
         rings.push_back(chain.addInput("in" + std::to_string(i), 0.5f));
-    auto units = inserts(insertCount);
-    if (int(units.size()) != insertCount) {
-        state.SkipWithError("built-in effects did not load");
-        return;
-    }
     chain.setUnits(units);
     chain.startOffline(kCycle);
 
@@ -63,9 +68,40 @@ void BM_DestinationCycle(benchmark::State& state)
     state.counters["shortReadFrames"] = double(chain.shortReadFrameCount());
 }
 
+olbrix::MasterChainEngine::RingReading reading(std::int64_t matched)
+{
+    return matched != 0 ? olbrix::MasterChainEngine::RingReading::rateMatched
+                        : olbrix::MasterChainEngine::RingReading::direct;
+}
+
+void BM_DestinationCycle(benchmark::State& state)
+{
+    const int insertCount = int(state.range(1));
+    auto units = inserts(insertCount);
+    if (int(units.size()) != insertCount) {
+        state.SkipWithError("built-in effects did not load");
+        return;
+    }
+    runCycles(state, int(state.range(0)), units, reading(state.range(2)));
+}
+
+void BM_DestinationCycleLv2(benchmark::State& state)
+{
+    auto units = lv2Inserts();
+    if (units.size() != 3) {
+        state.SkipWithError("swh-lv2 and x42-plugins are not installed");
+        return;
+    }
+    runCycles(state, int(state.range(0)), units, reading(state.range(1)));
+}
+
 } // namespace
 
 BENCHMARK(BM_DestinationCycle)
     ->ArgsProduct({ { 1, 8, 32 }, { 0, 3, 8 }, { 0, 1 } })
     ->ArgNames({ "inputs", "inserts", "matched" })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestinationCycleLv2)
+    ->ArgsProduct({ { 8 }, { 0, 1 } })
+    ->ArgNames({ "inputs", "matched" })
     ->Unit(benchmark::kMicrosecond);

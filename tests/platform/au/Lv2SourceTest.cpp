@@ -1,5 +1,5 @@
 #include "AuSignals.h"
-#include "Lv2Plugins.h"
+#include "support/Lv2Plugins.h"
 #include "platform/oslog/LogCapture.h"
 
 #include <QTemporaryDir>
@@ -10,6 +10,8 @@
 
 namespace au::test {
 namespace {
+
+using namespace olbrix::test;
 
 namespace fs = std::filesystem;
 

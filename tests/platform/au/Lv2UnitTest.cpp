@@ -1,5 +1,5 @@
 #include "AuSignals.h"
-#include "Lv2Plugins.h"
+#include "support/Lv2Plugins.h"
 #include "platform/au/lv2/Lv2FaultWatch.h"
 #include "platform/au/lv2/Lv2SampleGuard.h"
 #include "platform/oslog/LogCapture.h"
@@ -8,6 +8,8 @@
 
 namespace au::test {
 namespace {
+
+using namespace olbrix::test;
 
 constexpr double kRate = 48000;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace au::test {
+namespace olbrix::test {
 
 // Installed plug-ins the tests load (Debian's swh-lv2 and x42-plugins).
 inline constexpr const char* kSwhAmp = "http://plugin.org.uk/swh-plugins/amp";
@@ -20,16 +20,16 @@ inline constexpr const char* kX42EqStereo = "http://gareus.org/oss/lv2/fil4#ster
 inline constexpr const char* kX42LimiterStereo = "http://gareus.org/oss/lv2/dpl#stereo";
 
 // One scan of the standard path, shared by every test of the run (a scan reads every bundle).
-inline const std::vector<Component>& installedLv2()
+inline const std::vector<au::Component>& installedLv2()
 {
-    static const std::vector<Component> components
-        = lv2::Source({ std::nullopt, oslog::Logger("org.olbrix.olbrix", "lv2") }).scan();
+    static const std::vector<au::Component> components
+        = au::lv2::Source({ std::nullopt, oslog::Logger("org.olbrix.olbrix", "lv2") }).scan();
     return components;
 }
 
-inline std::optional<Component> findLv2(const std::vector<Component>& components, const std::string& uri)
+inline std::optional<au::Component> findLv2(const std::vector<au::Component>& components, const std::string& uri)
 {
-    const auto wanted = lv2::componentDescription(uri);
+    const auto wanted = au::lv2::componentDescription(uri);
     for (const auto& component : components) {
         if (component.description == wanted)
             return component;
@@ -39,21 +39,22 @@ inline std::optional<Component> findLv2(const std::vector<Component>& components
 
 // Builds the plug-in's unit on this thread through its component; none when it is not installed
 // or does not start (`error` then says why).
-inline std::shared_ptr<lv2::Unit> makeLv2(const Component& component, std::optional<Error>* error = nullptr)
+inline std::shared_ptr<au::lv2::Unit> makeLv2(
+    const au::Component& component, std::optional<au::Error>* error = nullptr)
 {
-    std::shared_ptr<AudioUnit> made;
-    component.instantiator([&](std::shared_ptr<AudioUnit> unit, std::optional<Error> failure) {
+    std::shared_ptr<au::AudioUnit> made;
+    component.instantiator([&](std::shared_ptr<au::AudioUnit> unit, std::optional<au::Error> failure) {
         made = std::move(unit);
         if (error)
             *error = std::move(failure);
     });
-    return std::dynamic_pointer_cast<lv2::Unit>(made);
+    return std::dynamic_pointer_cast<au::lv2::Unit>(made);
 }
 
-inline std::shared_ptr<lv2::Unit> makeLv2(const std::string& uri)
+inline std::shared_ptr<au::lv2::Unit> makeLv2(const std::string& uri)
 {
     const auto component = findLv2(installedLv2(), uri);
     return component ? makeLv2(*component) : nullptr;
 }
 
-} // namespace au::test
+} // namespace olbrix::test
