@@ -2,7 +2,9 @@
 #include "platform/au/BuiltInEffects.h"
 #include "platform/engine/OutputNode.h"
 #include "platform/hal/Generator.h"
+#include "platform/engine/EffectNode.h"
 #include "support/BuiltInEffects.h"
+#include "support/Lv2Plugins.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -46,12 +48,15 @@ class MixLatency : public ::testing::TestWithParam<LatencyCase> { };
 TEST_P(MixLatency, TheLatencyHeardIsWhatTheEngineReports)
 {
     MixWorld mix;
+    const auto units = GetParam().units();
+    for (const auto& unit : units)
+        ASSERT_TRUE(unit) << "an effect did not load (scripts/setup.sh installs the LV2 plug-ins)";
     mix.world.server().setProcessSignal(mix.world.player, kNoise);
     mix.world.server().spawnProcess({ 4404, "org.example.marker", "Marker", kMarkerNoise, 0, true, false });
     mix.world.advance(0.6);
 
     auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
-    main.engine().setUnits(GetParam().units());
+    main.engine().setUnits(units);
     const QString source = MixWorld::appSource(mix.world.player);
     mix.tapProcess(mix.world.player);
     mix.routing->connect(source, QStringLiteral("main"));
@@ -64,6 +69,10 @@ TEST_P(MixLatency, TheLatencyHeardIsWhatTheEngineReports)
     const double measured = double(added) / kRate + presentation;
     // The engine's figure holds the edge ring's fixed delay, the inserts' and the output's latency.
     const double predicted = main.engine().totalLatencySeconds();
+    double inserts = 0.0;
+    for (const auto& unit : units)
+        inserts += unit->processor().latencySeconds();
+    EXPECT_NEAR(predicted, main.engine().ringLatencySeconds() + inserts + presentation, 1e-12);
     EXPECT_GE(added, 0);
     EXPECT_NEAR(measured, predicted, 1e-3);
     std::printf("[ latency ] %s: measured %.2f ms from the player to the listener (%.2f ms added by the mix), "
@@ -78,6 +87,12 @@ INSTANTIATE_TEST_SUITE_P(Chains, MixLatency,
         LatencyCase { "compressor",
             [] {
                 return std::vector<MasterChainEngine::Unit> { builtInEffectNode(au::kSubtypeCompressor) };
+            } },
+        // An installed LV2 limiter that reports its look-ahead through its latency port.
+        LatencyCase { "lv2 limiter",
+            [] {
+                return std::vector<MasterChainEngine::Unit> { engine::EffectNode::make(
+                    makeLv2(kX42LimiterStereo)) };
             } }),
     [](const auto& info) {
         std::string name = info.param.name;
