@@ -8,6 +8,7 @@
 #include "platform/au/lv2/Lv2SampleGuard.h"
 #include "platform/au/lv2/Lv2UridMap.h"
 #include "platform/au/lv2/Lv2World.h"
+#include "platform/engine/Engine.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -28,6 +29,9 @@ namespace {
 
 // The state text's subject; lilv wants one, nothing reads it.
 constexpr const char* kStateURI = "urn:olbrix:lv2-state";
+// The first instance is made for the graph's usual block limit, so joining a chain rarely makes it
+// again.
+constexpr std::uint32_t kFirstMaximumFrames = engine::Engine::kDefaultMaximumFrames;
 // Frames of silence run once after activation so a latency port holds its value.
 constexpr std::uint32_t kLatencyProbeFrames = 64;
 
@@ -116,8 +120,8 @@ std::shared_ptr<Unit> Unit::make(std::shared_ptr<const Plugin> plugin, oslog::Lo
 {
     std::shared_ptr<Unit> unit(new Unit(std::move(plugin), std::move(logger)));
     unit->addParameters(kDefaultSampleRate);
-    unit->m_features = std::make_unique<HostFeatures>(kDefaultSampleRate, unit->maximumFramesToRender(),
-        sequenceSize(unit->facts()), unit->m_logger);
+    unit->m_features = std::make_unique<HostFeatures>(
+        kDefaultSampleRate, kFirstMaximumFrames, sequenceSize(unit->facts()), unit->m_logger);
     unit->m_instances.push_back(unit->makeInstance(std::nullopt));
     FaultWatch::shared().watch(unit, unit->facts().name, unit->m_logger);
     return unit;
