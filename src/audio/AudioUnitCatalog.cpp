@@ -49,8 +49,10 @@ std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects()
     return installedEffects(au::ComponentManager::shared());
 }
 
-std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects(const au::ComponentManager& manager)
+std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects(au::ComponentManager& manager)
 {
+    // Plug-ins installed or removed since the last scan count.
+    manager.rescan();
     std::vector<AudioUnitDescriptor> found;
     QSet<std::pair<QString, QString>> seen;
     for (const auto& row : kTypeRows) {

@@ -15,11 +15,11 @@ class AudioUnitCatalog final {
 public:
     AudioUnitCatalog() = delete;
 
-    // Effects first, then music effects, each in the component manager's order; an identity
-    // (format and id) met a second time is skipped. Unsorted. Any thread; may take long, so never on the main
-    // thread.
+    // Reads the installed plug-ins afresh (the manager's rescan), then lists effects first, then
+    // music effects, each in the component manager's order; an identity (format and id) met a
+    // second time is skipped. Unsorted. Any thread; may take long, so never on the main thread.
     static std::vector<AudioUnitDescriptor> installedEffects();
-    static std::vector<AudioUnitDescriptor> installedEffects(const au::ComponentManager& manager);
+    static std::vector<AudioUnitDescriptor> installedEffects(au::ComponentManager& manager);
 };
 
 } // namespace olbrix

@@ -4,7 +4,9 @@
 #include "platform/hal/Hal.h"
 #include "platform/midi/MidiService.h"
 #include "platform/world/OpenWorld.h"
+#include "platform/au/lv2/Lv2Identity.h"
 #include "support/EmulatedWorld.h"
+#include "support/Lv2Plugins.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,28 @@ TEST(PlatformWorld, TheEmulatedWorldIsTheDefaultWorldInstalledUntilClosed)
 
     world.reset();
     EXPECT_FALSE(hal::installedServer());
+}
+
+// The effects are the built-in ones and the machine's installed LV2 plug-ins, until the world closes.
+TEST(PlatformWorld, TheEmulatedWorldListsTheInstalledPluginsBesideTheBuiltInEffects)
+{
+    if (installedLv2().empty())
+        GTEST_SKIP() << "no LV2 plug-ins installed (scripts/setup.sh installs swh-lv2 and x42-plugins)";
+    auto& effects = au::ComponentManager::shared();
+    const auto amp = au::lv2::componentDescription(kSwhAmp);
+    const auto builtIn = effects.components({}).size();
+    EXPECT_FALSE(effects.firstComponent(amp));
+
+    auto world = platform::openWorld({});
+    const auto listed = world->effects().components({});
+    EXPECT_EQ(listed.size(), builtIn + installedLv2().size());
+    const auto found = world->effects().firstComponent(amp);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "Simple amplifier");
+
+    world.reset();
+    EXPECT_FALSE(effects.firstComponent(amp));
+    EXPECT_EQ(effects.components({}).size(), builtIn);
 }
 
 // What only the emulated server can do is asked of the server: the capture permission it keeps.

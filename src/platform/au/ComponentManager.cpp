@@ -65,16 +65,21 @@ std::uint64_t ComponentManager::insert(Component component)
 
 void ComponentManager::remove(std::uint64_t id)
 {
+    // A scan of the source being removed finishes first.
+    std::lock_guard scanLock(m_scanMutex);
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_components, [id](const Entry& entry) { return entry.id == id; });
+    std::erase_if(m_components, [id](const Entry& entry) { return entry.id == id || entry.source == id; });
+    std::erase_if(m_sources, [id](const auto& source) { return source.first == id; });
 }
 
-void ComponentManager::addSource(Source source)
+ComponentManager::Registration ComponentManager::addSource(Source source)
 {
     std::lock_guard scanLock(m_scanMutex);
     std::lock_guard lock(m_mutex);
-    m_sources.emplace_back(m_nextID++, std::move(source));
+    const auto id = m_nextID++;
+    m_sources.emplace_back(id, std::move(source));
     m_scanned = false;
+    return Registration(this, id);
 }
 
 void ComponentManager::rescan()

@@ -54,8 +54,9 @@ public:
     // Lists components that come and go with the machine; it reads the disk, so it runs on
     // whichever thread looks up first or rescans (never the render thread).
     using Source = std::function<std::vector<Component>()>;
-    // Its components follow every other, in the order the source gives them.
-    void addSource(Source source);
+    // Its components follow every other, in the order the source gives them. The source and its
+    // components stay until the registration is destroyed.
+    [[nodiscard]] Registration addSource(Source source);
     // Reads every source afresh, replacing what each listed before. May take long: never on the
     // main thread in the application.
     void rescan();

@@ -2,12 +2,13 @@
 #include "platform/hal/DefaultWorld.h"
 #include "platform/hal/EmulatedServer.h"
 #include "platform/midi/MidiService.h"
+#include "platform/world/InstalledPlugins.h"
 #include "platform/world/OpenWorld.h"
 
 namespace platform {
 
-// The emulated server's default world in real time, the built-in effects and the in-process MIDI
-// service.
+// The emulated server's default world in real time, the built-in effects and the installed LV2
+// plug-ins, and the in-process MIDI service.
 std::unique_ptr<World> openEmulatedWorld(const WorldOptions& options, std::string description)
 {
     hal::EmulatedServer::Options serverOptions;
@@ -17,9 +18,15 @@ std::unique_ptr<World> openEmulatedWorld(const WorldOptions& options, std::strin
     auto server = std::make_shared<hal::EmulatedServer>(serverOptions);
     hal::buildDefaultWorld(*server);
     hal::installServer(server);
+    auto& effects = au::ComponentManager::shared();
+    auto removePlugins = addInstalledPlugins(effects, options);
     return std::make_unique<World>(
-        server, au::ComponentManager::shared(), midi::detail::MidiService::shared(),
-        [] { hal::installServer(nullptr); }, std::move(description));
+        server, effects, midi::detail::MidiService::shared(),
+        [removePlugins] {
+            removePlugins();
+            hal::installServer(nullptr);
+        },
+        std::move(description));
 }
 
 } // namespace platform

@@ -10,11 +10,11 @@ enum class WorldKind {
     // The desktop's PipeWire when a daemon answers within the connect time-out, else the emulated
     // world.
     automatic,
-    // The in-process emulated audio server with its default world, the built-in effects and the
-    // in-process MIDI service, on the wall clock.
+    // The in-process emulated audio server with its default world, the built-in effects beside
+    // the machine's installed LV2 plug-ins, and the in-process MIDI service, on the wall clock.
     emulated,
-    // The desktop's PipeWire daemon as the audio server, with the built-in effects and the
-    // in-process MIDI service; no world at all without a daemon.
+    // The desktop's PipeWire daemon as the audio server, with the built-in effects beside the
+    // installed LV2 plug-ins and the in-process MIDI service; no world at all without a daemon.
     pipewire,
 };
 
@@ -26,6 +26,8 @@ struct WorldOptions {
     std::string ownName = "this process";
     // How long a PipeWire daemon may take to answer before there is none.
     std::chrono::milliseconds connectTimeout { 500 };
+    // The log subsystem of what the world logs itself (plug-ins left out, plug-in messages).
+    std::string logSubsystem = "platform";
 };
 
 } // namespace platform

@@ -48,6 +48,7 @@ std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options
     world.kind = options.world;
     world.ownBundleID = kBundleIdentifier;
     world.ownName = kApplicationName;
+    world.logSubsystem = kApplicationPrefix;
     std::string why;
     shell->m_world = options.openWorld ? options.openWorld(world) : platform::openWorld(world, &why);
     if (!shell->m_world) {

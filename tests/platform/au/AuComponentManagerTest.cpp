@@ -211,7 +211,7 @@ TEST(AuComponentManager, ASourceIsReadAtTheFirstLookupAndReplacedAtEachRescan)
     std::atomic<int> scans = 0;
     std::vector<Component> installed { named(fourCharCode("one_"), "One"), named(fourCharCode("two_"), "Two") };
     std::mutex mutex;
-    manager.addSource([&] {
+    auto registration = manager.addSource([&] {
         ++scans;
         std::lock_guard lock(mutex);
         return installed;
@@ -237,6 +237,12 @@ TEST(AuComponentManager, ASourceIsReadAtTheFirstLookupAndReplacedAtEachRescan)
     EXPECT_EQ(scans.load(), 2);
     EXPECT_EQ(names(), (std::vector<std::string> { "Fixed", "Three" }));
     EXPECT_FALSE(manager.firstComponent({ 0, fourCharCode("two_"), 0, 0, 0 }));
+
+    // Removed with its components; a rescan asks it no more.
+    registration = {};
+    EXPECT_EQ(names(), (std::vector<std::string> { "Fixed" }));
+    manager.rescan();
+    EXPECT_EQ(scans.load(), 2);
 }
 
 } // namespace

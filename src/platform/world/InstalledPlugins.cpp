@@ -1,0 +1,18 @@
+#include "platform/world/InstalledPlugins.h"
+
+#include "platform/au/lv2/Lv2Source.h"
+#include "platform/dispatch/Queue.h"
+
+namespace platform {
+
+std::function<void()> addInstalledPlugins(au::ComponentManager& effects, const WorldOptions& options)
+{
+    auto source = std::make_shared<au::lv2::Source>(
+        au::lv2::Source::Options { std::nullopt, oslog::Logger(options.logSubsystem, "lv2") });
+    auto registration = std::make_shared<au::ComponentManager::Registration>(
+        effects.addSource([source] { return source->scan(); }));
+    dispatch::Queue("au.lv2.first-scan").async([&effects] { effects.components({}); });
+    return [registration] { *registration = {}; };
+}
+
+} // namespace platform
