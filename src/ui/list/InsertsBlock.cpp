@@ -191,7 +191,7 @@ InsertsBlock::InsertsBlock(ViewModel& model, const QString& destinationID,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_empty = secondaryLabel(QStringLiteral("No plugins here. Add any Audio Unit."), this);
+    m_empty = secondaryLabel(QStringLiteral("No plugins here. Add any effect plug-in."), this);
     column->addWidget(m_empty);
     m_list = new SlotList(
         [this](const std::set<int>& positions, int offset) {

@@ -65,7 +65,7 @@ void PluginBrowserView::build()
     spinner->setFixedWidth(120);
     scanningColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     scanningColumn->addWidget(
-        plainLabel(QStringLiteral("Scanning Audio Units…"), font(), WidgetStyle::secondary(palette())), 0,
+        plainLabel(QStringLiteral("Scanning effect plug-ins…"), font(), WidgetStyle::secondary(palette())), 0,
         Qt::AlignHCenter);
     scanningColumn->addStretch(1);
     m_content->addWidget(scanning);
@@ -87,7 +87,7 @@ void PluginBrowserView::build()
     emptyColumn->addStretch(1);
     m_emptyTitle = plainLabel(QString(), font(), WidgetStyle::secondary(palette()));
     m_emptyHint
-        = plainLabel(QStringLiteral("Install the AU build of your plugins (most installers include it)."),
+        = plainLabel(QStringLiteral("Install the LV2 build of your plugins (most installers include it)."),
             WidgetStyle::caption(), WidgetStyle::tertiary(palette()));
     emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
@@ -150,7 +150,7 @@ QWidget* PluginBrowserView::buildFooter()
     row->addWidget(m_count);
     row->addStretch(1);
     row->addWidget(
-        plainLabel(QStringLiteral("Plug-ins in other formats never appear — only Audio Units are listed."),
+        plainLabel(QStringLiteral("Plug-ins in other formats never appear — only LV2 and built-in effects are listed."),
             WidgetStyle::caption(), WidgetStyle::tertiary(palette())));
     return footer;
 }
@@ -231,7 +231,7 @@ void PluginBrowserView::syncContent()
         m_content->setCurrentIndex(listPage);
     } else {
         const bool catalogueEmpty = m_model->all().empty();
-        m_emptyTitle->setText(catalogueEmpty ? QStringLiteral("No Audio Unit effects found.")
+        m_emptyTitle->setText(catalogueEmpty ? QStringLiteral("No effect plug-ins found.")
                                              : QStringLiteral("No plugins match."));
         m_emptyHint->setVisible(catalogueEmpty);
         m_content->setCurrentIndex(emptyPage);

@@ -199,7 +199,7 @@ TEST(PluginBrowserView, AnEmptyCatalogueSaysSoWithTheInstallHint)
     view.show();
     ASSERT_TRUE(settle(view));
     EXPECT_EQ(view.contentState(), QStringLiteral("empty"));
-    EXPECT_EQ(view.emptyTitle()->text(), QStringLiteral("No Audio Unit effects found."));
+    EXPECT_EQ(view.emptyTitle()->text(), QStringLiteral("No effect plug-ins found."));
     EXPECT_FALSE(view.emptyHint()->isHidden());
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("0 of 0 plugins"));
 }
