@@ -74,6 +74,8 @@ SlotRow::SlotRow(ViewModel& model, const QString& destinationID, const QUuid& sl
     texts->addWidget(m_name);
     texts->addWidget(m_maker);
     nameButton->setMinimumHeight(m_name->sizeHint().height() + m_maker->sizeHint().height() + 6);
+    // The button's own size hint knows nothing of the labels inside it: it takes the free width,
+    // so a long plug-in name is not cut to its first word.
     nameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(nameButton, 1);
     const auto openEditor = [this] { m_model.chain().openEditor(m_slotID, m_destinationID); };

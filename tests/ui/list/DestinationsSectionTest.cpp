@@ -204,6 +204,18 @@ TEST_F(ListDestinations, BypassRemoveAndLatency)
     QLocale::setDefault(previous);
 }
 
+TEST_F(ListDestinations, AnInsertsNameAndMakerShowWhole)
+{
+    show({});
+    load(au::kSubtypeCompressor);
+    settleEvents();
+    const QUuid slot = model.chain().destination(MasterChainController::mainID)->chain.slotList()[0].id;
+    SlotRow* row = mainSection()->inserts()->row(slot);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Look-Ahead Compressor"));
+    EXPECT_GE(row->nameLabel()->width(), row->nameLabel()->sizeHint().width());
+}
+
 TEST_F(ListDestinations, APickAddsTheEffectToTheDestinationTheSheetWasOpenedFor)
 {
     auto& v = show({});
