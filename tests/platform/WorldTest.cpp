@@ -1,10 +1,10 @@
 #include "HalReads.h"
 #include "platform/au/ComponentManager.h"
+#include "platform/au/lv2/Lv2Identity.h"
 #include "platform/hal/CapturePermissionSetting.h"
 #include "platform/hal/Hal.h"
 #include "platform/midi/MidiService.h"
 #include "platform/world/OpenWorld.h"
-#include "platform/au/lv2/Lv2Identity.h"
 #include "support/EmulatedWorld.h"
 #include "support/Lv2Plugins.h"
 

@@ -27,7 +27,8 @@ inline const std::vector<au::Component>& installedLv2()
     return components;
 }
 
-inline std::optional<au::Component> findLv2(const std::vector<au::Component>& components, const std::string& uri)
+inline std::optional<au::Component> findLv2(
+    const std::vector<au::Component>& components, const std::string& uri)
 {
     const auto wanted = au::lv2::componentDescription(uri);
     for (const auto& component : components) {

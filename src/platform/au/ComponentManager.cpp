@@ -79,7 +79,7 @@ ComponentManager::Registration ComponentManager::addSource(Source source)
     const auto id = m_nextID++;
     m_sources.emplace_back(id, std::move(source));
     m_scanned = false;
-    return Registration(this, id);
+    return { this, id };
 }
 
 void ComponentManager::rescan()

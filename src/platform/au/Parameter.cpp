@@ -45,8 +45,8 @@ void Parameter::setValue(float value)
         return;
     float settled = std::clamp(value, m_minValue, m_maxValue);
     if (!m_traits.valueNames.empty()) {
-        const auto nearest = std::min_element(m_traits.valueNames.begin(), m_traits.valueNames.end(),
-            [settled](const auto& a, const auto& b) {
+        const auto nearest = std::min_element(
+            m_traits.valueNames.begin(), m_traits.valueNames.end(), [settled](const auto& a, const auto& b) {
                 return std::abs(a.value - settled) < std::abs(b.value - settled);
             });
         settled = nearest->value;

@@ -12,8 +12,9 @@ int positionOn(float value, float minValue, float maxValue, bool logarithmic)
     if (!(maxValue > minValue) || std::isnan(value))
         return 0;
     const float v = std::clamp(value, minValue, maxValue);
-    const double fraction = logarithmic ? std::log(double(v) / minValue) / std::log(double(maxValue) / minValue)
-                                        : (double(v) - minValue) / (double(maxValue) - minValue);
+    const double fraction = logarithmic
+        ? std::log(double(v) / minValue) / std::log(double(maxValue) / minValue)
+        : (double(v) - minValue) / (double(maxValue) - minValue);
     return int(std::lround(fraction * kSteps));
 }
 
@@ -48,7 +49,8 @@ bool isLogarithmic(const au::Parameter& parameter)
 {
     const float low = parameter.minValue();
     const float high = parameter.maxValue();
-    return isLogarithmic(parameter.unit(), low, high) || (parameter.traits().isLogarithmic && low > 0 && high > low);
+    return isLogarithmic(parameter.unit(), low, high)
+        || (parameter.traits().isLogarithmic && low > 0 && high > low);
 }
 
 int position(float value, const au::Parameter& parameter)
@@ -66,9 +68,10 @@ QString valueText(float value, const au::Parameter& parameter)
 {
     const auto& names = parameter.traits().valueNames;
     if (!names.empty()) {
-        const auto nearest = std::min_element(names.begin(), names.end(), [value](const auto& a, const auto& b) {
-            return std::abs(a.value - value) < std::abs(b.value - value);
-        });
+        const auto nearest
+            = std::min_element(names.begin(), names.end(), [value](const auto& a, const auto& b) {
+                  return std::abs(a.value - value) < std::abs(b.value - value);
+              });
         return QString::fromStdString(nearest->name);
     }
     if (parameter.traits().isInteger && parameter.unit() == au::ParameterUnit::generic)

@@ -149,9 +149,9 @@ QWidget* PluginBrowserView::buildFooter()
     m_count = plainLabel(QString(), WidgetStyle::caption(), WidgetStyle::secondary(palette()));
     row->addWidget(m_count);
     row->addStretch(1);
-    row->addWidget(
-        plainLabel(QStringLiteral("Plug-ins in other formats never appear — only LV2 and built-in effects are listed."),
-            WidgetStyle::caption(), WidgetStyle::tertiary(palette())));
+    row->addWidget(plainLabel(
+        QStringLiteral("Plug-ins in other formats never appear — only LV2 and built-in effects are listed."),
+        WidgetStyle::caption(), WidgetStyle::tertiary(palette())));
     return footer;
 }
 

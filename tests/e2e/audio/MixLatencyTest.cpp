@@ -1,8 +1,8 @@
 #include "MixWorld.h"
 #include "platform/au/BuiltInEffects.h"
+#include "platform/engine/EffectNode.h"
 #include "platform/engine/OutputNode.h"
 #include "platform/hal/Generator.h"
-#include "platform/engine/EffectNode.h"
 #include "support/BuiltInEffects.h"
 #include "support/Lv2Plugins.h"
 

@@ -209,7 +209,8 @@ TEST(AuComponentManager, ASourceIsReadAtTheFirstLookupAndReplacedAtEachRescan)
     ComponentManager manager;
     manager.add(named(fourCharCode("fixd"), "Fixed"));
     std::atomic<int> scans = 0;
-    std::vector<Component> installed { named(fourCharCode("one_"), "One"), named(fourCharCode("two_"), "Two") };
+    std::vector<Component> installed { named(fourCharCode("one_"), "One"),
+        named(fourCharCode("two_"), "Two") };
     std::mutex mutex;
     auto registration = manager.addSource([&] {
         ++scans;

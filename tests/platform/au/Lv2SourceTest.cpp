@@ -1,6 +1,6 @@
 #include "AuSignals.h"
-#include "support/Lv2Plugins.h"
 #include "platform/oslog/LogCapture.h"
+#include "support/Lv2Plugins.h"
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -60,7 +60,8 @@ TEST_F(Lv2Source, ListsTheInstalledSwhAndX42EffectsWithTheirMakers)
     // No two plug-ins share codes, and generators and analysers are left out.
     std::set<std::pair<FourCharCode, FourCharCode>> codes;
     for (const auto& component : components)
-        EXPECT_TRUE(codes.insert({ component.description.subtype, component.description.manufacturer }).second)
+        EXPECT_TRUE(
+            codes.insert({ component.description.subtype, component.description.manufacturer }).second)
             << component.name;
     EXPECT_FALSE(findLv2(components, "http://plugin.org.uk/swh-plugins/sinCos"));
 }
@@ -90,7 +91,8 @@ protected:
         copy("delay-swh.lv2");
         copy("decimator-swh.lv2");
         // A binary that is there but is no library.
-        std::ofstream(fs::path(m_path) / "decimator-swh.lv2" / "plugin-linux.so", std::ios::trunc) << "not a library";
+        std::ofstream(fs::path(m_path) / "decimator-swh.lv2" / "plugin-linux.so", std::ios::trunc)
+            << "not a library";
     }
 
     void copy(const char* bundle)
@@ -109,8 +111,8 @@ TEST_F(BrokenBundles, APluginWithoutItsBinaryIsLeftOutOnceWithItsReasonAndTheOth
     const auto components = source.scan();
     EXPECT_FALSE(findLv2(components, kSwhAmp));
     ASSERT_TRUE(findLv2(components, kSwhDelay));
-    const std::string missing = "left out Simple amplifier <" + std::string(kSwhAmp) + ">: its binary " + m_path
-        + "/amp-swh.lv2/plugin-linux.so is missing";
+    const std::string missing = "left out Simple amplifier <" + std::string(kSwhAmp) + ">: its binary "
+        + m_path + "/amp-swh.lv2/plugin-linux.so is missing";
     EXPECT_EQ(log.messages(), std::vector<std::string> { missing });
 
     // Rescanned: the same list, nothing logged again.

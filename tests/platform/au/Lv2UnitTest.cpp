@@ -1,8 +1,8 @@
 #include "AuSignals.h"
-#include "support/Lv2Plugins.h"
 #include "platform/au/lv2/Lv2FaultWatch.h"
 #include "platform/au/lv2/Lv2SampleGuard.h"
 #include "platform/oslog/LogCapture.h"
+#include "support/Lv2Plugins.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,8 @@ TEST_F(Lv2Unit, TheFullStateHoldsTheUriEveryControlInputAndThePluginsOwnProperti
     // Another plug-in's state, or one without a URI, changes nothing.
     set(*amp, "gain", -3.0F);
     PropertyDictionary foreign = *state;
-    foreign.insert_or_assign("parameters", PropertyValue(PropertyDictionary { { "gain", PropertyValue(12.0) } }));
+    foreign.insert_or_assign(
+        "parameters", PropertyValue(PropertyDictionary { { "gain", PropertyValue(12.0) } }));
     amp->setFullState(foreign);
     foreign.erase("uri");
     amp->setFullState(foreign);
@@ -212,7 +213,8 @@ TEST_F(Lv2Unit, SamplesThatAreNotNumbersNeverLeaveTheUnitAndAreReportedOnce)
     lv2::FaultWatch::shared().checkNow();
     const auto lines = log.messages();
     ASSERT_EQ(lines.size(), 1U);
-    EXPECT_EQ(lines[0], "Simple amplifier produced samples that are not numbers; its blocks were silenced (reported once)");
+    EXPECT_EQ(lines[0],
+        "Simple amplifier produced samples that are not numbers; its blocks were silenced (reported once)");
 }
 
 } // namespace

@@ -70,7 +70,8 @@ TEST_F(ListDestinations, MainAndSendsHaveTheirSections)
     EXPECT_EQ(main->symbol()->property("symbol").toString(), QStringLiteral("speaker.wave.2"));
     EXPECT_FALSE(main->removeButton());
     EXPECT_TRUE(shown(main->inserts()->emptyNote()));
-    EXPECT_EQ(main->inserts()->emptyNote()->text(), QStringLiteral("No plugins here. Add any effect plug-in."));
+    EXPECT_EQ(
+        main->inserts()->emptyNote()->text(), QStringLiteral("No plugins here. Add any effect plug-in."));
 
     v.destinationsSection()->addSendButton()->click();
     DestinationSection* send = v.destinationsSection()->section(QStringLiteral("send.1"));

@@ -2,15 +2,14 @@
 
 #include "platform/au/lv2/Lv2UridMap.h"
 
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/parameters/parameters.h>
-#include <lv2/urid/urid.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/urid/urid.h>
 #include <string>
 
 namespace au::lv2 {
@@ -27,7 +26,7 @@ char* copyPath(LV2_State_Map_Path_Handle, const char* path)
 
 void freePath(LV2_State_Free_Path_Handle, char* path)
 {
-    std::free(path); // NOLINT(cppcoreguidelines-no-malloc): the plug-in's path came from strdup
+    std::free(path); // the path came from strdup
 }
 
 } // namespace
@@ -50,7 +49,8 @@ HostFeatures::HostFeatures(
         option(urids.map(LV2_BUF_SIZE__minBlockLength), intType, &m_minimumFrames, sizeof m_minimumFrames),
         option(urids.map(LV2_BUF_SIZE__maxBlockLength), intType, &m_maximumFrames, sizeof m_maximumFrames),
         option(urids.map(LV2_BUF_SIZE__sequenceSize), intType, &m_sequenceSize, sizeof m_sequenceSize),
-        option(urids.map(LV2_PARAMETERS__sampleRate), floatType, &m_sampleRateValue, sizeof m_sampleRateValue),
+        option(
+            urids.map(LV2_PARAMETERS__sampleRate), floatType, &m_sampleRateValue, sizeof m_sampleRateValue),
         LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
     };
     m_mapPath = { this, copyPath, copyPath };
@@ -75,12 +75,16 @@ void HostFeatures::setRendering(bool rendering) noexcept
     tlRendering = rendering;
 }
 
-int HostFeatures::logPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...)
+int HostFeatures::logPrintf(LV2_Log_Handle handle, LV2_URID, const char* format, ...)
 {
+    if (tlRendering || !format)
+        return 0;
+    char line[kLogLineBytes];
     va_list arguments;
     va_start(arguments, format);
-    const int written = logVprintf(handle, type, format, arguments);
+    const int written = std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
+    static_cast<HostFeatures*>(handle)->logLine(line, written);
     return written;
 }
 
@@ -88,15 +92,20 @@ int HostFeatures::logVprintf(LV2_Log_Handle handle, LV2_URID, const char* format
 {
     if (tlRendering || !format)
         return 0;
-    char line[512];
+    char line[kLogLineBytes];
     const int written = std::vsnprintf(line, sizeof line, format, arguments);
+    static_cast<HostFeatures*>(handle)->logLine(line, written);
+    return written;
+}
+
+void HostFeatures::logLine(const char* line, int written) const
+{
     if (written <= 0)
-        return written;
+        return;
     std::string message(line);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
         message.pop_back();
-    static_cast<HostFeatures*>(handle)->m_logger.info("plug-in says: " + message);
-    return written;
+    m_logger.info("plug-in says: " + message);
 }
 
 } // namespace au::lv2

@@ -2,13 +2,12 @@
 
 #include "platform/oslog/Logger.h"
 
+#include <array>
+#include <cstdint>
 #include <lv2/core/lv2.h>
 #include <lv2/log/log.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
-
-#include <array>
-#include <cstdint>
 
 namespace au::lv2 {
 
@@ -18,7 +17,8 @@ namespace au::lv2 {
 // pointers into it). Made and destroyed off the render thread.
 class HostFeatures {
 public:
-    HostFeatures(double sampleRate, std::uint32_t maximumFrames, std::uint32_t sequenceSize, oslog::Logger logger);
+    HostFeatures(
+        double sampleRate, std::uint32_t maximumFrames, std::uint32_t sequenceSize, oslog::Logger logger);
     HostFeatures(const HostFeatures&) = delete;
     HostFeatures& operator=(const HostFeatures&) = delete;
     ~HostFeatures() = default;
@@ -35,6 +35,9 @@ public:
 private:
     static int logPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...);
     static int logVprintf(LV2_Log_Handle handle, LV2_URID type, const char* format, va_list arguments);
+    void logLine(const char* line, int written) const;
+
+    static constexpr std::size_t kLogLineBytes = 512;
 
     double m_sampleRate;
     float m_sampleRateValue;

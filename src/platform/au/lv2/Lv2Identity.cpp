@@ -17,7 +17,8 @@ std::uint64_t uriHash(std::string_view uri)
 ComponentDescription componentDescription(std::string_view uri)
 {
     const std::uint64_t hash = uriHash(uri);
-    return ComponentDescription { kTypeEffect, FourCharCode(hash >> 32), FourCharCode(hash & 0xffffffffU), 0, 0 };
+    return ComponentDescription { kTypeEffect, FourCharCode(hash >> 32), FourCharCode(hash & 0xffffffffU), 0,
+        0 };
 }
 
 } // namespace au::lv2

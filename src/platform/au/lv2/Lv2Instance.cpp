@@ -5,12 +5,11 @@
 #include "platform/au/lv2/Lv2UridMap.h"
 #include "platform/au/lv2/Lv2World.h"
 
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-
 #include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
 #include <string>
 
 namespace au::lv2 {
@@ -26,7 +25,8 @@ std::string refusalReason(const PluginFacts& facts, double sampleRate)
         return "the plug-in did not start at " + std::to_string(std::lround(sampleRate)) + " Hz";
     }
     const char* error = dlerror();
-    return std::string("its binary could not be opened") + (error ? std::string(" (") + error + ")" : std::string());
+    return std::string("its binary could not be opened")
+        + (error ? std::string(" (") + error + ")" : std::string());
 }
 
 } // namespace
@@ -69,7 +69,8 @@ std::unique_ptr<Instance> Instance::make(const std::shared_ptr<World>& world, co
             lilv_instance_connect_port(made, port.index, &instance->m_controls[port.index]);
             break;
         case PortKind::atom:
-            instance->m_atoms.push_back({ port.index, port.isInput, std::vector<std::uint64_t>(atomWords, 0) });
+            instance->m_atoms.push_back(
+                { port.index, port.isInput, std::vector<std::uint64_t>(atomWords, 0) });
             lilv_instance_connect_port(made, port.index, instance->m_atoms.back().buffer.data());
             break;
         case PortKind::cv:

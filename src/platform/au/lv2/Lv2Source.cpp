@@ -50,11 +50,13 @@ std::vector<Component> Source::scan()
         if (const auto reason = refusal(entry.facts)) {
             std::lock_guard lock(m_mutex);
             if (m_logged.insert(entry.facts.uri + " " + *reason).second)
-                m_options.logger.info("left out " + entry.facts.name + " <" + entry.facts.uri + ">: " + *reason);
+                m_options.logger.info(
+                    "left out " + entry.facts.name + " <" + entry.facts.uri + ">: " + *reason);
             continue;
         }
-        components.push_back(component(
-            std::make_shared<const Plugin>(Plugin { world, entry.plugin, std::move(entry.facts) }), m_options.logger));
+        components.push_back(
+            component(std::make_shared<const Plugin>(Plugin { world, entry.plugin, std::move(entry.facts) }),
+                m_options.logger));
     }
     return components;
 }

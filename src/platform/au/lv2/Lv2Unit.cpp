@@ -10,13 +10,12 @@
 #include "platform/au/lv2/Lv2World.h"
 #include "platform/engine/Engine.h"
 
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/state/state.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/state/state.h>
 #include <thread>
 
 #if defined(__SSE__)
@@ -145,8 +144,8 @@ void Unit::addParameters(double sampleRate)
         traits.isReadOnly = !port.isInput;
         if (port.isEnumeration)
             traits.valueNames = port.scalePoints;
-        Parameter& parameter = m_parameters.add(port.index, port.symbol, port.name, range.minimum, range.maximum,
-            range.defaultValue, port.unit, std::move(traits));
+        Parameter& parameter = m_parameters.add(port.index, port.symbol, port.name, range.minimum,
+            range.maximum, range.defaultValue, port.unit, std::move(traits));
         (port.isInput ? m_controlInputs : m_controlOutputs).emplace_back(port.index, &parameter);
         if (!port.isInput && port.reportsLatency)
             m_latencyPort = port.index;
@@ -177,8 +176,8 @@ std::optional<std::string> Unit::saveProperties() const
         LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, m_features->features());
     if (!state)
         return std::nullopt;
-    char* text
-        = lilv_state_to_string(m_plugin->world->lilv(), urids.mapFeature(), urids.unmapFeature(), state, kStateURI, nullptr);
+    char* text = lilv_state_to_string(
+        m_plugin->world->lilv(), urids.mapFeature(), urids.unmapFeature(), state, kStateURI, nullptr);
     lilv_state_free(state);
     if (!text)
         return std::nullopt;
@@ -190,7 +189,8 @@ std::optional<std::string> Unit::saveProperties() const
 void Unit::restoreProperties(const std::string& text, Instance& instance) const
 {
     std::lock_guard lock(m_plugin->world->mutex());
-    LilvState* state = lilv_state_new_from_string(m_plugin->world->lilv(), UridMap::shared().mapFeature(), text.c_str());
+    LilvState* state
+        = lilv_state_new_from_string(m_plugin->world->lilv(), UridMap::shared().mapFeature(), text.c_str());
     if (!state)
         return;
     lilv_state_restore(state, instance.lilv(), nullptr, nullptr, 0, m_features->features());
@@ -238,8 +238,10 @@ void Unit::setFullState(const PropertyDictionary& state)
 
 void Unit::setUpRender(double sampleRate, std::uint32_t channelCount, std::uint32_t maximumFrames)
 {
-    ChannelMap map = channelMap(std::uint32_t(m_audioInputs.size()), std::uint32_t(m_audioOutputs.size()), channelCount);
-    const bool fresh = !m_features || sampleRate != m_features->sampleRate() || maximumFrames > m_features->maximumFrames();
+    ChannelMap map
+        = channelMap(std::uint32_t(m_audioInputs.size()), std::uint32_t(m_audioOutputs.size()), channelCount);
+    const bool fresh = !m_features || sampleRate != m_features->sampleRate()
+        || maximumFrames > m_features->maximumFrames();
     // The plug-in's own settings travel to instances made now.
     std::optional<std::string> carried;
     if (fresh || map.groups.size() > m_instances.size())
@@ -248,7 +250,8 @@ void Unit::setUpRender(double sampleRate, std::uint32_t channelCount, std::uint3
     const Hold hold(m_controlBusy);
     if (fresh) {
         m_instances.clear();
-        m_features = std::make_unique<HostFeatures>(sampleRate, maximumFrames, sequenceSize(facts()), m_logger);
+        m_features
+            = std::make_unique<HostFeatures>(sampleRate, maximumFrames, sequenceSize(facts()), m_logger);
     }
     m_instances.resize(std::min(m_instances.size(), map.groups.size()));
     while (m_instances.size() < map.groups.size())
@@ -318,8 +321,8 @@ void Unit::render(float* const* channels, std::uint32_t channelCount, std::uint3
             instance.resetAtoms();
             instance.run(frames);
             for (std::uint32_t c = 0; c < group.channelCount; ++c)
-                std::memcpy(channels[group.firstChannel + c], m_outputPlanes[k * 2 + m_map.outputPort(c)].data(),
-                    frames * sizeof(float));
+                std::memcpy(channels[group.firstChannel + c],
+                    m_outputPlanes[k * 2 + m_map.outputPort(c)].data(), frames * sizeof(float));
         }
     }
     if (!m_instances.empty()) {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <lv2/urid/urid.h>
-
 #include <cstdint>
 #include <deque>
+#include <lv2/urid/urid.h>
 #include <mutex>
 #include <string>
 #include <string_view>

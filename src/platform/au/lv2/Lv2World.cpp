@@ -1,5 +1,8 @@
 #include "platform/au/lv2/Lv2World.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -7,10 +10,6 @@
 #include <lv2/resize-port/resize-port.h>
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
-
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
 
 namespace au::lv2 {
 
@@ -97,9 +96,9 @@ struct World::Nodes {
     }
     ~Nodes()
     {
-        for (LilvNode* node : { audioPort, controlPort, atomPort, cvPort, inputPort, connectionOptional, integer,
-                 toggled, enumeration, sampleRate, logarithmic, unit, minimumSize, stateInterface, minorVersion,
-                 microVersion, doapName })
+        for (LilvNode* node : { audioPort, controlPort, atomPort, cvPort, inputPort, connectionOptional,
+                 integer, toggled, enumeration, sampleRate, logarithmic, unit, minimumSize, stateInterface,
+                 minorVersion, microVersion, doapName })
             lilv_node_free(node);
     }
     Nodes(const Nodes&) = delete;
@@ -122,8 +121,8 @@ struct World::Nodes {
         return ParameterUnit::generic;
     }
 
-    PortFacts port(const LilvPlugin* plugin, std::uint32_t index, float minimum, float maximum,
-        float defaultValue) const
+    PortFacts port(
+        const LilvPlugin* plugin, std::uint32_t index, float minimum, float maximum, float defaultValue) const
     {
         const LilvPort* p = lilv_plugin_get_port_by_index(plugin, index);
         PortFacts facts;
@@ -154,7 +153,8 @@ struct World::Nodes {
         facts.minimumSize = std::uint32_t(std::max(0, integerValue(size.value, 0)));
         const OwnedScalePoints points(lilv_port_get_scale_points(plugin, p));
         if (points) {
-            LILV_FOREACH (scale_points, i, points.value) {
+            LILV_FOREACH(scale_points, i, points.value)
+            {
                 const LilvScalePoint* point = lilv_scale_points_get(points.value, i);
                 const LilvNode* value = lilv_scale_point_get_value(point);
                 if (value && (lilv_node_is_float(value) || lilv_node_is_int(value)))
@@ -191,10 +191,13 @@ struct World::Nodes {
         const OwnedNodes minor(lilv_plugin_get_value(plugin, minorVersion));
         const OwnedNodes micro(lilv_plugin_get_value(plugin, microVersion));
         if (minor || micro) {
-            const int minorNumber = minor ? std::max(0, integerValue(lilv_nodes_get_first(minor.value), 0)) : 0;
-            const int microNumber = micro ? std::max(0, integerValue(lilv_nodes_get_first(micro.value), 0)) : 0;
+            const int minorNumber
+                = minor ? std::max(0, integerValue(lilv_nodes_get_first(minor.value), 0)) : 0;
+            const int microNumber
+                = micro ? std::max(0, integerValue(lilv_nodes_get_first(micro.value), 0)) : 0;
             facts.version = std::to_string(minorNumber) + "." + std::to_string(microNumber);
-            facts.versionNumber = (std::uint32_t(minorNumber & 0xffff) << 8) | std::uint32_t(microNumber & 0xff);
+            facts.versionNumber
+                = (std::uint32_t(minorNumber & 0xffff) << 8) | std::uint32_t(microNumber & 0xff);
         }
         const std::uint32_t count = lilv_plugin_get_num_ports(plugin);
         std::vector<float> minimums(count), maximums(count), defaults(count);
@@ -208,8 +211,8 @@ struct World::Nodes {
         }
         const OwnedNodes required(lilv_plugin_get_required_features(plugin));
         if (required) {
-            LILV_FOREACH (nodes, i, required.value)
-                facts.requiredFeatures.push_back(text(lilv_nodes_get(required.value, i)));
+            LILV_FOREACH(nodes, i, required.value)
+            facts.requiredFeatures.push_back(text(lilv_nodes_get(required.value, i)));
         }
         facts.hasStateInterface = lilv_plugin_has_extension_data(plugin, stateInterface);
         if (const LilvNode* library = lilv_plugin_get_library_uri(plugin)) {
@@ -219,7 +222,8 @@ struct World::Nodes {
             }
         }
         std::error_code error;
-        facts.libraryExists = !facts.libraryPath.empty() && std::filesystem::is_regular_file(facts.libraryPath, error);
+        facts.libraryExists
+            = !facts.libraryPath.empty() && std::filesystem::is_regular_file(facts.libraryPath, error);
         return facts;
     }
 };
@@ -251,7 +255,8 @@ std::vector<World::Entry> World::plugins() const
     std::lock_guard lock(m_mutex);
     std::vector<Entry> entries;
     const LilvPlugins* all = lilv_world_get_all_plugins(m_world);
-    LILV_FOREACH (plugins, i, all) {
+    LILV_FOREACH(plugins, i, all)
+    {
         const LilvPlugin* plugin = lilv_plugins_get(all, i);
         entries.push_back({ plugin, m_nodes->plugin(plugin) });
     }
