@@ -6,7 +6,7 @@ namespace olbrix {
 
 QString AudioUnitDescriptor::formatBadge() const
 {
-    return isV3 ? QStringLiteral("AUv3") : QStringLiteral("AUv2");
+    return componentFormat == EffectFormat::lv2 ? QStringLiteral("LV2") : QStringLiteral("Built-in");
 }
 
 QString AudioUnitDescriptor::componentID(

@@ -21,7 +21,7 @@ struct AudioUnitDescriptor {
     QString version;
     QString componentFormat = EffectFormat::builtin;
 
-    // "AUv3" or "AUv2".
+    // "LV2" for an LV2 plug-in, "Built-in" for a built-in effect.
     QString formatBadge() const;
 
     // The id of the built-in effect with the given codes, in the form of `id`.

@@ -25,9 +25,11 @@ std::vector<std::string> names(const std::vector<AudioUnitDescriptor>& list)
 TEST(AudioUnitDescriptor, BadgeAndComponentID)
 {
     auto d = unit("Gain", "Olbrix");
-    EXPECT_EQ(d.formatBadge(), QStringLiteral("AUv2"));
+    EXPECT_EQ(d.formatBadge(), QStringLiteral("Built-in"));
     d.isV3 = true;
-    EXPECT_EQ(d.formatBadge(), QStringLiteral("AUv3"));
+    EXPECT_EQ(d.formatBadge(), QStringLiteral("Built-in")) << "the badge names the format, not the version";
+    d.componentFormat = EffectFormat::lv2;
+    EXPECT_EQ(d.formatBadge(), QStringLiteral("LV2"));
     EXPECT_EQ(AudioUnitDescriptor::componentID(0x61756678, 0x1F, 0xFFFFFFFF),
         QStringLiteral("61756678:0000001f:ffffffff"));
     EXPECT_NE(d, unit("Gain", "Olbrix"));

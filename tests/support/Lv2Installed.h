@@ -24,12 +24,8 @@ public:
     // The catalogue's descriptor of the installed plug-in with this URI.
     static AudioUnitDescriptor descriptor(const char* uri)
     {
-        const auto wanted = findLv2(installedLv2(), uri);
-        if (!wanted)
-            throw std::runtime_error("LV2 plug-in not installed");
         for (const auto& d : AudioUnitCatalog::installedEffects()) {
-            if (d.name == QString::fromStdString(wanted->name)
-                && d.manufacturer == QString::fromStdString(wanted->manufacturerName))
+            if (d.componentFormat == EffectFormat::lv2 && d.id == QString::fromUtf8(uri))
                 return d;
         }
         throw std::runtime_error("LV2 plug-in not in the catalogue");

@@ -129,10 +129,12 @@ std::vector<Component> ComponentManager::components(const ComponentDescription& 
 std::optional<Component> ComponentManager::component(
     const std::string& format, const std::string& formatID) const
 {
+    scanOnce();
     std::lock_guard lock(m_mutex);
-    for (const auto& [id, component] : m_components) {
-        if (component.format == format && component.formatID == formatID && format != kFormatBuiltin)
-            return component;
+    for (const auto& entry : m_components) {
+        const Component& found = entry.component;
+        if (found.format == format && found.formatID == formatID && format != kFormatBuiltin)
+            return found;
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/au/BuiltInEffects.h"
 #include "platform/au/ComponentManager.h"
+#include "support/Lv2Plugins.h"
 #include "support/au/ControlledComponent.h"
 
 #include <QStringList>
@@ -124,6 +125,38 @@ TEST(AudioUnitCatalog, TheMachineListsTheBuiltInEffects)
         EXPECT_EQ(list[i].isSandboxSafe, expected[i].sandboxSafe);
         EXPECT_EQ(list[i].hasCustomView, expected[i].customView);
     }
+}
+
+// The installed LV2 plug-ins follow the built-in effects, named by their URI, with their makers and
+// the "LV2" badge; every catalogue scan reads them afresh.
+TEST(AudioUnitCatalog, InstalledLv2PluginsAreListedByUriWithTheirMakers)
+{
+    if (test::installedLv2().empty())
+        GTEST_SKIP() << "no LV2 plug-ins installed (scripts/setup.sh installs swh-lv2 and x42-plugins)";
+    au::ComponentManager manager;
+    for (auto& builtIn : au::builtInEffects())
+        manager.add(std::move(builtIn));
+    int scans = 0;
+    auto source = manager.addSource([&scans] {
+        ++scans;
+        return test::installedLv2();
+    });
+    const auto list = AudioUnitCatalog::installedEffects(manager);
+    EXPECT_EQ(list.size(), 7 + test::installedLv2().size());
+    EXPECT_EQ(list.front().formatBadge(), QStringLiteral("Built-in"));
+    const auto amp = std::find_if(list.begin(), list.end(),
+        [](const AudioUnitDescriptor& d) { return d.id == QString::fromUtf8(test::kSwhAmp); });
+    ASSERT_NE(amp, list.end());
+    EXPECT_EQ(amp->componentFormat, EffectFormat::lv2);
+    EXPECT_EQ(amp->formatBadge(), QStringLiteral("LV2"));
+    EXPECT_EQ(amp->name, QStringLiteral("Simple amplifier"));
+    EXPECT_EQ(amp->manufacturer, QStringLiteral("Steve Harris"));
+    EXPECT_EQ(amp->typeLabel, QStringLiteral("Effect"));
+    EXPECT_FALSE(amp->isSandboxSafe);
+    EXPECT_FALSE(amp->hasCustomView);
+
+    EXPECT_EQ(AudioUnitCatalog::installedEffects(manager), list);
+    EXPECT_EQ(scans, 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Installed LV2 plug-ins in Main's chain, heard where a listener hears them: app A's 1 kHz tone at
 // -12 dBFS through Main to the speakers, in virtual time.
+#include "audio/ChainPresetStore.h"
 #include "support/InsertFixture.h"
 #include "support/Lv2Installed.h"
 #include "support/SignalAnalysis.h"
@@ -86,6 +87,11 @@ TEST_F(Lv2InsertsHeard, AnEqBandSavedInAPresetComesBackAfterDetuning)
     EXPECT_NEAR(tuned, -12.0, 0.2);
     chain->savePreset("Notch");
     EXPECT_EQ(chain->statusLine(), "Saved chain 'Notch'.");
+    // The file names the plug-in by its URI, never by the codes derived from it.
+    const ChainPreset saved = ChainPresetStore().load(QStringLiteral("Notch"));
+    ASSERT_EQ(saved.slotList.size(), 1U);
+    EXPECT_EQ(saved.slotList[0].componentFormat, EffectFormat::lv2);
+    EXPECT_EQ(saved.slotList[0].componentID, QString::fromUtf8(kX42EqStereo));
 
     set(eq, "freq1", 250.0F);
     set(eq, "gain1", 6.0F);

@@ -25,12 +25,19 @@ AudioUnitDescriptor effect(int n, const QString& name, const QString& maker, boo
         QStringLiteral("Effect"), v3, sandboxSafe, false, QStringLiteral("1.0") };
 }
 
+// An installed LV2 plug-in: named by its URI, hosted in process.
+AudioUnitDescriptor lv2Effect(const QString& name, const QString& maker)
+{
+    return { QStringLiteral("urn:test:") + name, name, maker, QStringLiteral("Effect"), false, false, false,
+        QStringLiteral("1.0"), EffectFormat::lv2 };
+}
+
 // Twelve effects from three makers; three have "verb" in their name.
 std::vector<AudioUnitDescriptor> twelve()
 {
     return {
         effect(1, QStringLiteral("Plate Verb"), QStringLiteral("Kestrel"), true, true),
-        effect(2, QStringLiteral("Hall Verb"), QStringLiteral("Kestrel"), false, false),
+        lv2Effect(QStringLiteral("Hall Verb"), QStringLiteral("Kestrel")),
         effect(3, QStringLiteral("Spring Verb"), QStringLiteral("Orchard"), false, true),
         effect(4, QStringLiteral("Gain"), QStringLiteral("Orchard"), false, true),
         effect(5, QStringLiteral("Delay"), QStringLiteral("Orchard"), true, true),
@@ -151,12 +158,12 @@ TEST(PluginBrowserView, BadgesShowFormatAndInProcessHosting)
     };
     PluginBrowserRow* plate = find(QStringLiteral("Plate Verb"));
     ASSERT_NE(plate, nullptr);
-    EXPECT_EQ(plate->formatBadge()->text(), QStringLiteral("AUv3"));
+    EXPECT_EQ(plate->formatBadge()->text(), QStringLiteral("Built-in"));
     EXPECT_TRUE(plate->inProcessBadge()->isHidden());
 
     PluginBrowserRow* hall = find(QStringLiteral("Hall Verb"));
     ASSERT_NE(hall, nullptr);
-    EXPECT_EQ(hall->formatBadge()->text(), QStringLiteral("AUv2"));
+    EXPECT_EQ(hall->formatBadge()->text(), QStringLiteral("LV2"));
     EXPECT_FALSE(hall->inProcessBadge()->isHidden());
     EXPECT_EQ(hall->inProcessBadge()->text(), QStringLiteral("in-proc"));
     EXPECT_EQ(hall->inProcessBadge()->tint(), WidgetStyle::orange);

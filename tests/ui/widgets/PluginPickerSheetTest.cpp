@@ -18,9 +18,13 @@
 namespace olbrix::test {
 namespace {
 
-AudioUnitDescriptor effect(const QString& name, const QString& maker, bool v3)
+// A built-in effect, or (`lv2`) an installed LV2 plug-in named by a URI.
+AudioUnitDescriptor effect(const QString& name, const QString& maker, bool lv2)
 {
-    return AudioUnitDescriptor { QStringLiteral("aufx:") + name, name, maker, QStringLiteral("Effect"), v3,
+    if (lv2)
+        return AudioUnitDescriptor { QStringLiteral("urn:test:") + name, name, maker, QStringLiteral("Effect"),
+            false, false, false, QStringLiteral("1.0"), EffectFormat::lv2 };
+    return AudioUnitDescriptor { QStringLiteral("aufx:") + name, name, maker, QStringLiteral("Effect"), false,
         true, false, QStringLiteral("1.0") };
 }
 
@@ -49,10 +53,10 @@ protected:
     PickerSheet()
     {
         auto owned = std::make_unique<FakeCatalog>(std::vector<AudioUnitDescriptor> {
-            effect(QStringLiteral("Reverb"), QStringLiteral("Pellory"), true),
-            effect(QStringLiteral("Delay"), QStringLiteral("Ossel"), false),
-            effect(QStringLiteral("Chorus"), QStringLiteral("Pellory"), false),
-            effect(QStringLiteral("Limiter"), QStringLiteral("Ossel"), true),
+            effect(QStringLiteral("Reverb"), QStringLiteral("Pellory"), false),
+            effect(QStringLiteral("Delay"), QStringLiteral("Ossel"), true),
+            effect(QStringLiteral("Chorus"), QStringLiteral("Pellory"), true),
+            effect(QStringLiteral("Limiter"), QStringLiteral("Ossel"), false),
         });
         catalog = owned.get();
         sheet = std::make_unique<PluginPickerSheet>(
@@ -99,12 +103,12 @@ TEST_F(PickerSheet, ShowsScanningUntilTheCatalogueArrives)
     QWidget* row = sheet->list()->itemWidget(sheet->list()->item(3));
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("name"))->text(), QStringLiteral("Reverb"));
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("maker"))->text(), QStringLiteral("Pellory"));
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("badge"))->text(), QStringLiteral("AUv3"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("badge"))->text(), QStringLiteral("Built-in"));
     EXPECT_EQ(sheet->list()
                   ->itemWidget(sheet->list()->item(0))
                   ->findChild<QLabel*>(QStringLiteral("badge"))
                   ->text(),
-        QStringLiteral("AUv2"));
+        QStringLiteral("LV2"));
 }
 
 TEST_F(PickerSheet, SearchAndMakerNarrowTheList)

@@ -7,7 +7,11 @@
 
 namespace au::lv2 {
 
-// An installed plug-in is known by its URI; the component surface also wants three codes. They are
+// The component format of installed LV2 plug-ins; within it a plug-in is named by its URI.
+inline constexpr const char* kFormat = "lv2";
+
+// An installed plug-in is known by its URI (format "lv2", id the URI); the component surface
+// also wants three codes. They are
 // derived from the URI, never stored: type 'aufx', and the 64-bit FNV-1a hash of the URI's UTF-8
 // bytes split into subtype (upper half) and manufacturer (lower half). The hash never changes, so
 // the codes are the same in every run and on every machine.

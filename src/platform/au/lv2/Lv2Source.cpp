@@ -21,6 +21,8 @@ Component component(std::shared_ptr<const Plugin> plugin, const oslog::Logger& l
         false,
         false,
         {},
+        kFormat,
+        facts.uri,
     };
     made.instantiator = [plugin = std::move(plugin), logger](const AudioUnit::Completion& completion) {
         std::shared_ptr<Unit> unit;
