@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace au::test {
 namespace {
 
@@ -144,15 +146,62 @@ TEST_F(Lv2Unit, TheFullStateHoldsTheUriEveryControlInputAndThePluginsOwnProperti
     ASSERT_NE(amp, nullptr);
     EXPECT_FALSE(amp->fullState()->contains("properties"));
 
-    // Another plug-in's state, or one without a URI, changes nothing.
-    set(*amp, "gain", -3.0F);
-    PropertyDictionary foreign = *state;
-    foreign.insert_or_assign(
-        "parameters", PropertyValue(PropertyDictionary { { "gain", PropertyValue(12.0) } }));
-    amp->setFullState(foreign);
-    foreign.erase("uri");
-    amp->setFullState(foreign);
-    EXPECT_FLOAT_EQ(amp->parameterTree().parameter(std::string_view("gain"))->value(), -3.0F);
+}
+
+// A state is restored whole or not at all: a refused one names its reason and changes nothing.
+TEST_F(Lv2Unit, AStateThatCannotComeBackWholeIsRefusedAndChangesNothing)
+{
+    auto eq = makeLv2(kX42EqStereo);
+    ASSERT_NE(eq, nullptr);
+    set(*eq, "gain1", -3.0F);
+    prepare(*eq); // so that its own properties are in the state too
+    const auto before = *eq->fullState();
+    const auto with = [&before](const char* key, std::optional<PropertyValue> value) {
+        auto state = before;
+        if (value)
+            state.insert_or_assign(key, std::move(*value));
+        else
+            state.erase(key);
+        return state;
+    };
+    const auto parameters = [](PropertyValue bad) {
+        return PropertyValue(PropertyDictionary { { "gain1", PropertyValue(9.0) }, { "freq1", std::move(bad) } });
+    };
+    const struct {
+        const char* what;
+        PropertyDictionary state;
+        std::string reason;
+    } refused[] = {
+        { "another plug-in's", *makeLv2(kSwhAmp)->fullState(), "the state belongs to another effect" },
+        { "no URI", with("uri", std::nullopt), "the state belongs to another effect" },
+        { "no parameters", with("parameters", std::nullopt), "the state holds no parameters" },
+        { "parameters as a list", with("parameters", PropertyValue(PropertyArray {})),
+            "the state's parameters are no dictionary" },
+        { "a value not a number", with("parameters", parameters(PropertyValue("loud"))),
+            "the parameter \u201cfreq1\u201d is not a number" },
+        { "a value not finite", with("parameters", parameters(PropertyValue(std::nan("")))),
+            "the parameter \u201cfreq1\u201d is not a number" },
+        { "its own state unreadable", with("properties", PropertyValue("not a saved state")),
+            "the plug-in's own state does not read" },
+        { "its own state no text", with("properties", PropertyValue(1.0)),
+            "the plug-in's own state does not read" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        try {
+            eq->setFullState(c.state);
+            ADD_FAILURE() << "applied";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), kErrorStateNotApplied);
+            EXPECT_EQ(error.description(), c.reason);
+        }
+        EXPECT_EQ(eq->fullState(), before);
+    }
+
+    auto later = with("parameters",
+        PropertyValue(PropertyDictionary { { "gain1", PropertyValue(-3.0) }, { "no such control", PropertyValue(1.0) } }));
+    eq->setFullState(later);
+    EXPECT_EQ(eq->fullState(), before) << "a later version's control is ignored";
 }
 
 TEST_F(Lv2Unit, ALimiterReportsItsLatencyAtTheRenderRate)

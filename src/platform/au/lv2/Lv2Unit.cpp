@@ -186,6 +186,16 @@ std::optional<std::string> Unit::saveProperties() const
     return saved;
 }
 
+bool Unit::readableProperties(const std::string& text) const
+{
+    std::lock_guard lock(m_plugin->world->mutex());
+    LilvState* state
+        = lilv_state_new_from_string(m_plugin->world->lilv(), UridMap::shared().mapFeature(), text.c_str());
+    const bool read = state != nullptr;
+    lilv_state_free(state);
+    return read;
+}
+
 void Unit::restoreProperties(const std::string& text, Instance& instance) const
 {
     std::lock_guard lock(m_plugin->world->mutex());
@@ -213,22 +223,36 @@ std::optional<PropertyDictionary> Unit::fullState() const
 
 void Unit::setFullState(const PropertyDictionary& state)
 {
+    const auto refuse = [](const std::string& reason) { throw Error(kErrorStateNotApplied, reason); };
     const auto uri = state.find("uri");
     const auto* text = uri == state.end() ? nullptr : uri->second.as<std::string>();
     if (!text || *text != facts().uri)
-        return;
-    if (const auto found = state.find("parameters"); found != state.end()) {
-        if (const auto* values = found->second.as<PropertyDictionary>()) {
-            for (const auto& [symbol, value] : *values) {
-                auto* parameter = m_parameters.parameter(std::string_view(symbol));
-                const auto number = value.number();
-                if (parameter && number && std::isfinite(*number))
-                    parameter->setValue(float(*number));
-            }
-        }
+        refuse("the state belongs to another effect");
+    const auto found = state.find("parameters");
+    if (found == state.end())
+        refuse("the state holds no parameters");
+    const auto* values = found->second.as<PropertyDictionary>();
+    if (!values)
+        refuse("the state's parameters are no dictionary");
+    // Everything is checked before anything changes: a state is restored whole or not at all.
+    std::vector<std::pair<Parameter*, float>> settings;
+    for (const auto& [symbol, value] : *values) {
+        auto* parameter = m_parameters.parameter(std::string_view(symbol));
+        if (!parameter)
+            continue; // a control of another version of the plug-in
+        const auto number = value.number();
+        if (!number || !std::isfinite(*number))
+            refuse("the parameter \u201c" + symbol + "\u201d is not a number");
+        settings.emplace_back(parameter, float(*number));
     }
-    const auto properties = state.find("properties");
-    const auto* propertiesText = properties == state.end() ? nullptr : properties->second.as<std::string>();
+    const std::string* propertiesText = nullptr;
+    if (const auto properties = state.find("properties"); properties != state.end()) {
+        propertiesText = properties->second.as<std::string>();
+        if (!propertiesText || (facts().hasStateInterface && !readableProperties(*propertiesText)))
+            refuse("the plug-in's own state does not read");
+    }
+    for (const auto& [parameter, value] : settings)
+        parameter->setValue(value);
     if (!propertiesText || !facts().hasStateInterface)
         return;
     const Hold hold(m_controlBusy);

@@ -61,6 +61,8 @@ private:
     // Control side. lilv's state text of the plug-in's own properties, from the first instance.
     std::optional<std::string> saveProperties() const;
     void restoreProperties(const std::string& text, Instance& instance) const;
+    // Whether lilv reads `text` as a saved state of this plug-in's properties.
+    bool readableProperties(const std::string& text) const;
     void measureLatency(std::uint32_t maximumFrames);
 
     std::shared_ptr<const Plugin> m_plugin;
