@@ -1,6 +1,7 @@
 #include "RoutingFixture.h"
 #include "audio/AudioUnitCatalog.h"
 #include "support/au/ControlledComponent.h"
+#include "ui/widgets/PluginPickerSheet.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
