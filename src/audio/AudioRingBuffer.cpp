@@ -1,5 +1,7 @@
 #include "audio/AudioRingBuffer.h"
 
+#include "platform/realtime/Section.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,7 @@ AudioRingBuffer::~AudioRingBuffer()
 
 int64_t AudioRingBuffer::write(const float* samples, int64_t frames)
 {
+    const realtime::Section section("ring write");
     if (frames < 1)
         return 0;
     if (frames > largestBlock_.load(std::memory_order_relaxed))
@@ -104,6 +107,7 @@ bool AudioRingBuffer::latestStamp(Stamp& into) const
 
 int64_t AudioRingBuffer::read(float* into, int64_t frames)
 {
+    const realtime::Section section("ring read");
     if (frames < 1)
         return 0;
     const int64_t consumed = consumed_.load(std::memory_order_relaxed);

@@ -8,7 +8,6 @@
 #include "platform/engine/IOUnit.h"
 #include "platform/engine/InputNode.h"
 
-#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -94,11 +93,16 @@ void DeviceInputSession::activate()
     const auto target = engine::AudioFormat::standard(m_targetSampleRate, channels);
     if (!target)
         throw SessionError::formatUnavailable();
-    std::shared_ptr<engine::AudioConverter> converter = engine::AudioConverter::make(*inputFormat, *target);
+    std::unique_ptr<engine::AudioConverter> converter = engine::AudioConverter::make(*inputFormat, *target);
     if (!converter)
         throw SessionError::converterUnavailable();
-    m_convertFormat = target;
-    m_converter = converter;
+    const std::uint32_t capacity = outputCapacity(m_targetSampleRate, inputRate, kTapBufferFrames);
+    std::unique_ptr<engine::PCMBuffer> converted = engine::PCMBuffer::make(*target, capacity);
+    if (!converted || !converter->prepare(kTapBufferFrames))
+        throw SessionError::converterUnavailable();
+    m_converter = std::move(converter);
+    m_converted = std::move(converted);
+    m_stereo.assign(std::size_t(capacity) * 2, 0.0f);
     log(QStringLiteral("converting to %1 Hz, %2 ch → stereo ring")
             .arg(decimalText(m_targetSampleRate))
             .arg(channels));
@@ -132,28 +136,24 @@ void DeviceInputSession::invalidate()
 void DeviceInputSession::dropConversion()
 {
     m_converter.reset();
-    m_convertFormat.reset();
+    m_converted.reset();
+    m_stereo = {};
 }
 
 float DeviceInputSession::consumePeak()
 {
-    return std::bit_cast<float>(m_peakBits.exchange(0, std::memory_order_relaxed));
+    return m_peak.take();
 }
 
 // Input tap thread.
 void DeviceInputSession::process(const engine::PCMBuffer& buffer)
 {
-    const std::shared_ptr<engine::AudioConverter> converter = m_converter;
-    const std::optional<engine::AudioFormat> format = m_convertFormat;
-    if (!converter || !format)
+    engine::AudioConverter* converter = m_converter.get();
+    engine::PCMBuffer* output = m_converted.get();
+    if (!converter || !output)
         return;
     m_callbacks.fetch_add(1, std::memory_order_relaxed);
 
-    const std::uint32_t capacity
-        = outputCapacity(m_targetSampleRate, buffer.format().sampleRate(), buffer.frameLength());
-    auto output = engine::PCMBuffer::make(*format, capacity);
-    if (!output)
-        return;
     bool offered = false;
     const auto status = converter->convert(*output,
         [&](std::uint32_t, engine::AudioConverter::InputStatus& inputStatus) -> const engine::PCMBuffer* {
@@ -170,18 +170,16 @@ void DeviceInputSession::process(const engine::PCMBuffer& buffer)
         return;
 
     const std::uint32_t frames = output->frameLength();
-    std::vector<std::vector<float>> planar { std::vector<float>(planes[0], planes[0] + frames) };
-    if (format->channelCount() >= 2)
-        planar.emplace_back(planes[1], planes[1] + frames);
-    const std::vector<float> stereo = ChannelMapping::toStereoInterleaved(planar);
+    float* stereo = m_stereo.data();
+    ChannelMapping::interleaveStereo(
+        planes[0], output->format().channelCount() >= 2 ? planes[1] : nullptr, frames, stereo);
 
     float peak = 0.0f;
-    for (float sample : stereo)
-        peak = std::max(peak, std::fabs(sample));
-    if (peak > std::bit_cast<float>(m_peakBits.load(std::memory_order_relaxed)))
-        m_peakBits.store(std::bit_cast<std::uint32_t>(peak), std::memory_order_relaxed);
+    for (std::size_t i = 0; i < std::size_t(frames) * 2; ++i)
+        peak = std::max(peak, std::fabs(stereo[i]));
+    m_peak.raise(peak);
 
-    const std::int64_t accepted = m_ring->write(stereo.data(), std::int64_t(frames));
+    const std::int64_t accepted = m_ring->write(stereo, std::int64_t(frames));
     m_framesToRing.fetch_add(std::uint64_t(std::max<std::int64_t>(accepted, 0)), std::memory_order_relaxed);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioSink.h"
+#include "audio/PeakCell.h"
 #include "core/Error.h"
 #include "platform/engine/AudioConverter.h"
 #include "platform/engine/Engine.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace olbrix {
 
@@ -76,7 +78,7 @@ public:
     const std::shared_ptr<AudioSink>& ring() const { return m_ring; }
     double targetSampleRate() const { return m_targetSampleRate; }
 
-    // Frames the converter's output buffer holds for one input buffer (what it allocates per block).
+    // Frames the converter's output buffer holds for one input buffer.
     static std::uint32_t outputCapacity(double targetRate, double inputRate, std::uint32_t inputFrames);
 
 private:
@@ -90,14 +92,16 @@ private:
     QStringList m_trace;
     oslog::Logger m_logger;
     engine::Engine m_engine;
-    // Set before the tap is installed and dropped after it is removed (which waits for the tap
-    // thread), so the tap thread never sees them change under it.
-    std::shared_ptr<engine::AudioConverter> m_converter;
-    std::optional<engine::AudioFormat> m_convertFormat;
+    // Made before the tap is installed and dropped after it is removed (which waits for the tap
+    // thread), so the tap thread never sees them change under it; sized for one tap block, so the
+    // tap thread allocates nothing.
+    std::unique_ptr<engine::AudioConverter> m_converter;
+    std::unique_ptr<engine::PCMBuffer> m_converted;
+    std::vector<float> m_stereo;
     bool m_isRunning = false;
     std::atomic<std::uint64_t> m_callbacks { 0 };
     std::atomic<std::uint64_t> m_framesToRing { 0 };
-    std::atomic<std::uint32_t> m_peakBits { 0 };
+    PeakCell m_peak;
 };
 
 } // namespace olbrix

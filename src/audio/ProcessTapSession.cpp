@@ -1,12 +1,13 @@
 #include "audio/ProcessTapSession.h"
 
 #include "audio/CoreAudioProperty.h"
+#include "audio/PeakCell.h"
 #include "core/AggregateStreamSelection.h"
 #include "core/AppIdentity.h"
+#include "platform/realtime/Section.h"
 
 #include <array>
 #include <atomic>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -79,11 +80,12 @@ struct ProcessTapSession::IOContext {
     std::atomic<std::uint64_t> callbacks { 0 };
     std::atomic<std::uint64_t> framesToRing { 0 };
     std::atomic<std::uint64_t> layoutMisses { 0 };
-    std::array<std::atomic<std::uint32_t>, kPeakCells> peakBits {};
+    std::array<PeakCell, kPeakCells> peaks {};
 
-    // The tap's I/O queue. No allocation, no lock beyond the sink's own try-lock.
+    // The tap's I/O queue. No allocation, no lock.
     void cycle(const hal::AudioBufferList* input, const std::optional<BlockTime>& time)
     {
+        const realtime::Section section("tap block");
         callbacks.fetch_add(1, std::memory_order_relaxed);
         const std::uint32_t buffers = input ? input->mNumberBuffers : 0;
         for (std::uint32_t i = 0; i < buffers && i < kPeakCells; ++i)
@@ -111,9 +113,7 @@ struct ProcessTapSession::IOContext {
         float peak = 0.0f;
         for (std::uint32_t i = 0; i < buffer.mDataByteSize / sizeof(float); ++i)
             peak = std::max(peak, std::fabs(samples[i]));
-        const auto stored = std::bit_cast<float>(peakBits[cell].load(std::memory_order_relaxed));
-        if (peak > stored)
-            peakBits[cell].store(std::bit_cast<std::uint32_t>(peak), std::memory_order_relaxed);
+        peaks[cell].raise(peak);
     }
 };
 
@@ -393,10 +393,9 @@ ProcessTapSession::IOStats ProcessTapSession::consumeStats()
     }
     auto& context = *ioContext_;
     for (std::size_t cell = 0; cell < kPeakCells; ++cell) {
-        const auto bits = context.peakBits[cell].load(std::memory_order_relaxed);
-        context.peakBits[cell].store(0, std::memory_order_relaxed);
-        if (bits != 0 || int(cell) <= context.selectedIndex)
-            stats.bufferPeaks.push_back(std::bit_cast<float>(bits));
+        const float peak = context.peaks[cell].take();
+        if (peak != 0.0f || int(cell) <= context.selectedIndex)
+            stats.bufferPeaks.push_back(peak);
     }
     stats.callbacks = context.callbacks.exchange(0, std::memory_order_relaxed);
     stats.framesToRing = context.framesToRing.exchange(0, std::memory_order_relaxed);

@@ -1,39 +1,54 @@
 #include "audio/SignalSplitter.h"
 
+#include "platform/realtime/Section.h"
+
+#include <thread>
 #include <utility>
 
 namespace olbrix {
 
 SignalSplitter::SignalSplitter(Rings destinations)
-    : destinations_(std::move(destinations))
+    : list_(std::make_unique<const Rings>(std::move(destinations)))
+    , current_(list_.get())
 {
 }
 
+SignalSplitter::~SignalSplitter() = default;
+
 void SignalSplitter::setDestinations(Rings destinations)
 {
-    {
-        std::lock_guard guard(lock_);
-        destinations_.swap(destinations);
-    }
-    // `destinations` now holds the old list; it is freed here, outside the lock.
+    std::unique_ptr<const Rings> old = std::exchange(list_, std::make_unique<const Rings>(std::move(destinations)));
+    current_.store(list_.get(), std::memory_order_seq_cst);
+    // A write that took the old list before the swap finishes its block first. Seen after the
+    // swap, the old pointer means exactly that write: a later one finds the new list.
+    while (inUse_.load(std::memory_order_seq_cst) == old.get())
+        std::this_thread::yield();
 }
 
 int64_t SignalSplitter::destinationCount() const
 {
-    std::lock_guard guard(lock_);
-    return static_cast<int64_t>(destinations_.size());
+    return static_cast<int64_t>(list_->size());
 }
 
 template <typename Write> int64_t SignalSplitter::writeEach(int64_t frames, const Write& write)
 {
-    std::unique_lock guard(lock_, std::try_to_lock);
-    if (!guard.owns_lock())
-        return 0;
+    const realtime::Section section("splitter write");
+    // Announce the list before reading it, then check it is still current: the control side
+    // frees a list only when no write announced it.
+    const Rings* rings = current_.load(std::memory_order_seq_cst);
+    for (;;) {
+        inUse_.store(rings, std::memory_order_seq_cst);
+        const Rings* again = current_.load(std::memory_order_seq_cst);
+        if (again == rings)
+            break;
+        rings = again;
+    }
     int64_t taken = 0;
-    for (const auto& ring : destinations_) {
+    for (const auto& ring : *rings) {
         if (frames >= 1 && write(*ring) > 0)
             ++taken;
     }
+    inUse_.store(nullptr, std::memory_order_seq_cst);
     return taken;
 }
 

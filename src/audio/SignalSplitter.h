@@ -3,30 +3,34 @@
 #include "audio/AudioRingBuffer.h"
 #include "audio/AudioSink.h"
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace olbrix {
 
 // The sink a mix gives one source: copies every block into one ring per routed destination.
-// The control side replaces the ring list as a whole; the audio side only try-locks and drops the
-// block while a replacement is under way.
+// The control side replaces the ring list as a whole: it publishes the new list with one atomic
+// swap, waits for a write still reading the old one (one block at most) and frees the old list
+// itself, so the audio side never locks, never waits and never frees.
 class SignalSplitter final : public AudioSink {
 public:
     using Rings = std::vector<std::shared_ptr<AudioRingBuffer>>;
 
     // Control side.
     explicit SignalSplitter(Rings destinations = {});
+    ~SignalSplitter() override;
+    SignalSplitter(const SignalSplitter&) = delete;
+    SignalSplitter& operator=(const SignalSplitter&) = delete;
 
-    // Main thread. Waits for the lock; the old list is released here, never on the audio thread.
+    // Main thread. Returns once no write uses the old list; the old list is released here.
     void setDestinations(Rings destinations);
 
-    // Main thread. Waits for the lock.
+    // Main thread.
     int64_t destinationCount() const;
 
-    // Producer (capture) thread. Returns the number of rings that took at least one frame, 0 when
-    // the list is being replaced at that moment.
+    // Producer (capture) thread, one at a time. Returns the number of rings that took at least
+    // one frame.
     int64_t write(const float* samples, int64_t frames) override;
     // The same, passing the block's capture time on to every ring.
     int64_t write(const float* samples, int64_t frames, const BlockTime& time) override;
@@ -34,10 +38,11 @@ public:
 private:
     template <typename Write> int64_t writeEach(int64_t frames, const Write& write);
 
-    friend class SignalSplitterTestPeer;
-
-    Rings destinations_;
-    mutable std::mutex lock_;
+    // Owned by the control side; the producer reads the one `current_` points at.
+    std::unique_ptr<const Rings> list_;
+    std::atomic<const Rings*> current_;
+    // The list the producer is reading, if any.
+    std::atomic<const Rings*> inUse_ { nullptr };
 };
 
 } // namespace olbrix

@@ -4,6 +4,16 @@
 
 namespace olbrix::ChannelMapping {
 
+void interleaveStereo(const float* left, const float* right, std::size_t frames, float* into)
+{
+    if (!right)
+        right = left;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        into[2 * frame] = left[frame];
+        into[2 * frame + 1] = right[frame];
+    }
+}
+
 std::vector<float> toStereoInterleaved(const std::vector<std::vector<float>>& planar)
 {
     if (planar.empty() || planar.front().empty())

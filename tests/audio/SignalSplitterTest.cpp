@@ -67,44 +67,37 @@ TEST(SignalSplitter, SetDestinationsReplacesTheWholeList)
     EXPECT_EQ(b->fillLevelFrames(), 4);
 }
 
-namespace olbrix {
-// Holds the splitter's lock the way setDestinations() does while it swaps the list.
-class SignalSplitterTestPeer {
-public:
-    static std::mutex& lock(SignalSplitter& splitter) { return splitter.lock_; }
-};
-} // namespace olbrix
-using olbrix::SignalSplitterTestPeer;
-
-TEST(SignalSplitter, DropsTheBlockForEveryRingWhileTheListIsBeingReplaced)
+TEST(SignalSplitter, TheOldListIsReleasedByTheCallThatReplacedIt)
 {
     auto a = ring(8);
-    auto b = ring(8);
-    SignalSplitter splitter({ a, b });
-    {
-        std::lock_guard held(SignalSplitterTestPeer::lock(splitter));
-        EXPECT_EQ(splitter.write(kBlock.data(), 4), 0);
-    }
-    EXPECT_EQ(a->fillLevelFrames(), 0);
-    EXPECT_EQ(b->fillLevelFrames(), 0);
-    EXPECT_EQ(splitter.write(kBlock.data(), 4), 2);
+    std::weak_ptr<AudioRingBuffer> old = a;
+    SignalSplitter splitter({ std::move(a) });
+    ASSERT_EQ(splitter.write(kBlock.data(), 4), 1);
+    splitter.setDestinations({ ring(8) });
+    EXPECT_TRUE(old.expired());
 }
 
-TEST(SignalSplitter, ReplacingTheListWhileAProducerWritesLosesOnlyWholeBlocks)
+TEST(SignalSplitter, ReplacingTheListWhileAProducerWritesLosesNoBlock)
 {
     auto a = ring(1 << 16);
+    auto b = ring(1 << 16);
     SignalSplitter splitter({ a });
     std::atomic<bool> stop { false };
+    std::atomic<int64_t> writes { 0 };
     std::atomic<int64_t> accepted { 0 };
     std::thread producer([&] {
-        while (!stop) {
+        // Never more blocks than one ring holds, whichever ring they go to.
+        while (!stop && writes < (int64_t(1) << 14)) {
             accepted += splitter.write(kBlock.data(), 4);
+            ++writes;
         }
     });
     for (int i = 0; i < 2000; ++i)
-        splitter.setDestinations({ a });
+        splitter.setDestinations({ i % 2 ? a : b });
     stop = true;
     producer.join();
-    // Capacity is a multiple of the block, so every accepted block landed whole and nothing else did.
-    EXPECT_EQ(a->fillLevelFrames(), accepted * 4);
+    // Every block landed whole in exactly one of the two rings, and none was dropped while the
+    // list changed.
+    EXPECT_EQ(accepted.load(), writes.load());
+    EXPECT_EQ(a->fillLevelFrames() + b->fillLevelFrames(), writes * 4);
 }

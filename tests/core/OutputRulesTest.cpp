@@ -87,3 +87,14 @@ TEST(ChannelMapping, ToStereoInterleaved)
     for (const auto& [planar, expected] : cases)
         EXPECT_EQ(ChannelMapping::toStereoInterleaved(planar), expected);
 }
+
+TEST(ChannelMapping, InterleaveStereoInPlaceOfTheCaller)
+{
+    const std::vector<float> left { 1, 2, 3 };
+    const std::vector<float> right { 4, 5, 6 };
+    std::vector<float> into(6, -1.0f);
+    ChannelMapping::interleaveStereo(left.data(), right.data(), 3, into.data());
+    EXPECT_EQ(into, (std::vector<float> { 1, 4, 2, 5, 3, 6 }));
+    ChannelMapping::interleaveStereo(left.data(), nullptr, 2, into.data());
+    EXPECT_EQ(into, (std::vector<float> { 1, 1, 2, 2, 3, 6 })); // mono to both sides, the rest untouched
+}

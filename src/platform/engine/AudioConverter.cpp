@@ -7,8 +7,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <array>
 #include <cmath>
-#include <vector>
 
 namespace engine {
 
@@ -30,14 +30,17 @@ AVSampleFormat sampleFormat(const AudioFormat& format)
     return AV_SAMPLE_FMT_NONE;
 }
 
+using Planes = std::array<std::uint8_t*, AudioFormat::kMaxChannels>;
+
 // Pointers to each plane of a buffer, advanced by `offset` frames.
-void planes(const PCMBuffer& buffer, std::uint32_t offset, std::vector<std::uint8_t*>& out)
+Planes planes(const PCMBuffer& buffer, std::uint32_t offset)
 {
     const auto& list = buffer.audioBufferList();
     const std::uint32_t bytesPerFrame = buffer.format().bytesPerFrame();
-    out.clear();
-    for (std::uint32_t b = 0; b < list.numberBuffers; ++b)
-        out.push_back(static_cast<std::uint8_t*>(list.buffers[b].data) + std::size_t(offset) * bytesPerFrame);
+    Planes out {};
+    for (std::uint32_t b = 0; b < list.numberBuffers && b < out.size(); ++b)
+        out[b] = static_cast<std::uint8_t*>(list.buffers[b].data) + std::size_t(offset) * bytesPerFrame;
+    return out;
 }
 
 } // namespace
@@ -73,6 +76,32 @@ AudioConverter::~AudioConverter()
     swr_free(&context_);
 }
 
+bool AudioConverter::prepare(std::uint32_t maximumInputFrames)
+{
+    // The resampler sizes its buffers on first use and keeps them. Silence of the largest block
+    // makes them; dropping what it still holds of that silence leaves the stream where a fresh
+    // one starts. A drop is carried out by the next call, which buffers a whole block for it:
+    // the second round makes that buffer too, and leaves the same drop pending.
+    const auto silence = PCMBuffer::make(from_, maximumInputFrames);
+    const auto frames = std::uint32_t(std::ceil(maximumInputFrames * to_.sampleRate() / from_.sampleRate())) + 64;
+    const auto output = PCMBuffer::make(to_, frames);
+    if (!silence || !output)
+        return false;
+    silence->setFrameLength(maximumInputFrames);
+    const Planes in = planes(*silence, 0);
+    Planes out = planes(*output, 0);
+    for (int round = 0; round < 2; ++round) {
+        if (swr_convert(context_, out.data(), int(frames), const_cast<const std::uint8_t**>(in.data()),
+                int(maximumInputFrames))
+            < 0)
+            return false;
+        const std::int64_t held = swr_get_delay(context_, std::lround(to_.sampleRate()));
+        if (held > 0 && swr_drop_output(context_, int(held)) < 0)
+            return false;
+    }
+    return true;
+}
+
 void AudioConverter::reset()
 {
     swr_close(context_);
@@ -84,11 +113,9 @@ AudioConverter::OutputStatus AudioConverter::convert(PCMBuffer& output, const In
     if (!(output.format() == to_))
         return OutputStatus::Error;
     const std::uint32_t capacity = output.frameCapacity();
-    std::vector<std::uint8_t*> outPlanes;
-    std::vector<std::uint8_t*> inPlanes;
     std::uint32_t produced = 0;
     auto drain = [&](const std::uint8_t** in, int inFrames) -> bool {
-        planes(output, produced, outPlanes);
+        Planes outPlanes = planes(output, produced);
         const int n = swr_convert(context_, outPlanes.data(), int(capacity - produced), in, inFrames);
         if (n < 0)
             return false;
@@ -118,7 +145,7 @@ AudioConverter::OutputStatus AudioConverter::convert(PCMBuffer& output, const In
         }
         if (!block || !(block->format() == from_))
             return OutputStatus::Error;
-        planes(*block, 0, inPlanes);
+        Planes inPlanes = planes(*block, 0);
         if (!drain(const_cast<const std::uint8_t**>(inPlanes.data()), int(block->frameLength())))
             return OutputStatus::Error;
     }

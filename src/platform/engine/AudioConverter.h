@@ -34,7 +34,14 @@ public:
     // asking `input` as often as needed; sets its frameLength. HaveData when it filled the
     // buffer, InputRanDry when input said NoDataNow first, EndOfStream after a flush, Error for
     // a wrong buffer or a failure of the resampler.
+    // Allocates nothing once prepared for the input's block size (a render or tap thread may
+    // call it then).
     OutputStatus convert(PCMBuffer& output, const InputBlock& input);
+    // Control side, before the stream starts: readies the converter for input blocks of up to
+    // `maximumInputFrames`, so that convert allocates nothing after. The stream starts as a new
+    // one would, but for the resampler's ringing at the edge from silence. False when the
+    // resampler fails.
+    bool prepare(std::uint32_t maximumInputFrames);
     // Forgets the stream's state (buffered samples and filter history).
     void reset();
 

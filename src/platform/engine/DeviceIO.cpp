@@ -1,5 +1,7 @@
 #include "platform/engine/DeviceIO.h"
 
+#include "platform/realtime/Section.h"
+
 #include "platform/dispatch/Queue.h"
 #include "platform/engine/IOUnit.h"
 #include "platform/hal/Hal.h"
@@ -137,6 +139,7 @@ std::int32_t IOProc::start(std::uint32_t deviceID, Callback callback)
     hal::IOProcID id = nullptr;
     auto block = [target](const hal::AudioTimeStamp* now, const hal::AudioBufferList* input,
                      const hal::AudioTimeStamp*, hal::AudioBufferList* output, const hal::AudioTimeStamp*) {
+        const realtime::Section section("device I/O block");
         const std::uint32_t frames = output && output->mNumberBuffers ? framesOf(output) : framesOf(input);
         const std::uint64_t hostTime = now ? now->mHostTime : kNoHostTime;
         if (input && output) {

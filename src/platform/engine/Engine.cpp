@@ -6,6 +6,7 @@
 #include "platform/engine/OutputNode.h"
 #include "platform/engine/RateBridge.h"
 #include "platform/engine/RenderPlan.h"
+#include "platform/realtime/Section.h"
 
 #include <algorithm>
 #include <cstring>
@@ -334,6 +335,7 @@ float* const* pullGraph(void* context, std::uint32_t frames)
 
 void Engine::renderCycle(std::uint32_t frames, AudioBufferList& output, std::uint64_t hostTime)
 {
+    const realtime::Section section("engine render");
     cycleHostTime_.store(hostTime, std::memory_order_relaxed);
     RenderPlan* plan = acquirePlan();
     const bool empty = !plan || plan->steps.empty();

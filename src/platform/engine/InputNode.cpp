@@ -2,6 +2,7 @@
 
 #include "platform/engine/EngineError.h"
 #include "platform/engine/RenderPlan.h"
+#include "platform/realtime/Section.h"
 
 #include <bit>
 #include <chrono>
@@ -88,6 +89,7 @@ struct InputNode::Tap {
                 }
                 consumed.store(r + bufferSize, std::memory_order_release);
                 buffer->setFrameLength(bufferSize);
+                const realtime::Section section("input block");
                 block(*buffer, sampleTime);
                 sampleTime += bufferSize;
             }

@@ -32,9 +32,11 @@ RateBridge::RateBridge(double graphRate, double deviceRate, std::uint32_t channe
     warmUp();
 }
 
-// One block of silence through the resampler here, on the main thread, so that its working
-// buffers are allocated before the render thread first calls it. The output is taken whole,
-// so nothing but a history of zeros stays behind.
+// Silence through the resampler here, on the main thread, so that its working buffers are
+// allocated before the render thread first calls it: one block with room for all its output,
+// then one with almost no room, which makes the resampler keep the block in its input buffer
+// (a render pass may leave it a backlog), then that backlog drained. Every output is taken
+// whole, so nothing but a history of zeros stays behind.
 void RateBridge::warmUp()
 {
     if (!context_)
@@ -47,6 +49,10 @@ void RateBridge::warmUp()
         cursor_[c] = reinterpret_cast<std::uint8_t*>(sink.data() + std::size_t(c) * outFrames);
     }
     swr_convert(context_, cursor_.data(), int(outFrames), input_.data(), int(capacity_));
+    swr_convert(context_, cursor_.data(), 1, input_.data(), int(capacity_));
+    const std::uint8_t* none[64] = {};
+    while (swr_convert(context_, cursor_.data(), int(outFrames), none, 0) > 0) {
+    }
 }
 
 RateBridge::~RateBridge()

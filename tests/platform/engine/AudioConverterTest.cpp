@@ -1,4 +1,5 @@
 #include "platform/engine/AudioConverter.h"
+#include "platform/realtime/Section.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -100,4 +101,54 @@ TEST(AudioConverter, InputThatRunsDryEndsTheCallWithWhatWasMade)
                   }),
         AudioConverter::OutputStatus::InputRanDry);
     EXPECT_EQ(output->frameLength(), 0u);
+}
+
+TEST(AudioConverter, APreparedConverterAllocatesNothingAndStartsWhereAFreshOneDoes)
+{
+    // Each block converts inside a real-time section: the guard stops the test program on any
+    // allocation there.
+    struct Case {
+        double from;
+        double to;
+        std::uint32_t channels;
+    };
+    const Case cases[] = { { 44100.0, 48000.0, 1 }, { 96000.0, 48000.0, 2 }, { 48000.0, 48000.0, 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        const auto in = *AudioFormat::standard(c.from, c.channels);
+        const auto out = *AudioFormat::standard(c.to, c.channels);
+        auto fresh = AudioConverter::make(in, out);
+        auto prepared = AudioConverter::make(in, out);
+        ASSERT_TRUE(fresh && prepared);
+        ASSERT_TRUE(prepared->prepare(4096));
+        auto block = PCMBuffer::make(in, 4096);
+        const std::uint32_t capacity = std::uint32_t(4096 * c.to / c.from) + 16;
+        auto freshOut = PCMBuffer::make(out, capacity);
+        auto preparedOut = PCMBuffer::make(out, capacity);
+        double phase = 0.0;
+        for (int b = 0; b < 4; ++b) {
+            for (std::uint32_t i = 0; i < 4096; ++i, phase += 440.0 / c.from)
+                for (std::uint32_t ch = 0; ch < c.channels; ++ch)
+                    block->floatChannelData()[ch][i] = float(0.5 * std::sin(2 * std::numbers::pi * phase));
+            block->setFrameLength(4096);
+            auto once = [&block, given = false](std::uint32_t, AudioConverter::InputStatus& s) mutable
+                -> const PCMBuffer* {
+                s = given ? AudioConverter::InputStatus::NoDataNow : AudioConverter::InputStatus::HaveData;
+                given = true;
+                return block.get();
+            };
+            ASSERT_NE(fresh->convert(*freshOut, once), AudioConverter::OutputStatus::Error);
+            {
+                const realtime::Section section("input block");
+                ASSERT_NE(prepared->convert(*preparedOut, once), AudioConverter::OutputStatus::Error);
+            }
+            // Aligned with the fresh stream, apart from the ringing of the first block's edge.
+            ASSERT_NEAR(double(preparedOut->frameLength()), double(freshOut->frameLength()), 2.0);
+            const std::uint32_t from = b == 0 ? 64 : 0;
+            const std::uint32_t frames = std::min(preparedOut->frameLength(), freshOut->frameLength());
+            for (std::uint32_t i = from; i < frames; ++i)
+                ASSERT_NEAR(preparedOut->floatChannelData()[0][i], freshOut->floatChannelData()[0][i], 0.02)
+                    << "block " << b << " frame " << i;
+        }
+    }
 }

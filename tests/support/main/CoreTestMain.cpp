@@ -1,3 +1,4 @@
+#include "support/main/RealtimeGuard.h"
 #include "support/main/TestFolders.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 // Tests run on the main thread with a Qt application object, so the main queue can be pumped.
 int main(int argc, char** argv)
 {
+    olbrix::test::installRealtimeGuard();
     olbrix::test::isolateUserFolders();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX-test"));

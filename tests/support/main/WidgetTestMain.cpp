@@ -1,3 +1,4 @@
+#include "support/main/RealtimeGuard.h"
 #include "support/main/TestFolders.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 // they ask for.
 int main(int argc, char** argv)
 {
+    olbrix::test::installRealtimeGuard();
     olbrix::test::isolateUserFolders();
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!platform || std::string_view(platform) == "offscreen")
