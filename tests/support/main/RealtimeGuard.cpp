@@ -29,8 +29,10 @@
 #endif
 
 #if OLBRIX_GUARD_SANITIZER_HOOKS
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/common_interface_defs.h>
+// From the sanitizers' allocator interface (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, std::size_t), void (*free_hook)(const volatile void*));
 #else
 #include <execinfo.h>
 #endif
