@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test.
 #   scripts/test.sh              plain build in build/
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#   scripts/test.sh --thread     ThreadSanitizer build in build-tsan/, the cross-thread tests only
+#   scripts/test.sh --thread     ThreadSanitizer build in build-tsan/: the end-to-end audio tests and the
+#                                cross-thread tests
 # Extra arguments after those go to ctest (e.g. -L audio).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +13,7 @@ build="$root/build"
 cmake_args=()
 targets=()
 ctest_args=()
+thread_passes=()
 case "${1:-}" in
   --sanitize)
     shift
@@ -28,9 +30,15 @@ case "${1:-}" in
     build="$root/build-tsan"
     cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLBRIX_SANITIZE=thread -DOLBRIX_BUILD_BENCH=OFF)
     targets=(--target test_platform test_audio test_e2e_audio)
-    # The rings, the splitter, the tap's I/O block, the graph's render plan and the queues:
-    # everything where two threads share memory.
-    ctest_args=(-R "AudioRingBuffer|SignalSplitter|Tap|EngineConcurrency|EngineInput|ChainEngine|RoutingEngine|Dispatch|VirtualTime|Mix")
+    # Every end-to-end audio test, then the rings, the splitter, the peaks, the tap's I/O block,
+    # the input session, the graph's render plan, the inventories' workers and the queues:
+    # everything where two threads share memory. Only these three programs are built, so the
+    # placeholders of the others are left out.
+    ctest_args=(-E "_NOT_BUILT")
+    thread_passes=(
+      "-L e2e"
+      "-LE e2e -R AudioRingBuffer|SignalSplitter|PeakCell|Tap|EngineConcurrency|EngineInput|ChainEngine|Routing|DeviceInputSession|Inventory|MultiOutput|Dispatch|VirtualTime|Mix|RealtimeGuard"
+    )
     export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
     export OLBRIX_CLOCK_TEST_MINUTES=1
     ;;
@@ -39,4 +47,11 @@ esac
 cmake -S "$root" -B "$build" -G Ninja "${cmake_args[@]}"
 cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" "$@"
+if [ ${#thread_passes[@]} -eq 0 ]; then
+  ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" "$@"
+else
+  for pass in "${thread_passes[@]}"; do
+    read -ra selection <<< "$pass"
+    ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" "${selection[@]}" "$@"
+  done
+fi

@@ -1,10 +1,10 @@
 #include "platform/dispatch/Queue.h"
 
+#include "platform/dispatch/MainHandOff.h"
 #include "platform/dispatch/VirtualTimeline.h"
 #include "platform/dispatch/WallScheduler.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 #include <condition_variable>
 #include <cstdio>
@@ -45,14 +45,12 @@ void workerLoop(std::shared_ptr<WorkerState> state, const void* identity)
     t_current = nullptr;
 }
 
-void postToMain(std::function<void()> work)
+bool postToMain(std::function<void()> work)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
-        std::fputs("dispatch: main queue used without a QCoreApplication; block dropped\n", stderr);
-        return;
-    }
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    if (handToMain(std::move(work)))
+        return true;
+    std::fputs("dispatch: main queue used without a QCoreApplication; block dropped\n", stderr);
+    return false;
 }
 
 bool onMainThread()
@@ -161,23 +159,23 @@ void Queue::sync(const std::function<void()>& work) const
         work();
         return;
     }
-    if (core_->main) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app, [&work] { work(); }, Qt::BlockingQueuedConnection);
-        return;
-    }
+    // Waited for with our own lock (also for the main queue), so that what the block did is
+    // visibly done before this returns.
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
-    async([&] {
+    auto run = [&] {
         work();
         std::lock_guard lock(mutex);
         finished = true;
         done.notify_all();
-    });
+    };
+    if (core_->main) {
+        if (!postToMain(run))
+            return;
+    } else {
+        async(run);
+    }
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return finished; });
 }
