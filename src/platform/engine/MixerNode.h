@@ -3,13 +3,15 @@
 #include "platform/engine/Node.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace engine {
 
 // Sums any number of inputs, each at the volume of the node that feeds it (Node::volume), then
 // applies its own output volume. Inputs with other channel counts are mapped (mono feeds every
-// channel; a wider input gives its first channels).
+// channel; a wider input gives its first channels). A volume changed since the last cycle is
+// ramped to over the next one, sample by sample, so a fader move does not step.
 class MixerNode final : public Node {
 public:
     static std::shared_ptr<MixerNode> make();
@@ -25,6 +27,7 @@ public:
 private:
     MixerNode() = default;
     std::atomic<float> outputVolume_ { 1.0f };
+    float appliedOutputVolume_ = std::numeric_limits<float>::quiet_NaN(); // render side only
 };
 
 } // namespace engine

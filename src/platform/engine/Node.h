@@ -53,8 +53,12 @@ protected:
 
 private:
     friend class Engine;
+    friend class MixerNode;
     Engine* engine_ = nullptr;
     std::atomic<float> volume_ { 1.0f };
+    // The volume the mixer this node feeds applied at the end of its last cycle, which the next
+    // cycle ramps from; none before the first. Render side only.
+    mutable float appliedVolume_ = std::numeric_limits<float>::quiet_NaN();
 };
 
 } // namespace engine
