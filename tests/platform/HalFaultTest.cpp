@@ -153,8 +153,17 @@ TEST(HalWorld, ARealTimeServerRunsCyclesAtWallClockPace)
     desc.outputStreams = { 2 };
     desc.bufferFrames = 480; // 10 ms
     const hal::ObjectID device = server.addDevice(desc);
+    // Nobody uses it yet: it does not cycle. An I/O procedure makes it run, at the wall clock's pace.
+    dispatch::Queue queue("test.rt");
+    hal::IOProcID proc = nullptr;
+    ASSERT_EQ(server.createIOProcIDWithBlock(&proc, device, queue, [](auto, auto, auto, auto, auto) {}),
+        hal::kNoError);
+    EXPECT_EQ(server.cycleCount(device), 0u);
+    ASSERT_EQ(server.deviceStart(device, proc), hal::kNoError);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return server.cycleCount(device) >= 10; }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(85));
+    server.deviceStop(device, proc);
+    server.destroyIOProcID(device, proc);
 }
 
 } // namespace

@@ -25,6 +25,18 @@ void DeviceMonitor::write(const float* interleaved, std::uint32_t frames)
     written_ += frames;
 }
 
+void DeviceMonitor::writeSilence(std::uint64_t frames)
+{
+    // Only the last `capacity_` frames can be heard again; the count still moves by all of them.
+    const std::uint64_t kept = std::min(frames, capacity_);
+    const std::uint64_t skipped = frames - kept;
+    for (std::uint64_t i = 0; i < kept; ++i) {
+        const std::uint64_t at = (written_ + skipped + i) % capacity_;
+        std::fill_n(&ring_[at * channels_], channels_, 0.0f);
+    }
+    written_ += frames;
+}
+
 std::uint64_t DeviceMonitor::heardFrames() const
 {
     return written_ > delay_ ? written_ - delay_ : 0;

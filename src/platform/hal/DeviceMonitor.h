@@ -14,6 +14,8 @@ public:
 
     std::uint32_t channels() const { return channels_; }
     void write(const float* interleaved, std::uint32_t frames);
+    // Frames of silence: what a device that is not cycling plays.
+    void writeSilence(std::uint64_t frames);
     /// Frames heard so far.
     std::uint64_t heardFrames() const;
     /// The last `frames` heard frames, interleaved (fewer when fewer were heard or kept).

@@ -1,6 +1,7 @@
 #include "platform/hal/EmulatedServerImpl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <unistd.h>
@@ -89,23 +90,72 @@ EmulatedServer::EmulatedServer(Options options)
     self.name = impl_->options.ownName;
     impl_->own = spawnProcess(self);
     if (impl_->options.clock == Clock::realTime) {
-        impl_->driver = std::thread([impl = impl_.get()] {
-            const auto start = std::chrono::steady_clock::now();
-            while (!impl->stopping.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                const auto elapsed = std::chrono::steady_clock::now() - start;
-                const auto behind
-                    = std::chrono::duration_cast<dispatch::Duration>(elapsed) - impl->timeline->now();
-                if (behind > dispatch::Duration::zero())
-                    impl->timeline->advanceBy(behind);
-            }
-        });
+        impl_->driverStart = std::chrono::steady_clock::now();
+        impl_->driver = std::thread([impl = impl_.get()] { impl->runDriver(); });
     }
+}
+
+void EmulatedServer::Impl::runDriver()
+{
+    while (!stopping.load()) {
+        const auto elapsed = std::chrono::duration_cast<dispatch::Duration>(
+            std::chrono::steady_clock::now() - driverStart);
+        const dispatch::Duration behind = elapsed - timeline->now();
+        if (behind > dispatch::Duration::zero())
+            timeline->advanceBy(behind);
+        const std::optional<dispatch::Duration> wake = nextWake(elapsed);
+        std::unique_lock lock(driverMutex);
+        const auto woken = [this] { return driverReplan || stopping.load(); };
+        if (wake)
+            driverWake.wait_until(lock, driverStart + *wake, woken);
+        else
+            driverWake.wait(lock, woken);
+        driverReplan = false;
+    }
+}
+
+std::optional<dispatch::Duration> EmulatedServer::Impl::nextWake(dispatch::Duration now) const
+{
+    std::lock_guard lock(mutex);
+    std::optional<dispatch::Duration> io;
+    std::optional<dispatch::Duration> quiet;
+    for (const auto& [id, dev] : devices) {
+        if (!dev->ticking)
+            continue;
+        const double offset = double(dev->cycleIndex) * double(dev->desc.bufferFrames) * 1e9 / dev->realRate();
+        const dispatch::Duration due = dev->clockStart + dispatch::Duration(std::llround(offset));
+        const bool runsBlocks = std::any_of(dev->procs.begin(), dev->procs.end(), [](const auto& p) { return p->started; });
+        std::optional<dispatch::Duration>& slot = runsBlocks ? io : quiet;
+        if (!slot || due < *slot)
+            slot = due;
+    }
+    // Cycles that only feed a monitor or an aggregate's ring are run in batches: in virtual-time
+    // order with everything else, just not woken for one by one.
+    if (quiet)
+        quiet = std::max(*quiet, now + kQuietGrain);
+    if (io && quiet)
+        return std::min(*io, *quiet);
+    return io ? io : quiet;
+}
+
+void EmulatedServer::Impl::wakeDriver()
+{
+    if (options.clock != Clock::realTime)
+        return;
+    {
+        std::lock_guard lock(driverMutex);
+        driverReplan = true;
+    }
+    driverWake.notify_one();
 }
 
 EmulatedServer::~EmulatedServer()
 {
-    impl_->stopping = true;
+    {
+        std::lock_guard lock(impl_->driverMutex);
+        impl_->stopping = true;
+    }
+    impl_->driverWake.notify_one();
     if (impl_->driver.joinable())
         impl_->driver.join();
     if (dispatch::virtualTimeline() == impl_->timeline)
@@ -482,7 +532,7 @@ OSStatus EmulatedServer::createIOProcIDWithBlock(
 
 OSStatus EmulatedServer::destroyIOProcID(ObjectID deviceID, IOProcID procID)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     return impl_->changeProcs(Call::destroyIOProcID, deviceID, [procID](Device& dev) {
         const auto found = dev.findProc(procID);
         if (found == dev.procs.end())
@@ -494,14 +544,14 @@ OSStatus EmulatedServer::destroyIOProcID(ObjectID deviceID, IOProcID procID)
 
 OSStatus EmulatedServer::deviceStart(ObjectID deviceID, IOProcID procID)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     return impl_->changeProcs(
         Call::deviceStart, deviceID, [procID](Device& dev) { return dev.setStarted(procID, true); });
 }
 
 OSStatus EmulatedServer::deviceStop(ObjectID deviceID, IOProcID procID)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     return impl_->changeProcs(
         Call::deviceStop, deviceID, [procID](Device& dev) { return dev.setStarted(procID, false); });
 }

@@ -10,9 +10,12 @@
 #include "platform/hal/String.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace hal {
@@ -55,8 +58,12 @@ struct Device {
     std::vector<std::shared_ptr<IOProc>> procs;
     int heldRunning = 0;
 
-    // Clock: cycle k starts at clockStart + k buffers of the real rate.
+    // Clock: cycle k starts at clockStart + k buffers of the real rate. A physical device cycles
+    // only while something needs it (see Impl::needsCycles); in between, a listener hears
+    // silence from `silentSince`, written to the monitor when it is next read or restarted.
     bool ticking = false;
+    dispatch::Duration silentSince { 0 };
+    std::uint64_t silentFrames = 0; // silence since `silentSince` already written
     dispatch::Duration clockStart { 0 };
     std::uint64_t cycleIndex = 0;
     std::uint64_t sampleTime = 0;
@@ -106,11 +113,40 @@ struct Listener {
 struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl> {
     explicit Impl(Options options);
 
+    // Holds the lock for a call that changes the world; on the way out, with the lock still
+    // held, physical devices start or stop cycling to match the new world.
+    class WorldChange {
+    public:
+        explicit WorldChange(Impl& impl)
+            : impl_(impl)
+            , lock_(impl.mutex)
+        {
+        }
+        ~WorldChange() { impl_.refreshClocks(); }
+        WorldChange(const WorldChange&) = delete;
+        WorldChange& operator=(const WorldChange&) = delete;
+
+    private:
+        Impl& impl_;
+        std::lock_guard<std::mutex> lock_;
+    };
+
     Options options;
     mutable std::mutex mutex;
     std::shared_ptr<dispatch::VirtualTimeline> timeline = std::make_shared<dispatch::VirtualTimeline>();
+
+    // The real-time driver: a thread that sleeps until the next cycle that runs an I/O block
+    // (or, for cycles that only feed a monitor, at most kQuietGrain), then runs everything due.
+    static constexpr dispatch::Duration kQuietGrain = std::chrono::milliseconds(50);
     std::thread driver;
+    std::chrono::steady_clock::time_point driverStart;
+    std::mutex driverMutex;
+    std::condition_variable driverWake;
+    bool driverReplan = false; // under driverMutex
     std::atomic<bool> stopping { false };
+    void runDriver();
+    // Driver thread: the virtual time to wake at after a pass at `now`; none when nothing cycles.
+    std::optional<dispatch::Duration> nextWake(dispatch::Duration now) const;
 
     ObjectID nextID = 2;
     std::map<ObjectID, std::shared_ptr<Device>> devices;
@@ -131,6 +167,17 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     std::uintptr_t nextProcToken = 1;
 
     // All below: called with `mutex` held.
+    // The clock world changes are stamped with: the timeline, or in real time the wall clock
+    // (the driver may be asleep with the timeline behind it).
+    dispatch::Duration clockNow() const;
+    // Whether a physical device must cycle: it has a started I/O procedure (or is held running),
+    // a process plays to it, or a running aggregate sends it its output.
+    bool needsCycles(const Device& device) const;
+    // Starts and stops physical devices' clocks after a change of the world; wakes the driver.
+    void refreshClocks();
+    // Writes the silence a stopped device played since it stopped into its monitor.
+    void settleMonitor(Device& device) const;
+    void wakeDriver();
     std::optional<FaultRule> fault(Call call, ObjectID object, const PropertyAddress* address);
     void notify(ObjectID object, PropertyAddress address);
     Device* device(ObjectID id) const;

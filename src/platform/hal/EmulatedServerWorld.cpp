@@ -13,7 +13,7 @@ constexpr std::uint32_t kSlackFrames = 128;
 
 OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, ObjectID* out)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     Impl& s = *impl_;
     if (const auto hit = s.fault(Call::createAggregateDevice, 0, nullptr);
         hit && hit->effect == FaultRule::Effect::fail)
@@ -152,7 +152,7 @@ OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, Ob
 
 OSStatus EmulatedServer::destroyAggregateDevice(ObjectID id)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     if (const auto hit = impl_->fault(Call::destroyAggregateDevice, id, nullptr);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
@@ -184,7 +184,7 @@ void EmulatedServer::Impl::forgetDevice(ObjectID id)
 
 ObjectID EmulatedServer::addDevice(const DeviceSpec& desc)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     Impl& s = *impl_;
     auto dev = std::make_shared<Device>();
     dev->id = s.newID();
@@ -197,7 +197,7 @@ ObjectID EmulatedServer::addDevice(const DeviceSpec& desc)
     s.rebuildBuffers(*dev);
     s.devices[dev->id] = dev;
     s.deviceOrder.push_back(dev->id);
-    s.startClock(*dev);
+    dev->silentSince = s.clockNow();
     s.notify(kSystemObject, { kSelectorDevices });
     if (!s.defaultOutput && !dev->outputs.empty() && !desc.hidden) {
         s.defaultOutput = dev->id;
@@ -216,7 +216,7 @@ ObjectID EmulatedServer::addDevice(const DeviceSpec& desc)
 
 bool EmulatedServer::removeDevice(ObjectID id)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     Impl& s = *impl_;
     if (!s.physicalDevice(id))
         return false;
@@ -264,25 +264,25 @@ bool setDefault(EmulatedServer::Impl& s, ObjectID& slot, ObjectID id, bool input
 
 bool EmulatedServer::setDefaultInputDevice(ObjectID id)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     return setDefault(*impl_, impl_->defaultInput, id, true, kSelectorDefaultInputDevice);
 }
 
 bool EmulatedServer::setDefaultOutputDevice(ObjectID id)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     return setDefault(*impl_, impl_->defaultOutput, id, false, kSelectorDefaultOutputDevice);
 }
 
 bool EmulatedServer::setDefaultSystemOutputDevice(ObjectID id)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     return setDefault(*impl_, impl_->defaultSystemOutput, id, false, kSelectorDefaultSystemOutputDevice);
 }
 
 bool EmulatedServer::setDeviceHidden(ObjectID id, bool hidden)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     Device* dev = impl_->physicalDevice(id);
     if (!dev)
         return false;
@@ -296,7 +296,7 @@ bool EmulatedServer::setDeviceHidden(ObjectID id, bool hidden)
 bool EmulatedServer::setStreamLayout(
     ObjectID id, PropertyScope scope, const std::vector<std::uint32_t>& channels)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     Device* dev = impl_->physicalDevice(id);
     if (!dev || (scope != kScopeInput && scope != kScopeOutput))
         return false;
@@ -337,7 +337,7 @@ ObjectID EmulatedServer::deviceForUID(const std::string& uid) const
 ObjectID EmulatedServer::spawnProcess(const ProcessSpec& desc, std::string* error)
 {
     auto generator = makeGenerator(desc.signal, error);
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     Process process;
     process.id = impl_->newID();
     process.desc = desc;
@@ -350,7 +350,7 @@ ObjectID EmulatedServer::spawnProcess(const ProcessSpec& desc, std::string* erro
 
 bool EmulatedServer::quitProcess(ObjectID id)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     if (id == impl_->own || !impl_->processes.erase(id))
         return false;
     auto& order = impl_->processOrder;
@@ -377,7 +377,7 @@ bool setFlag(
 
 bool EmulatedServer::setProcessRunningOutput(ObjectID id, bool running)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     return setFlag(*impl_, id, &ProcessSpec::runningOutput, running, kSelectorProcessIsRunningOutput);
 }
 
@@ -389,7 +389,7 @@ bool EmulatedServer::setProcessRunningInput(ObjectID id, bool running)
 
 bool EmulatedServer::setProcessOutputDevice(ObjectID id, ObjectID deviceID)
 {
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     const auto found = impl_->processes.find(id);
     if (found == impl_->processes.end() || (deviceID != 0 && !impl_->physicalDevice(deviceID)))
         return false;
@@ -401,7 +401,7 @@ bool EmulatedServer::setProcessOutputDevice(ObjectID id, ObjectID deviceID)
 bool EmulatedServer::setProcessSignal(ObjectID id, const SignalSpec& signal, std::string* error)
 {
     auto generator = makeGenerator(signal, error);
-    std::lock_guard lock(impl_->mutex);
+    const Impl::WorldChange change(*impl_);
     const auto found = impl_->processes.find(id);
     if (found == impl_->processes.end())
         return false;
@@ -465,9 +465,10 @@ double EmulatedServer::now() const
 std::vector<float> EmulatedServer::monitor(ObjectID id, std::uint64_t frames) const
 {
     std::lock_guard lock(impl_->mutex);
-    const Device* dev = impl_->physicalDevice(id);
+    Device* dev = impl_->physicalDevice(id);
     if (!dev || !dev->monitor)
         return {};
+    impl_->settleMonitor(*dev);
     return dev->monitor->lastHeard(frames);
 }
 
@@ -492,8 +493,11 @@ std::uint32_t EmulatedServer::monitorChannels(ObjectID id) const
 std::uint64_t EmulatedServer::monitorHeardFrames(ObjectID id) const
 {
     std::lock_guard lock(impl_->mutex);
-    const Device* dev = impl_->physicalDevice(id);
-    return dev && dev->monitor ? dev->monitor->heardFrames() : 0;
+    Device* dev = impl_->physicalDevice(id);
+    if (!dev || !dev->monitor)
+        return 0;
+    impl_->settleMonitor(*dev);
+    return dev->monitor->heardFrames();
 }
 
 std::uint64_t EmulatedServer::cycleCount(ObjectID id) const
@@ -505,16 +509,72 @@ std::uint64_t EmulatedServer::cycleCount(ObjectID id) const
 
 // ---- clocks
 
+dispatch::Duration EmulatedServer::Impl::clockNow() const
+{
+    const dispatch::Duration virtualNow = timeline->now();
+    if (options.clock != Clock::realTime)
+        return virtualNow;
+    const auto wall
+        = std::chrono::duration_cast<dispatch::Duration>(std::chrono::steady_clock::now() - driverStart);
+    return std::max(virtualNow, wall);
+}
+
 void EmulatedServer::Impl::startClock(Device& dev)
 {
     if (dev.ticking)
         return;
+    settleMonitor(dev);
     dev.ticking = true;
-    dev.clockStart = timeline->now();
+    dev.clockStart = clockNow();
     dev.cycleIndex = 0;
     if (dev.isAggregate)
         startAggregateRing(dev);
     scheduleCycle(dev);
+}
+
+bool EmulatedServer::Impl::needsCycles(const Device& dev) const
+{
+    if (dev.hasStartedProcs())
+        return true;
+    for (ObjectID id : processOrder) {
+        const Process& process = processes.at(id);
+        if (process.desc.runningOutput && !process.generator->isSilent() && resolveOutput(process) == dev.id)
+            return true;
+    }
+    for (const auto& [id, agg] : devices) {
+        if (agg->isAggregate && agg->ticking
+            && std::any_of(agg->subs.begin(), agg->subs.end(), [&](const SubDevice& sub) { return sub.device == dev.id; }))
+            return true;
+    }
+    return false;
+}
+
+void EmulatedServer::Impl::refreshClocks()
+{
+    for (const auto& [id, dev] : devices) {
+        if (dev->isAggregate)
+            continue;
+        if (needsCycles(*dev))
+            startClock(*dev);
+        else
+            stopClock(*dev);
+    }
+    wakeDriver();
+}
+
+void EmulatedServer::Impl::settleMonitor(Device& dev) const
+{
+    if (dev.ticking || dev.isAggregate)
+        return;
+    const double elapsed = double((clockNow() - dev.silentSince).count()) * 1e-9;
+    const auto due = std::uint64_t(std::max(0.0, std::floor(elapsed * dev.realRate())));
+    if (due <= dev.silentFrames)
+        return;
+    const std::uint64_t frames = due - dev.silentFrames;
+    dev.silentFrames = due;
+    dev.sampleTime += frames;
+    if (dev.monitor)
+        dev.monitor->writeSilence(frames);
 }
 
 void EmulatedServer::Impl::runningChanged(ObjectID deviceID, Device& dev, bool wasRunning)
@@ -540,6 +600,8 @@ void EmulatedServer::Impl::stopClock(Device& dev)
     dev.ring.reset();
     for (auto& sub : dev.subs)
         sub.reader.reset();
+    dev.silentSince = clockNow();
+    dev.silentFrames = 0;
 }
 
 void EmulatedServer::Impl::startAggregateRing(Device& agg)
