@@ -114,7 +114,7 @@ TEST_F(ChainEngine, ACycleBeyondTheRenderLimitTakesOnlyTheLimitFromTheRing)
     EXPECT_EQ(ring->fillLevelFrames(), 4096);
 }
 
-TEST_F(ChainEngine, InputsAreSummedAtTheirGainsAndGainChangesActAtOnce)
+TEST_F(ChainEngine, InputsAreSummedAtTheirGainsAndGainChangesActWithinTheNextCycle)
 {
     auto a = chain.addInput("a", 0.5f);
     auto b = chain.addInput("b", 1.0f);
@@ -122,6 +122,11 @@ TEST_F(ChainEngine, InputsAreSummedAtTheirGainsAndGainChangesActAtOnce)
     fill(*b, 2048, 0.1f, 0.1f);
     EXPECT_FLOAT_EQ(at(*render(), 0, 0), 0.3f);
     chain.setGain("b", 2.0f);
+    // Ramped over the next cycle (no step), whole at its last frame.
+    const auto ramp = render();
+    EXPECT_GT(at(*ramp, 0, 0), 0.3f);
+    EXPECT_LT(at(*ramp, 0, 0), 0.31f);
+    EXPECT_FLOAT_EQ(at(*ramp, 0, 511), 0.4f);
     EXPECT_FLOAT_EQ(at(*render(), 0, 0), 0.4f);
     EXPECT_FLOAT_EQ(chain.gain("b"), 2.0f);
     EXPECT_EQ(chain.gain("none"), 0.0f);

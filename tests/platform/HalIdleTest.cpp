@@ -47,7 +47,7 @@ const Use kUses[] = {
             return [&world] { world.server().setProcessOutputDevice(world.player, 0); };
         } },
     { "a running aggregate with it as a sub-device",
-        [](EmulatedWorld& world) -> std::function<void()> {
+        [](EmulatedWorld&) -> std::function<void()> {
             const hal::Dictionary desc { { "name", "Idle" }, { "uid", "agg.idle" }, { "private", true },
                 { "subdevices", hal::PropertyArray { hal::Dictionary { { "uid", "test.usb" } } } } };
             static hal::ObjectID aggregate = 0;

@@ -122,8 +122,7 @@ std::optional<dispatch::Duration> EmulatedServer::Impl::nextWake(dispatch::Durat
     for (const auto& [id, dev] : devices) {
         if (!dev->ticking)
             continue;
-        const double offset = double(dev->cycleIndex) * double(dev->desc.bufferFrames) * 1e9 / dev->realRate();
-        const dispatch::Duration due = dev->clockStart + dispatch::Duration(std::llround(offset));
+        const dispatch::Duration due = dev->cycleTime(dev->cycleIndex);
         const bool runsBlocks = std::any_of(dev->procs.begin(), dev->procs.end(), [](const auto& p) { return p->started; });
         std::optional<dispatch::Duration>& slot = runsBlocks ? io : quiet;
         if (!slot || due < *slot)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -58,13 +59,19 @@ struct Device {
     std::vector<std::shared_ptr<IOProc>> procs;
     int heldRunning = 0;
 
-    // Clock: cycle k starts at clockStart + k buffers of the real rate. A physical device cycles
-    // only while something needs it (see Impl::needsCycles); in between, a listener hears
-    // silence from `silentSince`, written to the monitor when it is next read or restarted.
+    // Clock: cycle k starts at clockStart + k buffers of the real rate; a physical device's
+    // clockStart is when it was added, an aggregate's when it last started. A physical device
+    // runs its cycles only while something needs them (see Impl::needsCycles): the first cycle
+    // due after it is no longer needed does not run and stops the clock; the cycles it then
+    // skips are heard as silence, written to the monitor when it is next read or restarted.
     bool ticking = false;
-    dispatch::Duration silentSince { 0 };
-    std::uint64_t silentFrames = 0; // silence since `silentSince` already written
     dispatch::Duration clockStart { 0 };
+    // When cycle `index` starts.
+    dispatch::Duration cycleTime(std::uint64_t index) const
+    {
+        const double offset = double(index) * double(desc.bufferFrames) * 1e9 / realRate();
+        return clockStart + dispatch::Duration(std::llround(offset));
+    }
     std::uint64_t cycleIndex = 0;
     std::uint64_t sampleTime = 0;
     std::uint64_t cyclesRun = 0;
@@ -173,9 +180,10 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     // Whether a physical device must cycle: it has a started I/O procedure (or is held running),
     // a process plays to it, or a running aggregate sends it its output.
     bool needsCycles(const Device& device) const;
-    // Starts and stops physical devices' clocks after a change of the world; wakes the driver.
+    // Starts the clocks of physical devices a change of the world needs (one no longer needed
+    // stops at its next cycle); wakes the driver.
     void refreshClocks();
-    // Writes the silence a stopped device played since it stopped into its monitor.
+    // Counts the cycles a physical device skipped up to now as played, in silence, into its monitor.
     void settleMonitor(Device& device) const;
     void wakeDriver();
     std::optional<FaultRule> fault(Call call, ObjectID object, const PropertyAddress* address);

@@ -147,6 +147,10 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
         if (found == devices.end() || !found->second->ticking)
             return;
         dev = found->second;
+        if (!dev->isAggregate && !needsCycles(*dev)) {
+            stopClock(*dev);
+            return;
+        }
         const dispatch::Duration t = timeline->now();
         frames = dev->desc.bufferFrames;
         const double start = seconds(t);

@@ -197,7 +197,8 @@ ObjectID EmulatedServer::addDevice(const DeviceSpec& desc)
     s.rebuildBuffers(*dev);
     s.devices[dev->id] = dev;
     s.deviceOrder.push_back(dev->id);
-    dev->silentSince = s.clockNow();
+    dev->clockStart = s.clockNow();
+    s.startClock(*dev);
     s.notify(kSystemObject, { kSelectorDevices });
     if (!s.defaultOutput && !dev->outputs.empty() && !desc.hidden) {
         s.defaultOutput = dev->id;
@@ -523,12 +524,16 @@ void EmulatedServer::Impl::startClock(Device& dev)
 {
     if (dev.ticking)
         return;
-    settleMonitor(dev);
-    dev.ticking = true;
-    dev.clockStart = clockNow();
-    dev.cycleIndex = 0;
-    if (dev.isAggregate)
+    if (dev.isAggregate) {
+        dev.clockStart = clockNow();
+        dev.cycleIndex = 0;
         startAggregateRing(dev);
+    } else {
+        // A physical device's clock never stops: it resumes on the grid it had since it was
+        // added, with the cycles it skipped heard as silence.
+        settleMonitor(dev);
+    }
+    dev.ticking = true;
     scheduleCycle(dev);
 }
 
@@ -556,8 +561,6 @@ void EmulatedServer::Impl::refreshClocks()
             continue;
         if (needsCycles(*dev))
             startClock(*dev);
-        else
-            stopClock(*dev);
     }
     wakeDriver();
 }
@@ -566,12 +569,18 @@ void EmulatedServer::Impl::settleMonitor(Device& dev) const
 {
     if (dev.ticking || dev.isAggregate)
         return;
-    const double elapsed = double((clockNow() - dev.silentSince).count()) * 1e-9;
-    const auto due = std::uint64_t(std::max(0.0, std::floor(elapsed * dev.realRate())));
-    if (due <= dev.silentFrames)
+    // The cycles due before now; one due this very moment may still run.
+    const dispatch::Duration now = clockNow();
+    std::uint64_t due = dev.cycleIndex;
+    const double elapsed = double((now - dev.clockStart).count()) * 1e-9;
+    if (const auto estimate = std::uint64_t(std::max(0.0, elapsed * dev.realRate() / dev.desc.bufferFrames)); estimate > 1)
+        due = std::max(due, estimate - 1);
+    while (dev.cycleTime(due) < now)
+        ++due;
+    if (due == dev.cycleIndex)
         return;
-    const std::uint64_t frames = due - dev.silentFrames;
-    dev.silentFrames = due;
+    const std::uint64_t frames = (due - dev.cycleIndex) * dev.desc.bufferFrames;
+    dev.cycleIndex = due;
     dev.sampleTime += frames;
     if (dev.monitor)
         dev.monitor->writeSilence(frames);
@@ -600,8 +609,6 @@ void EmulatedServer::Impl::stopClock(Device& dev)
     dev.ring.reset();
     for (auto& sub : dev.subs)
         sub.reader.reset();
-    dev.silentSince = clockNow();
-    dev.silentFrames = 0;
 }
 
 void EmulatedServer::Impl::startAggregateRing(Device& agg)
@@ -633,8 +640,7 @@ void EmulatedServer::Impl::startAggregateRing(Device& agg)
 
 void EmulatedServer::Impl::scheduleCycle(Device& dev)
 {
-    const double offset = double(dev.cycleIndex) * double(dev.desc.bufferFrames) * 1e9 / dev.realRate();
-    const dispatch::Duration at = dev.clockStart + dispatch::Duration(std::llround(offset));
+    const dispatch::Duration at = dev.cycleTime(dev.cycleIndex);
     std::weak_ptr<Impl> weak = weak_from_this();
     const ObjectID id = dev.id;
     dev.event = timeline->schedule(at, [weak, id] {

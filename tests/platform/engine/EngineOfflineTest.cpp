@@ -74,6 +74,13 @@ protected:
         return { buffer->floatChannelData()[0][0], buffer->floatChannelData()[1][0] };
     }
 
+    // Renders one block and returns the last frame's left sample.
+    float renderLastFrame(std::uint32_t frames = 256)
+    {
+        EXPECT_EQ(engine.renderOffline(frames, *buffer), ManualRenderingStatus::Success);
+        return buffer->floatChannelData()[0][frames - 1];
+    }
+
     Engine engine;
     std::unique_ptr<PCMBuffer> buffer;
 };
@@ -92,10 +99,13 @@ TEST_F(OfflineEngine, SourcesAreSummedAtTheirVolumesThroughTheMainMixer)
     auto [l, r] = renderFirstFrame();
     EXPECT_FLOAT_EQ(l, 0.35f);
     EXPECT_FLOAT_EQ(r, 0.6f);
+    // A volume change ramps over the next block and holds from its last frame on.
     b->setVolume(0.5f);
+    EXPECT_FLOAT_EQ(renderLastFrame(), 0.3f);
     std::tie(l, r) = renderFirstFrame();
     EXPECT_FLOAT_EQ(l, 0.3f);
     engine.mainMixerNode()->setOutputVolume(2.0f);
+    EXPECT_FLOAT_EQ(renderLastFrame(), 0.6f);
     std::tie(l, r) = renderFirstFrame();
     EXPECT_FLOAT_EQ(l, 0.6f);
     EXPECT_EQ(buffer->frameLength(), 256u);
