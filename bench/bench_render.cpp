@@ -2,7 +2,9 @@
 // inserts, rendered offline, each input read directly or through its rate matcher (as the mix's
 // edges are); and the same with three installed LV2 plug-ins (swh amp, x42 EQ, x42 limiter). A
 // producer writes one 512-frame block into every ring per cycle. "xRealTime" is how many times
-// faster than the cycle plays.
+// faster than the cycle plays. BM_DestinationCycle renders into a buffer made for each cycle (the
+// engine's allocating call), BM_DestinationCycleInPlace into one buffer kept across cycles, as a
+// device cycle does.
 #include "audio/MasterChainEngine.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/engine/EffectNode.h"
@@ -41,7 +43,7 @@ std::vector<olbrix::MasterChainEngine::Unit> lv2Inserts()
 }
 
 void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::MasterChainEngine::Unit>& units,
-    olbrix::MasterChainEngine::RingReading reading)
+    olbrix::MasterChainEngine::RingReading reading, bool inPlace = false)
 {
     olbrix::MasterChainEngine chain(kRate, 2, 32768, 4096, false, reading);
     std::vector<std::shared_ptr<olbrix::AudioRingBuffer>> rings;
@@ -57,10 +59,16 @@ void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::Ma
     for (auto& ring : rings)
         for (int i = 0; i < 2; ++i)
             ring->write(block.data(), kCycle);
+    const auto kept = engine::PCMBuffer::make(*engine::AudioFormat::standard(kRate, 2), kCycle);
     for (auto _ : state) {
         for (auto& ring : rings)
             ring->write(block.data(), kCycle);
-        benchmark::DoNotOptimize(chain.renderOffline(kCycle));
+        if (inPlace) {
+            chain.renderOffline(kCycle, *kept);
+            benchmark::DoNotOptimize(kept->floatChannelData()[0][0]);
+        } else {
+            benchmark::DoNotOptimize(chain.renderOffline(kCycle));
+        }
     }
     state.counters["xRealTime"] = benchmark::Counter(
         double(kCycle) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -74,7 +82,7 @@ olbrix::MasterChainEngine::RingReading reading(std::int64_t matched)
                         : olbrix::MasterChainEngine::RingReading::direct;
 }
 
-void BM_DestinationCycle(benchmark::State& state)
+void destinationCycle(benchmark::State& state, bool inPlace)
 {
     const int insertCount = int(state.range(1));
     auto units = inserts(insertCount);
@@ -82,7 +90,17 @@ void BM_DestinationCycle(benchmark::State& state)
         state.SkipWithError("built-in effects did not load");
         return;
     }
-    runCycles(state, int(state.range(0)), units, reading(state.range(2)));
+    runCycles(state, int(state.range(0)), units, reading(state.range(2)), inPlace);
+}
+
+void BM_DestinationCycle(benchmark::State& state)
+{
+    destinationCycle(state, false);
+}
+
+void BM_DestinationCycleInPlace(benchmark::State& state)
+{
+    destinationCycle(state, true);
 }
 
 void BM_DestinationCycleLv2(benchmark::State& state)
@@ -98,6 +116,10 @@ void BM_DestinationCycleLv2(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DestinationCycle)
+    ->ArgsProduct({ { 1, 8, 32 }, { 0, 3, 8 }, { 0, 1 } })
+    ->ArgNames({ "inputs", "inserts", "matched" })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestinationCycleInPlace)
     ->ArgsProduct({ { 1, 8, 32 }, { 0, 3, 8 }, { 0, 1 } })
     ->ArgNames({ "inputs", "inserts", "matched" })
     ->Unit(benchmark::kMicrosecond);

@@ -387,10 +387,19 @@ std::unique_ptr<engine::PCMBuffer> MasterChainEngine::renderOffline(std::uint32_
     auto buffer = engine::PCMBuffer::make(*engine_.manualRenderingFormat(), frames);
     if (!buffer)
         throw DomainError(errorDomain, -1);
-    const auto status = engine_.renderOffline(frames, *buffer);
+    renderOffline(frames, *buffer);
+    return buffer;
+}
+
+void MasterChainEngine::renderOffline(std::uint32_t frames, engine::PCMBuffer& into)
+{
+    if (!running_ || !offline_)
+        throw DomainError(errorDomain, -1, QStringLiteral("The engine is not running offline."));
+    if (frames == 0 || frames > into.frameCapacity() || !(into.format() == *engine_.manualRenderingFormat()))
+        throw DomainError(errorDomain, -1);
+    const auto status = engine_.renderOffline(frames, into);
     if (status != engine::ManualRenderingStatus::Success)
         throw DomainError(errorDomain, std::int32_t(status));
-    return buffer;
 }
 
 } // namespace olbrix

@@ -88,6 +88,9 @@ public:
     // Offline manual rendering of the same graph (tests and tools).
     void startOffline(std::uint32_t maximumFrames);
     std::unique_ptr<engine::PCMBuffer> renderOffline(std::uint32_t frames);
+    // The same into a buffer the caller keeps (the engine's format, room for `frames`): no
+    // allocation per cycle.
+    void renderOffline(std::uint32_t frames, engine::PCMBuffer& into);
 
     // The platform engine itself, for tests that inspect the graph.
     const engine::Engine& platformEngine() const { return engine_; }

@@ -213,8 +213,28 @@ TEST_F(ChainEngine, StopKeepsInputsUnitsAndCountsForTheNextStart)
 TEST_F(ChainEngine, RenderingOfflineWhileStoppedIsRefused)
 {
     EXPECT_THROW(chain.renderOffline(512), DomainError);
+    auto kept = engine::PCMBuffer::make(*engine::AudioFormat::standard(48000.0, 2), 512);
+    EXPECT_THROW(chain.renderOffline(512, *kept), DomainError);
     chain.startOffline(512);
     EXPECT_THROW(chain.renderOffline(0), DomainError);
+    EXPECT_THROW(chain.renderOffline(1024, *kept), DomainError) << "more than the buffer holds";
+}
+
+TEST_F(ChainEngine, CyclesRenderedIntoOneKeptBufferFollowTheRing)
+{
+    auto ring = chain.addInput("a", 1.0f);
+    fill(*ring, 512, 0.25f, -0.5f);
+    fill(*ring, 512, 0.125f, 0.0f);
+    chain.startOffline(512);
+    auto kept = engine::PCMBuffer::make(*engine::AudioFormat::standard(48000.0, 2), 512);
+    const float* left = kept->floatChannelData()[0];
+    chain.renderOffline(512, *kept);
+    EXPECT_FLOAT_EQ(left[511], 0.25f);
+    EXPECT_FLOAT_EQ(kept->floatChannelData()[1][0], -0.5f);
+    chain.renderOffline(512, *kept);
+    EXPECT_FLOAT_EQ(left[0], 0.125f);
+    EXPECT_EQ(kept->frameLength(), 512u);
+    EXPECT_EQ(kept->floatChannelData()[0], left) << "the same buffer, filled again";
 }
 
 TEST_F(ChainEngine, BuiltInEffectsPlayInTheChainAndReportTheirLatency)
