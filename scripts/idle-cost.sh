@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the application costs while idle: nothing engaged, the default world, no window shown to a
 # display (offscreen). Starts it in a private home, lets it settle, then samples its CPU time and
-# its threads' context switches (every sleep ends in one: the wake-ups).
+# its threads' voluntary context switches (each sleep is one: the wake-ups; preemptions on a busy
+# machine are not counted).
 #   scripts/idle-cost.sh [path/to/olbrix] [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +25,7 @@ ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 switches() {
   cat /proc/"$pid"/task/*/status 2>/dev/null \
-    | awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n }'
+    | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'
 }
 
 ticks0=$(cpu_ticks)

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Lint, as CI runs it (.ci/run):
+#   - clang-format: every line of C++ (src/, tests/, bench/, fuzz/) changed since the commit in
+#     scripts/format-base, committed or not, is formatted (.clang-format). Older lines are left as
+#     they stand, so nobody's work is reformatted under them.
+#   - clang-tidy: the files listed in scripts/tidy-files.txt pass the checks of .clang-tidy; any
+#     warning fails.
+#   scripts/lint.sh [build-dir]          check (build-dir with compile_commands.json; default build/)
+#   scripts/lint.sh --fix [build-dir]    format the changed lines in place first
+# The rule for what lands: the lines you changed are formatted; a file on the tidy list stays clean.
+# Add a file to the list once it is clean; never add a NOLINT to get there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+fix=0
+if [ "${1:-}" = "--fix" ]; then
+  fix=1
+  shift
+fi
+build=${1:-$root/build}
+cd "$root"
+status=0
+
+base=$(grep -v '^#' scripts/format-base | head -n1)
+paths=(src tests bench fuzz)
+if ! git cat-file -e "$base^{commit}" 2>/dev/null; then
+  echo "lint: $base (scripts/format-base) is not in this clone (a shallow one?): formatting not checked" >&2
+else
+  if [ "$fix" = 1 ]; then
+    git-clang-format --force --quiet --extensions cpp,h "$base" -- "${paths[@]}" >/dev/null || true
+  fi
+  changes=$(git-clang-format --diff --extensions cpp,h "$base" -- "${paths[@]}" || true)
+  if grep -q '^diff --git' <<<"$changes"; then
+    printf '%s\n' "$changes"
+    echo "lint: the changed lines above are not formatted (scripts/lint.sh --fix formats them)" >&2
+    status=1
+  fi
+fi
+
+if [ ! -f "$build/compile_commands.json" ]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+fi
+mapfile -t tidy < <(grep -v -e '^#' -e '^$' scripts/tidy-files.txt)
+# run-clang-tidy runs one process per file on every core; its exit status ignores warnings, so
+# they are counted from its output.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${tidy[@]/#/$root/}" >"$log" 2>/dev/null || status=1
+if grep -E '(warning|error): ' "$log"; then
+  echo "lint: clang-tidy found the above in scripts/tidy-files.txt" >&2
+  status=1
+fi
+exit $status
