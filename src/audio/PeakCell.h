@@ -16,7 +16,8 @@ public:
     {
         std::uint32_t stored = bits_.load(std::memory_order_relaxed);
         while (peak > std::bit_cast<float>(stored)
-            && !bits_.compare_exchange_weak(stored, std::bit_cast<std::uint32_t>(peak), std::memory_order_relaxed))
+            && !bits_.compare_exchange_weak(
+                stored, std::bit_cast<std::uint32_t>(peak), std::memory_order_relaxed))
             ;
     }
 

@@ -17,7 +17,8 @@ SignalSplitter::~SignalSplitter() = default;
 
 void SignalSplitter::setDestinations(Rings destinations)
 {
-    std::unique_ptr<const Rings> old = std::exchange(list_, std::make_unique<const Rings>(std::move(destinations)));
+    std::unique_ptr<const Rings> old
+        = std::exchange(list_, std::make_unique<const Rings>(std::move(destinations)));
     current_.store(list_.get(), std::memory_order_seq_cst);
     // A write that took the old list before the swap finishes its block first. Seen after the
     // swap, the old pointer means exactly that write: a later one finds the new list.

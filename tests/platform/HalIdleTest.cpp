@@ -54,7 +54,8 @@ const Use kUses[] = {
             EXPECT_EQ(hal::createAggregateDevice(desc, &aggregate), hal::kNoError);
             static hal::IOProcID proc = nullptr;
             static dispatch::Queue queue("test.idle.aggregate");
-            EXPECT_EQ(hal::createIOProcIDWithBlock(&proc, aggregate, queue, [](auto, auto, auto, auto, auto) {}),
+            EXPECT_EQ(
+                hal::createIOProcIDWithBlock(&proc, aggregate, queue, [](auto, auto, auto, auto, auto) {}),
                 hal::kNoError);
             EXPECT_EQ(hal::deviceStart(aggregate, proc), hal::kNoError);
             return [] {

@@ -3,11 +3,10 @@
 
 #include "platform/realtime/Section.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -40,7 +39,8 @@ TEST(RealtimeGuardDeathTest, EachBreachInsideASectionAbortsWithTheSectionsName)
                 sink = grows.data();
             },
             "allocation inside \"engine render\"" },
-        { "make_shared", [] { sink = std::make_shared<int>(1).get(); }, "allocation inside \"engine render\"" },
+        { "make_shared", [] { sink = std::make_shared<int>(1).get(); },
+            "allocation inside \"engine render\"" },
         { "mutex lock", [] { const std::lock_guard lock(mutex); }, "mutex lock inside \"engine render\"" },
         { "try-lock",
             [] {

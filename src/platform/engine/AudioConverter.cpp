@@ -83,7 +83,8 @@ bool AudioConverter::prepare(std::uint32_t maximumInputFrames)
     // one starts. A drop is carried out by the next call, which buffers a whole block for it:
     // the second round makes that buffer too, and leaves the same drop pending.
     const auto silence = PCMBuffer::make(from_, maximumInputFrames);
-    const auto frames = std::uint32_t(std::ceil(maximumInputFrames * to_.sampleRate() / from_.sampleRate())) + 64;
+    const auto frames
+        = std::uint32_t(std::ceil(maximumInputFrames * to_.sampleRate() / from_.sampleRate())) + 64;
     const auto output = PCMBuffer::make(to_, frames);
     if (!silence || !output)
         return false;

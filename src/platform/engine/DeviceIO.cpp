@@ -1,10 +1,9 @@
 #include "platform/engine/DeviceIO.h"
 
-#include "platform/realtime/Section.h"
-
 #include "platform/dispatch/Queue.h"
 #include "platform/engine/IOUnit.h"
 #include "platform/hal/Hal.h"
+#include "platform/realtime/Section.h"
 
 #include <algorithm>
 #include <array>

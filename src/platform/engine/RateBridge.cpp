@@ -51,8 +51,7 @@ void RateBridge::warmUp()
     swr_convert(context_, cursor_.data(), int(outFrames), input_.data(), int(capacity_));
     swr_convert(context_, cursor_.data(), 1, input_.data(), int(capacity_));
     const std::uint8_t* none[64] = {};
-    while (swr_convert(context_, cursor_.data(), int(outFrames), none, 0) > 0) {
-    }
+    while (swr_convert(context_, cursor_.data(), int(outFrames), none, 0) > 0) { }
 }
 
 RateBridge::~RateBridge()

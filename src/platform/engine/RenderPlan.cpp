@@ -48,8 +48,8 @@ void mixPlanes(const RenderStep& from, float* const* to, std::uint32_t toChannel
     }
 }
 
-void addPlanesRamped(const RenderStep& from, float* const* to, std::uint32_t toChannels,
-    std::uint32_t frames, float gainFrom, float gainTo)
+void addPlanesRamped(const RenderStep& from, float* const* to, std::uint32_t toChannels, std::uint32_t frames,
+    float gainFrom, float gainTo)
 {
     const float step = frames ? (gainTo - gainFrom) / float(frames) : 0.0f;
     for (std::uint32_t c = 0; c < toChannels; ++c) {

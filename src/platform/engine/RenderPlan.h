@@ -49,8 +49,8 @@ void mixPlanes(const RenderStep& from, float* const* to, std::uint32_t toChannel
     float gain, bool add);
 // Adds the first `frames` of `from` into `to` as mixPlanes does, the gain moving in equal steps
 // from `gainFrom` (before the first frame) to `gainTo` (at the last).
-void addPlanesRamped(const RenderStep& from, float* const* to, std::uint32_t toChannels,
-    std::uint32_t frames, float gainFrom, float gainTo);
+void addPlanesRamped(const RenderStep& from, float* const* to, std::uint32_t toChannels, std::uint32_t frames,
+    float gainFrom, float gainTo);
 // Multiplies planes in place, the gain moving from `gainFrom` to `gainTo` as above.
 void scalePlanesRamped(
     float* const* planes, std::uint32_t channels, std::uint32_t frames, float gainFrom, float gainTo);

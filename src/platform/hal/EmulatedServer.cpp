@@ -98,8 +98,8 @@ EmulatedServer::EmulatedServer(Options options)
 void EmulatedServer::Impl::runDriver()
 {
     while (!stopping.load()) {
-        const auto elapsed = std::chrono::duration_cast<dispatch::Duration>(
-            std::chrono::steady_clock::now() - driverStart);
+        const auto elapsed
+            = std::chrono::duration_cast<dispatch::Duration>(std::chrono::steady_clock::now() - driverStart);
         const dispatch::Duration behind = elapsed - timeline->now();
         if (behind > dispatch::Duration::zero())
             timeline->advanceBy(behind);
@@ -123,7 +123,8 @@ std::optional<dispatch::Duration> EmulatedServer::Impl::nextWake(dispatch::Durat
         if (!dev->ticking)
             continue;
         const dispatch::Duration due = dev->cycleTime(dev->cycleIndex);
-        const bool runsBlocks = std::any_of(dev->procs.begin(), dev->procs.end(), [](const auto& p) { return p->started; });
+        const bool runsBlocks
+            = std::any_of(dev->procs.begin(), dev->procs.end(), [](const auto& p) { return p->started; });
         std::optional<dispatch::Duration>& slot = runsBlocks ? io : quiet;
         if (!slot || due < *slot)
             slot = due;

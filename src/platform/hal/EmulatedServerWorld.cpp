@@ -548,7 +548,8 @@ bool EmulatedServer::Impl::needsCycles(const Device& dev) const
     }
     for (const auto& [id, agg] : devices) {
         if (agg->isAggregate && agg->ticking
-            && std::any_of(agg->subs.begin(), agg->subs.end(), [&](const SubDevice& sub) { return sub.device == dev.id; }))
+            && std::any_of(agg->subs.begin(), agg->subs.end(),
+                [&](const SubDevice& sub) { return sub.device == dev.id; }))
             return true;
     }
     return false;
@@ -573,7 +574,8 @@ void EmulatedServer::Impl::settleMonitor(Device& dev) const
     const dispatch::Duration now = clockNow();
     std::uint64_t due = dev.cycleIndex;
     const double elapsed = double((now - dev.clockStart).count()) * 1e-9;
-    if (const auto estimate = std::uint64_t(std::max(0.0, elapsed * dev.realRate() / dev.desc.bufferFrames)); estimate > 1)
+    if (const auto estimate = std::uint64_t(std::max(0.0, elapsed * dev.realRate() / dev.desc.bufferFrames));
+        estimate > 1)
         due = std::max(due, estimate - 1);
     while (dev.cycleTime(due) < now)
         ++due;

@@ -1,4 +1,5 @@
 #include "platform/engine/AudioConverter.h"
+
 #include "platform/realtime/Section.h"
 
 #include <cmath>
@@ -131,8 +132,8 @@ TEST(AudioConverter, APreparedConverterAllocatesNothingAndStartsWhereAFreshOneDo
                 for (std::uint32_t ch = 0; ch < c.channels; ++ch)
                     block->floatChannelData()[ch][i] = float(0.5 * std::sin(2 * std::numbers::pi * phase));
             block->setFrameLength(4096);
-            auto once = [&block, given = false](std::uint32_t, AudioConverter::InputStatus& s) mutable
-                -> const PCMBuffer* {
+            auto once = [&block, given = false](
+                            std::uint32_t, AudioConverter::InputStatus& s) mutable -> const PCMBuffer* {
                 s = given ? AudioConverter::InputStatus::NoDataNow : AudioConverter::InputStatus::HaveData;
                 given = true;
                 return block.get();

@@ -20,15 +20,16 @@ const AudioFormat kStereo = *AudioFormat::standard(kRate, 2);
 
 std::shared_ptr<SourceNode> tone()
 {
-    return SourceNode::make(kStereo, [](bool&, double sampleTime, std::uint32_t frames, AudioBufferList& out) {
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            const auto s
-                = float(kAmplitude * std::sin(2.0 * std::numbers::pi * kTone * (sampleTime + i) / kRate));
-            static_cast<float*>(out.buffers[0].data)[i] = s;
-            static_cast<float*>(out.buffers[1].data)[i] = s;
-        }
-        return 0;
-    });
+    return SourceNode::make(
+        kStereo, [](bool&, double sampleTime, std::uint32_t frames, AudioBufferList& out) {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                const auto s
+                    = float(kAmplitude * std::sin(2.0 * std::numbers::pi * kTone * (sampleTime + i) / kRate));
+                static_cast<float*>(out.buffers[0].data)[i] = s;
+                static_cast<float*>(out.buffers[1].data)[i] = s;
+            }
+            return 0;
+        });
 }
 
 // The largest difference between neighbouring samples of a full-scale tone: 2·A·sin(π·f/fs).
@@ -54,8 +55,8 @@ TEST(MixerRamp, AGainStepOnAToneAddsNoStepLargerThanTheTonesOwn)
     for (const Fader& fader : kFaders) {
         for (const std::uint32_t block : { 64u, 512u }) {
             for (const auto& [from, to] : { std::pair { 0.0f, 1.0f }, std::pair { 1.0f, 0.0f } }) {
-                SCOPED_TRACE(::testing::Message() << fader.name << ", " << block << "-frame blocks, " << from
-                                                  << " → " << to);
+                SCOPED_TRACE(::testing::Message()
+                    << fader.name << ", " << block << "-frame blocks, " << from << " → " << to);
                 Engine engine;
                 engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 4096);
                 auto source = tone();

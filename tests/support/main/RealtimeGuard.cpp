@@ -83,8 +83,7 @@ inline void check(const char* what)
 
 // The next definition of a symbol after this program's own: a sanitizer's interceptor or the
 // C library. Resolved on first use (dlsym neither allocates nor locks a pthread mutex on success).
-template <typename Function>
-Function next(std::atomic<Function>& slot, const char* name)
+template <typename Function> Function next(std::atomic<Function>& slot, const char* name)
 {
     Function found = slot.load(std::memory_order_acquire);
     if (!found) {
