@@ -40,11 +40,11 @@ if [ ! -f "$build/compile_commands.json" ]; then
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
 fi
 mapfile -t tidy < <(grep -v -e '^#' -e '^$' scripts/tidy-files.txt)
-# run-clang-tidy runs one process per file on every core; its exit status ignores warnings, so
-# they are counted from its output.
+# run-clang-tidy runs one process per file on every core (LINT_JOBS: fewer); its exit status ignores
+# warnings, so they are counted from its output.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${tidy[@]/#/$root/}" >"$log" 2>/dev/null || status=1
+run-clang-tidy -quiet -p "$build" -j "${LINT_JOBS:-$(nproc)}" "${tidy[@]/#/$root/}" >"$log" 2>/dev/null || status=1
 if grep -E '(warning|error): ' "$log"; then
   echo "lint: clang-tidy found the above in scripts/tidy-files.txt" >&2
   status=1
