@@ -31,10 +31,13 @@ void EngageToolbarButton::sync()
     setText(engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage"));
     setToolTip(m_chain.statusLine());
     setIcon(Symbols::icon(engaged ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform.circle"),
-        engaged ? Tivane::accent : palette().color(QPalette::ButtonText), 18));
-    setStyleSheet(engaged
-            ? QStringLiteral("QToolButton { color: %1; font-weight: 600; }").arg(Tivane::accent.name())
-            : QString());
+        engaged ? Tivane::accent : window()->palette().color(QPalette::WindowText), 18));
+    const QString sheet = engaged
+        ? QStringLiteral("QToolButton { color: %1; font-weight: 600; }").arg(Tivane::accent.name())
+        : QString();
+    // A style sheet set again still repolishes and changes the palette, which calls here again.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 void EngageToolbarButton::changeEvent(QEvent* event)

@@ -15,12 +15,13 @@ class EngageToolbarButton final : public QToolButton {
 public:
     explicit EngageToolbarButton(MasterChainController& chain, QWidget* parent = nullptr);
 
+    // Shows the mix's state, its symbol in the window's label colour (see PairMenu::syncSymbol).
+    void sync();
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void sync();
-
     MasterChainController& m_chain;
 };
 

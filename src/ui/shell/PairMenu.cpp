@@ -60,7 +60,7 @@ void PairMenu::changeEvent(QEvent* event)
 void PairMenu::syncSymbol()
 {
     setIcon(Symbols::icon(
-        QStringLiteral("rectangle.lefthalf.inset.filled.arrow.left"), palette().color(QPalette::ButtonText), 18));
+        QStringLiteral("rectangle.lefthalf.inset.filled.arrow.left"), window()->palette().color(QPalette::WindowText), 18));
 }
 
 QAction* PairMenu::item(StylePair::Slot slot, ViewStyle style) const

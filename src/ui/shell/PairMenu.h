@@ -23,12 +23,15 @@ public:
     // The style's item in the slot's section.
     QAction* item(StylePair::Slot slot, ViewStyle style) const;
 
+    // Redraws the symbol in the window's label colour: the button's own palette is fixed by its
+    // style sheet when it is polished, so it misses the window's later change of appearance.
+    void syncSymbol();
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void sync();
-    void syncSymbol();
 
     ViewStyleSettings& m_settings;
     QMenu* m_menu;
