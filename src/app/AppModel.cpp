@@ -1,12 +1,11 @@
 #include "app/AppModel.h"
 
-#include "audio/OwnProcess.h"
-
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/midi/MidiControlService.h"
 #include "app/permissions/CapturePermission.h"
 #include "audio/DeviceInventory.h"
+#include "audio/OwnProcess.h"
 #include "audio/ProcessInventory.h"
 #include "platform/workspace/Workspace.h"
 

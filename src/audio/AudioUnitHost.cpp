@@ -168,8 +168,8 @@ void AudioUnitHost::instantiate(
     const QString name = descriptor.name;
     // How it loads: an LV2 plug-in in process; a built-in effect as the version its flag says.
     const QString badge = descriptor.componentFormat == EffectFormat::lv2 ? QStringLiteral("LV2")
-        : descriptor.isV3                                               ? QStringLiteral("AUv3")
-                                                                        : QStringLiteral("AUv2");
+        : descriptor.isV3                                                 ? QStringLiteral("AUv3")
+                                                                          : QStringLiteral("AUv2");
     // Called on a host thread; the race itself is decided on the main queue.
     au::AudioUnit::instantiate(component, options,
         [race, name, badge](std::shared_ptr<au::AudioUnit> unit, std::optional<au::Error> error) {

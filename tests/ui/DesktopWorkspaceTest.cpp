@@ -8,12 +8,12 @@
 #include <QDBusError>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
-#include <QProcess>
-#include <functional>
-#include <optional>
 #include <QObject>
+#include <QProcess>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace olbrix {
 namespace {

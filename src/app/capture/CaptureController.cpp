@@ -1,8 +1,5 @@
 #include "app/capture/CaptureController.h"
 
-#include "app/chain/MixStatusText.h"
-#include "audio/OwnProcess.h"
-
 #include "app/AssignIfChanged.h"
 #include "app/Presenter.h"
 #include "app/RepeatingTimer.h"
@@ -11,8 +8,10 @@
 #include "app/capture/TapStatsLine.h"
 #include "app/capture/ToneProducer.h"
 #include "app/chain/MixFailure.h"
+#include "app/chain/MixStatusText.h"
 #include "audio/AudioRingBuffer.h"
 #include "audio/DeviceInputSession.h"
+#include "audio/OwnProcess.h"
 #include "audio/ProcessTapSession.h"
 #include "core/AppIdentity.h"
 
@@ -94,7 +93,8 @@ void CaptureController::record()
         if (!description.contains(m_destinationDirectory)) {
             const QString name = QStringLiteral("\u201C%1.%2\u201D").arg(baseName, m_format.fileExtension());
             description.replace(name,
-                QStringLiteral("\u201C%1\u201D").arg(QDir(m_destinationDirectory).filePath(name.mid(1, name.size() - 2))));
+                QStringLiteral("\u201C%1\u201D")
+                    .arg(QDir(m_destinationDirectory).filePath(name.mid(1, name.size() - 2))));
         }
         setStatusLine(QStringLiteral("Could not start recording: ") + description);
         return;

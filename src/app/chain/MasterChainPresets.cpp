@@ -86,7 +86,8 @@ void MasterChainController::applyPresetListing(ChainPresetStore::Listing listing
     if (m_presetListing.unreadable != m_unreadablePresets) {
         // Said once per file: the recall menu lists presets only, so the log tells why one is missing.
         for (const auto& file : m_presetListing.unreadable) {
-            if (std::find(m_unreadablePresets.begin(), m_unreadablePresets.end(), file) == m_unreadablePresets.end())
+            if (std::find(m_unreadablePresets.begin(), m_unreadablePresets.end(), file)
+                == m_unreadablePresets.end())
                 m_logger.error(QStringLiteral("preset file “%1” unreadable: %2")
                                    .arg(file.fileName, file.reason)
                                    .toStdString());

@@ -1,10 +1,9 @@
 // Sources, routes and gains of the mix.
 #include "app/chain/MasterChainController.h"
-
-#include "audio/OwnProcess.h"
 #include "app/chain/MixFailure.h"
 #include "app/chain/MixStatusText.h"
 #include "app/permissions/CapturePermission.h"
+#include "audio/OwnProcess.h"
 
 #include <cmath>
 

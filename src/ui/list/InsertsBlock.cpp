@@ -6,8 +6,8 @@
 #include "ui/list/LatencyReadout.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FormSection.h"
-#include "ui/widgets/WidgetStyle.h"
 #include "ui/widgets/SymbolGlyph.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>

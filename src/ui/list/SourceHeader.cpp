@@ -9,7 +9,6 @@
 
 namespace olbrix {
 
-
 const QString RoutingHintNote::kText
     = QStringLiteral("Add it to the mix, then open Mix to fade it, insert plugins per destination, and send "
                      "it anywhere — including "

@@ -30,7 +30,8 @@ std::optional<QString> latency(bool engaged, double latencyMs)
 {
     if (!engaged || !(latencyMs > 0))
         return std::nullopt;
-    return QStringLiteral("\u00B7 ") + QString::asprintf("%.1f ms", latencyMs) + QStringLiteral(" to your speakers");
+    return QStringLiteral("\u00B7 ") + QString::asprintf("%.1f ms", latencyMs)
+        + QStringLiteral(" to your speakers");
 }
 
 QString elapsed(double seconds, const QLocale& locale)

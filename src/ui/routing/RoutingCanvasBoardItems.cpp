@@ -53,7 +53,8 @@ void RoutingCanvasCableLayer::setWires(const QList<RoutingCanvasWire>& wires)
         return;
     prepareGeometryChange();
     m_wires = wires;
-    m_bounds = RoutingCanvasCables::curves(wires).boundingRect().united(RoutingCanvasCables::dots(wires).boundingRect());
+    m_bounds = RoutingCanvasCables::curves(wires).boundingRect().united(
+        RoutingCanvasCables::dots(wires).boundingRect());
     m_bounds.adjust(-3, -3, 3, 3);
 }
 

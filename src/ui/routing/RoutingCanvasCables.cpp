@@ -85,8 +85,8 @@ QPainterPath curves(const QList<RoutingCanvasWire>& wires)
     for (const auto& wire : wires) {
         const double dy = wire.b.y() - wire.a.y();
         path.moveTo(wire.a);
-        path.cubicTo(QPointF(wire.a.x(), wire.a.y() + 0.55 * dy), QPointF(wire.b.x(), wire.b.y() - 0.55 * dy),
-            wire.b);
+        path.cubicTo(
+            QPointF(wire.a.x(), wire.a.y() + 0.55 * dy), QPointF(wire.b.x(), wire.b.y() - 0.55 * dy), wire.b);
     }
     return path;
 }

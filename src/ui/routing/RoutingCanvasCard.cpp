@@ -52,7 +52,8 @@ void RoutingCanvasCard::setDashed(bool dashed)
     update();
 }
 
-void RoutingCanvasCard::setFace(const QString& title, const QString& subtitle, const QString& symbol, const QColor& tint)
+void RoutingCanvasCard::setFace(
+    const QString& title, const QString& subtitle, const QString& symbol, const QColor& tint)
 {
     if (title == m_title && subtitle == m_subtitle && symbol == m_symbol && tint == m_tint)
         return;

@@ -26,7 +26,8 @@ RoutingCanvasTier tier(const QString& id, double x, double rowTop)
     static const QHash<QString, std::pair<QString, QString>> texts {
         { QStringLiteral("sources"),
             { QStringLiteral("Sources"), QStringLiteral("Apps and inputs. Each one can feed any mix.") } },
-        { QStringLiteral("mixes"), { QStringLiteral("Mixes"), QStringLiteral("Plug-ins and outputs live here.") } },
+        { QStringLiteral("mixes"),
+            { QStringLiteral("Mixes"), QStringLiteral("Plug-ins and outputs live here.") } },
         { QStringLiteral("outputs"),
             { QStringLiteral("Outputs"), QStringLiteral("Pick two and OLBRIX builds the aggregate.") } },
     };
@@ -57,7 +58,8 @@ RoutingCanvasGeometry diagram(
     if (!mixes.isEmpty()) {
         const double x = start(mixRow);
         for (qsizetype i = 0; i < mixes.size(); ++i)
-            geo.mixes.insert(mixes[i], QRectF(QPointF(x + i * (kMixCard.width() + kGap), kMixesTop), kMixCard));
+            geo.mixes.insert(
+                mixes[i], QRectF(QPointF(x + i * (kMixCard.width() + kGap), kMixesTop), kMixCard));
         geo.tiers.append(tier(QStringLiteral("mixes"), x, kMixesTop));
     }
     if (!devices.isEmpty()) {
@@ -98,8 +100,8 @@ RoutingCanvasGeometry mixer(
 
 } // namespace
 
-RoutingCanvasGeometry compute(const QStringList& sources, const QStringList& mixes, const QStringList& devices,
-    bool needsPlaceholder, RoutingCanvasMode mode)
+RoutingCanvasGeometry compute(const QStringList& sources, const QStringList& mixes,
+    const QStringList& devices, bool needsPlaceholder, RoutingCanvasMode mode)
 {
     return mode == RoutingCanvasMode::diagram ? diagram(sources, mixes, devices, needsPlaceholder)
                                               : mixer(sources, mixes, devices, needsPlaceholder);

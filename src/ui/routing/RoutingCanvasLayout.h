@@ -41,8 +41,8 @@ inline constexpr QSizeF kDeviceCard { 176, 126 };
 
 // The cards of both modes: diagram (three rows, each centred over the widest) or mixer (one row
 // of groups). Total: empty lists give a board with no card.
-RoutingCanvasGeometry compute(const QStringList& sources, const QStringList& mixes, const QStringList& devices,
-    bool needsPlaceholder, RoutingCanvasMode mode);
+RoutingCanvasGeometry compute(const QStringList& sources, const QStringList& mixes,
+    const QStringList& devices, bool needsPlaceholder, RoutingCanvasMode mode);
 
 } // namespace RoutingCanvasLayout
 } // namespace olbrix

@@ -11,7 +11,8 @@ enum class RoutingCanvasMode { diagram, mixer };
 
 namespace RoutingCanvasModes {
 
-inline constexpr std::array<RoutingCanvasMode, 2> all { RoutingCanvasMode::diagram, RoutingCanvasMode::mixer };
+inline constexpr std::array<RoutingCanvasMode, 2> all { RoutingCanvasMode::diagram,
+    RoutingCanvasMode::mixer };
 
 // "diagram", "mixer".
 QString rawValue(RoutingCanvasMode mode);

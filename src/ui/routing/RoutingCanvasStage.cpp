@@ -67,13 +67,16 @@ public:
         DesignPaint::strokeInside(
             *painter, card, 13, DesignPaint::withOpacity(Native::accent, 0.5), 1.0, { 5, 4 }, Qt::FlatCap);
         const double top = card.center().y() - 34;
-        Symbols::paint(*painter, QRectF(card.center().x() - 9, top, 18, 18), QStringLiteral("plus"), Native::accentDeep);
+        Symbols::paint(
+            *painter, QRectF(card.center().x() - 9, top, 18, 18), QStringLiteral("plus"), Native::accentDeep);
         painter->setFont(DesignPaint::font(13, QFont::Medium));
         painter->setPen(Native::accentDeep);
-        painter->drawText(QRectF(0, top + 25, card.width(), 18), Qt::AlignCenter, QStringLiteral("Add a source"));
+        painter->drawText(
+            QRectF(0, top + 25, card.width(), 18), Qt::AlignCenter, QStringLiteral("Add a source"));
         painter->setFont(WidgetStyle::caption2());
         painter->setPen(WidgetStyle::secondary(palette));
-        painter->drawText(QRectF(12, top + 48, card.width() - 24, 32), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+        painter->drawText(QRectF(12, top + 48, card.width() - 24, 32),
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
             QStringLiteral("System Mix, an app, or an input."));
     }
 };
@@ -111,14 +114,16 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
     , m_zoomReset(floatButton(QStringLiteral("100%"), QStringLiteral("Back to 100%"), m_zoomControls))
     , m_zoomIn(floatButton(QString(), QStringLiteral("Zoom in"), m_zoomControls))
     , m_tidyControl(new FloatPlate(m_board))
-    , m_tidy(floatButton(QStringLiteral("Tidy"), QStringLiteral("Snap cartouches back to the tier layout"), m_tidyControl))
+    , m_tidy(floatButton(
+          QStringLiteral("Tidy"), QStringLiteral("Snap cartouches back to the tier layout"), m_tidyControl))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_board);
     m_board->setFrameShape(QFrame::NoFrame);
     m_board->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_board->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    m_board->setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     m_board->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_board->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_board->setBackgroundBrush(palette().color(QPalette::Window));
@@ -144,8 +149,10 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
     zoomRow->setSpacing(1);
     for (QToolButton* button : { m_zoomOut, m_zoomReset, m_zoomIn })
         zoomRow->addWidget(button);
-    connect(m_zoomOut, &QToolButton::clicked, this, [this] { m_root.setZoom(RoutingCanvasBoard::zoomedOut(m_root.zoom())); });
-    connect(m_zoomIn, &QToolButton::clicked, this, [this] { m_root.setZoom(RoutingCanvasBoard::zoomedIn(m_root.zoom())); });
+    connect(m_zoomOut, &QToolButton::clicked, this,
+        [this] { m_root.setZoom(RoutingCanvasBoard::zoomedOut(m_root.zoom())); });
+    connect(m_zoomIn, &QToolButton::clicked, this,
+        [this] { m_root.setZoom(RoutingCanvasBoard::zoomedIn(m_root.zoom())); });
     connect(m_zoomReset, &QToolButton::clicked, this, [this] { m_root.setZoom(1.0); });
 
     m_tidy->setIcon(Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), glyph, 12));
@@ -185,7 +192,8 @@ void RoutingCanvasStage::rebuild()
     QStringList devices;
     for (const auto& device : m_devices)
         devices.append(device.uid);
-    m_geometry = RoutingCanvasLayout::compute(sources, mixes, devices, chain.channels().empty(), m_root.mode());
+    m_geometry
+        = RoutingCanvasLayout::compute(sources, mixes, devices, chain.channels().empty(), m_root.mode());
     syncCards();
     place();
 }
@@ -290,8 +298,8 @@ void RoutingCanvasStage::place()
         if (key == kPlaceholderKey)
             return m_geometry.placeholder;
         const auto& rects = key.startsWith(u's') ? m_geometry.sources
-            : key.startsWith(u'm')                ? m_geometry.mixes
-                                                  : m_geometry.devices;
+            : key.startsWith(u'm')               ? m_geometry.mixes
+                                                 : m_geometry.devices;
         const auto found = rects.constFind(id);
         return found == rects.cend() ? std::nullopt : std::optional<QRectF>(*found);
     };
@@ -375,7 +383,8 @@ void RoutingCanvasStage::placeOverlays()
     const QRect area = m_board->viewport()->geometry();
     m_zoomControls->adjustSize();
     m_tidyControl->adjustSize();
-    m_zoomControls->move(area.left() + kOverlayInset, area.bottom() + 1 - kOverlayInset - m_zoomControls->height());
+    m_zoomControls->move(
+        area.left() + kOverlayInset, area.bottom() + 1 - kOverlayInset - m_zoomControls->height());
     m_tidyControl->move(area.right() + 1 - kOverlayInset - m_tidyControl->width(),
         area.bottom() + 1 - kOverlayInset - m_tidyControl->height());
     m_zoomControls->raise();
@@ -384,7 +393,8 @@ void RoutingCanvasStage::placeOverlays()
 
 bool RoutingCanvasStage::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_board || watched == m_board->viewport()) && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+    if ((watched == m_board || watched == m_board->viewport())
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show
             || event->type() == QEvent::LayoutRequest)) {
         placeOverlays();
         sizeCatcher();

@@ -76,7 +76,8 @@ private:
     void applyZoom();
     void sizeCatcher();
     void placeOverlays();
-    RoutingCanvasCard* ensureCard(const QString& key, const QSizeF& size, std::optional<RoutingCanvasFocus> focus);
+    RoutingCanvasCard* ensureCard(
+        const QString& key, const QSizeF& size, std::optional<RoutingCanvasFocus> focus);
     void onMoveStarted(const QString& key);
     void onMoveChanged(const QString& key, const QPointF& translation);
     void onMoveEnded(const QString& key);

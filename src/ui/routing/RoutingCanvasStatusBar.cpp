@@ -75,7 +75,8 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     row->addWidget(m_counts);
 
     MasterChainController& chain = m_model.chain();
-    for (const auto signal : { &MasterChainController::channelsChanged, &MasterChainController::destinationsChanged })
+    for (const auto signal :
+        { &MasterChainController::channelsChanged, &MasterChainController::destinationsChanged })
         connect(&chain, signal, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::statusLineChanged, this, &RoutingCanvasStatusBar::sync);

@@ -133,7 +133,8 @@ void RoutingCanvasToolbar::sync()
 {
     const MasterChainController& chain = m_root.model().chain();
     (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
-    const QString summary = RoutingCanvasBarText::subtitle(chain.destinations().size(), chain.channels().size());
+    const QString summary
+        = RoutingCanvasBarText::subtitle(chain.destinations().size(), chain.channels().size());
     if (m_summary->text() != summary)
         m_summary->setText(summary);
 
@@ -153,7 +154,8 @@ void RoutingCanvasToolbar::sync()
         m_engage->setIcon(engaged ? QIcon(dot(Qt::white, 6)) : QIcon());
         m_engage->setIconSize(QSize(6, 6));
         m_engage->setStyleSheet(engageStyle(engaged));
-        m_engage->setToolTip(engaged ? QStringLiteral("Stop routing audio") : QStringLiteral("Run audio through this mix"));
+        m_engage->setToolTip(
+            engaged ? QStringLiteral("Stop routing audio") : QStringLiteral("Run audio through this mix"));
     }
 }
 

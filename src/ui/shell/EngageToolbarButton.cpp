@@ -30,8 +30,9 @@ void EngageToolbarButton::sync()
     const bool engaged = m_chain.isEngaged();
     setText(engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage"));
     setToolTip(m_chain.statusLine());
-    setIcon(Symbols::icon(engaged ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform.circle"),
-        engaged ? Tivane::accent : window()->palette().color(QPalette::WindowText), 18));
+    setIcon(
+        Symbols::icon(engaged ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform.circle"),
+            engaged ? Tivane::accent : window()->palette().color(QPalette::WindowText), 18));
     const QString sheet = engaged
         ? QStringLiteral("QToolButton { color: %1; font-weight: 600; }").arg(Tivane::accent.name())
         : QString();

@@ -75,8 +75,8 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
     // Each part follows only its own sources: counting the applications sorts the whole list, which
     // a stream of MIDI events must not repeat.
     connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &MenuBarMenu::syncInventory);
-    connect(&m_model.processInventory(), &ProcessInventory::processesChanged, this,
-        &MenuBarMenu::syncInventory);
+    connect(
+        &m_model.processInventory(), &ProcessInventory::processesChanged, this, &MenuBarMenu::syncInventory);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &MenuBarMenu::syncMix);
     connect(&chain, &MasterChainController::statusLineChanged, this, &MenuBarMenu::syncMix);
     for (auto signal : { &MidiControlService::isListeningChanged, &MidiControlService::statusLineChanged,

@@ -59,8 +59,8 @@ void PairMenu::changeEvent(QEvent* event)
 
 void PairMenu::syncSymbol()
 {
-    setIcon(Symbols::icon(
-        QStringLiteral("rectangle.lefthalf.inset.filled.arrow.left"), window()->palette().color(QPalette::WindowText), 18));
+    setIcon(Symbols::icon(QStringLiteral("rectangle.lefthalf.inset.filled.arrow.left"),
+        window()->palette().color(QPalette::WindowText), 18));
 }
 
 QAction* PairMenu::item(StylePair::Slot slot, ViewStyle style) const

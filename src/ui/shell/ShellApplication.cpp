@@ -12,7 +12,6 @@
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/list/ChannelView.h"
 #include "ui/routing/RoutingCanvasView.h"
-#include "ui/strips/TivaneStripsView.h"
 #include "ui/shell/DesktopPresenter.h"
 #include "ui/shell/DesktopWorkspace.h"
 #include "ui/shell/MainWindowView.h"
@@ -21,6 +20,7 @@
 #include "ui/shell/ShellIcons.h"
 #include "ui/shell/SourceRailView.h"
 #include "ui/shell/WindowRegistry.h"
+#include "ui/strips/TivaneStripsView.h"
 #include "ui/tools/ToolWindows.h"
 
 #include <QApplication>
@@ -117,7 +117,8 @@ void ShellApplication::buildScenes(bool useTray)
         };
     };
     m_windows->setFactory(QStringLiteral("main"), quitting([this] { return makeMainWindow(); }));
-    m_windows->setFactory(QStringLiteral("capture"), quitting([this] { return makeCaptureWindow(*m_views); }));
+    m_windows->setFactory(
+        QStringLiteral("capture"), quitting([this] { return makeCaptureWindow(*m_views); }));
     m_windows->setFactory(QStringLiteral("probe"), quitting([this] { return makeProbeWindow(*m_views); }));
     m_windows->setFactory(QStringLiteral("pianoroll"), quitting([] { return makePianoRollWindow(); }));
     m_windows->setFactory(QStringLiteral("plugins"), quitting([] { return makePluginBrowserWindow(); }));

@@ -177,7 +177,8 @@ TEST_F(Capture, AFolderThatCannotHoldTheFileIsNamedInTheError)
     capture->record();
     EXPECT_FALSE(capture->isRecording());
     const QString status = capture->statusLine();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("Could not start recording: cannot create “/proc/self/OLBRIX ")))
+    EXPECT_TRUE(
+        status.startsWith(QStringLiteral("Could not start recording: cannot create “/proc/self/OLBRIX ")))
         << status.toStdString();
 }
 

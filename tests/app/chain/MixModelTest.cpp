@@ -1,7 +1,6 @@
-#include "support/MixFixture.h"
-
 #include "platform/dispatch/MainPump.h"
 #include "platform/oslog/LogCapture.h"
+#include "support/MixFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,10 +69,11 @@ TEST_F(Model, AHostilePresetsFolderNeitherHangsNorStopsStartUp)
     for (const auto& line : log.lines())
         if (line.level == oslog::Level::error)
             said.push_back(line.message);
-    EXPECT_EQ(said, (std::vector<std::string> { "preset file “huge.json” unreadable: larger than 8 MiB",
-                        "preset file “x.json” unreadable: not a regular file",
-                        "preset file “zero.json” unreadable: not a regular file",
-                        "preset file “w.json” unreadable: not a regular file" }));
+    EXPECT_EQ(said,
+        (std::vector<std::string> { "preset file “huge.json” unreadable: larger than 8 MiB",
+            "preset file “x.json” unreadable: not a regular file",
+            "preset file “zero.json” unreadable: not a regular file",
+            "preset file “w.json” unreadable: not a regular file" }));
     folder.removeRecursively();
 }
 

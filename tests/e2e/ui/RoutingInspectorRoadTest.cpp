@@ -30,7 +30,10 @@ protected:
         model.world.advance(seconds);
         return 20.0 * std::log10(std::max(model.world.toneAt(device, MixWorld::kFrequencyA), 1e-9));
     }
-    RoutingCanvasInspector& inspector() const { return *view->inspector()->findChild<RoutingCanvasInspector*>(); }
+    RoutingCanvasInspector& inspector() const
+    {
+        return *view->inspector()->findChild<RoutingCanvasInspector*>();
+    }
 
     HeldTimers held { &MasterChainController::staticMetaObject };
 };
@@ -74,7 +77,11 @@ TEST_F(RoutingInspectorRoad, TheInspectorRoutesLevelsBypassesAndFeedsDevices)
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !chain().isBusy(); }));
     const auto main = chain().destination(kMain);
     ASSERT_EQ(main->chain.slotList().size(), 1u);
-    chain().loadedUnit(main->chain.slotList()[0].id, kMain)->parameterTree().parameter(au::GainUnit::kGain)->setValue(-6.0f);
+    chain()
+        .loadedUnit(main->chain.slotList()[0].id, kMain)
+        ->parameterTree()
+        .parameter(au::GainUnit::kGain)
+        ->setValue(-6.0f);
     const double trimmed = heardA(model.world.speakers);
     EXPECT_NEAR(trimmed, -18.0, 0.1);
     v.setFocusTo(RoutingCanvasFocus::mix(kMain));

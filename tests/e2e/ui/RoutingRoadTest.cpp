@@ -36,7 +36,8 @@ TEST_F(DiagramRoad, AnAppAddedFromTheToolbarIsHeardOnceCabledToMainAndRecorded)
     toolbar().engageButton()->click();
     model.world.advance(1.0);
     ASSERT_TRUE(chain().isEngaged());
-    EXPECT_EQ(view->statusBar()->statusLabel()->fullText(), QStringLiteral("Mixing 1 source \u2192 1 destination"));
+    EXPECT_EQ(
+        view->statusBar()->statusLabel()->fullText(), QStringLiteral("Mixing 1 source \u2192 1 destination"));
     // Heard once: the tap mutes A at its own output, so the mix's copy is all that plays.
     const double heard = 20.0 * std::log10(model.world.toneAt(model.world.speakers, MixWorld::kFrequencyA));
     EXPECT_NEAR(heard, -12.0, 0.1);
@@ -58,7 +59,9 @@ TEST_F(DiagramRoad, AnAppAddedFromTheToolbarIsHeardOnceCabledToMainAndRecorded)
     EXPECT_EQ(capture.source(), CaptureController::Source { SourceKind { AppSource { model.world.appA } } });
     model.world.advance(1.5);
     capture.refreshMeter();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d s$")).match(toolbar().recordButton()->text()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d s$"))
+                    .match(toolbar().recordButton()->text())
+                    .hasMatch())
         << toolbar().recordButton()->text().toStdString();
     EXPECT_EQ(toolbar().recordButton()->toolTip(), capture.statusLine());
     toolbar().recordButton()->click();
@@ -69,7 +72,8 @@ TEST_F(DiagramRoad, AnAppAddedFromTheToolbarIsHeardOnceCabledToMainAndRecorded)
     ASSERT_TRUE(decoded);
     const auto left = channel(*decoded, 2, 0);
     ASSERT_GT(left.size(), 48000u);
-    EXPECT_NEAR(toneAmplitude(left, MixWorld::kSampleRate, MixWorld::kFrequencyA), MixWorld::kToneLevel, 0.02);
+    EXPECT_NEAR(
+        toneAmplitude(left, MixWorld::kSampleRate, MixWorld::kFrequencyA), MixWorld::kToneLevel, 0.02);
 
     toolbar().engageButton()->click();
     EXPECT_FALSE(chain().isEngaged());
@@ -80,7 +84,8 @@ TEST_F(DiagramRoad, RendersOfBothModes)
     const QString a = addA();
     chain().addChannel(InputDeviceSource { model.world.lineIn }, QStringLiteral("Line In"));
     chain().addSend();
-    chain().setOutputs({ QString::fromStdString(MixWorld::usbUID), QString::fromStdString(MixWorld::headphonesUID) },
+    chain().setOutputs(
+        { QString::fromStdString(MixWorld::usbUID), QString::fromStdString(MixWorld::headphonesUID) },
         QStringLiteral("send.1"));
     chain().toggleRoute(a, QStringLiteral("send.1"));
     show(ChannelSelection { SourceKind { AppSource { model.world.appA } } }, { 1280, 900 });

@@ -4,9 +4,8 @@
 #include "platform/oslog/LogCapture.h"
 #include "support/Lv2Plugins.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace au::test {
 namespace {
@@ -145,7 +144,6 @@ TEST_F(Lv2Unit, TheFullStateHoldsTheUriEveryControlInputAndThePluginsOwnProperti
     auto amp = makeLv2(kSwhAmp);
     ASSERT_NE(amp, nullptr);
     EXPECT_FALSE(amp->fullState()->contains("properties"));
-
 }
 
 // A state is restored whole or not at all: a refused one names its reason and changes nothing.
@@ -165,7 +163,8 @@ TEST_F(Lv2Unit, AStateThatCannotComeBackWholeIsRefusedAndChangesNothing)
         return state;
     };
     const auto parameters = [](PropertyValue bad) {
-        return PropertyValue(PropertyDictionary { { "gain1", PropertyValue(9.0) }, { "freq1", std::move(bad) } });
+        return PropertyValue(
+            PropertyDictionary { { "gain1", PropertyValue(9.0) }, { "freq1", std::move(bad) } });
     };
     const struct {
         const char* what;
@@ -199,7 +198,8 @@ TEST_F(Lv2Unit, AStateThatCannotComeBackWholeIsRefusedAndChangesNothing)
     }
 
     auto later = with("parameters",
-        PropertyValue(PropertyDictionary { { "gain1", PropertyValue(-3.0) }, { "no such control", PropertyValue(1.0) } }));
+        PropertyValue(PropertyDictionary {
+            { "gain1", PropertyValue(-3.0) }, { "no such control", PropertyValue(1.0) } }));
     eq->setFullState(later);
     EXPECT_EQ(eq->fullState(), before) << "a later version's control is ignored";
 }

@@ -3,8 +3,8 @@
 
 #include <QApplication>
 #include <cstdlib>
-#include <string_view>
 #include <gtest/gtest.h>
+#include <string_view>
 
 // Widget tests run on the offscreen platform unless the caller chose another, on a screen of a
 // common desktop's size rather than the platform's own 800 × 600, where windows open at the sizes

@@ -157,8 +157,10 @@ TEST_F(ListDestinations, AnInsertsNameAndMakerShowWholeAndElideOnlyAtTheirEnd)
         EXPECT_EQ(row->nameLabel()->text(), slot.name);
         EXPECT_FALSE(row->makerLabel()->fullText().isEmpty());
         EXPECT_EQ(row->makerLabel()->text(), row->makerLabel()->fullText());
-        for (QLabel* label : { static_cast<QLabel*>(row->nameLabel()), static_cast<QLabel*>(row->makerLabel()) })
-            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        for (QLabel* label :
+            { static_cast<QLabel*>(row->nameLabel()), static_cast<QLabel*>(row->makerLabel()) })
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
     }
     // Narrower than its text, such a label keeps the beginning and is cut at its end.
     ElidedLabel squeezed(nullptr, Qt::ElideRight);

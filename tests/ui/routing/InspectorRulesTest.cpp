@@ -33,7 +33,8 @@ TEST(DiagramInspectorRules, PageChoiceLooksEveryFocusUpAgain)
     const std::vector<MixChannel> channels { source(QStringLiteral("app.7"), QStringLiteral("A"), {}) };
     const std::vector<MixDestination> destinations { mix(QStringLiteral("main"), QStringLiteral("Main")),
         mix(QStringLiteral("send.1"), QStringLiteral("Send 1")) };
-    const QList<AudioDeviceInfo> outputs { device(3, QStringLiteral("out.a")), device(4, QStringLiteral("out.b")) };
+    const QList<AudioDeviceInfo> outputs { device(3, QStringLiteral("out.a")),
+        device(4, QStringLiteral("out.b")) };
     const QList<AudioDeviceInfo> inputs { device(9, QStringLiteral("in.a")) };
     const QList<AudioProcessInfo> processes { AudioProcessInfo { 21, 100, std::nullopt, false, false } };
     const struct {
@@ -45,14 +46,16 @@ TEST(DiagramInspectorRules, PageChoiceLooksEveryFocusUpAgain)
         { RoutingCanvasFocus::source(QStringLiteral("app.8")),
             { Kind::missing, QStringLiteral("That source left the mix."), -1 } },
         { RoutingCanvasFocus::mix(QStringLiteral("send.1")), { Kind::mix, {}, 1 } },
-        { RoutingCanvasFocus::mix(QStringLiteral("send.2")), { Kind::missing, QStringLiteral("That mix is gone."), -1 } },
+        { RoutingCanvasFocus::mix(QStringLiteral("send.2")),
+            { Kind::missing, QStringLiteral("That mix is gone."), -1 } },
         { RoutingCanvasFocus::device(QStringLiteral("out.b")), { Kind::device, {}, 1 } },
         { RoutingCanvasFocus::device(QStringLiteral("in.a")),
             { Kind::missing, QStringLiteral("That device disconnected."), -1 } },
         { RoutingCanvasFocus::pendingApp(21), { Kind::pendingApp, {}, 0 } },
         { RoutingCanvasFocus::pendingApp(22), { Kind::missing, QStringLiteral("That app closed."), -1 } },
         { RoutingCanvasFocus::pendingInput(9), { Kind::pendingInput, {}, 0 } },
-        { RoutingCanvasFocus::pendingInput(3), { Kind::missing, QStringLiteral("That device disconnected."), -1 } },
+        { RoutingCanvasFocus::pendingInput(3),
+            { Kind::missing, QStringLiteral("That device disconnected."), -1 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Rules::page(c.focus, channels, destinations, outputs, processes, inputs), c.page)
@@ -81,16 +84,20 @@ TEST(DiagramInspectorRules, LevelMuteAndDelay)
     EXPECT_EQ(Rules::muteFlip(false, QStringLiteral("b"), 0.0f, preMute), 1.0f);
 
     const std::vector<MixDestination> destinations { mix(QStringLiteral("main"), QStringLiteral("Main")),
-        mix(QStringLiteral("send.1"), QStringLiteral("Send 1")), mix(QStringLiteral("send.2"), QStringLiteral("Send 2")) };
+        mix(QStringLiteral("send.1"), QStringLiteral("Send 1")),
+        mix(QStringLiteral("send.2"), QStringLiteral("Send 2")) };
     const auto latency = [](const QString& id) { return id == QStringLiteral("send.2") ? 12.34 : 0.0; };
     const auto nowhere = source(QStringLiteral("a"), QStringLiteral("A"), {});
     EXPECT_EQ(Rules::sourceDelayMs(nowhere, destinations, latency), 0.0);
     EXPECT_EQ(Rules::sourceDetails(nowhere, Rules::routedNames(nowhere, destinations), 0),
-        (Rules::Rows { { QStringLiteral("Kind"), QStringLiteral("App") }, { QStringLiteral("Mixes"), QStringLiteral("Not routed") },
+        (Rules::Rows { { QStringLiteral("Kind"), QStringLiteral("App") },
+            { QStringLiteral("Mixes"), QStringLiteral("Not routed") },
             { QStringLiteral("Delay to speakers"), QStringLiteral("0.0 ms") } }));
-    const auto both = source(QStringLiteral("a"), QStringLiteral("A"), { QStringLiteral("send.2"), QStringLiteral("main") });
+    const auto both = source(
+        QStringLiteral("a"), QStringLiteral("A"), { QStringLiteral("send.2"), QStringLiteral("main") });
     EXPECT_EQ(Rules::sourceDelayMs(both, destinations, latency), 12.34);
-    EXPECT_EQ(Rules::routedNames(both, destinations), (QStringList { QStringLiteral("Main"), QStringLiteral("Send 2") }));
+    EXPECT_EQ(Rules::routedNames(both, destinations),
+        (QStringList { QStringLiteral("Main"), QStringLiteral("Send 2") }));
 }
 
 TEST(DiagramInspectorRules, MixTextsMovesAndOutputToggle)
@@ -102,8 +109,10 @@ TEST(DiagramInspectorRules, MixTextsMovesAndOutputToggle)
     EXPECT_EQ(Rules::mixSubtitle(send, 2), QStringLiteral("Send \u00B7 2 sources"));
     EXPECT_EQ(Rules::mixDetails({}, 0, 0),
         (Rules::Rows { { QStringLiteral("Sources"), QStringLiteral("None yet") },
-            { QStringLiteral("Plug-in delay"), QStringLiteral("0.0 ms") }, { QStringLiteral("Outputs"), QStringLiteral("None") } }));
-    EXPECT_EQ(Rules::mixDetails({ QStringLiteral("A"), QStringLiteral("B") }, 1.25, 2)[0].second, QStringLiteral("A, B"));
+            { QStringLiteral("Plug-in delay"), QStringLiteral("0.0 ms") },
+            { QStringLiteral("Outputs"), QStringLiteral("None") } }));
+    EXPECT_EQ(Rules::mixDetails({ QStringLiteral("A"), QStringLiteral("B") }, 1.25, 2)[0].second,
+        QStringLiteral("A, B"));
     EXPECT_EQ(Rules::mixDetails({}, 1.25, 2)[2].second, QStringLiteral("2"));
     EXPECT_EQ(Rules::pluginTrailing(0), std::nullopt);
     EXPECT_EQ(Rules::pluginTrailing(3.04), QStringLiteral("3.0 ms"));
@@ -124,8 +133,10 @@ TEST(DiagramInspectorRules, MixTextsMovesAndOutputToggle)
     EXPECT_EQ(Rules::outputToggle(std::nullopt, a), QStringList { a });
     EXPECT_EQ(Rules::outputToggle(mix(QStringLiteral("main"), {}, { a }), b), (QStringList { a, b }));
     EXPECT_EQ(Rules::outputToggle(mix(QStringLiteral("main"), {}, { a, b, a }), a), QStringList { b });
-    EXPECT_EQ(Rules::carrying(a, { main, mix(QStringLiteral("send.1"), QStringLiteral("S"), { a }) }), QStringList { QStringLiteral("S") });
-    EXPECT_EQ(Rules::deviceDetails(device(1, a), QStringLiteral("\u2014"), {})[3].second, QStringLiteral("Nothing"));
+    EXPECT_EQ(Rules::carrying(a, { main, mix(QStringLiteral("send.1"), QStringLiteral("S"), { a }) }),
+        QStringList { QStringLiteral("S") });
+    EXPECT_EQ(Rules::deviceDetails(device(1, a), QStringLiteral("\u2014"), {})[3].second,
+        QStringLiteral("Nothing"));
 }
 
 TEST(DiagramInspectorRules, PendingRows)
@@ -133,7 +144,8 @@ TEST(DiagramInspectorRules, PendingRows)
     AudioProcessInfo process { 5, 4321, std::nullopt, true, false };
     EXPECT_EQ(Rules::pendingAppSubtitle(process), QStringLiteral("App \u00B7 pid 4321"));
     EXPECT_EQ(Rules::pendingAppRows(process),
-        (Rules::Rows { { QStringLiteral("Process ID"), QStringLiteral("4321") }, { QStringLiteral("Bundle"), QStringLiteral("\u2014") },
+        (Rules::Rows { { QStringLiteral("Process ID"), QStringLiteral("4321") },
+            { QStringLiteral("Bundle"), QStringLiteral("\u2014") },
             { QStringLiteral("Status"), QStringLiteral("Playing audio") } }));
     process.isRunningOutput = false;
     process.bundleID = QStringLiteral("org.example.player");

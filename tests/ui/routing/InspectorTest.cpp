@@ -1,7 +1,6 @@
 #include "RoutingFixture.h"
 #include "audio/AudioUnitCatalog.h"
 #include "support/au/ControlledComponent.h"
-#include "ui/widgets/PluginPickerSheet.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
@@ -12,6 +11,7 @@
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
 #include "ui/routing/inspector/RoutingCanvasPluginRow.h"
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,11 +87,13 @@ TEST_F(DiagramInspector, AFocusOnSomethingGoneShowsItsNoticeAtOnce)
     focus(RoutingCanvasFocus::pendingInput(model.world.lineIn));
     ASSERT_TRUE(inspector().pendingPage());
     server.removeDevice(model.world.lineIn);
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return missing() == QStringLiteral("That device disconnected."); }));
+    ASSERT_TRUE(
+        dispatch::pumpMainUntil([&] { return missing() == QStringLiteral("That device disconnected."); }));
     focus(RoutingCanvasFocus::device(usb()));
     ASSERT_TRUE(inspector().devicePage());
     server.removeDevice(model.world.usb);
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return missing() == QStringLiteral("That device disconnected."); }));
+    ASSERT_TRUE(
+        dispatch::pumpMainUntil([&] { return missing() == QStringLiteral("That device disconnected."); }));
 
     focus(RoutingCanvasFocus::pendingApp(model.world.appA));
     ASSERT_TRUE(inspector().pendingPage());
@@ -134,7 +136,8 @@ TEST_F(DiagramInspector, SourcePageRoutesSetsGainMutesAndRemoves)
         QString level;
         bool mute;
         int position;
-    } gains[] = { { 0.0001f, QStringLiteral("\u2212\u221E dB"), true, 1 }, { 1.0f, QStringLiteral("+0.0 dB"), false, 10000 },
+    } gains[] = { { 0.0001f, QStringLiteral("\u2212\u221E dB"), true, 1 },
+        { 1.0f, QStringLiteral("+0.0 dB"), false, 10000 },
         { 2.0f, QStringLiteral("+6.0 dB"), false, 20000 } };
     for (const auto& g : gains) {
         chain().setGain(a, g.gain);
@@ -182,7 +185,8 @@ TEST_F(DiagramInspector, PendingPageAddsOrShowsTheSource)
     RoutingCanvasPendingPage* page = inspector().pendingPage();
     ASSERT_TRUE(page);
     const AudioProcessInfo& a = model.process(model.world.appA);
-    EXPECT_EQ(page->header()->subtitleLabel()->text(), QStringLiteral("App \u00B7 pid ") + QString::number(a.pid));
+    EXPECT_EQ(
+        page->header()->subtitleLabel()->text(), QStringLiteral("App \u00B7 pid ") + QString::number(a.pid));
     EXPECT_EQ(row(page->details(), QStringLiteral("Bundle")), a.bundleID.value_or(QStringLiteral("\u2014")));
     EXPECT_EQ(row(page->details(), QStringLiteral("Status")),
         a.isRunningOutput ? QStringLiteral("Playing audio") : QStringLiteral("Silent"));
@@ -198,7 +202,8 @@ TEST_F(DiagramInspector, PendingPageAddsOrShowsTheSource)
     page->addButton()->click();
     settle();
     EXPECT_EQ(chain().channels().size(), before);
-    EXPECT_TRUE(chain().statusLine().startsWith(QStringLiteral("Could not add"))) << chain().statusLine().toStdString();
+    EXPECT_TRUE(chain().statusLine().startsWith(QStringLiteral("Could not add")))
+        << chain().statusLine().toStdString();
     EXPECT_EQ(v.focus(), RoutingCanvasFocus::pendingApp(model.world.appA));
     ASSERT_TRUE(inspector().pendingPage());
     model.world.server().removeFault(fault);
@@ -218,7 +223,8 @@ TEST_F(DiagramInspector, PendingPageAddsOrShowsTheSource)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     focus(RoutingCanvasFocus::pendingInput(model.world.lineIn));
     ASSERT_TRUE(inspector().pendingPage());
-    EXPECT_EQ(row(inspector().pendingPage()->details(), QStringLiteral("Sample rate")), QStringLiteral("48,000 Hz"));
+    EXPECT_EQ(row(inspector().pendingPage()->details(), QStringLiteral("Sample rate")),
+        QStringLiteral("48,000 Hz"));
     QLocale::setDefault(QLocale::system());
 }
 
@@ -280,12 +286,14 @@ TEST_F(DiagramInspector, MixPageNamesOutputsPluginsAndRemoval)
     EXPECT_EQ(names(), (QList<QUuid> { abc[2], abc[0] }));
 
     // "Add Plug-in" waits while a load is in flight; else it opens the picker for this mix.
-    const au::ComponentDescription held { au::kTypeEffect, au::fourCharCode("held"), au::fourCharCode("Test"), 0, 0 };
+    const au::ComponentDescription held { au::kTypeEffect, au::fourCharCode("held"), au::fourCharCode("Test"),
+        0, 0 };
     ControlledComponent component { held, "Held" };
     component.hold();
-    chain().addPlugin(AudioUnitDescriptor { AudioUnitDescriptor::componentID(held.type, held.subtype, held.manufacturer),
-                          QStringLiteral("Held"), QStringLiteral("Test Maker"), QStringLiteral("Effect"), false, true,
-                          false, QStringLiteral("1.0") },
+    chain().addPlugin(
+        AudioUnitDescriptor { AudioUnitDescriptor::componentID(held.type, held.subtype, held.manufacturer),
+            QStringLiteral("Held"), QStringLiteral("Test Maker"), QStringLiteral("Effect"), false, true,
+            false, QStringLiteral("1.0") },
         kMain);
     ASSERT_TRUE(chain().isBusy());
     EXPECT_FALSE(page->addPluginButton()->isEnabled());
@@ -334,7 +342,8 @@ TEST_F(DiagramInspector, DevicePageChoosesTheMixesThatPlayThere)
     ASSERT_TRUE(page);
     const AudioDeviceInfo& device = model.device(model.world.usb);
     EXPECT_EQ(page->header()->subtitleLabel()->text(),
-        QStringLiteral("Output \u00B7 ") + device.transport.displayName() + QStringLiteral(" \u00B7 ") + device.channelSummary());
+        QStringLiteral("Output \u00B7 ") + device.transport.displayName() + QStringLiteral(" \u00B7 ")
+            + device.channelSummary());
     EXPECT_EQ(row(page->details(), QStringLiteral("Carrying")), QStringLiteral("Nothing"));
     EXPECT_FALSE(page->feedRow(kMain)->isOn());
     EXPECT_FALSE(page->feedRow(kSend)->isOn());
@@ -348,7 +357,8 @@ TEST_F(DiagramInspector, DevicePageChoosesTheMixesThatPlayThere)
     focus(RoutingCanvasFocus::device(speakers()));
     const AudioDeviceInfo& built = model.device(model.world.speakers);
     EXPECT_EQ(inspector().devicePage()->header()->subtitleLabel()->text(),
-        QStringLiteral("Output \u00B7 ") + built.transport.displayName() + QStringLiteral(" \u00B7 ") + built.channelSummary());
+        QStringLiteral("Output \u00B7 ") + built.transport.displayName() + QStringLiteral(" \u00B7 ")
+            + built.channelSummary());
     Q_UNUSED(v);
     QLocale::setDefault(QLocale::system());
 }

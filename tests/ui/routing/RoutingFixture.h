@@ -55,10 +55,7 @@ protected:
     RoutingCanvasCard* card(const QString& key) const { return stage().card(key); }
 
     // Where a board point is on the board's viewport.
-    QPoint onViewport(const QPointF& boardPoint) const
-    {
-        return stage().board()->mapFromScene(boardPoint);
-    }
+    QPoint onViewport(const QPointF& boardPoint) const { return stage().board()->mapFromScene(boardPoint); }
     QWidget* viewport() const { return stage().board()->viewport(); }
 
     // A press at a board point, a move by `pixels` on the screen, and a release there.

@@ -52,8 +52,8 @@ TEST(DiagramLayout, WorkedExamplesAndEdges)
         { "two sources and a placeholder: a row 580 wide", Mode::diagram, 2, 1, 0, true,
             { { 26, 74 }, { 228, 74 } }, { { 208, 360 } }, {}, QPointF(430, 74), { { 26, 18 }, { 208, 304 } },
             { 632, 594 } },
-        { "devices without mixes", Mode::diagram, 0, 0, 1, false, {}, {}, { { 26, 646 } }, {}, { { 26, 590 } },
-            { 228, 798 } },
+        { "devices without mixes", Mode::diagram, 0, 0, 1, false, {}, {}, { { 26, 646 } }, {},
+            { { 26, 590 } }, { 228, 798 } },
         { "empty: Main alone", Mode::diagram, 0, 1, 0, false, {}, { { 26, 360 } }, {}, {}, { { 26, 304 } },
             { 268, 594 } },
         { "mixer row", Mode::mixer, 2, 2, 1, false, { { 26, 74 }, { 210, 74 } }, { { 412, 74 }, { 636, 74 } },
@@ -198,17 +198,19 @@ TEST(DiagramBoard, ZoomStepsAndLabels)
 // One source on Main and two sends, a second source on Main, Main on the speakers, send 1 on
 // the USB interface.
 struct CableWorld {
-    std::vector<MixChannel> channels { channel("s1", { "main", "send.1", "send.2" }), channel("s2", { "main" }) };
+    std::vector<MixChannel> channels { channel("s1", { "main", "send.1", "send.2" }),
+        channel("s2", { "main" }) };
     std::vector<MixDestination> destinations {
         destination("main", { "speakers" }),
         destination("send.1", { "usb" }),
         destination("send.2", {}),
     };
     QList<AudioDeviceInfo> used { device(1, "speakers"), device(2, "usb") };
-    RoutingCanvasGeometry geo = compute({ "s1", "s2" }, { "main", "send.1", "send.2" }, { "speakers", "usb" }, false,
-        Mode::diagram);
+    RoutingCanvasGeometry geo = compute(
+        { "s1", "s2" }, { "main", "send.1", "send.2" }, { "speakers", "usb" }, false, Mode::diagram);
 
-    QList<RoutingCanvasWire> wires(std::optional<RoutingCanvasFocus> focus = {}, RoutingCanvasBoard::Offsets moved = {})
+    QList<RoutingCanvasWire> wires(
+        std::optional<RoutingCanvasFocus> focus = {}, RoutingCanvasBoard::Offsets moved = {})
     {
         return RoutingCanvasCables::cables(channels, destinations, used, geo, focus, moved);
     }
@@ -274,7 +276,8 @@ TEST(DiagramCables, HotByFocus)
         { "mix", RoutingCanvasFocus::mix("main"), { true, false, false, true, true, false } },
         { "device", RoutingCanvasFocus::device("usb"), { false, false, false, false, false, true } },
         { "pending app", RoutingCanvasFocus::pendingApp(1), { false, false, false, false, false, false } },
-        { "pending input", RoutingCanvasFocus::pendingInput(2), { false, false, false, false, false, false } },
+        { "pending input", RoutingCanvasFocus::pendingInput(2),
+            { false, false, false, false, false, false } },
         { "none", std::nullopt, { false, false, false, false, false, false } },
     };
     for (const auto& c : cases) {
@@ -366,9 +369,11 @@ TEST(DiagramBars, Texts)
     EXPECT_EQ(subtitle(2, 1), QStringLiteral("2 mixes \u00B7 1 source"));
     EXPECT_EQ(subtitle(2, 3), QStringLiteral("2 mixes \u00B7 3 sources"));
 
-    EXPECT_EQ(counts({}, { destination("main", {}) }), QStringLiteral("0 sources \u00B7 1 mixes \u00B7 0 outputs"));
+    EXPECT_EQ(
+        counts({}, { destination("main", {}) }), QStringLiteral("0 sources \u00B7 1 mixes \u00B7 0 outputs"));
     EXPECT_EQ(counts({ channel("a", {}) },
-                  { destination("main", { "x" }), destination("send.1", { "x" }), destination("send.2", { "x", "gone" }) }),
+                  { destination("main", { "x" }), destination("send.1", { "x" }),
+                      destination("send.2", { "x", "gone" }) }),
         QStringLiteral("1 sources \u00B7 3 mixes \u00B7 2 outputs"));
 
     EXPECT_EQ(latency(true, 12.34), QStringLiteral("\u00B7 12.3 ms to your speakers"));
@@ -380,7 +385,8 @@ TEST(DiagramBars, Texts)
     EXPECT_EQ(elapsed(1.54, QLocale(QLocale::German)), QStringLiteral("1,5"));
 
     EXPECT_FALSE(recordSource(ChannelSelection { ChannelSelection::Output { 7 } }));
-    EXPECT_EQ(recordSource(ChannelSelection { SourceKind { AppSource { 9 } } }), SourceKind { AppSource { 9 } });
+    EXPECT_EQ(
+        recordSource(ChannelSelection { SourceKind { AppSource { 9 } } }), SourceKind { AppSource { 9 } });
     EXPECT_EQ(recordSource(ChannelSelection {}), SourceKind { SystemMixSource {} });
 
     QStringList bare;

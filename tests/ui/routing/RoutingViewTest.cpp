@@ -104,7 +104,8 @@ TEST_F(DiagramView, RecordIsThereForSourcesOnlyAndLatencyOnlyWhileEngaged)
     // Main's latency holds the output's 592 frames (12.3 ms) and its edge ring's delay.
     EXPECT_GE(chain().latencyMs(), 592.0 / 48.0);
     EXPECT_EQ(latency->text(),
-        QStringLiteral("\u00B7 ") + QString::asprintf("%.1f ms", chain().latencyMs()) + QStringLiteral(" to your speakers"));
+        QStringLiteral("\u00B7 ") + QString::asprintf("%.1f ms", chain().latencyMs())
+            + QStringLiteral(" to your speakers"));
     toolbar().engageButton()->click();
     EXPECT_FALSE(chain().isEngaged());
     EXPECT_FALSE(latency->isVisible());

@@ -171,7 +171,8 @@ protected:
 // menu still shows the count of the moment.
 TEST_F(MenuBarMenuFollowTest, AMidiEventLeavesTheApplicationCountAlone)
 {
-    world.server().spawnProcess({ 5200, "org.example.quiet", "Quiet", hal::SilenceSignal {}, 0, false, false });
+    world.server().spawnProcess(
+        { 5200, "org.example.quiet", "Quiet", hal::SilenceSignal {}, 0, false, false });
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         for (const AudioProcessInfo& p : shell->model().processInventory().processes())
             if (p.pid == 5200)

@@ -16,8 +16,10 @@ namespace {
 
 double luminance(const QColor& colour)
 {
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    const auto channel
+        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
 }
 
 double contrast(const QColor& a, const QColor& b)
@@ -100,7 +102,8 @@ TEST_F(ShellSymbolsTest, TheListStyleDrawsEverySymbolAndShowsNoGlyphStandIns)
             text = label->text();
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             text = button->text();
-        EXPECT_FALSE(holdsSymbolGlyph(text)) << widget->objectName().toStdString() << ": " << text.toStdString();
+        EXPECT_FALSE(holdsSymbolGlyph(text))
+            << widget->objectName().toStdString() << ": " << text.toStdString();
     }
     EXPECT_GE(symbols, 5);
 }

@@ -1,5 +1,6 @@
-#include "ShellFixture.h"
 #include "ui/shell/WindowFit.h"
+
+#include "ShellFixture.h"
 
 #include <QCoreApplication>
 #include <QProcess>

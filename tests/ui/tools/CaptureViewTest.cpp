@@ -205,7 +205,8 @@ TEST_F(CaptureViewTest, AFailureReadsInTheErrorColourAndNothingOverlapsAtTheDefa
 
     // Progress stays in the secondary shade.
     world.server().setCapturePermission(true);
-    panel().sourcePicker()->activated(panel().sourcePicker()->findText(QStringLiteral("Test tone (no capture permission)")));
+    panel().sourcePicker()->activated(
+        panel().sourcePicker()->findText(QStringLiteral("Test tone (no capture permission)")));
     panel().recordButton()->click();
     ASSERT_TRUE(capture->isRecording());
     EXPECT_NE(panel().statusLabel()->palette().color(QPalette::WindowText), WidgetStyle::red);

@@ -1,8 +1,7 @@
+#include "core/BusEventRecord.h"
 #include "ui/tools/PianoRollGeometry.h"
 #include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
-
-#include "core/BusEventRecord.h"
 
 #include <QJsonObject>
 #include <QTimeZone>

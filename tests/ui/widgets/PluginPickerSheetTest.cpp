@@ -22,8 +22,8 @@ namespace {
 AudioUnitDescriptor effect(const QString& name, const QString& maker, bool lv2)
 {
     if (lv2)
-        return AudioUnitDescriptor { QStringLiteral("urn:test:") + name, name, maker, QStringLiteral("Effect"),
-            false, false, false, QStringLiteral("1.0"), EffectFormat::lv2 };
+        return AudioUnitDescriptor { QStringLiteral("urn:test:") + name, name, maker,
+            QStringLiteral("Effect"), false, false, false, QStringLiteral("1.0"), EffectFormat::lv2 };
     return AudioUnitDescriptor { QStringLiteral("aufx:") + name, name, maker, QStringLiteral("Effect"), false,
         true, false, QStringLiteral("1.0") };
 }
@@ -158,8 +158,8 @@ TEST_F(PickerSheet, TheKeyboardSearchesMovesIntoTheListAndPicks)
 {
     openAndScan();
     sheet->activateWindow();
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return QApplication::activeWindow() == sheet.get(); },
-        std::chrono::seconds(2)));
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return QApplication::activeWindow() == sheet.get(); }, std::chrono::seconds(2)));
     EXPECT_EQ(QApplication::focusWidget(), sheet->searchField()); // typing searches at once
     type(QApplication::focusWidget(), QStringLiteral("ll")); // Pellory's two, and Ossel's none
     EXPECT_EQ(names(), (QStringList { "Chorus", "Reverb" }));

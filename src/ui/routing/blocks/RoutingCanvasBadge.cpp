@@ -12,7 +12,8 @@ void paint(QPainter& painter, const QPointF& topLeft, double size, const QString
     const QRectF tile(topLeft, QSizeF(size, size));
     DesignPaint::fillRounded(painter, tile, size * 0.25, DesignPaint::withOpacity(tint, 0.14));
     const double glyph = size * 0.55;
-    Symbols::paint(painter, QRectF(tile.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)), symbol, tint);
+    Symbols::paint(
+        painter, QRectF(tile.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)), symbol, tint);
 }
 
 } // namespace olbrix::RoutingCanvasBadge

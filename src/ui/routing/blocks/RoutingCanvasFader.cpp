@@ -10,7 +10,8 @@
 
 namespace olbrix {
 
-RoutingCanvasFader::RoutingCanvasFader(double height, double thumbHeight, const QColor& tint, QGraphicsItem* parent)
+RoutingCanvasFader::RoutingCanvasFader(
+    double height, double thumbHeight, const QColor& tint, QGraphicsItem* parent)
     : QGraphicsObject(parent)
     , m_height(height)
     , m_thumbHeight(thumbHeight)

@@ -14,7 +14,8 @@ class RoutingCanvasFader final : public QGraphicsObject {
 public:
     static constexpr double kWidth = 26;
 
-    RoutingCanvasFader(double height, double thumbHeight, const QColor& tint, QGraphicsItem* parent = nullptr);
+    RoutingCanvasFader(
+        double height, double thumbHeight, const QColor& tint, QGraphicsItem* parent = nullptr);
 
     float gain() const { return m_gain; }
     void setGain(float gain);

@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QDrag>
-#include <QWidget>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QWidget>
 
 namespace olbrix {
 

@@ -57,8 +57,8 @@ void RoutingCanvasPill::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     const QRectF box = boundingRect();
     DesignPaint::fillRounded(
         *painter, box, 8, m_isSet ? WidgetStyle::quinary(palette) : DesignPaint::withOpacity(warn, 0.1));
-    DesignPaint::strokeInside(
-        *painter, box, 8, m_isSet ? WidgetStyle::quaternary(palette) : DesignPaint::withOpacity(warn, 0.4), 0.5);
+    DesignPaint::strokeInside(*painter, box, 8,
+        m_isSet ? WidgetStyle::quaternary(palette) : DesignPaint::withOpacity(warn, 0.4), 0.5);
 
     const double mid = box.center().y();
     Symbols::paint(*painter, QRectF(8, mid - 5, 10, 10), QStringLiteral("arrow.down"),

@@ -23,7 +23,8 @@ RoutingCanvasDevicePage::RoutingCanvasDevicePage(RoutingCanvasView& root, const 
     , m_details(new RoutingCanvasDetailRows)
 {
     auto* fedBy = new RoutingCanvasGroup(QStringLiteral("Fed by"), m_feedRows);
-    fedBy->set(QStringLiteral("Fed by"), std::nullopt, QStringLiteral("Turn a mix on to send it to this device."));
+    fedBy->set(
+        QStringLiteral("Fed by"), std::nullopt, QStringLiteral("Turn a mix on to send it to this device."));
     addSection(fedBy);
     addSection(new RoutingCanvasGroup(QStringLiteral("Details"), m_details));
 }
@@ -31,7 +32,8 @@ RoutingCanvasDevicePage::RoutingCanvasDevicePage(RoutingCanvasView& root, const 
 void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
 {
     MasterChainController& chain = m_root.model().chain();
-    header()->set(device.name, Rules::deviceSubtitle(device), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
+    header()->set(
+        device.name, Rules::deviceSubtitle(device), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
     QList<QWidget*> rows;
     QHash<QString, RoutingCanvasToggleRow*> feeds;
     for (const auto& destination : chain.destinations()) {

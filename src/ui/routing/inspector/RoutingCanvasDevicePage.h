@@ -22,7 +22,10 @@ public:
 
     void sync(const AudioDeviceInfo& device);
 
-    RoutingCanvasToggleRow* feedRow(const QString& destinationID) const { return m_feeds.value(destinationID); }
+    RoutingCanvasToggleRow* feedRow(const QString& destinationID) const
+    {
+        return m_feeds.value(destinationID);
+    }
     RoutingCanvasDetailRows* details() const { return m_details; }
 
 private:

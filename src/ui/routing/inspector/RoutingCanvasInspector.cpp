@@ -56,8 +56,8 @@ void RoutingCanvasInspector::refresh()
     ViewModel& model = m_root.model();
     MasterChainController& chain = model.chain();
     const auto& focus = m_root.focus();
-    m_page = Rules::page(
-        focus, chain.channels(), chain.destinations(), model.outputDevices(), model.processes(), model.inputDevices());
+    m_page = Rules::page(focus, chain.channels(), chain.destinations(), model.outputDevices(),
+        model.processes(), model.inputDevices());
     QString key = QString::number(static_cast<int>(m_page.kind));
     if (focus)
         key += u':' + QString::number(static_cast<int>(focus->kind)) + u':' + focus->text + u':'
@@ -119,7 +119,8 @@ void RoutingCanvasInspector::syncPage()
         m_device->sync(model.outputDevices().at(m_page.index));
     if (m_pending && m_page.kind == Rules::Page::Kind::pendingApp) {
         const AudioProcessInfo process = model.processes().at(m_page.index);
-        m_pending->set(model.displayName(process), Rules::pendingAppSubtitle(process), Rules::pendingAppRows(process));
+        m_pending->set(
+            model.displayName(process), Rules::pendingAppSubtitle(process), Rules::pendingAppRows(process));
     }
     if (m_pending && m_page.kind == Rules::Page::Kind::pendingInput) {
         const AudioDeviceInfo device = model.inputDevices().at(m_page.index);

@@ -117,7 +117,8 @@ void RoutingCanvasAddRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor ink = isEnabled() ? Native::accentDeep : DesignPaint::withOpacity(Native::accentDeep, 0.4);
     const QRectF area = QRectF(rect()).adjusted(13, 11, -13, -11);
-    Symbols::paint(painter, QRectF(area.left(), area.center().y() - 5.5, 11, 11), QStringLiteral("plus"), ink);
+    Symbols::paint(
+        painter, QRectF(area.left(), area.center().y() - 5.5, 11, 11), QStringLiteral("plus"), ink);
     painter.setFont(DesignPaint::font(13));
     painter.setPen(ink);
     DesignPaint::drawElided(painter, area.adjusted(19, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
@@ -156,7 +157,8 @@ RoutingCanvasInspectorPage::RoutingCanvasInspectorPage(QWidget* parent)
     m_column->addStretch(1);
     scroll->setWidget(content);
     stack->addWidget(scroll, 1);
-    connect(m_header, &RoutingCanvasInspectorHeader::closeClicked, this, &RoutingCanvasInspectorPage::closeInspector);
+    connect(m_header, &RoutingCanvasInspectorHeader::closeClicked, this,
+        &RoutingCanvasInspectorPage::closeInspector);
 }
 
 void RoutingCanvasInspectorPage::addSection(QWidget* section)
@@ -173,8 +175,8 @@ RoutingCanvasMissingPage::RoutingCanvasMissingPage(const QString& message, QWidg
     stack->setSpacing(10);
     stack->addStretch(1);
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("xmark.circle"), 26, WidgetStyle::tertiary(palette()),
-        devicePixelRatioF()));
+    symbol->setPixmap(Symbols::pixmap(
+        QStringLiteral("xmark.circle"), 26, WidgetStyle::tertiary(palette()), devicePixelRatioF()));
     stack->addWidget(symbol, 0, Qt::AlignHCenter);
     m_message->setFont(WidgetStyle::callout());
     m_message->setTextFormat(Qt::PlainText);

@@ -11,8 +11,7 @@ namespace olbrix::RoutingCanvasInspectorRules {
 
 namespace {
 
-template <typename List, typename Match>
-int indexOf(const List& list, Match match)
+template <typename List, typename Match> int indexOf(const List& list, Match match)
 {
     for (int i = 0; i < static_cast<int>(list.size()); ++i)
         if (match(list[i]))
@@ -206,7 +205,8 @@ Rows mixDetails(const QStringList& feeders, double latencyMs, int outputCount)
     return { { QStringLiteral("Sources"),
                  feeders.isEmpty() ? QStringLiteral("None yet") : feeders.join(QStringLiteral(", ")) },
         { QStringLiteral("Plug-in delay"), milliseconds(latencyMs) },
-        { QStringLiteral("Outputs"), outputCount == 0 ? QStringLiteral("None") : QString::number(outputCount) } };
+        { QStringLiteral("Outputs"),
+            outputCount == 0 ? QStringLiteral("None") : QString::number(outputCount) } };
 }
 
 std::optional<QString> pluginTrailing(double latencyMs)

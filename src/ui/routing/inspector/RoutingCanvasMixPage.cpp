@@ -18,7 +18,8 @@ namespace olbrix {
 
 namespace Rules = RoutingCanvasInspectorRules;
 
-RoutingCanvasMixPage::RoutingCanvasMixPage(RoutingCanvasView& root, const QString& destinationID, QWidget* parent)
+RoutingCanvasMixPage::RoutingCanvasMixPage(
+    RoutingCanvasView& root, const QString& destinationID, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
     , m_root(root)
     , m_id(destinationID)

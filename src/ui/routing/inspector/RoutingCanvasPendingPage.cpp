@@ -8,7 +8,8 @@
 
 namespace olbrix {
 
-RoutingCanvasPendingPage::RoutingCanvasPendingPage(RoutingCanvasView& root, const SourceKind& kind, QWidget* parent)
+RoutingCanvasPendingPage::RoutingCanvasPendingPage(
+    RoutingCanvasView& root, const SourceKind& kind, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
     , m_root(root)
     , m_kind(kind)

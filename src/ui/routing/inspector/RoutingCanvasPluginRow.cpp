@@ -53,7 +53,8 @@ RoutingCanvasPluginRow::RoutingCanvasPluginRow(
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(m_open, &QPushButton::clicked, this, [this] { m_chain.openEditor(m_slotID, m_destinationID); });
-    connect(m_active, &QAbstractButton::clicked, this, [this] { m_chain.toggleBypass(m_slotID, m_destinationID); });
+    connect(m_active, &QAbstractButton::clicked, this,
+        [this] { m_chain.toggleBypass(m_slotID, m_destinationID); });
     connect(m_remove, &QToolButton::clicked, this, [this] { m_chain.removeSlot(m_slotID, m_destinationID); });
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QMenu* menu = makeMenu()) {
@@ -78,7 +79,8 @@ void RoutingCanvasPluginRow::set(const InsertSlot& slot, int index, int count)
     if (m_maker->text() != slot.manufacturer)
         m_maker->setText(slot.manufacturer);
     m_active->setChecked(!slot.isBypassed);
-    m_active->setToolTip(DesignPaint::plainToolTip(slot.isBypassed ? QStringLiteral("Bypassed") : QStringLiteral("Active")));
+    m_active->setToolTip(
+        DesignPaint::plainToolTip(slot.isBypassed ? QStringLiteral("Bypassed") : QStringLiteral("Active")));
     m_remove->setToolTip(DesignPaint::plainToolTip(QStringLiteral("Remove ") + slot.name));
 }
 

@@ -42,14 +42,16 @@ double latencyMs(MasterChainController& chain, const QString& destinationID)
 
 } // namespace
 
-RoutingCanvasSourcePage::RoutingCanvasSourcePage(RoutingCanvasView& root, const QString& channelID, QWidget* parent)
+RoutingCanvasSourcePage::RoutingCanvasSourcePage(
+    RoutingCanvasView& root, const QString& channelID, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
     , m_root(root)
     , m_id(channelID)
 {
     m_routeRows = new RoutingCanvasRows;
     auto* goesTo = new RoutingCanvasGroup(QStringLiteral("Goes to"), m_routeRows);
-    goesTo->set(QStringLiteral("Goes to"), std::nullopt, QStringLiteral("Turn on every mix this source should feed."));
+    goesTo->set(QStringLiteral("Goes to"), std::nullopt,
+        QStringLiteral("Turn on every mix this source should feed."));
     addSection(goesTo);
 
     auto* volume = new QWidget;
@@ -128,13 +130,15 @@ void RoutingCanvasSourcePage::sync()
         m_level->setText(level);
     if (!m_slider->isSliderDown()) {
         const QSignalBlocker blocker(m_slider);
-        m_slider->setValue(static_cast<int>(std::lround(std::clamp(channel->gain, 0.0f, 2.0f) / 2.0 * kSteps)));
+        m_slider->setValue(
+            static_cast<int>(std::lround(std::clamp(channel->gain, 0.0f, 2.0f) / 2.0 * kSteps)));
     }
     m_mute->setChecked(Rules::isMuted(channel->gain));
 
     const double delay = Rules::sourceDelayMs(
         *channel, chain.destinations(), [&chain](const QString& id) { return latencyMs(chain, id); });
-    m_details->setRows(Rules::sourceDetails(*channel, Rules::routedNames(*channel, chain.destinations()), delay));
+    m_details->setRows(
+        Rules::sourceDetails(*channel, Rules::routedNames(*channel, chain.destinations()), delay));
 }
 
 void RoutingCanvasSourcePage::flipMute()

@@ -29,7 +29,10 @@ public:
     // Reads the source again; it must still be in the mix.
     void sync();
 
-    RoutingCanvasToggleRow* routeRow(const QString& destinationID) const { return m_routes.value(destinationID); }
+    RoutingCanvasToggleRow* routeRow(const QString& destinationID) const
+    {
+        return m_routes.value(destinationID);
+    }
     QLabel* level() const { return m_level; }
     QSlider* slider() const { return m_slider; }
     RoutingCanvasSwitch* muteSwitch() const { return m_mute; }
