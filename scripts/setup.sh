@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   python3 ffmpeg sox
   clang libclang-rt-14-dev
+  clang-format clang-tidy  # scripts/lint.sh
   xvfb xauth
   dbus-daemon desktop-file-utils appstream
   pipewire pipewire-bin wireplumber libpipewire-0.3-dev
