@@ -55,7 +55,7 @@ struct PipeWireServer::Impl {
     void rebuild(const Graph& graph);
     OwnProcess own() const;
     std::vector<Proc>::iterator findProc(ObjectID device, IOProcID id);
-    StreamSpec streamFor(const DeviceObject& device) const;
+    StreamRequest streamFor(const DeviceObject& device) const;
 
     // Mutex held.
     void notify(const std::vector<Change>& changes) const;
@@ -120,18 +120,18 @@ std::vector<Proc>::iterator PipeWireServer::Impl::findProc(ObjectID device, IOPr
         procs.begin(), procs.end(), [&](const Proc& p) { return p.device == device && p.id == id; });
 }
 
-StreamSpec PipeWireServer::Impl::streamFor(const DeviceObject& device) const
+StreamRequest PipeWireServer::Impl::streamFor(const DeviceObject& device) const
 {
-    StreamSpec spec;
-    spec.nodeName = options.ownName;
-    spec.mediaName = device.name;
-    spec.target = device.uid;
-    spec.capture = !device.isOutput;
-    spec.channels = device.channels;
-    spec.positions = device.positions;
-    spec.rate = device.sampleRate;
-    spec.latencyFrames = device.bufferFrames;
-    return spec;
+    StreamRequest request;
+    request.nodeName = options.ownName;
+    request.mediaName = device.name;
+    request.target = device.uid;
+    request.capture = !device.isOutput;
+    request.channels = device.channels;
+    request.positions = device.positions;
+    request.rate = device.sampleRate;
+    request.latencyFrames = device.bufferFrames;
+    return request;
 }
 
 void PipeWireServer::Impl::notify(const std::vector<Change>& changes) const
@@ -371,13 +371,13 @@ OSStatus PipeWireServer::destroyIOProcID(ObjectID device, IOProcID procID)
 OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
 {
     LoopLock loop(*impl_->connection);
-    StreamSpec spec;
+    StreamRequest request;
     {
         std::lock_guard lock(impl_->mutex);
         const DeviceObject* found = impl_->objects.device(device);
         if (!found)
             return kBadDeviceError;
-        spec = impl_->streamFor(*found);
+        request = impl_->streamFor(*found);
     }
     if (!procID)
         return kNoError;
@@ -390,7 +390,7 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
     if (!core)
         return kBadDeviceError;
     found->stream
-        = PipeWireStream::connect(core, impl_->connection->dataLoop(), spec, *found->processor, nullptr);
+        = PipeWireStream::connect(core, impl_->connection->dataLoop(), request, *found->processor, nullptr);
     if (!found->stream)
         return kUnspecifiedError;
     impl_->rebuild();

@@ -82,13 +82,13 @@ int noop(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void*)
 }
 
 // The position ids of the named channels; false when one is unknown or the count does not match.
-bool positionsOf(const StreamSpec& spec, spa_audio_info_raw& info)
+bool positionsOf(const StreamRequest& request, spa_audio_info_raw& info)
 {
-    if (spec.positions.size() != spec.channels || spec.channels > SPA_AUDIO_MAX_CHANNELS)
+    if (request.positions.size() != request.channels || request.channels > SPA_AUDIO_MAX_CHANNELS)
         return false;
-    for (std::uint32_t i = 0; i < spec.channels; ++i) {
+    for (std::uint32_t i = 0; i < request.channels; ++i) {
         const std::uint32_t id
-            = spa_debug_type_find_type_short(spa_type_audio_channel, spec.positions[i].c_str());
+            = spa_debug_type_find_type_short(spa_type_audio_channel, request.positions[i].c_str());
         if (id == SPA_ID_INVALID || id == SPA_AUDIO_CHANNEL_UNKNOWN)
             return false;
         info.position[i] = id;
@@ -98,48 +98,48 @@ bool positionsOf(const StreamSpec& spec, spa_audio_info_raw& info)
 
 } // namespace
 
-PipeWireStream::PipeWireStream(pw_loop* dataLoop, const StreamSpec& spec, StreamProcessor& processor)
+PipeWireStream::PipeWireStream(pw_loop* dataLoop, const StreamRequest& request, StreamProcessor& processor)
     : dataLoop_(dataLoop)
     , processor_(processor)
-    , capture_(spec.capture)
-    , channels_(spec.channels)
-    , rate_(spec.rate)
+    , capture_(request.capture)
+    , channels_(request.channels)
+    , rate_(request.rate)
     , hook_(std::make_unique<Hook>())
 {
 }
 
 std::unique_ptr<PipeWireStream> PipeWireStream::connect(
-    pw_core* core, pw_loop* dataLoop, const StreamSpec& spec, StreamProcessor& processor, std::string* error)
+    pw_core* core, pw_loop* dataLoop, const StreamRequest& request, StreamProcessor& processor, std::string* error)
 {
     const auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
         return nullptr;
     };
-    if (spec.channels == 0 || spec.channels > SPA_AUDIO_MAX_CHANNELS || spec.rate <= 0)
+    if (request.channels == 0 || request.channels > SPA_AUDIO_MAX_CHANNELS || request.rate <= 0)
         return fail("unsupported stream format");
     pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
-        spec.capture ? "Capture" : "Playback", PW_KEY_MEDIA_ROLE, "Production", PW_KEY_NODE_DONT_RECONNECT,
+        request.capture ? "Capture" : "Playback", PW_KEY_MEDIA_ROLE, "Production", PW_KEY_NODE_DONT_RECONNECT,
         "true", nullptr);
-    pw_properties_set(props, PW_KEY_NODE_NAME, spec.nodeName.c_str());
-    pw_properties_set(props, PW_KEY_MEDIA_NAME, spec.mediaName.c_str());
-    pw_properties_set(props, PW_KEY_TARGET_OBJECT, spec.target.c_str());
-    if (spec.monitor)
+    pw_properties_set(props, PW_KEY_NODE_NAME, request.nodeName.c_str());
+    pw_properties_set(props, PW_KEY_MEDIA_NAME, request.mediaName.c_str());
+    pw_properties_set(props, PW_KEY_TARGET_OBJECT, request.target.c_str());
+    if (request.monitor)
         pw_properties_set(props, PW_KEY_STREAM_CAPTURE_SINK, "true");
-    if (spec.latencyFrames)
-        pw_properties_setf(props, PW_KEY_NODE_LATENCY, "%u/%u", spec.latencyFrames, unsigned(spec.rate));
+    if (request.latencyFrames)
+        pw_properties_setf(props, PW_KEY_NODE_LATENCY, "%u/%u", request.latencyFrames, unsigned(request.rate));
 
-    std::unique_ptr<PipeWireStream> self(new PipeWireStream(dataLoop, spec, processor));
-    self->stream_ = pw_stream_new(core, spec.nodeName.c_str(), props);
+    std::unique_ptr<PipeWireStream> self(new PipeWireStream(dataLoop, request, processor));
+    self->stream_ = pw_stream_new(core, request.nodeName.c_str(), props);
     if (!self->stream_)
         return fail(std::string("pw_stream_new: ") + std::strerror(errno));
     pw_stream_add_listener(self->stream_, &self->hook_->hook, &kStreamEvents, self.get());
 
     spa_audio_info_raw info {};
     info.format = SPA_AUDIO_FORMAT_F32;
-    info.rate = std::uint32_t(spec.rate);
-    info.channels = spec.channels;
-    if (!positionsOf(spec, info))
+    info.rate = std::uint32_t(request.rate);
+    info.channels = request.channels;
+    if (!positionsOf(request, info))
         info.flags |= SPA_AUDIO_FLAG_UNPOSITIONED;
     std::uint8_t podBuffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(podBuffer, sizeof podBuffer);
@@ -147,7 +147,7 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(
     const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
         | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
     const int result = pw_stream_connect(
-        self->stream_, spec.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1);
+        self->stream_, request.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1);
     if (result < 0)
         return fail(std::string("pw_stream_connect: ") + std::strerror(-result));
     return self;

@@ -30,7 +30,7 @@ public:
 };
 
 /// How to make a stream: playback into a sink, capture from a source, or capture of what a sink plays.
-struct StreamSpec {
+struct StreamRequest {
     std::string nodeName;
     std::string mediaName;
     /// The node (by name) to link to; the stream never moves elsewhere.
@@ -52,7 +52,7 @@ class PipeWireStream {
 public:
     /// None, with the reason in `error`, when PipeWire refuses the stream. The processor must outlive
     /// the stream.
-    static std::unique_ptr<PipeWireStream> connect(pw_core* core, pw_loop* dataLoop, const StreamSpec& spec,
+    static std::unique_ptr<PipeWireStream> connect(pw_core* core, pw_loop* dataLoop, const StreamRequest& request,
         StreamProcessor& processor, std::string* error);
     /// Disconnects; once it returns the processor is not called again.
     ~PipeWireStream();
@@ -65,7 +65,7 @@ public:
     struct Events;
 
 private:
-    PipeWireStream(pw_loop* dataLoop, const StreamSpec& spec, StreamProcessor& processor);
+    PipeWireStream(pw_loop* dataLoop, const StreamRequest& request, StreamProcessor& processor);
 
     pw_loop* dataLoop_ = nullptr;
     pw_stream* stream_ = nullptr;
