@@ -108,8 +108,8 @@ PipeWireStream::PipeWireStream(pw_loop* dataLoop, const StreamRequest& request, 
 {
 }
 
-std::unique_ptr<PipeWireStream> PipeWireStream::connect(
-    pw_core* core, pw_loop* dataLoop, const StreamRequest& request, StreamProcessor& processor, std::string* error)
+std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* dataLoop,
+    const StreamRequest& request, StreamProcessor& processor, std::string* error)
 {
     const auto fail = [&](const std::string& why) {
         if (error)
@@ -127,7 +127,8 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(
     if (request.monitor)
         pw_properties_set(props, PW_KEY_STREAM_CAPTURE_SINK, "true");
     if (request.latencyFrames)
-        pw_properties_setf(props, PW_KEY_NODE_LATENCY, "%u/%u", request.latencyFrames, unsigned(request.rate));
+        pw_properties_setf(
+            props, PW_KEY_NODE_LATENCY, "%u/%u", request.latencyFrames, unsigned(request.rate));
 
     std::unique_ptr<PipeWireStream> self(new PipeWireStream(dataLoop, request, processor));
     self->stream_ = pw_stream_new(core, request.nodeName.c_str(), props);
@@ -146,8 +147,8 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(
     const spa_pod* params[1] = { spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info) };
     const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
         | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
-    const int result = pw_stream_connect(
-        self->stream_, request.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1);
+    const int result = pw_stream_connect(self->stream_,
+        request.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1);
     if (result < 0)
         return fail(std::string("pw_stream_connect: ") + std::strerror(-result));
     return self;

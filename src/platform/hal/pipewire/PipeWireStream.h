@@ -52,8 +52,8 @@ class PipeWireStream {
 public:
     /// None, with the reason in `error`, when PipeWire refuses the stream. The processor must outlive
     /// the stream.
-    static std::unique_ptr<PipeWireStream> connect(pw_core* core, pw_loop* dataLoop, const StreamRequest& request,
-        StreamProcessor& processor, std::string* error);
+    static std::unique_ptr<PipeWireStream> connect(pw_core* core, pw_loop* dataLoop,
+        const StreamRequest& request, StreamProcessor& processor, std::string* error);
     /// Disconnects; once it returns the processor is not called again.
     ~PipeWireStream();
     PipeWireStream(const PipeWireStream&) = delete;
