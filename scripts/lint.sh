@@ -3,6 +3,7 @@
 #   - clang-format: every line of C++ (src/, tests/, bench/, fuzz/) changed since the commit in
 #     scripts/format-base, committed or not, is formatted (.clang-format). Older lines are left as
 #     they stand, so nobody's work is reformatted under them.
+#   - members are named m_name (a declaration of name_ fails);
 #   - clang-tidy: the files listed in scripts/tidy-files.txt pass the checks of .clang-tidy; any
 #     warning fails.
 #   scripts/lint.sh [build-dir]          check (build-dir with compile_commands.json; default build/)
@@ -39,6 +40,14 @@ fi
 if [ ! -f "$build/compile_commands.json" ]; then
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
 fi
+# One member-naming style: m_name. A declaration whose name ends in '_' is the other style
+# (virtual_ is an enumerator: 'virtual' is a keyword).
+if grep -rnE --include='*.h' --include='*.cpp' '\b[a-z][A-Za-z0-9]*_\s*(;|\{|=[^=])' "${paths[@]}" \
+  | grep -v -e '"' -e '\bvirtual_\b'; then
+  echo "lint: members are named m_name, not name_ (above)" >&2
+  status=1
+fi
+
 mapfile -t tidy < <(grep -v -e '^#' -e '^$' scripts/tidy-files.txt)
 # run-clang-tidy runs one process per file on every core (LINT_JOBS: fewer); its exit status ignores
 # warnings, so they are counted from its output.

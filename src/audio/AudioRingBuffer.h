@@ -45,29 +45,29 @@ public:
     // over and over while this reads, which a reader one cycle later never sees).
     bool latestStamp(Stamp& into) const;
     // Consumer side: frames read or drained since construction (the counter a stamp is on).
-    int64_t consumedFrames() const { return consumed_.load(std::memory_order_relaxed); }
+    int64_t consumedFrames() const { return m_consumed.load(std::memory_order_relaxed); }
     // Consumer side: the largest block the producer has written (0 before the first).
-    int64_t largestBlockFrames() const { return largestBlock_.load(std::memory_order_relaxed); }
+    int64_t largestBlockFrames() const { return m_largestBlock.load(std::memory_order_relaxed); }
 
     // Any thread.
     int64_t fillLevelFrames() const;
-    int64_t capacityFrames() const { return capacityFrames_; }
-    int64_t channelCount() const { return channelCount_; }
+    int64_t capacityFrames() const { return m_capacityFrames; }
+    int64_t channelCount() const { return m_channelCount; }
 
 private:
-    const int64_t capacityFrames_;
-    const int64_t channelCount_;
-    const int64_t mask_;
-    float* const storage_;
+    const int64_t m_capacityFrames;
+    const int64_t m_channelCount;
+    const int64_t m_mask;
+    float* const m_storage;
     // Apart on their own cache lines so the two sides do not bounce one line between cores.
-    alignas(64) std::atomic<int64_t> written_ { 0 };
-    alignas(64) std::atomic<int64_t> consumed_ { 0 };
+    alignas(64) std::atomic<int64_t> m_written { 0 };
+    alignas(64) std::atomic<int64_t> m_consumed { 0 };
     // Producer-owned: the latest stamp behind a sequence counter (odd while being written).
-    alignas(64) std::atomic<uint64_t> stampSequence_ { 0 };
-    std::atomic<int64_t> stampFrame_ { 0 };
-    std::atomic<uint64_t> stampFirstTime_ { 0 };
-    std::atomic<uint64_t> stampDeliveredTime_ { 0 };
-    std::atomic<int64_t> largestBlock_ { 0 };
+    alignas(64) std::atomic<uint64_t> m_stampSequence { 0 };
+    std::atomic<int64_t> m_stampFrame { 0 };
+    std::atomic<uint64_t> m_stampFirstTime { 0 };
+    std::atomic<uint64_t> m_stampDeliveredTime { 0 };
+    std::atomic<int64_t> m_largestBlock { 0 };
 };
 
 } // namespace olbrix

@@ -18,7 +18,7 @@ const std::array<CaptureFileFormat, 3>& CaptureFileFormat::allCases()
 
 QString CaptureFileFormat::rawValue() const
 {
-    switch (value_) {
+    switch (m_value) {
     case wav:
         return QStringLiteral("wav");
     case caf:
@@ -31,7 +31,7 @@ QString CaptureFileFormat::rawValue() const
 
 QString CaptureFileFormat::displayName() const
 {
-    switch (value_) {
+    switch (m_value) {
     case wav:
         return QStringLiteral("WAV (32-bit float)");
     case caf:
@@ -45,7 +45,7 @@ QString CaptureFileFormat::displayName() const
 engine::AudioSettings CaptureFileFormat::settings(double sampleRate, std::int64_t channels) const
 {
     using namespace engine;
-    if (value_ == m4a)
+    if (m_value == m4a)
         return { { AVFormatIDKey, kAudioFormatMPEG4AAC }, { AVSampleRateKey, sampleRate },
             { AVNumberOfChannelsKey, channels }, { AVEncoderBitRateKey, std::int64_t(256000) } };
     return { { AVFormatIDKey, kAudioFormatLinearPCM }, { AVSampleRateKey, sampleRate },

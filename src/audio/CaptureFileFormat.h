@@ -17,7 +17,7 @@ public:
     enum Value { wav, caf, m4a };
 
     constexpr CaptureFileFormat(Value value)
-        : value_(value)
+        : m_value(value)
     {
     }
 
@@ -25,7 +25,7 @@ public:
     static std::optional<CaptureFileFormat> fromRawValue(QStringView rawValue);
     static const std::array<CaptureFileFormat, 3>& allCases();
 
-    constexpr Value value() const { return value_; }
+    constexpr Value value() const { return m_value; }
     QString rawValue() const;
     QString id() const { return rawValue(); }
     QString fileExtension() const { return rawValue(); }
@@ -36,7 +36,7 @@ public:
     constexpr bool operator==(const CaptureFileFormat&) const = default;
 
 private:
-    Value value_;
+    Value m_value;
 };
 
 inline size_t qHash(CaptureFileFormat format, size_t seed = 0) noexcept

@@ -34,7 +34,7 @@ QString describe(const CaptureRecorder::RecorderError::Reason& reason)
 
 CaptureRecorder::RecorderError::RecorderError(Reason reason)
     : Error(describe(reason))
-    , reason_(std::move(reason))
+    , m_reason(std::move(reason))
 {
 }
 
@@ -111,27 +111,27 @@ struct CaptureRecorder::Drain {
 
 CaptureRecorder::CaptureRecorder(
     std::shared_ptr<AudioRingBuffer> ring, double sampleRate, std::int64_t channelCount)
-    : ring_(std::move(ring))
-    , sampleRate_(sampleRate)
-    , channelCount_(channelCount)
-    , writerQueue_(std::string(kApplicationPrefix) + ".capture-writer")
-    , drain_(std::make_shared<Drain>())
+    : m_ring(std::move(ring))
+    , m_sampleRate(sampleRate)
+    , m_channelCount(channelCount)
+    , m_writerQueue(std::string(kApplicationPrefix) + ".capture-writer")
+    , m_drain(std::make_shared<Drain>())
 {
-    requirePrecondition(ring_ != nullptr, "CaptureRecorder: no ring");
+    requirePrecondition(m_ring != nullptr, "CaptureRecorder: no ring");
     requirePrecondition(channelCount >= 1 && channelCount <= std::int64_t(UINT32_MAX),
         "CaptureRecorder: channel count out of range");
-    drain_->ring = ring_;
-    drain_->channelCount = channelCount;
+    m_drain->ring = m_ring;
+    m_drain->channelCount = channelCount;
 }
 
 CaptureRecorder::~CaptureRecorder()
 {
-    if (drainTimer_)
-        drainTimer_->cancel();
+    if (m_drainTimer)
+        m_drainTimer->cancel();
     // A tick already running holds the drain state; let it finish before the file goes.
-    writerQueue_.sync([] {});
-    drainTimer_.reset();
-    writerQueue_.sync([drain = drain_] {
+    m_writerQueue.sync([] {});
+    m_drainTimer.reset();
+    m_writerQueue.sync([drain = m_drain] {
         drain->closeFile();
         drain->buffer.reset();
     });
@@ -139,7 +139,7 @@ CaptureRecorder::~CaptureRecorder()
 
 QUrl CaptureRecorder::start(const QUrl& directory, const QString& baseName, FileFormat format)
 {
-    if (isRecording_)
+    if (m_isRecording)
         throw RecorderError(RecorderError::AlreadyRecording {});
 
     const QString folder = directory.toLocalFile();
@@ -151,12 +151,12 @@ QUrl CaptureRecorder::start(const QUrl& directory, const QString& baseName, File
     const QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(fileName));
 
     const auto processingFormat = engine::AudioFormat::make(
-        engine::CommonFormat::Float32, sampleRate_, static_cast<std::uint32_t>(channelCount_), true);
+        engine::CommonFormat::Float32, m_sampleRate, static_cast<std::uint32_t>(m_channelCount), true);
     if (!processingFormat)
         throw RecorderError(RecorderError::DirectoryUnavailable { QStringLiteral("format") });
 
     auto file = std::make_unique<engine::AudioFile>(url.toLocalFile().toStdString(),
-        format.settings(sampleRate_, channelCount_), engine::CommonFormat::Float32, true);
+        format.settings(m_sampleRate, m_channelCount), engine::CommonFormat::Float32, true);
     auto buffer = engine::PCMBuffer::make(*processingFormat, kDrainBufferFrames);
     if (!buffer) {
         // A refused start leaves nothing named like a recording.
@@ -165,63 +165,63 @@ QUrl CaptureRecorder::start(const QUrl& directory, const QString& baseName, File
         throw RecorderError(RecorderError::DirectoryUnavailable { QStringLiteral("buffer") });
     }
 
-    drain_->file = std::move(file);
-    drain_->buffer = std::move(buffer);
-    fileURL_ = url;
-    drain_->framesWritten.store(0, std::memory_order_relaxed);
-    drain_->peakBits.store(0, std::memory_order_relaxed);
-    drain_->hasFailure.store(false, std::memory_order_release);
-    drain_->failureText.clear();
+    m_drain->file = std::move(file);
+    m_drain->buffer = std::move(buffer);
+    m_fileURL = url;
+    m_drain->framesWritten.store(0, std::memory_order_relaxed);
+    m_drain->peakBits.store(0, std::memory_order_relaxed);
+    m_drain->hasFailure.store(false, std::memory_order_release);
+    m_drain->failureText.clear();
 
     // The file begins with audio produced from now on, nothing left from an earlier use.
-    ring_->drain();
-    isRecording_ = true;
+    m_ring->drain();
+    m_isRecording = true;
 
-    std::weak_ptr<Drain> weak = drain_;
-    drainTimer_ = std::make_unique<dispatch::TimerSource>(writerQueue_, kDrainInterval, [weak] {
+    std::weak_ptr<Drain> weak = m_drain;
+    m_drainTimer = std::make_unique<dispatch::TimerSource>(m_writerQueue, kDrainInterval, [weak] {
         if (auto drain = weak.lock())
             drain->drainOnce();
     });
-    drainTimer_->start(kDrainInterval);
+    m_drainTimer->start(kDrainInterval);
     return url;
 }
 
 std::optional<CaptureRecorder::Summary> CaptureRecorder::stop()
 {
-    if (!isRecording_)
+    if (!m_isRecording)
         return std::nullopt;
-    drainTimer_->cancel();
-    writerQueue_.sync([drain = drain_] {
+    m_drainTimer->cancel();
+    m_writerQueue.sync([drain = m_drain] {
         drain->drainOnce();
         drain->drainOnce();
     });
-    drainTimer_.reset();
+    m_drainTimer.reset();
     // Finalising can fail too (a full disk meets the trailer); then the summary says so.
-    writerQueue_.sync([drain = drain_] {
+    m_writerQueue.sync([drain = m_drain] {
         drain->closeFile();
         drain->buffer.reset();
     });
-    isRecording_ = false;
+    m_isRecording = false;
 
-    const std::int64_t frames = drain_->framesWritten.load();
-    return Summary { *fileURL_, frames, static_cast<double>(frames) / sampleRate_, failure() };
+    const std::int64_t frames = m_drain->framesWritten.load();
+    return Summary { *m_fileURL, frames, static_cast<double>(frames) / m_sampleRate, failure() };
 }
 
 double CaptureRecorder::elapsedSeconds() const
 {
-    return static_cast<double>(drain_->framesWritten.load()) / sampleRate_;
+    return static_cast<double>(m_drain->framesWritten.load()) / m_sampleRate;
 }
 
 float CaptureRecorder::consumePeak()
 {
-    return std::bit_cast<float>(drain_->peakBits.exchange(0));
+    return std::bit_cast<float>(m_drain->peakBits.exchange(0));
 }
 
 std::optional<QString> CaptureRecorder::failure() const
 {
-    if (!drain_->hasFailure.load(std::memory_order_acquire))
+    if (!m_drain->hasFailure.load(std::memory_order_acquire))
         return std::nullopt;
-    return QString::fromStdString(drain_->failureText);
+    return QString::fromStdString(m_drain->failureText);
 }
 
 } // namespace olbrix

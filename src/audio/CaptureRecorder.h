@@ -39,10 +39,10 @@ public:
         using Reason = std::variant<DirectoryUnavailable, AlreadyRecording>;
 
         explicit RecorderError(Reason reason);
-        const Reason& reason() const { return reason_; }
+        const Reason& reason() const { return m_reason; }
 
     private:
-        Reason reason_;
+        Reason m_reason;
     };
 
     // One finished recording.
@@ -72,25 +72,25 @@ public:
     double elapsedSeconds() const;
     float consumePeak();
     std::optional<QString> failure() const;
-    bool isRecording() const { return isRecording_; }
+    bool isRecording() const { return m_isRecording; }
 
-    const std::shared_ptr<AudioRingBuffer>& ring() const { return ring_; }
-    double sampleRate() const { return sampleRate_; }
-    std::int64_t channelCount() const { return channelCount_; }
-    const dispatch::Queue& writerQueue() const { return writerQueue_; }
+    const std::shared_ptr<AudioRingBuffer>& ring() const { return m_ring; }
+    double sampleRate() const { return m_sampleRate; }
+    std::int64_t channelCount() const { return m_channelCount; }
+    const dispatch::Queue& writerQueue() const { return m_writerQueue; }
 
 private:
     struct Drain;
 
-    const std::shared_ptr<AudioRingBuffer> ring_;
-    const double sampleRate_;
-    const std::int64_t channelCount_;
-    const dispatch::Queue writerQueue_;
-    std::unique_ptr<dispatch::TimerSource> drainTimer_;
+    const std::shared_ptr<AudioRingBuffer> m_ring;
+    const double m_sampleRate;
+    const std::int64_t m_channelCount;
+    const dispatch::Queue m_writerQueue;
+    std::unique_ptr<dispatch::TimerSource> m_drainTimer;
     // What the writer queue touches; the timer holds it weakly.
-    const std::shared_ptr<Drain> drain_;
-    std::optional<QUrl> fileURL_;
-    bool isRecording_ = false;
+    const std::shared_ptr<Drain> m_drain;
+    std::optional<QUrl> m_fileURL;
+    bool m_isRecording = false;
 };
 
 } // namespace olbrix

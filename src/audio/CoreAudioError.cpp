@@ -5,15 +5,15 @@
 namespace olbrix {
 
 CoreAudioError::CoreAudioError(std::int32_t status, std::uint32_t selector)
-    : status_(status)
-    , selector_(selector)
-    , what_(description().toUtf8())
+    : m_status(status)
+    , m_selector(selector)
+    , m_what(description().toUtf8())
 {
 }
 
 QString CoreAudioError::description() const
 {
-    return QStringLiteral("CoreAudio error %1 reading '%2'").arg(status_).arg(fourCharString(selector_));
+    return QStringLiteral("CoreAudio error %1 reading '%2'").arg(m_status).arg(fourCharString(m_selector));
 }
 
 } // namespace olbrix

@@ -11,17 +11,17 @@ class CoreAudioError : public std::exception {
 public:
     CoreAudioError(std::int32_t status, std::uint32_t selector);
 
-    std::int32_t status() const { return status_; }
-    std::uint32_t selector() const { return selector_; }
+    std::int32_t status() const { return m_status; }
+    std::uint32_t selector() const { return m_selector; }
 
     // "CoreAudio error -50 reading 'uid '"
     QString description() const;
-    const char* what() const noexcept override { return what_.constData(); }
+    const char* what() const noexcept override { return m_what.constData(); }
 
 private:
-    std::int32_t status_;
-    std::uint32_t selector_;
-    QByteArray what_;
+    std::int32_t m_status;
+    std::uint32_t m_selector;
+    QByteArray m_what;
 };
 
 } // namespace olbrix

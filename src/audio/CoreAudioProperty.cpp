@@ -18,13 +18,13 @@ hal::PropertyAddress address(std::uint32_t selector, std::uint32_t scope)
 
 bool AudioObject::hasProperty(std::uint32_t selector, std::uint32_t scope) const
 {
-    return hal::hasProperty(id_, address(selector, scope));
+    return hal::hasProperty(m_id, address(selector, scope));
 }
 
 std::uint32_t AudioObject::dataSize(std::uint32_t selector, std::uint32_t scope) const
 {
     std::uint32_t size = 0;
-    const auto status = hal::getPropertyDataSize(id_, address(selector, scope), 0, nullptr, &size);
+    const auto status = hal::getPropertyDataSize(m_id, address(selector, scope), 0, nullptr, &size);
     if (status != hal::kNoError)
         throw CoreAudioError(status, selector);
     return size;
@@ -34,7 +34,7 @@ void AudioObject::readInto(std::uint32_t selector, std::uint32_t scope, std::uin
     const void* qualifier, std::uint32_t size, void* data, std::uint32_t* returnedSize) const
 {
     const auto status
-        = hal::getPropertyData(id_, address(selector, scope), qualifierSize, qualifier, &size, data);
+        = hal::getPropertyData(m_id, address(selector, scope), qualifierSize, qualifier, &size, data);
     if (status != hal::kNoError)
         throw CoreAudioError(status, selector);
     if (returnedSize)
@@ -45,7 +45,7 @@ QString AudioObject::readString(std::uint32_t selector, std::uint32_t scope) con
 {
     hal::String* string = nullptr;
     std::uint32_t size = sizeof(string);
-    const auto status = hal::getPropertyData(id_, address(selector, scope), 0, nullptr, &size, &string);
+    const auto status = hal::getPropertyData(m_id, address(selector, scope), 0, nullptr, &size, &string);
     if (status != hal::kNoError) {
         hal::release(string);
         throw CoreAudioError(status, selector);
@@ -70,11 +70,11 @@ std::int64_t AudioObject::channelCount(std::uint32_t scope) const
 {
     const auto configuration = address(hal::kSelectorStreamConfiguration, scope);
     std::uint32_t size = 0;
-    if (hal::getPropertyDataSize(id_, configuration, 0, nullptr, &size) != hal::kNoError || size == 0)
+    if (hal::getPropertyDataSize(m_id, configuration, 0, nullptr, &size) != hal::kNoError || size == 0)
         return 0;
     // 8-byte words keep the buffer list aligned.
     std::vector<std::uint64_t> bytes((size + 7) / 8);
-    if (hal::getPropertyData(id_, configuration, 0, nullptr, &size, bytes.data()) != hal::kNoError)
+    if (hal::getPropertyData(m_id, configuration, 0, nullptr, &size, bytes.data()) != hal::kNoError)
         return 0;
     if (size < offsetof(hal::AudioBufferList, mBuffers))
         return 0;

@@ -16,12 +16,12 @@ namespace olbrix {
 class AudioObject {
 public:
     explicit AudioObject(hal::ObjectID id)
-        : id_(id)
+        : m_id(id)
     {
     }
     static AudioObject system() { return AudioObject(hal::kSystemObject); }
 
-    hal::ObjectID id() const { return id_; }
+    hal::ObjectID id() const { return m_id; }
 
     // False on any failure.
     bool hasProperty(std::uint32_t selector, std::uint32_t scope) const;
@@ -88,7 +88,7 @@ private:
     void readInto(std::uint32_t selector, std::uint32_t scope, std::uint32_t qualifierSize,
         const void* qualifier, std::uint32_t size, void* data, std::uint32_t* returnedSize = nullptr) const;
 
-    hal::ObjectID id_;
+    hal::ObjectID m_id;
 };
 
 } // namespace olbrix

@@ -120,31 +120,31 @@ struct DeviceInventory::Reloader : std::enable_shared_from_this<Reloader> {
 
 DeviceInventory::DeviceInventory(QObject* parent)
     : QObject(parent)
-    , listenerQueue_(std::string(kApplicationPrefix) + ".device-inventory")
-    , reloader_(std::make_shared<Reloader>())
+    , m_listenerQueue(std::string(kApplicationPrefix) + ".device-inventory")
+    , m_reloader(std::make_shared<Reloader>())
 {
-    reloader_->owner = this;
+    m_reloader->owner = this;
 }
 
 DeviceInventory::~DeviceInventory()
 {
     invalidate();
-    reloader_->owner = nullptr;
+    m_reloader->owner = nullptr;
 }
 
 void DeviceInventory::activate()
 {
-    if (listenerBlock_)
+    if (m_listenerBlock)
         return;
-    std::weak_ptr<Reloader> weak = reloader_;
-    listenerBlock_ = hal::makeListenerBlock([weak](std::uint32_t, const hal::PropertyAddress*) {
+    std::weak_ptr<Reloader> weak = m_reloader;
+    m_listenerBlock = hal::makeListenerBlock([weak](std::uint32_t, const hal::PropertyAddress*) {
         if (const auto reloader = weak.lock())
             reloader->reload();
     });
     for (const auto selector : kWatched)
         hal::addPropertyListenerBlock(
-            hal::kSystemObject, globalAddress(selector), listenerQueue_, listenerBlock_);
-    listenerQueue_.async([weak] {
+            hal::kSystemObject, globalAddress(selector), m_listenerQueue, m_listenerBlock);
+    m_listenerQueue.async([weak] {
         if (const auto reloader = weak.lock())
             reloader->reload();
     });
@@ -152,12 +152,12 @@ void DeviceInventory::activate()
 
 void DeviceInventory::invalidate()
 {
-    if (!listenerBlock_)
+    if (!m_listenerBlock)
         return;
     for (const auto selector : kWatched)
         hal::removePropertyListenerBlock(
-            hal::kSystemObject, globalAddress(selector), listenerQueue_, listenerBlock_);
-    listenerBlock_.reset();
+            hal::kSystemObject, globalAddress(selector), m_listenerQueue, m_listenerBlock);
+    m_listenerBlock.reset();
 }
 
 void DeviceInventory::publish(const Snapshot& snapshot)
@@ -168,10 +168,10 @@ void DeviceInventory::publish(const Snapshot& snapshot)
         field = value;
         emit(this->*changed)();
     };
-    assign(devices_, snapshot.devices, &DeviceInventory::devicesChanged);
-    assign(defaultInputID_, nonZero(snapshot.defaultInput), &DeviceInventory::defaultInputIDChanged);
-    assign(defaultOutputID_, nonZero(snapshot.defaultOutput), &DeviceInventory::defaultOutputIDChanged);
-    assign(defaultSystemOutputID_, nonZero(snapshot.defaultSystem),
+    assign(m_devices, snapshot.devices, &DeviceInventory::devicesChanged);
+    assign(m_defaultInputID, nonZero(snapshot.defaultInput), &DeviceInventory::defaultInputIDChanged);
+    assign(m_defaultOutputID, nonZero(snapshot.defaultOutput), &DeviceInventory::defaultOutputIDChanged);
+    assign(m_defaultSystemOutputID, nonZero(snapshot.defaultSystem),
         &DeviceInventory::defaultSystemOutputIDChanged);
     if (onUpdate)
         onUpdate();

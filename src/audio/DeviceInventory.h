@@ -29,10 +29,10 @@ public:
     void invalidate();
 
     // Main thread.
-    const QList<AudioDeviceInfo>& devices() const { return devices_; }
-    std::optional<std::uint32_t> defaultInputID() const { return defaultInputID_; }
-    std::optional<std::uint32_t> defaultOutputID() const { return defaultOutputID_; }
-    std::optional<std::uint32_t> defaultSystemOutputID() const { return defaultSystemOutputID_; }
+    const QList<AudioDeviceInfo>& devices() const { return m_devices; }
+    std::optional<std::uint32_t> defaultInputID() const { return m_defaultInputID; }
+    std::optional<std::uint32_t> defaultOutputID() const { return m_defaultOutputID; }
+    std::optional<std::uint32_t> defaultSystemOutputID() const { return m_defaultSystemOutputID; }
 
     // Main thread; called after each publication.
     std::function<void()> onUpdate;
@@ -49,13 +49,13 @@ private:
 
     void publish(const Snapshot& snapshot);
 
-    QList<AudioDeviceInfo> devices_;
-    std::optional<std::uint32_t> defaultInputID_;
-    std::optional<std::uint32_t> defaultOutputID_;
-    std::optional<std::uint32_t> defaultSystemOutputID_;
-    dispatch::Queue listenerQueue_;
-    std::shared_ptr<Reloader> reloader_;
-    hal::PropertyListenerBlock listenerBlock_;
+    QList<AudioDeviceInfo> m_devices;
+    std::optional<std::uint32_t> m_defaultInputID;
+    std::optional<std::uint32_t> m_defaultOutputID;
+    std::optional<std::uint32_t> m_defaultSystemOutputID;
+    dispatch::Queue m_listenerQueue;
+    std::shared_ptr<Reloader> m_reloader;
+    hal::PropertyListenerBlock m_listenerBlock;
 };
 
 } // namespace olbrix

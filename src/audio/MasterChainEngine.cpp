@@ -35,45 +35,46 @@ MasterChainEngine::DrainContext::DrainContext(std::shared_ptr<AudioRingBuffer> r
 }
 
 MasterChainEngine::MasterChainEngine(double sampleRate, std::int64_t channelCount,
-    std::int64_t ringCapacityFrames, std::int64_t maxRenderFrames, bool includeDefaultInput, RingReading reading)
-    : format_(standardFormat(sampleRate, channelCount))
-    , sourceMixer_(engine::MixerNode::make())
-    , channelCount_(channelCount)
-    , ringCapacityFrames_(ringCapacityFrames)
-    , maxRenderFrames_(maxRenderFrames)
-    , reading_(reading)
-    , cycleFrames_(maxRenderFrames)
+    std::int64_t ringCapacityFrames, std::int64_t maxRenderFrames, bool includeDefaultInput,
+    RingReading reading)
+    : m_format(standardFormat(sampleRate, channelCount))
+    , m_sourceMixer(engine::MixerNode::make())
+    , m_channelCount(channelCount)
+    , m_ringCapacityFrames(ringCapacityFrames)
+    , m_maxRenderFrames(maxRenderFrames)
+    , m_reading(reading)
+    , m_cycleFrames(maxRenderFrames)
 {
     requirePrecondition(maxRenderFrames > 0, "MasterChainEngine: render limit must be positive");
-    engine_.mainMixerNode();
+    m_engine.mainMixerNode();
     if (includeDefaultInput)
-        inputs_.push_back(makeInput(mainInputID, 1.0f));
+        m_inputs.push_back(makeInput(mainInputID, 1.0f));
 }
 
 MasterChainEngine::~MasterChainEngine() = default;
 
 MasterChainEngine::Input MasterChainEngine::makeInput(const std::string& id, float gain) const
 {
-    auto ring = std::make_shared<AudioRingBuffer>(ringCapacityFrames_, channelCount_);
-    auto context = std::make_shared<DrainContext>(ring, maxRenderFrames_);
-    if (reading_ == RingReading::rateMatched) {
-        context->matcher = std::make_unique<RingRateMatcher>(ring,
-            RingRateMatcher::Setup { format_.sampleRate(), channelCount_, maxRenderFrames_ });
-        context->matcher->restart(cycleFrames_);
+    auto ring = std::make_shared<AudioRingBuffer>(m_ringCapacityFrames, m_channelCount);
+    auto context = std::make_shared<DrainContext>(ring, m_maxRenderFrames);
+    if (m_reading == RingReading::rateMatched) {
+        context->matcher = std::make_unique<RingRateMatcher>(
+            ring, RingRateMatcher::Setup { m_format.sampleRate(), m_channelCount, m_maxRenderFrames });
+        context->matcher->restart(m_cycleFrames);
     }
     return Input { id, ring, context, makeSourceNode(context), gain };
 }
 
 std::int64_t MasterChainEngine::outputCycleFrames() const
 {
-    const auto device = engine_.outputNode()->currentDevice();
+    const auto device = m_engine.outputNode()->currentDevice();
     const auto info = device ? engine::device::info(*device) : std::nullopt;
     if (!info || info->bufferFrames == 0 || info->sampleRate <= 0.0)
-        return maxRenderFrames_;
+        return m_maxRenderFrames;
     // Through the engine's rate bridge a cycle pulls a frame or two more than its share.
-    const bool bridged = info->sampleRate != format_.sampleRate();
-    const double frames = double(info->bufferFrames) * format_.sampleRate() / info->sampleRate;
-    return std::min<std::int64_t>(maxRenderFrames_, std::int64_t(std::ceil(frames)) + (bridged ? 2 : 0));
+    const bool bridged = info->sampleRate != m_format.sampleRate();
+    const double frames = double(info->bufferFrames) * m_format.sampleRate() / info->sampleRate;
+    return std::min<std::int64_t>(m_maxRenderFrames, std::int64_t(std::ceil(frames)) + (bridged ? 2 : 0));
 }
 
 namespace {
@@ -97,9 +98,10 @@ void clearFrom(engine::AudioBufferList& output, std::int64_t from, std::uint32_t
 std::shared_ptr<engine::SourceNode> MasterChainEngine::makeSourceNode(
     const std::shared_ptr<DrainContext>& context) const
 {
-    const engine::Engine* owner = &engine_;
-    return engine::SourceNode::make(format_,
-        [context, owner](bool&, double, std::uint32_t frames, engine::AudioBufferList& output) -> std::int32_t {
+    const engine::Engine* owner = &m_engine;
+    return engine::SourceNode::make(m_format,
+        [context, owner](
+            bool&, double, std::uint32_t frames, engine::AudioBufferList& output) -> std::int32_t {
             DrainContext& c = *context;
             const std::int64_t n = std::min<std::int64_t>(frames, c.scratchFrames);
             if (c.matcher) {
@@ -136,8 +138,8 @@ std::shared_ptr<engine::SourceNode> MasterChainEngine::makeSourceNode(
 
 MasterChainEngine::Input* MasterChainEngine::find(const std::string& id)
 {
-    auto it = std::find_if(inputs_.begin(), inputs_.end(), [&id](const Input& in) { return in.id == id; });
-    return it == inputs_.end() ? nullptr : &*it;
+    auto it = std::find_if(m_inputs.begin(), m_inputs.end(), [&id](const Input& in) { return in.id == id; });
+    return it == m_inputs.end() ? nullptr : &*it;
 }
 
 const MasterChainEngine::Input* MasterChainEngine::find(const std::string& id) const
@@ -149,13 +151,13 @@ std::shared_ptr<AudioRingBuffer> MasterChainEngine::addInput(const std::string& 
 {
     if (auto* existing = find(id))
         return existing->ring;
-    inputs_.push_back(makeInput(id, gain));
-    const Input& input = inputs_.back();
-    if (running_) {
-        engine::Engine::Batch batch(engine_);
-        engine_.attach(input.node);
+    m_inputs.push_back(makeInput(id, gain));
+    const Input& input = m_inputs.back();
+    if (m_running) {
+        engine::Engine::Batch batch(m_engine);
+        m_engine.attach(input.node);
         input.node->setVolume(gain);
-        engine_.connect(input.node, sourceMixer_, format_);
+        m_engine.connect(input.node, m_sourceMixer, m_format);
     }
     return input.ring;
 }
@@ -164,13 +166,13 @@ void MasterChainEngine::removeInput(const std::string& id)
 {
     if (id == mainInputID)
         return;
-    auto it = std::find_if(inputs_.begin(), inputs_.end(), [&id](const Input& in) { return in.id == id; });
-    if (it == inputs_.end())
+    auto it = std::find_if(m_inputs.begin(), m_inputs.end(), [&id](const Input& in) { return in.id == id; });
+    if (it == m_inputs.end())
         return;
     auto node = it->node;
-    inputs_.erase(it);
-    if (running_)
-        engine_.detach(node);
+    m_inputs.erase(it);
+    if (m_running)
+        m_engine.detach(node);
 }
 
 void MasterChainEngine::setGain(const std::string& id, float gain)
@@ -190,7 +192,7 @@ float MasterChainEngine::gain(const std::string& id) const
 std::vector<std::string> MasterChainEngine::inputIDs() const
 {
     std::vector<std::string> ids;
-    for (const auto& input : inputs_)
+    for (const auto& input : m_inputs)
         ids.push_back(input.id);
     return ids;
 }
@@ -203,39 +205,39 @@ std::shared_ptr<AudioRingBuffer> MasterChainEngine::ring() const
 
 void MasterChainEngine::attachGraph()
 {
-    engine::Engine::Batch batch(engine_);
-    engine_.attach(sourceMixer_);
-    for (const auto& input : inputs_) {
-        engine_.attach(input.node);
+    engine::Engine::Batch batch(m_engine);
+    m_engine.attach(m_sourceMixer);
+    for (const auto& input : m_inputs) {
+        m_engine.attach(input.node);
         input.node->setVolume(input.gain);
     }
-    for (const auto& unit : chainUnits_)
-        engine_.attach(unit);
+    for (const auto& unit : m_chainUnits)
+        m_engine.attach(unit);
     rewire();
 }
 
 void MasterChainEngine::rewire()
 {
-    engine::Engine::Batch batch(engine_);
-    for (const auto& input : inputs_)
-        engine_.disconnectNodeOutput(input.node);
-    engine_.disconnectNodeOutput(sourceMixer_);
-    for (const auto& unit : chainUnits_)
-        engine_.disconnectNodeOutput(unit);
-    for (const auto& input : inputs_)
-        engine_.connect(input.node, sourceMixer_, format_);
-    std::shared_ptr<engine::Node> previous = sourceMixer_;
-    for (const auto& unit : chainUnits_) {
-        engine_.connect(previous, unit, format_);
+    engine::Engine::Batch batch(m_engine);
+    for (const auto& input : m_inputs)
+        m_engine.disconnectNodeOutput(input.node);
+    m_engine.disconnectNodeOutput(m_sourceMixer);
+    for (const auto& unit : m_chainUnits)
+        m_engine.disconnectNodeOutput(unit);
+    for (const auto& input : m_inputs)
+        m_engine.connect(input.node, m_sourceMixer, m_format);
+    std::shared_ptr<engine::Node> previous = m_sourceMixer;
+    for (const auto& unit : m_chainUnits) {
+        m_engine.connect(previous, unit, m_format);
         previous = unit;
     }
-    engine_.connect(previous, engine_.mainMixerNode(), format_);
+    m_engine.connect(previous, m_engine.mainMixerNode(), m_format);
 }
 
 void MasterChainEngine::setOutputDevice(std::uint32_t deviceID)
 {
     const std::int32_t status
-        = engine_.outputNode()->audioUnit().setProperty(engine::kAudioOutputUnitProperty_CurrentDevice,
+        = m_engine.outputNode()->audioUnit().setProperty(engine::kAudioOutputUnitProperty_CurrentDevice,
             engine::kAudioUnitScope_Global, 0, &deviceID, sizeof deviceID);
     if (status != 0)
         throw DomainError(
@@ -244,55 +246,55 @@ void MasterChainEngine::setOutputDevice(std::uint32_t deviceID)
 
 void MasterChainEngine::start(std::optional<std::uint32_t> outputDeviceID)
 {
-    if (running_)
+    if (m_running)
         return;
-    if (engine_.manualRenderingMode() == engine::ManualRenderingMode::Offline) {
-        engine_.stop();
-        engine_.disableManualRenderingMode();
+    if (m_engine.manualRenderingMode() == engine::ManualRenderingMode::Offline) {
+        m_engine.stop();
+        m_engine.disableManualRenderingMode();
     }
     if (outputDeviceID)
         setOutputDevice(*outputDeviceID);
     restartMatchers(outputCycleFrames());
     attachGraph();
-    engine_.start();
-    running_ = true;
-    offline_ = false;
+    m_engine.start();
+    m_running = true;
+    m_offline = false;
 }
 
 void MasterChainEngine::stop()
 {
-    if (!running_)
+    if (!m_running)
         return;
-    engine_.stop();
+    m_engine.stop();
     {
-        engine::Engine::Batch batch(engine_);
-        for (const auto& unit : chainUnits_)
-            engine_.detach(unit);
-        for (const auto& input : inputs_)
-            engine_.detach(input.node);
-        engine_.detach(sourceMixer_);
+        engine::Engine::Batch batch(m_engine);
+        for (const auto& unit : m_chainUnits)
+            m_engine.detach(unit);
+        for (const auto& input : m_inputs)
+            m_engine.detach(input.node);
+        m_engine.detach(m_sourceMixer);
     }
-    if (engine_.manualRenderingMode() == engine::ManualRenderingMode::Offline)
-        engine_.disableManualRenderingMode();
-    running_ = false;
-    offline_ = false;
+    if (m_engine.manualRenderingMode() == engine::ManualRenderingMode::Offline)
+        m_engine.disableManualRenderingMode();
+    m_running = false;
+    m_offline = false;
 }
 
 void MasterChainEngine::setUnits(const std::vector<Unit>& units)
 {
-    engine::Engine::Batch batch(engine_);
+    engine::Engine::Batch batch(m_engine);
     auto contains = [](const std::vector<Unit>& list, const Unit& unit) {
         return std::find(list.begin(), list.end(), unit) != list.end();
     };
-    for (const auto& unit : chainUnits_)
-        if (!contains(units, unit) && unit && unit->engine() == &engine_)
-            engine_.detach(unit);
-    if (running_)
+    for (const auto& unit : m_chainUnits)
+        if (!contains(units, unit) && unit && unit->engine() == &m_engine)
+            m_engine.detach(unit);
+    if (m_running)
         for (const auto& unit : units)
-            if (!contains(chainUnits_, unit))
-                engine_.attach(unit);
-    chainUnits_ = units;
-    if (running_)
+            if (!contains(m_chainUnits, unit))
+                m_engine.attach(unit);
+    m_chainUnits = units;
+    if (m_running)
         rewire();
 }
 
@@ -305,16 +307,16 @@ void MasterChainEngine::setBypass(const Unit& unit, bool bypass)
 // Only while stopped: the matchers' render side is idle.
 void MasterChainEngine::restartMatchers(std::int64_t cycleFrames)
 {
-    cycleFrames_ = cycleFrames;
-    for (const auto& input : inputs_)
+    m_cycleFrames = cycleFrames;
+    for (const auto& input : m_inputs)
         if (input.context->matcher)
-            input.context->matcher->restart(cycleFrames_);
+            input.context->matcher->restart(m_cycleFrames);
 }
 
 std::uint64_t MasterChainEngine::underrunCount() const
 {
     std::uint64_t total = 0;
-    for (const auto& input : inputs_) {
+    for (const auto& input : m_inputs) {
         total += input.context->underruns.load(std::memory_order_relaxed);
         if (input.context->matcher)
             total += input.context->matcher->underruns();
@@ -325,7 +327,7 @@ std::uint64_t MasterChainEngine::underrunCount() const
 std::uint64_t MasterChainEngine::shortReadFrameCount() const
 {
     std::uint64_t total = 0;
-    for (const auto& input : inputs_) {
+    for (const auto& input : m_inputs) {
         total += input.context->shortReadFrames.load(std::memory_order_relaxed);
         if (input.context->matcher)
             total += input.context->matcher->shortReadFrames();
@@ -335,7 +337,7 @@ std::uint64_t MasterChainEngine::shortReadFrameCount() const
 
 void MasterChainEngine::resetUnderrunCount()
 {
-    for (const auto& input : inputs_) {
+    for (const auto& input : m_inputs) {
         input.context->underruns.exchange(0, std::memory_order_relaxed);
         input.context->shortReadFrames.exchange(0, std::memory_order_relaxed);
         if (input.context->matcher)
@@ -352,39 +354,39 @@ const RingRateMatcher* MasterChainEngine::matcher(const std::string& id) const
 double MasterChainEngine::ringLatencySeconds() const
 {
     std::int64_t frames = 0;
-    for (const auto& input : inputs_)
+    for (const auto& input : m_inputs)
         if (input.context->matcher)
             frames = std::max(frames, input.context->matcher->targetFrames());
-    return double(frames) / format_.sampleRate();
+    return double(frames) / m_format.sampleRate();
 }
 
 double MasterChainEngine::totalLatencySeconds() const
 {
     double sum = 0.0;
-    for (const auto& unit : chainUnits_)
+    for (const auto& unit : m_chainUnits)
         if (unit && !unit->processor().shouldBypass())
             sum += unit->processor().latencySeconds();
-    return ringLatencySeconds() + sum + engine_.outputNode()->presentationLatency();
+    return ringLatencySeconds() + sum + m_engine.outputNode()->presentationLatency();
 }
 
 void MasterChainEngine::startOffline(std::uint32_t maximumFrames)
 {
-    if (running_)
+    if (m_running)
         return;
-    engine_.stop();
-    engine_.enableManualRenderingMode(engine::ManualRenderingMode::Offline, format_, maximumFrames);
-    restartMatchers(std::min<std::int64_t>(maximumFrames, maxRenderFrames_));
+    m_engine.stop();
+    m_engine.enableManualRenderingMode(engine::ManualRenderingMode::Offline, m_format, maximumFrames);
+    restartMatchers(std::min<std::int64_t>(maximumFrames, m_maxRenderFrames));
     attachGraph();
-    engine_.start();
-    running_ = true;
-    offline_ = true;
+    m_engine.start();
+    m_running = true;
+    m_offline = true;
 }
 
 std::unique_ptr<engine::PCMBuffer> MasterChainEngine::renderOffline(std::uint32_t frames)
 {
-    if (!running_ || !offline_)
+    if (!m_running || !m_offline)
         throw DomainError(errorDomain, -1, QStringLiteral("The engine is not running offline."));
-    auto buffer = engine::PCMBuffer::make(*engine_.manualRenderingFormat(), frames);
+    auto buffer = engine::PCMBuffer::make(*m_engine.manualRenderingFormat(), frames);
     if (!buffer)
         throw DomainError(errorDomain, -1);
     renderOffline(frames, *buffer);
@@ -393,11 +395,11 @@ std::unique_ptr<engine::PCMBuffer> MasterChainEngine::renderOffline(std::uint32_
 
 void MasterChainEngine::renderOffline(std::uint32_t frames, engine::PCMBuffer& into)
 {
-    if (!running_ || !offline_)
+    if (!m_running || !m_offline)
         throw DomainError(errorDomain, -1, QStringLiteral("The engine is not running offline."));
-    if (frames == 0 || frames > into.frameCapacity() || !(into.format() == *engine_.manualRenderingFormat()))
+    if (frames == 0 || frames > into.frameCapacity() || !(into.format() == *m_engine.manualRenderingFormat()))
         throw DomainError(errorDomain, -1);
-    const auto status = engine_.renderOffline(frames, into);
+    const auto status = m_engine.renderOffline(frames, into);
     if (status != engine::ManualRenderingStatus::Success)
         throw DomainError(errorDomain, std::int32_t(status));
 }

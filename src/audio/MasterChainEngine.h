@@ -56,9 +56,9 @@ public:
     // The ring of the input "main"; none on an engine built without the default input.
     std::shared_ptr<AudioRingBuffer> ring() const;
 
-    const engine::AudioFormat& format() const { return format_; }
-    bool isRunning() const { return running_; }
-    bool isOffline() const { return offline_; }
+    const engine::AudioFormat& format() const { return m_format; }
+    bool isRunning() const { return m_running; }
+    bool isOffline() const { return m_offline; }
 
     // Selects the device (when given), builds the graph and starts it live. Throws DomainError
     // "Could not select output device (status)." or the platform engine's own error.
@@ -67,7 +67,7 @@ public:
 
     // Replaces the insert units (compared by identity), spliced in place while running.
     void setUnits(const std::vector<Unit>& units);
-    const std::vector<Unit>& units() const { return chainUnits_; }
+    const std::vector<Unit>& units() const { return m_chainUnits; }
     void setBypass(const Unit& unit, bool bypass);
 
     // Cycles of any input that found its ring empty.
@@ -93,7 +93,7 @@ public:
     void renderOffline(std::uint32_t frames, engine::PCMBuffer& into);
 
     // The platform engine itself, for tests that inspect the graph.
-    const engine::Engine& platformEngine() const { return engine_; }
+    const engine::Engine& platformEngine() const { return m_engine; }
 
 private:
     // Render-side state of one input: its ring, a scratch block sized by the render limit, its
@@ -129,18 +129,18 @@ private:
     Input* find(const std::string& id);
     const Input* find(const std::string& id) const;
 
-    engine::AudioFormat format_;
-    engine::Engine engine_;
-    std::shared_ptr<engine::MixerNode> sourceMixer_;
-    std::vector<Input> inputs_;
-    std::vector<Unit> chainUnits_;
-    std::int64_t channelCount_;
-    std::int64_t ringCapacityFrames_;
-    std::int64_t maxRenderFrames_;
-    RingReading reading_;
-    std::int64_t cycleFrames_;
-    bool running_ = false;
-    bool offline_ = false;
+    engine::AudioFormat m_format;
+    engine::Engine m_engine;
+    std::shared_ptr<engine::MixerNode> m_sourceMixer;
+    std::vector<Input> m_inputs;
+    std::vector<Unit> m_chainUnits;
+    std::int64_t m_channelCount;
+    std::int64_t m_ringCapacityFrames;
+    std::int64_t m_maxRenderFrames;
+    RingReading m_reading;
+    std::int64_t m_cycleFrames;
+    bool m_running = false;
+    bool m_offline = false;
 };
 
 } // namespace olbrix

@@ -38,20 +38,20 @@ QString printed(const OutputRoute& route)
 } // namespace
 
 MultiOutputDevice::DeviceError::DeviceError(Kind kind, QString text, std::int32_t status)
-    : kind_(kind)
-    , text_(std::move(text))
-    , status_(status)
-    , what_(description().toUtf8())
+    : m_kind(kind)
+    , m_text(std::move(text))
+    , m_status(status)
+    , m_what(description().toUtf8())
 {
 }
 
 QString MultiOutputDevice::DeviceError::description() const
 {
-    switch (kind_) {
+    switch (m_kind) {
     case Kind::unknownDevice:
-        return QStringLiteral("Output device %1 is no longer connected.").arg(text_);
+        return QStringLiteral("Output device %1 is no longer connected.").arg(m_text);
     case Kind::osStatus:
-        return QStringLiteral("%1 failed (%2).").arg(text_).arg(status_);
+        return QStringLiteral("%1 failed (%2).").arg(m_text).arg(m_status);
     case Kind::noOutputsSelected:
         break;
     }
@@ -59,7 +59,7 @@ QString MultiOutputDevice::DeviceError::description() const
 }
 
 MultiOutputDevice::MultiOutputDevice()
-    : logger_(kApplicationPrefix, "multi-output")
+    : m_logger(kApplicationPrefix, "multi-output")
 {
 }
 
@@ -70,10 +70,10 @@ MultiOutputDevice::~MultiOutputDevice()
 
 void MultiOutputDevice::log(const QString& line)
 {
-    logger_.info(line.toStdString());
-    trace_.append(line);
-    while (trace_.size() > kTraceLimit)
-        trace_.removeFirst();
+    m_logger.info(line.toStdString());
+    m_trace.append(line);
+    while (m_trace.size() > kTraceLimit)
+        m_trace.removeFirst();
 }
 
 MultiOutputDevice::Resolution MultiOutputDevice::resolve(const QStringList& selectedUIDs,
@@ -133,18 +133,18 @@ MultiOutputDevice::Resolution MultiOutputDevice::buildAggregate(
             .arg(main, quotedList(drifting)));
     if (status != hal::kNoError || device == 0)
         throw DeviceError::osStatus(QStringLiteral("AudioHardwareCreateAggregateDevice"), status);
-    aggregateID_ = device;
+    m_aggregateID = device;
     return { device, route, true };
 }
 
 void MultiOutputDevice::destroyAggregate()
 {
-    if (!aggregateID_)
+    if (!m_aggregateID)
         return;
-    const auto id = *aggregateID_;
+    const auto id = *m_aggregateID;
     const auto status = hal::destroyAggregateDevice(id);
     log(QStringLiteral("AudioHardwareDestroyAggregateDevice(%1) → status %2").arg(id).arg(status));
-    aggregateID_.reset();
+    m_aggregateID.reset();
 }
 
 std::optional<hal::ObjectID> MultiOutputDevice::deviceID(const QString& uid)

@@ -35,19 +35,19 @@ public:
         }
         static DeviceError noOutputsSelected() { return DeviceError(Kind::noOutputsSelected, {}, 0); }
 
-        Kind kind() const { return kind_; }
+        Kind kind() const { return m_kind; }
         // The device UID for unknownDevice, the call's name for osStatus.
-        const QString& text() const { return text_; }
-        std::int32_t status() const { return status_; }
+        const QString& text() const { return m_text; }
+        std::int32_t status() const { return m_status; }
         QString description() const;
-        const char* what() const noexcept override { return what_.constData(); }
+        const char* what() const noexcept override { return m_what.constData(); }
 
     private:
         DeviceError(Kind kind, QString text, std::int32_t status);
-        Kind kind_;
-        QString text_;
-        std::int32_t status_;
-        QByteArray what_;
+        Kind m_kind;
+        QString m_text;
+        std::int32_t m_status;
+        QByteArray m_what;
     };
 
     static constexpr int kTraceLimit = 40;
@@ -68,16 +68,16 @@ public:
     static std::optional<QString> defaultOutputUID();
 
     // Main thread.
-    const QStringList& trace() const { return trace_; }
-    std::optional<hal::ObjectID> aggregateID() const { return aggregateID_; }
+    const QStringList& trace() const { return m_trace; }
+    std::optional<hal::ObjectID> aggregateID() const { return m_aggregateID; }
 
 private:
     void log(const QString& line);
     Resolution buildAggregate(const OutputRoute& route, const QHash<QString, bool>& driftEnabled);
 
-    std::optional<hal::ObjectID> aggregateID_;
-    oslog::Logger logger_;
-    QStringList trace_;
+    std::optional<hal::ObjectID> m_aggregateID;
+    oslog::Logger m_logger;
+    QStringList m_trace;
 };
 
 } // namespace olbrix

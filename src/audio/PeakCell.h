@@ -14,18 +14,18 @@ public:
     // Audio thread. Lock-free, never allocates.
     void raise(float peak)
     {
-        std::uint32_t stored = bits_.load(std::memory_order_relaxed);
+        std::uint32_t stored = m_bits.load(std::memory_order_relaxed);
         while (peak > std::bit_cast<float>(stored)
-            && !bits_.compare_exchange_weak(
+            && !m_bits.compare_exchange_weak(
                 stored, std::bit_cast<std::uint32_t>(peak), std::memory_order_relaxed))
             ;
     }
 
     // Reader (the main thread). The peak since the previous take; 0 when none.
-    float take() { return std::bit_cast<float>(bits_.exchange(0, std::memory_order_relaxed)); }
+    float take() { return std::bit_cast<float>(m_bits.exchange(0, std::memory_order_relaxed)); }
 
 private:
-    std::atomic<std::uint32_t> bits_ { 0 };
+    std::atomic<std::uint32_t> m_bits { 0 };
 };
 
 } // namespace olbrix

@@ -62,18 +62,18 @@ ProbeEngine::EngineError::EngineError(std::int64_t code)
     : Error(QStringLiteral("The operation couldn\u2019t be completed. (%1 error %2.)")
                 .arg(QLatin1String(kDomain))
                 .arg(code))
-    , code_(code)
+    , m_code(code)
 {
 }
 
 ProbeEngine::ProbeEngine(double sampleRate, std::int64_t channelCount, std::int64_t ringCapacityFrames,
     std::int64_t maxRenderFrames, double rampMilliseconds)
-    : sampleRate_(sampleRate)
-    , channelCount_(channelCount)
-    , format_(standardFormat(sampleRate, channelCount))
-    , ring_(std::make_shared<AudioRingBuffer>(ringCapacityFrames, channelCount))
-    , context_(std::make_shared<ProbeRenderContext>(
-          ring_, scratchFrames(maxRenderFrames, channelCount), rampFrames(sampleRate, rampMilliseconds)))
+    : m_sampleRate(sampleRate)
+    , m_channelCount(channelCount)
+    , m_format(standardFormat(sampleRate, channelCount))
+    , m_ring(std::make_shared<AudioRingBuffer>(ringCapacityFrames, channelCount))
+    , m_context(std::make_shared<ProbeRenderContext>(
+          m_ring, scratchFrames(maxRenderFrames, channelCount), rampFrames(sampleRate, rampMilliseconds)))
 {
 }
 
@@ -81,110 +81,110 @@ ProbeEngine::~ProbeEngine() = default;
 
 void ProbeEngine::startLive()
 {
-    if (isRunning_)
+    if (m_isRunning)
         return;
-    if (engine_.manualRenderingMode() == engine::ManualRenderingMode::Offline) {
-        engine_.stop();
-        engine_.disableManualRenderingMode();
+    if (m_engine.manualRenderingMode() == engine::ManualRenderingMode::Offline) {
+        m_engine.stop();
+        m_engine.disableManualRenderingMode();
     }
     commonStart();
-    isOffline_ = false;
+    m_isOffline = false;
 }
 
 void ProbeEngine::commonStart()
 {
-    auto node = engine::SourceNode::make(format_,
-        [context = context_, channels = channelCount_](
+    auto node = engine::SourceNode::make(m_format,
+        [context = m_context, channels = m_channelCount](
             bool&, double, std::uint32_t frames, engine::AudioBufferList& output) -> std::int32_t {
             context->render(frames, channels, output);
             return 0;
         });
     // A node left by a start that failed would read the same ring beside the new one and
     // step the gate twice per frame; it goes before the new one comes.
-    if (sourceNode_ && sourceNode_->engine() == &engine_)
-        engine_.detach(sourceNode_);
-    engine_.attach(node);
-    engine_.connect(node, engine_.mainMixerNode(), format_);
-    sourceNode_ = node;
-    engine_.start();
-    isRunning_ = true;
+    if (m_sourceNode && m_sourceNode->engine() == &m_engine)
+        m_engine.detach(m_sourceNode);
+    m_engine.attach(node);
+    m_engine.connect(node, m_engine.mainMixerNode(), m_format);
+    m_sourceNode = node;
+    m_engine.start();
+    m_isRunning = true;
 }
 
 void ProbeEngine::stop()
 {
-    if (!isRunning_)
+    if (!m_isRunning)
         return;
-    engine_.stop();
-    if (sourceNode_) {
-        engine_.detach(sourceNode_);
-        sourceNode_.reset();
+    m_engine.stop();
+    if (m_sourceNode) {
+        m_engine.detach(m_sourceNode);
+        m_sourceNode.reset();
     }
-    if (engine_.manualRenderingMode() == engine::ManualRenderingMode::Offline)
-        engine_.disableManualRenderingMode();
-    isRunning_ = false;
-    isOffline_ = false;
+    if (m_engine.manualRenderingMode() == engine::ManualRenderingMode::Offline)
+        m_engine.disableManualRenderingMode();
+    m_isRunning = false;
+    m_isOffline = false;
 }
 
 void ProbeEngine::discardRing()
 {
-    if (isRunning_ && !isOffline_) {
-        context_->requestDiscard();
+    if (m_isRunning && !m_isOffline) {
+        m_context->requestDiscard();
         return;
     }
-    context_->cancelDiscard();
-    ring_->drain();
+    m_context->cancelDiscard();
+    m_ring->drain();
 }
 
 void ProbeEngine::setGate(bool engaged)
 {
-    context_->setGateTarget(engaged ? 1.0f : 0.0f);
+    m_context->setGateTarget(engaged ? 1.0f : 0.0f);
 }
 
 float ProbeEngine::consumePeak()
 {
-    return context_->consumePeak();
+    return m_context->consumePeak();
 }
 
 std::uint64_t ProbeEngine::underrunCount() const
 {
-    return context_->underrunCount();
+    return m_context->underrunCount();
 }
 
 std::int64_t ProbeEngine::ringFillFrames() const
 {
-    return ring_->fillLevelFrames();
+    return m_ring->fillLevelFrames();
 }
 
 double ProbeEngine::outputPresentationLatency() const
 {
-    if (isOffline_)
+    if (m_isOffline)
         return 0.0;
-    return engine_.outputNode()->presentationLatency();
+    return m_engine.outputNode()->presentationLatency();
 }
 
 LatencyBreakdown ProbeEngine::currentLatency() const
 {
-    return LatencyBreakdown { ringFillFrames(), 0, outputPresentationLatency(), sampleRate_ };
+    return LatencyBreakdown { ringFillFrames(), 0, outputPresentationLatency(), m_sampleRate };
 }
 
 void ProbeEngine::startOffline(std::uint32_t maximumFrames)
 {
-    if (isRunning_)
+    if (m_isRunning)
         return;
-    engine_.stop();
-    engine_.enableManualRenderingMode(engine::ManualRenderingMode::Offline, format_, maximumFrames);
+    m_engine.stop();
+    m_engine.enableManualRenderingMode(engine::ManualRenderingMode::Offline, m_format, maximumFrames);
     commonStart();
-    isOffline_ = true;
+    m_isOffline = true;
 }
 
 std::unique_ptr<engine::PCMBuffer> ProbeEngine::renderOffline(std::uint32_t frames)
 {
-    requirePrecondition(isRunning_ && isOffline_, "ProbeEngine::renderOffline: not running offline");
-    const auto& renderFormat = engine_.manualRenderingFormat();
+    requirePrecondition(m_isRunning && m_isOffline, "ProbeEngine::renderOffline: not running offline");
+    const auto& renderFormat = m_engine.manualRenderingFormat();
     auto buffer = renderFormat ? engine::PCMBuffer::make(*renderFormat, frames) : nullptr;
     if (!buffer)
         throw EngineError(-1);
-    const auto status = engine_.renderOffline(frames, *buffer);
+    const auto status = m_engine.renderOffline(frames, *buffer);
     if (status != engine::ManualRenderingStatus::Success)
         throw EngineError(manualRenderingCode(status));
     return buffer;

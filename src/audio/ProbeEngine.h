@@ -27,11 +27,11 @@ public:
     class EngineError : public Error {
     public:
         explicit EngineError(std::int64_t code);
-        std::int64_t code() const { return code_; }
+        std::int64_t code() const { return m_code; }
         static constexpr const char* kDomain = "OlbrixAudio.ProbeEngine";
 
     private:
-        std::int64_t code_;
+        std::int64_t m_code;
     };
 
     // The bench passes 48000, 2, 16384, 4096 and 8. Broken limits (channels beyond 32 bits or the
@@ -63,28 +63,28 @@ public:
     void startOffline(std::uint32_t maximumFrames);
     std::unique_ptr<engine::PCMBuffer> renderOffline(std::uint32_t frames);
 
-    const std::shared_ptr<AudioRingBuffer>& ring() const { return ring_; }
-    const engine::AudioFormat& format() const { return format_; }
-    double sampleRate() const { return sampleRate_; }
-    std::int64_t channelCount() const { return channelCount_; }
-    bool isRunning() const { return isRunning_; }
-    bool isOffline() const { return isOffline_; }
+    const std::shared_ptr<AudioRingBuffer>& ring() const { return m_ring; }
+    const engine::AudioFormat& format() const { return m_format; }
+    double sampleRate() const { return m_sampleRate; }
+    std::int64_t channelCount() const { return m_channelCount; }
+    bool isRunning() const { return m_isRunning; }
+    bool isOffline() const { return m_isOffline; }
 
     // The platform engine, for inspection (its nodes, its output).
-    const engine::Engine& platformEngine() const { return engine_; }
+    const engine::Engine& platformEngine() const { return m_engine; }
 
 private:
     void commonStart();
 
-    const double sampleRate_;
-    const std::int64_t channelCount_;
-    const engine::AudioFormat format_;
-    const std::shared_ptr<AudioRingBuffer> ring_;
-    engine::Engine engine_;
-    const std::shared_ptr<ProbeRenderContext> context_;
-    std::shared_ptr<engine::SourceNode> sourceNode_;
-    bool isRunning_ = false;
-    bool isOffline_ = false;
+    const double m_sampleRate;
+    const std::int64_t m_channelCount;
+    const engine::AudioFormat m_format;
+    const std::shared_ptr<AudioRingBuffer> m_ring;
+    engine::Engine m_engine;
+    const std::shared_ptr<ProbeRenderContext> m_context;
+    std::shared_ptr<engine::SourceNode> m_sourceNode;
+    bool m_isRunning = false;
+    bool m_isOffline = false;
 };
 
 } // namespace olbrix

@@ -144,35 +144,35 @@ struct ProcessInventory::Reloader : std::enable_shared_from_this<Reloader> {
 
 ProcessInventory::ProcessInventory(QObject* parent)
     : QObject(parent)
-    , listenerQueue_(std::string(kApplicationPrefix) + ".process-inventory")
-    , reloader_(std::make_shared<Reloader>())
+    , m_listenerQueue(std::string(kApplicationPrefix) + ".process-inventory")
+    , m_reloader(std::make_shared<Reloader>())
 {
-    reloader_->owner = this;
-    reloader_->queue = listenerQueue_;
+    m_reloader->owner = this;
+    m_reloader->queue = m_listenerQueue;
 }
 
 ProcessInventory::~ProcessInventory()
 {
     invalidate();
-    reloader_->owner = nullptr;
+    m_reloader->owner = nullptr;
 }
 
 void ProcessInventory::activate()
 {
-    if (reloader_->listener())
+    if (m_reloader->listener())
         return;
-    std::weak_ptr<Reloader> weak = reloader_;
+    std::weak_ptr<Reloader> weak = m_reloader;
     auto block = hal::makeListenerBlock([weak](std::uint32_t, const hal::PropertyAddress*) {
         if (const auto reloader = weak.lock())
             reloader->reload();
     });
     {
-        std::lock_guard guard(reloader_->listenerMutex);
-        reloader_->listenerBlock = block;
+        std::lock_guard guard(m_reloader->listenerMutex);
+        m_reloader->listenerBlock = block;
     }
     hal::addPropertyListenerBlock(
-        hal::kSystemObject, globalAddress(hal::kSelectorProcessObjects), listenerQueue_, block);
-    listenerQueue_.async([weak] {
+        hal::kSystemObject, globalAddress(hal::kSelectorProcessObjects), m_listenerQueue, block);
+    m_listenerQueue.async([weak] {
         if (const auto reloader = weak.lock())
             reloader->reload();
     });
@@ -180,19 +180,19 @@ void ProcessInventory::activate()
 
 void ProcessInventory::invalidate()
 {
-    const auto block = reloader_->listener();
+    const auto block = m_reloader->listener();
     if (!block)
         return;
     hal::removePropertyListenerBlock(
-        hal::kSystemObject, globalAddress(hal::kSelectorProcessObjects), listenerQueue_, block);
-    const auto reloader = reloader_;
-    listenerQueue_.sync([reloader] { reloader->forgetWatchedObjects(); });
+        hal::kSystemObject, globalAddress(hal::kSelectorProcessObjects), m_listenerQueue, block);
+    const auto reloader = m_reloader;
+    m_listenerQueue.sync([reloader] { reloader->forgetWatchedObjects(); });
 }
 
 void ProcessInventory::publish(const QList<AudioProcessInfo>& processes)
 {
-    if (processes_ != processes) {
-        processes_ = processes;
+    if (m_processes != processes) {
+        m_processes = processes;
         emit processesChanged();
     }
     if (onUpdate)

@@ -28,7 +28,7 @@ public:
     void invalidate();
 
     // Main thread.
-    const QList<AudioProcessInfo>& processes() const { return processes_; }
+    const QList<AudioProcessInfo>& processes() const { return m_processes; }
 
     // Main thread; called after each publication.
     std::function<void()> onUpdate;
@@ -41,9 +41,9 @@ private:
 
     void publish(const QList<AudioProcessInfo>& processes);
 
-    QList<AudioProcessInfo> processes_;
-    dispatch::Queue listenerQueue_;
-    std::shared_ptr<Reloader> reloader_;
+    QList<AudioProcessInfo> m_processes;
+    dispatch::Queue m_listenerQueue;
+    std::shared_ptr<Reloader> m_reloader;
 };
 
 } // namespace olbrix

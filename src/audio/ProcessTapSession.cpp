@@ -135,9 +135,9 @@ QString ProcessTapSession::rawValue(AggregateLayout layout)
 }
 
 ProcessTapSession::SessionError::SessionError(QString call, std::int32_t status)
-    : call_(std::move(call))
-    , status_(status)
-    , what_(description().toUtf8())
+    : m_call(std::move(call))
+    , m_status(status)
+    , m_what(description().toUtf8())
 {
 }
 
@@ -145,15 +145,15 @@ QString ProcessTapSession::SessionError::description() const
 {
     if (isNoTapStream())
         return QStringLiteral("no aggregate input stream matches the tap format");
-    return QStringLiteral("%1 failed (%2)").arg(call_).arg(status_);
+    return QStringLiteral("%1 failed (%2)").arg(m_call).arg(m_status);
 }
 
 ProcessTapSession::ProcessTapSession(TapTarget target, std::shared_ptr<AudioSink> ring, MuteMode mode)
-    : target_(target)
-    , ring_(std::move(ring))
-    , mode_(mode)
-    , logger_(kApplicationPrefix, "tap")
-    , ioQueue_(std::string(kApplicationPrefix) + ".tap-io")
+    : m_target(target)
+    , m_ring(std::move(ring))
+    , m_mode(mode)
+    , m_logger(kApplicationPrefix, "tap")
+    , m_ioQueue(std::string(kApplicationPrefix) + ".tap-io")
 {
 }
 
@@ -164,14 +164,14 @@ ProcessTapSession::~ProcessTapSession()
 
 void ProcessTapSession::log(const QString& line)
 {
-    trace_.append(line);
-    logger_.info(line.toStdString());
+    m_trace.append(line);
+    m_logger.info(line.toStdString());
 }
 
 hal::TapDescription ProcessTapSession::makeDescription()
 {
     hal::TapDescription description;
-    if (target_.isSystemMix()) {
+    if (m_target.isSystemMix()) {
         hal::ObjectID own = 0;
         try {
             own = AudioObject::processObjectID(static_cast<std::int32_t>(::getpid()));
@@ -182,31 +182,31 @@ hal::TapDescription ProcessTapSession::makeDescription()
             own != 0 ? std::vector<hal::ObjectID> { own } : std::vector<hal::ObjectID> {});
         log(QStringLiteral("tap description: system mix excluding own process object %1, mute=%2")
                 .arg(own)
-                .arg(name(mode_)));
+                .arg(name(m_mode)));
     } else {
-        const auto process = *target_.processID();
+        const auto process = *m_target.processID();
         description = hal::TapDescription::stereoMixdownOfProcesses({ process });
         log(QStringLiteral("tap description: stereo mixdown of process object %1, mute=%2")
                 .arg(process)
-                .arg(name(mode_)));
+                .arg(name(m_mode)));
     }
     description.uuid = hal::newUUIDString();
-    description.muteBehavior = muteBehavior(mode_);
+    description.muteBehavior = muteBehavior(m_mode);
     return description;
 }
 
 void ProcessTapSession::activate()
 {
-    if (tapID_ != 0)
+    if (m_tapID != 0)
         return;
-    trace_.clear();
-    tapDescription_ = makeDescription();
+    m_trace.clear();
+    m_tapDescription = makeDescription();
     hal::ObjectID tap = 0;
-    const auto status = hal::createProcessTap(*tapDescription_, &tap);
+    const auto status = hal::createProcessTap(*m_tapDescription, &tap);
     log(QStringLiteral("AudioHardwareCreateProcessTap → status %1, tapID %2").arg(status).arg(tap));
     if (status != hal::kNoError)
         throw SessionError::osStatus(QStringLiteral("AudioHardwareCreateProcessTap"), status);
-    tapID_ = tap;
+    m_tapID = tap;
     try {
         build();
     } catch (const SessionError& error) {
@@ -223,9 +223,9 @@ void ProcessTapSession::activate()
 // Everything after the tap exists; any throw leaves tearing down to activate().
 void ProcessTapSession::build()
 {
-    const auto format = AudioObject(tapID_).read<hal::AudioStreamBasicDescription>(
+    const auto format = AudioObject(m_tapID).read<hal::AudioStreamBasicDescription>(
         hal::kSelectorTapFormat, hal::kScopeGlobal, {});
-    tapStreamDescription_ = format;
+    m_tapStreamDescription = format;
     const int channels = static_cast<int>(format.mChannelsPerFrame);
     log(QStringLiteral("tap format: %1 Hz, %2 ch, formatID %3")
             .arg(decimal(format.mSampleRate))
@@ -233,18 +233,18 @@ void ProcessTapSession::build()
             .arg(format.mFormatID));
 
     int subDeviceStreams = 0;
-    createAggregateWithFallback(tapDescription_->uuid, subDeviceStreams);
+    createAggregateWithFallback(m_tapDescription->uuid, subDeviceStreams);
 
-    const auto counts = inputStreamChannelCounts(aggregateID_);
+    const auto counts = inputStreamChannelCounts(m_aggregateID);
     for (std::size_t i = 0; i < counts.size(); ++i)
         log(QStringLiteral("aggregate input stream[%1]: %2 ch").arg(i).arg(counts[i]));
-    const int subDevice = aggregateLayout_ == AggregateLayout::withSubDevice ? subDeviceStreams : 0;
+    const int subDevice = m_aggregateLayout == AggregateLayout::withSubDevice ? subDeviceStreams : 0;
     const auto index = AggregateStreamSelection::tapBufferIndex(counts, subDevice, channels);
     if (!index) {
         log(QStringLiteral("NO STREAM MATCHES TAP FORMAT — refusing to record the wrong stream"));
         throw SessionError::noTapStream();
     }
-    tapBufferIndex_ = *index;
+    m_tapBufferIndex = *index;
     log(QStringLiteral("reading input buffer[%1] as the tap stream (%2 ch)").arg(*index).arg(channels));
     startIO(*index, channels);
 }
@@ -306,75 +306,74 @@ bool ProcessTapSession::createAggregate(AggregateLayout layout, const std::strin
             .arg(device));
     if (status != hal::kNoError)
         return false;
-    aggregateID_ = device;
-    aggregateLayout_ = layout;
+    m_aggregateID = device;
+    m_aggregateLayout = layout;
     return true;
 }
 
 void ProcessTapSession::startIO(int selectedIndex, int channels)
 {
-    ioContext_ = std::make_shared<IOContext>();
-    ioContext_->ring = ring_;
-    ioContext_->selectedIndex = selectedIndex;
-    ioContext_->expectedChannels = channels;
+    m_ioContext = std::make_shared<IOContext>();
+    m_ioContext->ring = m_ring;
+    m_ioContext->selectedIndex = selectedIndex;
+    m_ioContext->expectedChannels = channels;
 
     hal::IOProcID proc = nullptr;
-    const auto status = hal::createIOProcIDWithBlock(&proc, aggregateID_, ioQueue_,
-        [context = ioContext_](const hal::AudioTimeStamp* now, const hal::AudioBufferList* input,
-            const hal::AudioTimeStamp* inputTime, hal::AudioBufferList*, const hal::AudioTimeStamp*) {
-            context->cycle(input, blockTime(now, inputTime));
-        });
+    const auto status = hal::createIOProcIDWithBlock(&proc, m_aggregateID, m_ioQueue,
+        [context = m_ioContext](const hal::AudioTimeStamp* now, const hal::AudioBufferList* input,
+            const hal::AudioTimeStamp* inputTime, hal::AudioBufferList*,
+            const hal::AudioTimeStamp*) { context->cycle(input, blockTime(now, inputTime)); });
     log(QStringLiteral("AudioDeviceCreateIOProcIDWithBlock → status %1").arg(status));
     if (status != hal::kNoError || !proc)
         throw SessionError::osStatus(QStringLiteral("AudioDeviceCreateIOProcIDWithBlock"), status);
-    ioProcID_ = proc;
+    m_ioProcID = proc;
 
-    const auto started = hal::deviceStart(aggregateID_, proc);
+    const auto started = hal::deviceStart(m_aggregateID, proc);
     log(QStringLiteral("AudioDeviceStart → status %1").arg(started));
     if (started != hal::kNoError)
         throw SessionError::osStatus(QStringLiteral("AudioDeviceStart"), started);
-    deviceRunning_ = true;
+    m_deviceRunning = true;
 }
 
 void ProcessTapSession::invalidate()
 {
     const auto steps
-        = TapTeardownPlan::steps(deviceRunning_, ioProcID_.has_value(), aggregateID_ != 0, tapID_ != 0);
+        = TapTeardownPlan::steps(m_deviceRunning, m_ioProcID.has_value(), m_aggregateID != 0, m_tapID != 0);
     for (const auto step : steps) {
         switch (step) {
         case TapTeardownStep::stopDevice:
-            hal::deviceStop(aggregateID_, *ioProcID_);
-            deviceRunning_ = false;
+            hal::deviceStop(m_aggregateID, *m_ioProcID);
+            m_deviceRunning = false;
             break;
         case TapTeardownStep::destroyIOProc:
-            hal::destroyIOProcID(aggregateID_, *ioProcID_);
-            ioProcID_.reset();
+            hal::destroyIOProcID(m_aggregateID, *m_ioProcID);
+            m_ioProcID.reset();
             break;
         case TapTeardownStep::destroyAggregate:
-            hal::destroyAggregateDevice(aggregateID_);
-            aggregateID_ = 0;
+            hal::destroyAggregateDevice(m_aggregateID);
+            m_aggregateID = 0;
             break;
         case TapTeardownStep::destroyTap:
-            hal::destroyProcessTap(tapID_);
-            tapID_ = 0;
+            hal::destroyProcessTap(m_tapID);
+            m_tapID = 0;
             break;
         }
     }
-    ioContext_.reset();
-    tapStreamDescription_.reset();
-    aggregateLayout_.reset();
+    m_ioContext.reset();
+    m_tapStreamDescription.reset();
+    m_aggregateLayout.reset();
 }
 
 ProcessTapSession::MuteFlipMethod ProcessTapSession::setMode(MuteMode mode)
 {
-    if (mode == mode_)
+    if (mode == m_mode)
         return MuteFlipMethod::liveSet;
-    mode_ = mode;
-    if (tapID_ == 0 || !tapDescription_)
+    m_mode = mode;
+    if (m_tapID == 0 || !m_tapDescription)
         return MuteFlipMethod::liveSet;
-    tapDescription_->muteBehavior = muteBehavior(mode);
-    const hal::TapDescription* reference = &*tapDescription_;
-    const auto status = hal::setPropertyData(tapID_, { hal::kSelectorTapDescription, hal::kScopeGlobal, 0 },
+    m_tapDescription->muteBehavior = muteBehavior(mode);
+    const hal::TapDescription* reference = &*m_tapDescription;
+    const auto status = hal::setPropertyData(m_tapID, { hal::kSelectorTapDescription, hal::kScopeGlobal, 0 },
         0, nullptr, sizeof(reference), &reference);
     log(QStringLiteral("mute flip to %1 via live set → status %2").arg(name(mode)).arg(status));
     if (status == hal::kNoError)
@@ -387,11 +386,11 @@ ProcessTapSession::MuteFlipMethod ProcessTapSession::setMode(MuteMode mode)
 ProcessTapSession::IOStats ProcessTapSession::consumeStats()
 {
     IOStats stats;
-    if (!ioContext_) {
-        stats.selectedBufferIndex = tapBufferIndex_;
+    if (!m_ioContext) {
+        stats.selectedBufferIndex = m_tapBufferIndex;
         return stats;
     }
-    auto& context = *ioContext_;
+    auto& context = *m_ioContext;
     for (std::size_t cell = 0; cell < kPeakCells; ++cell) {
         const float peak = context.peaks[cell].take();
         if (peak != 0.0f || int(cell) <= context.selectedIndex)

@@ -34,17 +34,17 @@ public:
             const auto* app = std::get_if<AppSource>(&source);
             return app ? process(app->processObjectID) : systemMix();
         }
-        bool isSystemMix() const { return !process_; }
+        bool isSystemMix() const { return !m_process; }
         // The tapped process object; none for the system mix.
-        std::optional<hal::ObjectID> processID() const { return process_; }
+        std::optional<hal::ObjectID> processID() const { return m_process; }
         friend bool operator==(const TapTarget&, const TapTarget&) = default;
 
     private:
         explicit TapTarget(std::optional<hal::ObjectID> process)
-            : process_(process)
+            : m_process(process)
         {
         }
-        std::optional<hal::ObjectID> process_;
+        std::optional<hal::ObjectID> m_process;
     };
 
     enum class MuteMode { engaged, bypass };
@@ -63,18 +63,18 @@ public:
         static SessionError osStatus(QString call, std::int32_t status) { return SessionError(call, status); }
         static SessionError noTapStream() { return SessionError({}, 0); }
 
-        bool isNoTapStream() const { return call_.isEmpty(); }
-        const QString& call() const { return call_; }
-        std::int32_t status() const { return status_; }
+        bool isNoTapStream() const { return m_call.isEmpty(); }
+        const QString& call() const { return m_call; }
+        std::int32_t status() const { return m_status; }
         // "AudioDeviceStart failed (-50)" or "no aggregate input stream matches the tap format"
         QString description() const;
-        const char* what() const noexcept override { return what_.constData(); }
+        const char* what() const noexcept override { return m_what.constData(); }
 
     private:
         SessionError(QString call, std::int32_t status);
-        QString call_;
-        std::int32_t status_;
-        QByteArray what_;
+        QString m_call;
+        std::int32_t m_status;
+        QByteArray m_what;
     };
 
     struct IOStats {
@@ -102,17 +102,17 @@ public:
     IOStats consumeStats();
 
     // Main thread.
-    bool isActive() const { return tapID_ != 0; }
-    const TapTarget& target() const { return target_; }
-    const std::shared_ptr<AudioSink>& ring() const { return ring_; }
-    MuteMode mode() const { return mode_; }
-    const QStringList& trace() const { return trace_; }
+    bool isActive() const { return m_tapID != 0; }
+    const TapTarget& target() const { return m_target; }
+    const std::shared_ptr<AudioSink>& ring() const { return m_ring; }
+    MuteMode mode() const { return m_mode; }
+    const QStringList& trace() const { return m_trace; }
     const std::optional<hal::AudioStreamBasicDescription>& tapStreamDescription() const
     {
-        return tapStreamDescription_;
+        return m_tapStreamDescription;
     }
-    std::optional<AggregateLayout> aggregateLayout() const { return aggregateLayout_; }
-    int tapBufferIndex() const { return tapBufferIndex_; }
+    std::optional<AggregateLayout> aggregateLayout() const { return m_aggregateLayout; }
+    int tapBufferIndex() const { return m_tapBufferIndex; }
 
 private:
     struct IOContext;
@@ -124,21 +124,21 @@ private:
     void createAggregateWithFallback(const std::string& tapUUID, int& subDeviceStreams);
     void startIO(int selectedIndex, int channels);
 
-    TapTarget target_;
-    std::shared_ptr<AudioSink> ring_;
-    MuteMode mode_;
-    std::optional<hal::AudioStreamBasicDescription> tapStreamDescription_;
-    std::optional<AggregateLayout> aggregateLayout_;
-    int tapBufferIndex_ = 0;
-    QStringList trace_;
-    oslog::Logger logger_;
-    dispatch::Queue ioQueue_;
-    std::optional<hal::TapDescription> tapDescription_;
-    hal::ObjectID tapID_ = 0;
-    hal::ObjectID aggregateID_ = 0;
-    std::optional<hal::IOProcID> ioProcID_;
-    bool deviceRunning_ = false;
-    std::shared_ptr<IOContext> ioContext_;
+    TapTarget m_target;
+    std::shared_ptr<AudioSink> m_ring;
+    MuteMode m_mode;
+    std::optional<hal::AudioStreamBasicDescription> m_tapStreamDescription;
+    std::optional<AggregateLayout> m_aggregateLayout;
+    int m_tapBufferIndex = 0;
+    QStringList m_trace;
+    oslog::Logger m_logger;
+    dispatch::Queue m_ioQueue;
+    std::optional<hal::TapDescription> m_tapDescription;
+    hal::ObjectID m_tapID = 0;
+    hal::ObjectID m_aggregateID = 0;
+    std::optional<hal::IOProcID> m_ioProcID;
+    bool m_deviceRunning = false;
+    std::shared_ptr<IOContext> m_ioContext;
 };
 
 } // namespace olbrix

@@ -64,19 +64,19 @@ public:
 
     // The delay the loop holds, in frames: fixed when the first audio is placed; before that,
     // what it will be for a producer that hands a block over when its first frame is captured.
-    std::int64_t targetFrames() const { return target_.load(std::memory_order_relaxed); }
+    std::int64_t targetFrames() const { return m_target.load(std::memory_order_relaxed); }
     // Cycles that found the ring empty.
-    std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+    std::uint64_t underruns() const { return m_underruns.load(std::memory_order_relaxed); }
     // Frames of silence padded into cycles that found too little in the ring.
-    std::uint64_t shortReadFrames() const { return shortReadFrames_.load(std::memory_order_relaxed); }
+    std::uint64_t shortReadFrames() const { return m_shortReadFrames.load(std::memory_order_relaxed); }
     void resetCounters();
     // The loop's state, for diagnostics and tests: the correction now applied (positive: the
     // ring is read faster than the output's clock) and the last measured delay error in frames.
-    double correction() const { return correction_.load(std::memory_order_relaxed); }
-    double delayErrorFrames() const { return delayError_.load(std::memory_order_relaxed); }
-    bool isPlaying() const { return playing_.load(std::memory_order_relaxed); }
+    double correction() const { return m_correction.load(std::memory_order_relaxed); }
+    double delayErrorFrames() const { return m_delayError.load(std::memory_order_relaxed); }
+    bool isPlaying() const { return m_playing.load(std::memory_order_relaxed); }
     // Input frames the resampler needs beyond the frame it plays (part of the target).
-    std::int64_t lookAheadFrames() const { return lookAhead_; }
+    std::int64_t lookAheadFrames() const { return m_lookAhead; }
 
 private:
     struct Measure {
@@ -97,30 +97,30 @@ private:
     void steer(std::uint64_t hostTime);
     std::int64_t resample(std::int64_t from, std::int64_t frames);
 
-    std::shared_ptr<AudioRingBuffer> ring_;
-    Setup setup_;
-    SwrContext* context_ = nullptr;
-    std::int64_t lookAhead_ = 0; // input frames the resampler holds back
-    std::vector<float> scratch_; // interleaved input, maxFrames + slack
-    std::int64_t scratchFrames_ = 0;
-    std::vector<float> planes_; // planar output, channels × maxFrames
-    std::vector<std::uint8_t*> outPointers_;
+    std::shared_ptr<AudioRingBuffer> m_ring;
+    Setup m_setup;
+    SwrContext* m_context = nullptr;
+    std::int64_t m_lookAhead = 0; // input frames the resampler holds back
+    std::vector<float> m_scratch; // interleaved input, maxFrames + slack
+    std::int64_t m_scratchFrames = 0;
+    std::vector<float> m_planes; // planar output, channels × maxFrames
+    std::vector<std::uint8_t*> m_outPointers;
 
     // Render side.
-    std::int64_t cycleFrames_ = 0;
-    bool targetFixed_ = false;
-    bool timedMode_ = false;
-    std::uint64_t lastHostTime_ = kNoTime;
-    std::uint64_t lastSteerTime_ = kNoTime;
-    double integral_ = 0;
-    double step_ = 1.0;
+    std::int64_t m_cycleFrames = 0;
+    bool m_targetFixed = false;
+    bool m_timedMode = false;
+    std::uint64_t m_lastHostTime = kNoTime;
+    std::uint64_t m_lastSteerTime = kNoTime;
+    double m_integral = 0;
+    double m_step = 1.0;
 
-    std::atomic<std::int64_t> target_ { 0 };
-    std::atomic<std::uint64_t> underruns_ { 0 };
-    std::atomic<std::uint64_t> shortReadFrames_ { 0 };
-    std::atomic<double> correction_ { 0 };
-    std::atomic<double> delayError_ { 0 };
-    std::atomic<bool> playing_ { false };
+    std::atomic<std::int64_t> m_target { 0 };
+    std::atomic<std::uint64_t> m_underruns { 0 };
+    std::atomic<std::uint64_t> m_shortReadFrames { 0 };
+    std::atomic<double> m_correction { 0 };
+    std::atomic<double> m_delayError { 0 };
+    std::atomic<bool> m_playing { false };
 };
 
 } // namespace olbrix

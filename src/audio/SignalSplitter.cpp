@@ -8,8 +8,8 @@
 namespace olbrix {
 
 SignalSplitter::SignalSplitter(Rings destinations)
-    : list_(std::make_unique<const Rings>(std::move(destinations)))
-    , current_(list_.get())
+    : m_list(std::make_unique<const Rings>(std::move(destinations)))
+    , m_current(m_list.get())
 {
 }
 
@@ -18,17 +18,17 @@ SignalSplitter::~SignalSplitter() = default;
 void SignalSplitter::setDestinations(Rings destinations)
 {
     std::unique_ptr<const Rings> old
-        = std::exchange(list_, std::make_unique<const Rings>(std::move(destinations)));
-    current_.store(list_.get(), std::memory_order_seq_cst);
+        = std::exchange(m_list, std::make_unique<const Rings>(std::move(destinations)));
+    m_current.store(m_list.get(), std::memory_order_seq_cst);
     // A write that took the old list before the swap finishes its block first. Seen after the
     // swap, the old pointer means exactly that write: a later one finds the new list.
-    while (inUse_.load(std::memory_order_seq_cst) == old.get())
+    while (m_inUse.load(std::memory_order_seq_cst) == old.get())
         std::this_thread::yield();
 }
 
 int64_t SignalSplitter::destinationCount() const
 {
-    return static_cast<int64_t>(list_->size());
+    return static_cast<int64_t>(m_list->size());
 }
 
 template <typename Write> int64_t SignalSplitter::writeEach(int64_t frames, const Write& write)
@@ -36,10 +36,10 @@ template <typename Write> int64_t SignalSplitter::writeEach(int64_t frames, cons
     const realtime::Section section("splitter write");
     // Announce the list before reading it, then check it is still current: the control side
     // frees a list only when no write announced it.
-    const Rings* rings = current_.load(std::memory_order_seq_cst);
+    const Rings* rings = m_current.load(std::memory_order_seq_cst);
     for (;;) {
-        inUse_.store(rings, std::memory_order_seq_cst);
-        const Rings* again = current_.load(std::memory_order_seq_cst);
+        m_inUse.store(rings, std::memory_order_seq_cst);
+        const Rings* again = m_current.load(std::memory_order_seq_cst);
         if (again == rings)
             break;
         rings = again;
@@ -49,7 +49,7 @@ template <typename Write> int64_t SignalSplitter::writeEach(int64_t frames, cons
         if (frames >= 1 && write(*ring) > 0)
             ++taken;
     }
-    inUse_.store(nullptr, std::memory_order_seq_cst);
+    m_inUse.store(nullptr, std::memory_order_seq_cst);
     return taken;
 }
 

@@ -38,11 +38,11 @@ public:
 private:
     template <typename Write> int64_t writeEach(int64_t frames, const Write& write);
 
-    // Owned by the control side; the producer reads the one `current_` points at.
-    std::unique_ptr<const Rings> list_;
-    std::atomic<const Rings*> current_;
+    // Owned by the control side; the producer reads the one `m_current` points at.
+    std::unique_ptr<const Rings> m_list;
+    std::atomic<const Rings*> m_current;
     // The list the producer is reading, if any.
-    std::atomic<const Rings*> inUse_ { nullptr };
+    std::atomic<const Rings*> m_inUse { nullptr };
 };
 
 } // namespace olbrix

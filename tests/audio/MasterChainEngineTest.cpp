@@ -16,9 +16,9 @@ namespace {
 class AffineEffect : public engine::EffectProcessor {
 public:
     AffineEffect(float factor, float offset, double latency = 0.0)
-        : factor_(factor)
-        , offset_(offset)
-        , latency_(latency)
+        : m_factor(factor)
+        , m_offset(offset)
+        , m_latency(latency)
     {
     }
     void prepare(double, std::uint32_t, std::uint32_t) override { }
@@ -26,17 +26,17 @@ public:
     {
         for (std::uint32_t c = 0; c < channels; ++c)
             for (std::uint32_t i = 0; i < frames; ++i)
-                planes[c][i] = planes[c][i] * factor_ + offset_;
+                planes[c][i] = planes[c][i] * m_factor + m_offset;
     }
-    bool shouldBypass() const override { return bypass_; }
-    void setShouldBypass(bool b) override { bypass_ = b; }
-    double latencySeconds() const override { return latency_; }
+    bool shouldBypass() const override { return m_bypass; }
+    void setShouldBypass(bool b) override { m_bypass = b; }
+    double latencySeconds() const override { return m_latency; }
 
 private:
-    float factor_;
-    float offset_;
-    double latency_;
-    std::atomic<bool> bypass_ { false };
+    float m_factor;
+    float m_offset;
+    double m_latency;
+    std::atomic<bool> m_bypass { false };
 };
 
 MasterChainEngine::Unit affine(float factor, float offset, double latency = 0.0)

@@ -11,90 +11,93 @@
 class RecordingServer : public hal::Server {
 public:
     explicit RecordingServer(std::shared_ptr<hal::Server> inner)
-        : inner_(std::move(inner))
+        : m_inner(std::move(inner))
     {
     }
 
     std::vector<hal::Dictionary> createdAggregates() const
     {
-        std::lock_guard guard(mutex_);
-        return created_;
+        std::lock_guard guard(m_mutex);
+        return m_created;
     }
     std::vector<hal::ObjectID> destroyedAggregates() const
     {
-        std::lock_guard guard(mutex_);
-        return destroyed_;
+        std::lock_guard guard(m_mutex);
+        return m_destroyed;
     }
 
     bool hasProperty(hal::ObjectID o, const hal::PropertyAddress& a) override
     {
-        return inner_->hasProperty(o, a);
+        return m_inner->hasProperty(o, a);
     }
     hal::OSStatus isPropertySettable(hal::ObjectID o, const hal::PropertyAddress& a, bool* s) override
     {
-        return inner_->isPropertySettable(o, a, s);
+        return m_inner->isPropertySettable(o, a, s);
     }
     hal::OSStatus getPropertyDataSize(hal::ObjectID o, const hal::PropertyAddress& a, std::uint32_t qs,
         const void* q, std::uint32_t* size) override
     {
-        return inner_->getPropertyDataSize(o, a, qs, q, size);
+        return m_inner->getPropertyDataSize(o, a, qs, q, size);
     }
     hal::OSStatus getPropertyData(hal::ObjectID o, const hal::PropertyAddress& a, std::uint32_t qs,
         const void* q, std::uint32_t* size, void* data) override
     {
-        return inner_->getPropertyData(o, a, qs, q, size, data);
+        return m_inner->getPropertyData(o, a, qs, q, size, data);
     }
     hal::OSStatus setPropertyData(hal::ObjectID o, const hal::PropertyAddress& a, std::uint32_t qs,
         const void* q, std::uint32_t size, const void* data) override
     {
-        return inner_->setPropertyData(o, a, qs, q, size, data);
+        return m_inner->setPropertyData(o, a, qs, q, size, data);
     }
     hal::OSStatus addPropertyListener(hal::ObjectID o, const hal::PropertyAddress& a, dispatch::Queue q,
         hal::PropertyListenerBlock l) override
     {
-        return inner_->addPropertyListener(o, a, std::move(q), std::move(l));
+        return m_inner->addPropertyListener(o, a, std::move(q), std::move(l));
     }
     hal::OSStatus removePropertyListener(hal::ObjectID o, const hal::PropertyAddress& a, dispatch::Queue q,
         hal::PropertyListenerBlock l) override
     {
-        return inner_->removePropertyListener(o, a, std::move(q), std::move(l));
+        return m_inner->removePropertyListener(o, a, std::move(q), std::move(l));
     }
     hal::OSStatus createProcessTap(const hal::TapDescription& d, hal::ObjectID* tap) override
     {
-        return inner_->createProcessTap(d, tap);
+        return m_inner->createProcessTap(d, tap);
     }
-    hal::OSStatus destroyProcessTap(hal::ObjectID tap) override { return inner_->destroyProcessTap(tap); }
+    hal::OSStatus destroyProcessTap(hal::ObjectID tap) override { return m_inner->destroyProcessTap(tap); }
     hal::OSStatus createAggregateDevice(const hal::Dictionary& d, hal::ObjectID* device) override
     {
         {
-            std::lock_guard guard(mutex_);
-            created_.push_back(d);
+            std::lock_guard guard(m_mutex);
+            m_created.push_back(d);
         }
-        return inner_->createAggregateDevice(d, device);
+        return m_inner->createAggregateDevice(d, device);
     }
     hal::OSStatus destroyAggregateDevice(hal::ObjectID device) override
     {
         {
-            std::lock_guard guard(mutex_);
-            destroyed_.push_back(device);
+            std::lock_guard guard(m_mutex);
+            m_destroyed.push_back(device);
         }
-        return inner_->destroyAggregateDevice(device);
+        return m_inner->destroyAggregateDevice(device);
     }
     hal::OSStatus createIOProcIDWithBlock(
         hal::IOProcID* p, hal::ObjectID d, dispatch::Queue q, hal::IOBlock b) override
     {
-        return inner_->createIOProcIDWithBlock(p, d, std::move(q), std::move(b));
+        return m_inner->createIOProcIDWithBlock(p, d, std::move(q), std::move(b));
     }
     hal::OSStatus destroyIOProcID(hal::ObjectID d, hal::IOProcID p) override
     {
-        return inner_->destroyIOProcID(d, p);
+        return m_inner->destroyIOProcID(d, p);
     }
-    hal::OSStatus deviceStart(hal::ObjectID d, hal::IOProcID p) override { return inner_->deviceStart(d, p); }
-    hal::OSStatus deviceStop(hal::ObjectID d, hal::IOProcID p) override { return inner_->deviceStop(d, p); }
+    hal::OSStatus deviceStart(hal::ObjectID d, hal::IOProcID p) override
+    {
+        return m_inner->deviceStart(d, p);
+    }
+    hal::OSStatus deviceStop(hal::ObjectID d, hal::IOProcID p) override { return m_inner->deviceStop(d, p); }
 
 private:
-    std::shared_ptr<hal::Server> inner_;
-    mutable std::mutex mutex_;
-    std::vector<hal::Dictionary> created_;
-    std::vector<hal::ObjectID> destroyed_;
+    std::shared_ptr<hal::Server> m_inner;
+    mutable std::mutex m_mutex;
+    std::vector<hal::Dictionary> m_created;
+    std::vector<hal::ObjectID> m_destroyed;
 };

@@ -35,89 +35,90 @@ public:
     };
 
     explicit TwoClocks(Setup setup)
-        : setup_(setup)
-        , ring_(std::make_shared<AudioRingBuffer>(32768, 2))
-        , matcher_(ring_, RingRateMatcher::Setup { kRate, 2, 4096 })
-        , block_(std::size_t(setup.producerBlock * 2))
-        , left_(std::size_t(setup.outputCycle))
-        , right_(std::size_t(setup.outputCycle))
+        : m_setup(setup)
+        , m_ring(std::make_shared<AudioRingBuffer>(32768, 2))
+        , m_matcher(m_ring, RingRateMatcher::Setup { kRate, 2, 4096 })
+        , m_block(std::size_t(setup.producerBlock * 2))
+        , m_left(std::size_t(setup.outputCycle))
+        , m_right(std::size_t(setup.outputCycle))
     {
-        matcher_.restart(setup.outputCycle);
-        nextOutput_ += setup.outputPhase * outputPeriod();
+        m_matcher.restart(setup.outputCycle);
+        m_nextOutput += setup.outputPhase * outputPeriod();
     }
 
-    double producerPeriod() const { return double(setup_.producerBlock) * 1e9 / producerRate(); }
-    double outputPeriod() const { return double(setup_.outputCycle) * 1e9 / outputRate(); }
-    double producerRate() const { return kRate * (1.0 + setup_.producerPPM * 1e-6); }
-    double outputRate() const { return kRate * (1.0 + setup_.outputPPM * 1e-6); }
+    double producerPeriod() const { return double(m_setup.producerBlock) * 1e9 / producerRate(); }
+    double outputPeriod() const { return double(m_setup.outputCycle) * 1e9 / outputRate(); }
+    double producerRate() const { return kRate * (1.0 + m_setup.producerPPM * 1e-6); }
+    double outputRate() const { return kRate * (1.0 + m_setup.outputPPM * 1e-6); }
 
     // Runs both clocks for `seconds`, calling `onCycle` after each output cycle.
     void run(double seconds, const std::function<void()>& onCycle = {})
     {
-        const double end = now_ + seconds * 1e9;
-        while (std::min(nextBlock_, nextOutput_) < end) {
-            if (nextBlock_ <= nextOutput_) {
-                now_ = nextBlock_;
-                if (producing_)
+        const double end = m_now + seconds * 1e9;
+        while (std::min(m_nextBlock, m_nextOutput) < end) {
+            if (m_nextBlock <= m_nextOutput) {
+                m_now = m_nextBlock;
+                if (m_producing)
                     produce();
-                nextBlock_ += producerPeriod();
+                m_nextBlock += producerPeriod();
             } else {
-                now_ = nextOutput_;
+                m_now = m_nextOutput;
                 render();
-                nextOutput_ += outputPeriod();
+                m_nextOutput += outputPeriod();
                 if (onCycle)
                     onCycle();
             }
         }
-        now_ = end;
+        m_now = end;
     }
 
     // A producer rate change in place, from now on (phase kept).
-    void setProducerPPM(double ppm) { setup_.producerPPM = ppm; }
-    void setProducing(bool on) { producing_ = on; }
+    void setProducerPPM(double ppm) { m_setup.producerPPM = ppm; }
+    void setProducing(bool on) { m_producing = on; }
 
-    RingRateMatcher& matcher() { return matcher_; }
-    AudioRingBuffer& ring() { return *ring_; }
-    std::vector<float>& heard() { return heard_; }
+    RingRateMatcher& matcher() { return m_matcher; }
+    AudioRingBuffer& ring() { return *m_ring; }
+    std::vector<float>& heard() { return m_heard; }
     // Frames the producer wrote, and the time of the next output cycle.
-    std::int64_t produced() const { return producedFrames_; }
+    std::int64_t produced() const { return m_producedFrames; }
 
 private:
     void produce()
     {
-        for (std::int64_t i = 0; i < setup_.producerBlock; ++i) {
-            const double phase = 2.0 * std::numbers::pi * kTone * double(producedFrames_ + i) / kRate;
-            block_[std::size_t(2 * i)] = block_[std::size_t(2 * i + 1)] = float(kLevel * std::sin(phase));
+        for (std::int64_t i = 0; i < m_setup.producerBlock; ++i) {
+            const double phase = 2.0 * std::numbers::pi * kTone * double(m_producedFrames + i) / kRate;
+            m_block[std::size_t(2 * i)] = m_block[std::size_t(2 * i + 1)] = float(kLevel * std::sin(phase));
         }
         // Handed over now; captured from now on, or (hardware) over the block that just ended.
-        const double captured = setup_.handOverAfterCapture ? now_ - producerPeriod() : now_;
-        const BlockTime time { std::uint64_t(std::llround(captured)), std::uint64_t(std::llround(now_)) };
-        if (setup_.stamped)
-            ring_->write(block_.data(), setup_.producerBlock, time);
+        const double captured = m_setup.handOverAfterCapture ? m_now - producerPeriod() : m_now;
+        const BlockTime time { std::uint64_t(std::llround(captured)), std::uint64_t(std::llround(m_now)) };
+        if (m_setup.stamped)
+            m_ring->write(m_block.data(), m_setup.producerBlock, time);
         else
-            ring_->write(block_.data(), setup_.producerBlock);
-        producedFrames_ += setup_.producerBlock;
+            m_ring->write(m_block.data(), m_setup.producerBlock);
+        m_producedFrames += m_setup.producerBlock;
     }
 
     void render()
     {
-        float* planes[2] = { left_.data(), right_.data() };
-        matcher_.render(planes, 2, setup_.outputCycle, setup_.timedOutput ? std::uint64_t(std::llround(now_)) : RingRateMatcher::kNoTime);
-        heard_.insert(heard_.end(), left_.begin(), left_.end());
+        float* planes[2] = { m_left.data(), m_right.data() };
+        m_matcher.render(planes, 2, m_setup.outputCycle,
+            m_setup.timedOutput ? std::uint64_t(std::llround(m_now)) : RingRateMatcher::kNoTime);
+        m_heard.insert(m_heard.end(), m_left.begin(), m_left.end());
     }
 
-    Setup setup_;
-    std::shared_ptr<AudioRingBuffer> ring_;
-    RingRateMatcher matcher_;
-    std::vector<float> block_;
-    std::vector<float> left_;
-    std::vector<float> right_;
-    std::vector<float> heard_;
-    double now_ = 1e9; // host clocks do not start at 0
-    double nextBlock_ = 1e9;
-    double nextOutput_ = 1e9;
-    std::int64_t producedFrames_ = 0;
-    bool producing_ = true;
+    Setup m_setup;
+    std::shared_ptr<AudioRingBuffer> m_ring;
+    RingRateMatcher m_matcher;
+    std::vector<float> m_block;
+    std::vector<float> m_left;
+    std::vector<float> m_right;
+    std::vector<float> m_heard;
+    double m_now = 1e9; // host clocks do not start at 0
+    double m_nextBlock = 1e9;
+    double m_nextOutput = 1e9;
+    std::int64_t m_producedFrames = 0;
+    bool m_producing = true;
 };
 
 // The last `seconds` heard.

@@ -73,15 +73,15 @@ TEST(PipeWireApplication, StartsOnTheDaemonAndListsItsSinksAndSource)
 class PipeWireApplicationWithoutDaemon : public ::testing::Test {
 protected:
     PipeWireApplicationWithoutDaemon()
-        : saved_(qgetenv("XDG_RUNTIME_DIR"))
+        : m_saved(qgetenv("XDG_RUNTIME_DIR"))
     {
-        qputenv("XDG_RUNTIME_DIR", empty_.path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", m_empty.path().toLocal8Bit());
     }
-    ~PipeWireApplicationWithoutDaemon() override { qputenv("XDG_RUNTIME_DIR", saved_); }
+    ~PipeWireApplicationWithoutDaemon() override { qputenv("XDG_RUNTIME_DIR", m_saved); }
 
 private:
-    QByteArray saved_;
-    QTemporaryDir empty_;
+    QByteArray m_saved;
+    QTemporaryDir m_empty;
 };
 
 TEST_F(PipeWireApplicationWithoutDaemon, TheApplicationStartsOnTheEmulatedWorldAndSaysSo)

@@ -9,16 +9,16 @@ class PipeWireEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        daemon_ = std::make_unique<olbrix::test::PrivatePipeWire>();
-        ASSERT_TRUE(daemon_->start()) << daemon_->error().toStdString();
-        ASSERT_TRUE(daemon_->createSink("sinkA", "Sink A"));
-        ASSERT_TRUE(daemon_->createSink("sinkB", "Sink B"));
-        ASSERT_TRUE(daemon_->createSource("micA", "Mic A"));
+        m_daemon = std::make_unique<olbrix::test::PrivatePipeWire>();
+        ASSERT_TRUE(m_daemon->start()) << m_daemon->error().toStdString();
+        ASSERT_TRUE(m_daemon->createSink("sinkA", "Sink A"));
+        ASSERT_TRUE(m_daemon->createSink("sinkB", "Sink B"));
+        ASSERT_TRUE(m_daemon->createSource("micA", "Mic A"));
     }
-    void TearDown() override { daemon_.reset(); }
+    void TearDown() override { m_daemon.reset(); }
 
 private:
-    std::unique_ptr<olbrix::test::PrivatePipeWire> daemon_;
+    std::unique_ptr<olbrix::test::PrivatePipeWire> m_daemon;
 };
 
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PipeWireEnvironment);

@@ -13,34 +13,34 @@ namespace {
 class Watch {
 public:
     Watch(hal::ObjectID object, hal::PropertyAddress address)
-        : object_(object)
-        , address_(address)
-        , block_(hal::makeListenerBlock([this](std::uint32_t count, const hal::PropertyAddress* addresses) {
-            std::lock_guard lock(mutex_);
+        : m_object(object)
+        , m_address(address)
+        , m_block(hal::makeListenerBlock([this](std::uint32_t count, const hal::PropertyAddress* addresses) {
+            std::lock_guard lock(m_mutex);
             for (std::uint32_t i = 0; i < count; ++i)
-                seen_.push_back(addresses[i]);
+                m_seen.push_back(addresses[i]);
         }))
     {
     }
-    ~Watch() { hal::removePropertyListenerBlock(object_, address_, queue_, block_); }
+    ~Watch() { hal::removePropertyListenerBlock(m_object, m_address, m_queue, m_block); }
 
-    hal::OSStatus add() { return hal::addPropertyListenerBlock(object_, address_, queue_, block_); }
-    hal::OSStatus remove() { return hal::removePropertyListenerBlock(object_, address_, queue_, block_); }
+    hal::OSStatus add() { return hal::addPropertyListenerBlock(m_object, m_address, m_queue, m_block); }
+    hal::OSStatus remove() { return hal::removePropertyListenerBlock(m_object, m_address, m_queue, m_block); }
     std::vector<hal::PropertyAddress> seen()
     {
-        queue_.sync([] {});
-        std::lock_guard lock(mutex_);
-        return seen_;
+        m_queue.sync([] {});
+        std::lock_guard lock(m_mutex);
+        return m_seen;
     }
     std::size_t count() { return seen().size(); }
 
 private:
-    hal::ObjectID object_;
-    hal::PropertyAddress address_;
-    dispatch::Queue queue_ { "test.listener" };
-    hal::PropertyListenerBlock block_;
-    std::mutex mutex_;
-    std::vector<hal::PropertyAddress> seen_;
+    hal::ObjectID m_object;
+    hal::PropertyAddress m_address;
+    dispatch::Queue m_queue { "test.listener" };
+    hal::PropertyListenerBlock m_block;
+    std::mutex m_mutex;
+    std::vector<hal::PropertyAddress> m_seen;
 };
 
 TEST(HalListeners, FireOncePerChangeWithTheChangedAddressUntilRemoved)

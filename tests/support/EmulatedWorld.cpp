@@ -9,7 +9,7 @@ EmulatedWorld::EmulatedWorld()
 {
     hal::EmulatedServer::Options options;
     options.ownBundleID = "org.example.test-runner";
-    server_ = hal::EmulatedServer::makeInstalled(options);
+    m_server = hal::EmulatedServer::makeInstalled(options);
 
     hal::DeviceSpec speakersSpec;
     speakersSpec.uid = "test.speakers";
@@ -17,7 +17,7 @@ EmulatedWorld::EmulatedWorld()
     speakersSpec.outputStreams = { 2 };
     speakersSpec.latencyFrames = 100;
     speakersSpec.safetyOffsetFrames = 20;
-    speakers = server_->addDevice(speakersSpec);
+    speakers = m_server->addDevice(speakersSpec);
 
     hal::DeviceSpec usbSpec;
     usbSpec.uid = "test.usb";
@@ -27,7 +27,7 @@ EmulatedWorld::EmulatedWorld()
     usbSpec.inputStreams = { 2 };
     usbSpec.outputStreams = { 2 };
     usbSpec.inputSignal = hal::SineSignal { 1000.0, 0.5 };
-    usb = server_->addDevice(usbSpec);
+    usb = m_server->addDevice(usbSpec);
 
     hal::DeviceSpec micSpec;
     micSpec.uid = "test.microphone";
@@ -35,17 +35,17 @@ EmulatedWorld::EmulatedWorld()
     micSpec.nominalSampleRate = 44100;
     micSpec.inputStreams = { 1 };
     micSpec.inputSignal = hal::SineSignal { 300.0, 0.5 };
-    microphone = server_->addDevice(micSpec);
+    microphone = m_server->addDevice(micSpec);
 
-    server_->setDefaultInputDevice(microphone);
+    m_server->setDefaultInputDevice(microphone);
 
-    player = server_->spawnProcess(
+    player = m_server->spawnProcess(
         { kPlayerPID, "org.example.player", "Player", hal::SineSignal { 440.0, 0.25 }, 0, true, false });
 }
 
 EmulatedWorld::~EmulatedWorld()
 {
-    if (hal::installedServer() == server_)
+    if (hal::installedServer() == m_server)
         hal::installServer(nullptr);
     if (dispatch::virtualTimeline())
         dispatch::installVirtualTimeline(nullptr);

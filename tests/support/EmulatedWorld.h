@@ -18,9 +18,9 @@ public:
     EmulatedWorld(const EmulatedWorld&) = delete;
     EmulatedWorld& operator=(const EmulatedWorld&) = delete;
 
-    hal::EmulatedServer& server() { return *server_; }
+    hal::EmulatedServer& server() { return *m_server; }
     /// Advances virtual time (cycles and dispatch timers) by `seconds`.
-    void advance(double seconds) { server_->advance(seconds); }
+    void advance(double seconds) { m_server->advance(seconds); }
 
     hal::ObjectID speakers = 0;
     hal::ObjectID usb = 0;
@@ -29,7 +29,7 @@ public:
     static constexpr int kPlayerPID = 4101;
 
 private:
-    std::shared_ptr<hal::EmulatedServer> server_;
+    std::shared_ptr<hal::EmulatedServer> m_server;
 };
 
 } // namespace olbrix::test

@@ -35,33 +35,33 @@ MixWorld::MixWorld()
 {
     hal::EmulatedServer::Options options;
     options.ownBundleID = "org.example.mix-test-runner";
-    server_ = hal::EmulatedServer::makeInstalled(options);
+    m_server = hal::EmulatedServer::makeInstalled(options);
 
     auto speakersSpec = outputSpec(speakersUID, "Speakers", 0);
     speakersSpec.latencyFrames = 240;
     speakersSpec.safetyOffsetFrames = 48;
-    speakers = server_->addDevice(speakersSpec);
-    usb = server_->addDevice(outputSpec(usbUID, "USB Interface", 100));
-    headphones = server_->addDevice(outputSpec(headphonesUID, "Headphones", 0));
+    speakers = m_server->addDevice(speakersSpec);
+    usb = m_server->addDevice(outputSpec(usbUID, "USB Interface", 100));
+    headphones = m_server->addDevice(outputSpec(headphonesUID, "Headphones", 0));
     hal::DeviceSpec line;
     line.uid = lineInUID;
     line.name = "Line In";
     line.inputStreams = { 2 };
     line.inputSignal = hal::SineSignal { 300.0, kToneLevel };
-    lineIn = server_->addDevice(line);
-    server_->setDefaultOutputDevice(speakers);
-    server_->setDefaultSystemOutputDevice(speakers);
-    server_->setDefaultInputDevice(lineIn);
+    lineIn = m_server->addDevice(line);
+    m_server->setDefaultOutputDevice(speakers);
+    m_server->setDefaultSystemOutputDevice(speakers);
+    m_server->setDefaultInputDevice(lineIn);
 
-    appA = server_->spawnProcess({ 5101, "org.example.app-a", "App A",
+    appA = m_server->spawnProcess({ 5101, "org.example.app-a", "App A",
         hal::SineSignal { kFrequencyA, kToneLevel }, speakers, true, false });
-    appB = server_->spawnProcess({ 5102, "org.example.app-b", "App B",
+    appB = m_server->spawnProcess({ 5102, "org.example.app-b", "App B",
         hal::SineSignal { kFrequencyB, kToneLevel }, speakers, true, false });
 }
 
 MixWorld::~MixWorld()
 {
-    if (hal::installedServer() == server_)
+    if (hal::installedServer() == m_server)
         hal::installServer(nullptr);
     if (dispatch::virtualTimeline())
         dispatch::installVirtualTimeline(nullptr);
@@ -69,8 +69,8 @@ MixWorld::~MixWorld()
 
 std::vector<float> MixWorld::heard(hal::ObjectID device, double seconds, std::size_t channelIndex) const
 {
-    const auto samples = server_->monitorSeconds(device, seconds);
-    const auto channels = server_->monitorChannels(device);
+    const auto samples = m_server->monitorSeconds(device, seconds);
+    const auto channels = m_server->monitorChannels(device);
     if (channels == 0)
         return {};
     return channel(samples, channels, channelIndex);

@@ -26,8 +26,8 @@ public:
     MixWorld(const MixWorld&) = delete;
     MixWorld& operator=(const MixWorld&) = delete;
 
-    hal::EmulatedServer& server() { return *server_; }
-    void advance(double seconds) { server_->advance(seconds); }
+    hal::EmulatedServer& server() { return *m_server; }
+    void advance(double seconds) { m_server->advance(seconds); }
 
     // The last `seconds` a listener heard on `device`, one channel (left).
     std::vector<float> heard(hal::ObjectID device, double seconds, std::size_t channel = 0) const;
@@ -51,7 +51,7 @@ public:
     static inline const std::string lineInUID = "mix.line-in";
 
 private:
-    std::shared_ptr<hal::EmulatedServer> server_;
+    std::shared_ptr<hal::EmulatedServer> m_server;
 };
 
 } // namespace olbrix::test

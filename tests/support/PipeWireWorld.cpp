@@ -12,18 +12,18 @@ PipeWireWorld::PipeWireWorld()
     options.ownName = "OLBRIX test";
     // A loaded machine may answer slower than the application's half second.
     options.connectTimeout = std::chrono::milliseconds(3000);
-    server_ = hal::PipeWireServer::connect(options, &error_);
-    if (server_)
-        hal::installServer(server_);
+    m_server = hal::PipeWireServer::connect(options, &m_error);
+    if (m_server)
+        hal::installServer(m_server);
 }
 
 PipeWireWorld::~PipeWireWorld()
 {
-    if (hal::installedServer() == server_)
+    if (hal::installedServer() == m_server)
         hal::installServer(nullptr);
     // Blocks already queued for listeners finish before the server goes.
     dispatch::drainMain();
-    server_.reset();
+    m_server.reset();
 }
 
 hal::ObjectID PipeWireWorld::device(const std::string& uid)

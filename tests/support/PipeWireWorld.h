@@ -20,16 +20,16 @@ public:
     PipeWireWorld& operator=(const PipeWireWorld&) = delete;
 
     /// Null when no connection was made (the reason in `error`).
-    hal::PipeWireServer* server() const { return server_.get(); }
-    const std::string& error() const { return error_; }
+    hal::PipeWireServer* server() const { return m_server.get(); }
+    const std::string& error() const { return m_error; }
     /// The device with that uid (node name), 0 when there is none.
     static hal::ObjectID device(const std::string& uid);
     /// Waits (pumping the main queue) until the device with that uid exists, or is gone.
     static bool waitForDevice(const std::string& uid, bool present = true, int timeoutMs = 3000);
 
 private:
-    std::shared_ptr<hal::PipeWireServer> server_;
-    std::string error_;
+    std::shared_ptr<hal::PipeWireServer> m_server;
+    std::string m_error;
 };
 
 } // namespace olbrix::test

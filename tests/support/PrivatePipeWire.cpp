@@ -96,15 +96,15 @@ PrivatePipeWire::PrivatePipeWire()
     QString pattern = QDir::temp().filePath(QStringLiteral("olbrix-pipewire-XXXXXX"));
     QByteArray bytes = pattern.toLocal8Bit();
     if (::mkdtemp(bytes.data()))
-        root_ = QString::fromLocal8Bit(bytes);
-    runtime_ = root_ + QStringLiteral("/runtime");
-    config_ = root_ + QStringLiteral("/config");
-    QDir().mkpath(runtime_);
-    ::chmod(runtime_.toLocal8Bit().constData(), 0700);
-    QDir().mkpath(config_ + QStringLiteral("/wireplumber/main.lua.d"));
+        m_root = QString::fromLocal8Bit(bytes);
+    m_runtime = m_root + QStringLiteral("/runtime");
+    m_config = m_root + QStringLiteral("/config");
+    QDir().mkpath(m_runtime);
+    ::chmod(m_runtime.toLocal8Bit().constData(), 0700);
+    QDir().mkpath(m_config + QStringLiteral("/wireplumber/main.lua.d"));
     // Everything that connects from this process, and every tool it starts, meets this daemon only.
-    ::setenv("XDG_RUNTIME_DIR", runtime_.toLocal8Bit().constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", config_.toLocal8Bit().constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", m_runtime.toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", m_config.toLocal8Bit().constData(), 1);
     ::unsetenv("PIPEWIRE_REMOTE");
     ::unsetenv("PIPEWIRE_RUNTIME_DIR");
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -116,8 +116,8 @@ PrivatePipeWire::~PrivatePipeWire()
     stop();
     if (g_shared == this)
         g_shared = nullptr;
-    if (!root_.isEmpty())
-        QDir(root_).removeRecursively();
+    if (!m_root.isEmpty())
+        QDir(m_root).removeRecursively();
 }
 
 PrivatePipeWire& PrivatePipeWire::shared()
@@ -132,7 +132,7 @@ bool PrivatePipeWire::writeSessionManagerConfig()
     // The stock configuration with what needs a session bus (D-Bus, bluetooth, device reservation,
     // the flatpak portal) turned off. The 50-*.lua files must be replaced under the same name.
     const QString stock = QStringLiteral("/usr/share/wireplumber");
-    const QString mine = config_ + QStringLiteral("/wireplumber");
+    const QString mine = m_config + QStringLiteral("/wireplumber");
     QFile in(stock + QStringLiteral("/wireplumber.conf"));
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -163,7 +163,7 @@ bool PrivatePipeWire::writeDaemonConfig()
 {
     // Test machines are loaded (CI: two cores shared with the build): a long graph cycle gives every
     // program in the graph time to be scheduled before its buffer is due.
-    const QString folder = config_ + QStringLiteral("/pipewire/pipewire.conf.d");
+    const QString folder = m_config + QStringLiteral("/pipewire/pipewire.conf.d");
     QFile out(folder + QStringLiteral("/50-olbrix-tests.conf"));
     return QDir().mkpath(folder) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && out.write("context.properties = {\n"
@@ -176,18 +176,18 @@ bool PrivatePipeWire::writeDaemonConfig()
 
 bool PrivatePipeWire::start()
 {
-    error_.clear();
-    if (root_.isEmpty()) {
-        error_ = QStringLiteral("no temporary folder");
+    m_error.clear();
+    if (m_root.isEmpty()) {
+        m_error = QStringLiteral("no temporary folder");
         return false;
     }
     // What is left of an earlier run (a session manager that outlived a killed daemon) goes first.
     stop();
     if (!writeDaemonConfig() || !writeSessionManagerConfig()) {
-        error_ = QStringLiteral("cannot write the session manager's configuration");
+        m_error = QStringLiteral("cannot write the session manager's configuration");
         return false;
     }
-    daemon_ = spawn(QStringLiteral("pipewire"), root_ + QStringLiteral("/pipewire.log"));
+    m_daemon = spawn(QStringLiteral("pipewire"), m_root + QStringLiteral("/pipewire.log"));
     const bool daemonUp = waitUntil(
         [&] {
             return run(QStringLiteral("pw-cli"), { QStringLiteral("info"), QStringLiteral("0") }, 2000)
@@ -195,11 +195,11 @@ bool PrivatePipeWire::start()
         },
         5000);
     if (!daemonUp) {
-        error_ = QStringLiteral("pipewire did not answer (see %1/pipewire.log)").arg(root_);
+        m_error = QStringLiteral("pipewire did not answer (see %1/pipewire.log)").arg(m_root);
         stop();
         return false;
     }
-    sessionManager_ = spawn(QStringLiteral("wireplumber"), root_ + QStringLiteral("/wireplumber.log"));
+    m_sessionManager = spawn(QStringLiteral("wireplumber"), m_root + QStringLiteral("/wireplumber.log"));
     const bool managerUp = waitUntil(
         [&] {
             const auto listed
@@ -208,7 +208,7 @@ bool PrivatePipeWire::start()
         },
         10000);
     if (!managerUp) {
-        error_ = QStringLiteral("wireplumber did not come up (see %1/wireplumber.log)").arg(root_);
+        m_error = QStringLiteral("wireplumber did not come up (see %1/wireplumber.log)").arg(m_root);
         stop();
         return false;
     }
@@ -217,17 +217,17 @@ bool PrivatePipeWire::start()
 
 void PrivatePipeWire::stop()
 {
-    terminate(sessionManager_);
-    terminate(daemon_);
+    terminate(m_sessionManager);
+    terminate(m_daemon);
 }
 
 void PrivatePipeWire::killDaemon()
 {
-    if (daemon_ <= 0)
+    if (m_daemon <= 0)
         return;
-    ::kill(daemon_, SIGKILL);
-    ::waitpid(daemon_, nullptr, 0);
-    daemon_ = -1;
+    ::kill(m_daemon, SIGKILL);
+    ::waitpid(m_daemon, nullptr, 0);
+    m_daemon = -1;
 }
 
 std::optional<QByteArray> PrivatePipeWire::run(

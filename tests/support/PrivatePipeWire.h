@@ -28,10 +28,10 @@ public:
     void stop();
     /// Kills only the daemon, as a crash would.
     void killDaemon();
-    bool isRunning() const { return daemon_ > 0; }
+    bool isRunning() const { return m_daemon > 0; }
     /// Why the last start failed.
-    const QString& error() const { return error_; }
-    const QString& runtimeDir() const { return runtime_; }
+    const QString& error() const { return m_error; }
+    const QString& runtimeDir() const { return m_runtime; }
 
     /// A null sink (Audio/Sink) named `name`; waits until its playback ports exist.
     bool createSink(const QString& name, const QString& description, const QString& positions = "FL FR");
@@ -57,12 +57,12 @@ private:
     bool writeDaemonConfig();
     bool writeSessionManagerConfig();
 
-    QString root_;
-    QString runtime_;
-    QString config_;
-    pid_t daemon_ = -1;
-    pid_t sessionManager_ = -1;
-    QString error_;
+    QString m_root;
+    QString m_runtime;
+    QString m_config;
+    pid_t m_daemon = -1;
+    pid_t m_sessionManager = -1;
+    QString m_error;
 };
 
 } // namespace olbrix::test

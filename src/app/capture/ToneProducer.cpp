@@ -23,7 +23,7 @@ struct ToneProducer::Block {
 };
 
 ToneProducer::ToneProducer(const std::string& queueLabel, std::shared_ptr<AudioSink> sink)
-    : queue_(queueLabel)
+    : m_queue(queueLabel)
 {
     auto block = std::make_shared<Block>();
     block->sink = std::move(sink);
@@ -31,8 +31,8 @@ ToneProducer::ToneProducer(const std::string& queueLabel, std::shared_ptr<AudioS
     // so a consumer started right after finds audio at its first cycle.
     block->tick();
     const auto interval = std::chrono::milliseconds(10);
-    timer_ = std::make_unique<dispatch::TimerSource>(queue_, interval, [block] { block->tick(); });
-    timer_->start(interval);
+    m_timer = std::make_unique<dispatch::TimerSource>(m_queue, interval, [block] { block->tick(); });
+    m_timer->start(interval);
 }
 
 ToneProducer::~ToneProducer()
@@ -42,13 +42,13 @@ ToneProducer::~ToneProducer()
 
 void ToneProducer::stop()
 {
-    if (!timer_)
+    if (!m_timer)
         return;
-    timer_->cancel();
+    m_timer->cancel();
     // A tick under way finishes on the queue; waiting for it keeps the ring single-producer when
     // the next producer starts right after.
-    queue_.sync([] {});
-    timer_.reset();
+    m_queue.sync([] {});
+    m_timer.reset();
 }
 
 } // namespace olbrix

@@ -34,8 +34,8 @@ public:
 
 private:
     struct Block;
-    dispatch::Queue queue_;
-    std::unique_ptr<dispatch::TimerSource> timer_;
+    dispatch::Queue m_queue;
+    std::unique_ptr<dispatch::TimerSource> m_timer;
 };
 
 } // namespace olbrix

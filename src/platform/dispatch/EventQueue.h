@@ -15,39 +15,39 @@ public:
 
     EventId add(Time at, std::function<void()> event)
     {
-        const EventId id = nextId_++;
-        events_.emplace(std::make_pair(at, id), std::move(event));
-        deadlines_.emplace(id, at);
+        const EventId id = m_nextId++;
+        m_events.emplace(std::make_pair(at, id), std::move(event));
+        m_deadlines.emplace(id, at);
         return id;
     }
 
     void cancel(EventId id)
     {
-        const auto found = deadlines_.find(id);
-        if (found == deadlines_.end())
+        const auto found = m_deadlines.find(id);
+        if (found == m_deadlines.end())
             return;
-        events_.erase(std::make_pair(found->second, id));
-        deadlines_.erase(found);
+        m_events.erase(std::make_pair(found->second, id));
+        m_deadlines.erase(found);
     }
 
-    bool empty() const { return events_.empty(); }
+    bool empty() const { return m_events.empty(); }
     // A copy, so it outlives the event being cancelled. Not on an empty queue.
-    Time firstDeadline() const { return events_.begin()->first.first; }
+    Time firstDeadline() const { return m_events.begin()->first.first; }
 
     // Removes the earliest event and hands it over. Not on an empty queue.
     std::function<void()> takeFirst()
     {
-        const auto first = events_.begin();
+        const auto first = m_events.begin();
         auto event = std::move(first->second);
-        deadlines_.erase(first->first.second);
-        events_.erase(first);
+        m_deadlines.erase(first->first.second);
+        m_events.erase(first);
         return event;
     }
 
 private:
-    EventId nextId_ = 1;
-    std::map<std::pair<Time, EventId>, std::function<void()>> events_;
-    std::map<EventId, Time> deadlines_;
+    EventId m_nextId = 1;
+    std::map<std::pair<Time, EventId>, std::function<void()>> m_events;
+    std::map<EventId, Time> m_deadlines;
 };
 
 } // namespace dispatch

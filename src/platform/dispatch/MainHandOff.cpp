@@ -47,7 +47,7 @@ class BlockEvent final : public QEvent {
 public:
     explicit BlockEvent(std::function<void()> work)
         : QEvent(kRunBlock)
-        , work_(std::move(work))
+        , m_work(std::move(work))
     {
     }
     // Qt also frees events left unrun when the application goes.
@@ -55,10 +55,10 @@ public:
     BlockEvent(const BlockEvent&) = delete;
     BlockEvent& operator=(const BlockEvent&) = delete;
 
-    void run() { work_(); }
+    void run() { m_work(); }
 
 private:
-    std::function<void()> work_;
+    std::function<void()> m_work;
 };
 
 // Receives the blocks on the main thread.

@@ -91,13 +91,13 @@ struct QueueCore {
 };
 
 Queue::Queue(std::string label)
-    : core_(std::make_shared<QueueCore>())
+    : m_core(std::make_shared<QueueCore>())
 {
-    core_->label = std::move(label);
+    m_core->label = std::move(label);
 }
 
 Queue::Queue(std::shared_ptr<QueueCore> core)
-    : core_(std::move(core))
+    : m_core(std::move(core))
 {
 }
 
@@ -116,34 +116,34 @@ Queue Queue::main()
 const std::string& Queue::label() const
 {
     static const std::string none;
-    return core_ ? core_->label : none;
+    return m_core ? m_core->label : none;
 }
 
 bool Queue::isMain() const
 {
-    return core_ && core_->main;
+    return m_core && m_core->main;
 }
 
 bool Queue::isCurrent() const
 {
-    if (!core_)
+    if (!m_core)
         return false;
-    if (core_->main)
+    if (m_core->main)
         return onMainThread();
-    return t_current == core_.get();
+    return t_current == m_core.get();
 }
 
 void Queue::async(std::function<void()> work) const
 {
-    if (!core_ || !work)
+    if (!m_core || !work)
         return;
-    if (core_->main) {
+    if (m_core->main) {
         postToMain(std::move(work));
         return;
     }
-    core_->start();
+    m_core->start();
     // The block may drop this very handle (and the queue) before we are done here.
-    const std::shared_ptr<WorkerState> state = core_->state;
+    const std::shared_ptr<WorkerState> state = m_core->state;
     {
         std::lock_guard lock(state->mutex);
         state->work.push_back(std::move(work));
@@ -153,7 +153,7 @@ void Queue::async(std::function<void()> work) const
 
 void Queue::sync(const std::function<void()>& work) const
 {
-    if (!core_ || !work)
+    if (!m_core || !work)
         return;
     if (isCurrent()) {
         work();
@@ -170,7 +170,7 @@ void Queue::sync(const std::function<void()>& work) const
         finished = true;
         done.notify_all();
     };
-    if (core_->main) {
+    if (m_core->main) {
         if (!postToMain(run))
             return;
     } else {
@@ -182,9 +182,9 @@ void Queue::sync(const std::function<void()>& work) const
 
 void Queue::asyncAfter(Duration delay, std::function<void()> work) const
 {
-    if (!core_ || !work)
+    if (!m_core || !work)
         return;
-    if (!core_->main) {
+    if (!m_core->main) {
         if (auto timeline = virtualTimeline()) {
             Queue self = *this;
             timeline->schedule(timeline->now() + delay,
@@ -193,7 +193,7 @@ void Queue::asyncAfter(Duration delay, std::function<void()> work) const
         }
     }
     // The scheduler holds the queue only weakly: a queue dropped before its deadline drops the block.
-    std::weak_ptr<QueueCore> weak = core_;
+    std::weak_ptr<QueueCore> weak = m_core;
     WallScheduler::shared().schedule(WallScheduler::Clock::now() + delay, [weak, work = std::move(work)] {
         if (auto core = weak.lock())
             Queue(core).async(work);

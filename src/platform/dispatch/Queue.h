@@ -37,12 +37,12 @@ public:
     /// the installed virtual timeline for every queue but the main one.
     void asyncAfter(Duration delay, std::function<void()> work) const;
 
-    explicit operator bool() const { return core_ != nullptr; }
-    bool operator==(const Queue& other) const { return core_ == other.core_; }
+    explicit operator bool() const { return m_core != nullptr; }
+    bool operator==(const Queue& other) const { return m_core == other.m_core; }
 
 private:
     explicit Queue(std::shared_ptr<QueueCore> core);
-    std::shared_ptr<QueueCore> core_;
+    std::shared_ptr<QueueCore> m_core;
 };
 
 } // namespace dispatch

@@ -65,11 +65,11 @@ struct TimerShared : std::enable_shared_from_this<TimerShared> {
 };
 
 TimerSource::TimerSource(Queue queue, Duration interval, std::function<void()> handler)
-    : shared_(std::make_shared<TimerShared>())
+    : m_shared(std::make_shared<TimerShared>())
 {
-    shared_->queue = std::move(queue);
-    shared_->interval = interval > Duration::zero() ? interval : Duration(1);
-    shared_->handler = std::move(handler);
+    m_shared->queue = std::move(queue);
+    m_shared->interval = interval > Duration::zero() ? interval : Duration(1);
+    m_shared->handler = std::move(handler);
 }
 
 TimerSource::~TimerSource()
@@ -79,36 +79,36 @@ TimerSource::~TimerSource()
 
 void TimerSource::start(Duration firstDelay)
 {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->started || shared_->cancelled)
+    std::lock_guard lock(m_shared->mutex);
+    if (m_shared->started || m_shared->cancelled)
         return;
-    shared_->started = true;
-    if (!shared_->queue.isMain())
-        shared_->timeline = virtualTimeline();
-    if (shared_->timeline)
-        shared_->scheduleVirtual(shared_->timeline->now() + firstDelay);
+    m_shared->started = true;
+    if (!m_shared->queue.isMain())
+        m_shared->timeline = virtualTimeline();
+    if (m_shared->timeline)
+        m_shared->scheduleVirtual(m_shared->timeline->now() + firstDelay);
     else
-        shared_->scheduleWall(WallScheduler::Clock::now() + firstDelay);
+        m_shared->scheduleWall(WallScheduler::Clock::now() + firstDelay);
 }
 
 void TimerSource::cancel()
 {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->cancelled)
+    std::lock_guard lock(m_shared->mutex);
+    if (m_shared->cancelled)
         return;
-    shared_->cancelled = true;
-    if (!shared_->started)
+    m_shared->cancelled = true;
+    if (!m_shared->started)
         return;
-    if (shared_->timeline)
-        shared_->timeline->cancel(shared_->pendingEvent);
+    if (m_shared->timeline)
+        m_shared->timeline->cancel(m_shared->pendingEvent);
     else
-        WallScheduler::shared().cancel(shared_->pendingEvent);
+        WallScheduler::shared().cancel(m_shared->pendingEvent);
 }
 
 bool TimerSource::isCancelled() const
 {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->cancelled;
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->cancelled;
 }
 
 } // namespace dispatch

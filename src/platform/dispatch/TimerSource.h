@@ -28,7 +28,7 @@ public:
     bool isCancelled() const;
 
 private:
-    std::shared_ptr<TimerShared> shared_;
+    std::shared_ptr<TimerShared> m_shared;
 };
 
 } // namespace dispatch

@@ -9,35 +9,35 @@ std::shared_ptr<VirtualTimeline> g_timeline;
 
 Duration VirtualTimeline::now() const
 {
-    std::lock_guard lock(mutex_);
-    return now_;
+    std::lock_guard lock(m_mutex);
+    return m_now;
 }
 
 VirtualTimeline::EventId VirtualTimeline::schedule(Duration at, std::function<void()> event)
 {
-    std::lock_guard lock(mutex_);
-    return events_.add(at, std::move(event));
+    std::lock_guard lock(m_mutex);
+    return m_events.add(at, std::move(event));
 }
 
 void VirtualTimeline::cancel(EventId id)
 {
-    std::lock_guard lock(mutex_);
-    events_.cancel(id);
+    std::lock_guard lock(m_mutex);
+    m_events.cancel(id);
 }
 
 void VirtualTimeline::advanceBy(Duration by)
 {
-    std::unique_lock lock(mutex_);
-    const Duration end = now_ + by;
-    while (!events_.empty() && events_.firstDeadline() <= end) {
-        if (events_.firstDeadline() > now_)
-            now_ = events_.firstDeadline();
-        auto event = events_.takeFirst();
+    std::unique_lock lock(m_mutex);
+    const Duration end = m_now + by;
+    while (!m_events.empty() && m_events.firstDeadline() <= end) {
+        if (m_events.firstDeadline() > m_now)
+            m_now = m_events.firstDeadline();
+        auto event = m_events.takeFirst();
         lock.unlock();
         event();
         lock.lock();
     }
-    now_ = end;
+    m_now = end;
 }
 
 void VirtualTimeline::runOn(const Queue& queue, const std::function<void()>& work)

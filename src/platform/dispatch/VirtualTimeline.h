@@ -34,9 +34,9 @@ public:
     static void runOn(const Queue& queue, const std::function<void()>& work);
 
 private:
-    mutable std::mutex mutex_;
-    Duration now_ { 0 };
-    EventQueue<Duration> events_;
+    mutable std::mutex m_mutex;
+    Duration m_now { 0 };
+    EventQueue<Duration> m_events;
 };
 
 /// Main thread (before anything is scheduled on it). Pass nullptr to return to the wall clock.

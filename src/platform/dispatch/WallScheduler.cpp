@@ -9,52 +9,52 @@ WallScheduler& WallScheduler::shared()
 }
 
 WallScheduler::WallScheduler()
-    : thread_([this] { run(); })
+    : m_thread([this] { run(); })
 {
 }
 
 WallScheduler::~WallScheduler()
 {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    wake_.notify_all();
-    thread_.join();
+    m_wake.notify_all();
+    m_thread.join();
 }
 
 WallScheduler::EventId WallScheduler::schedule(Clock::time_point at, std::function<void()> event)
 {
     EventId id;
     {
-        std::lock_guard lock(mutex_);
-        id = events_.add(at, std::move(event));
+        std::lock_guard lock(m_mutex);
+        id = m_events.add(at, std::move(event));
     }
-    wake_.notify_all();
+    m_wake.notify_all();
     return id;
 }
 
 void WallScheduler::cancel(EventId id)
 {
-    std::lock_guard lock(mutex_);
-    events_.cancel(id);
+    std::lock_guard lock(m_mutex);
+    m_events.cancel(id);
 }
 
 void WallScheduler::run()
 {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (events_.empty()) {
-            wake_.wait(lock);
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        if (m_events.empty()) {
+            m_wake.wait(lock);
             continue;
         }
         // A copy: cancel() may erase the event while this thread waits.
-        const auto due = events_.firstDeadline();
+        const auto due = m_events.firstDeadline();
         if (due > Clock::now()) {
-            wake_.wait_until(lock, due);
+            m_wake.wait_until(lock, due);
             continue;
         }
-        auto event = events_.takeFirst();
+        auto event = m_events.takeFirst();
         lock.unlock();
         event();
         lock.lock();

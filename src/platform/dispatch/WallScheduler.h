@@ -32,11 +32,11 @@ private:
     WallScheduler();
     void run();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    EventQueue<Clock::time_point> events_;
-    std::thread thread_;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    EventQueue<Clock::time_point> m_events;
+    std::thread m_thread;
 };
 
 } // namespace dispatch

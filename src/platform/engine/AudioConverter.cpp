@@ -73,7 +73,7 @@ std::unique_ptr<AudioConverter> AudioConverter::make(const AudioFormat& from, co
 
 AudioConverter::~AudioConverter()
 {
-    swr_free(&context_);
+    swr_free(&m_context);
 }
 
 bool AudioConverter::prepare(std::uint32_t maximumInputFrames)
@@ -82,22 +82,22 @@ bool AudioConverter::prepare(std::uint32_t maximumInputFrames)
     // makes them; dropping what it still holds of that silence leaves the stream where a fresh
     // one starts. A drop is carried out by the next call, which buffers a whole block for it:
     // the second round makes that buffer too, and leaves the same drop pending.
-    const auto silence = PCMBuffer::make(from_, maximumInputFrames);
+    const auto silence = PCMBuffer::make(m_from, maximumInputFrames);
     const auto frames
-        = std::uint32_t(std::ceil(maximumInputFrames * to_.sampleRate() / from_.sampleRate())) + 64;
-    const auto output = PCMBuffer::make(to_, frames);
+        = std::uint32_t(std::ceil(maximumInputFrames * m_to.sampleRate() / m_from.sampleRate())) + 64;
+    const auto output = PCMBuffer::make(m_to, frames);
     if (!silence || !output)
         return false;
     silence->setFrameLength(maximumInputFrames);
     const Planes in = planes(*silence, 0);
     Planes out = planes(*output, 0);
     for (int round = 0; round < 2; ++round) {
-        if (swr_convert(context_, out.data(), int(frames), const_cast<const std::uint8_t**>(in.data()),
+        if (swr_convert(m_context, out.data(), int(frames), const_cast<const std::uint8_t**>(in.data()),
                 int(maximumInputFrames))
             < 0)
             return false;
-        const std::int64_t held = swr_get_delay(context_, std::lround(to_.sampleRate()));
-        if (held > 0 && swr_drop_output(context_, int(held)) < 0)
+        const std::int64_t held = swr_get_delay(m_context, std::lround(m_to.sampleRate()));
+        if (held > 0 && swr_drop_output(m_context, int(held)) < 0)
             return false;
     }
     return true;
@@ -105,19 +105,19 @@ bool AudioConverter::prepare(std::uint32_t maximumInputFrames)
 
 void AudioConverter::reset()
 {
-    swr_close(context_);
-    swr_init(context_);
+    swr_close(m_context);
+    swr_init(m_context);
 }
 
 AudioConverter::OutputStatus AudioConverter::convert(PCMBuffer& output, const InputBlock& input)
 {
-    if (!(output.format() == to_))
+    if (!(output.format() == m_to))
         return OutputStatus::Error;
     const std::uint32_t capacity = output.frameCapacity();
     std::uint32_t produced = 0;
     auto drain = [&](const std::uint8_t** in, int inFrames) -> bool {
         Planes outPlanes = planes(output, produced);
-        const int n = swr_convert(context_, outPlanes.data(), int(capacity - produced), in, inFrames);
+        const int n = swr_convert(m_context, outPlanes.data(), int(capacity - produced), in, inFrames);
         if (n < 0)
             return false;
         produced += std::uint32_t(n);
@@ -131,7 +131,7 @@ AudioConverter::OutputStatus AudioConverter::convert(PCMBuffer& output, const In
     OutputStatus result = OutputStatus::HaveData;
     while (produced < capacity) {
         const auto wanted
-            = std::uint32_t(std::ceil((capacity - produced) * from_.sampleRate() / to_.sampleRate()));
+            = std::uint32_t(std::ceil((capacity - produced) * m_from.sampleRate() / m_to.sampleRate()));
         InputStatus status = InputStatus::NoDataNow;
         const PCMBuffer* block = input(wanted, status);
         if (status == InputStatus::NoDataNow) {
@@ -144,7 +144,7 @@ AudioConverter::OutputStatus AudioConverter::convert(PCMBuffer& output, const In
             result = OutputStatus::EndOfStream;
             break;
         }
-        if (!block || !(block->format() == from_))
+        if (!block || !(block->format() == m_from))
             return OutputStatus::Error;
         Planes inPlanes = planes(*block, 0);
         if (!drain(const_cast<const std::uint8_t**>(inPlanes.data()), int(block->frameLength())))

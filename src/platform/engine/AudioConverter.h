@@ -27,8 +27,8 @@ public:
     AudioConverter(const AudioConverter&) = delete;
     AudioConverter& operator=(const AudioConverter&) = delete;
 
-    const AudioFormat& inputFormat() const { return from_; }
-    const AudioFormat& outputFormat() const { return to_; }
+    const AudioFormat& inputFormat() const { return m_from; }
+    const AudioFormat& outputFormat() const { return m_to; }
 
     // Fills `output` (its format must be the output format) from the start, up to its capacity,
     // asking `input` as often as needed; sets its frameLength. HaveData when it filled the
@@ -47,15 +47,15 @@ public:
 
 private:
     AudioConverter(const AudioFormat& from, const AudioFormat& to, SwrContext* context)
-        : from_(from)
-        , to_(to)
-        , context_(context)
+        : m_from(from)
+        , m_to(to)
+        , m_context(context)
     {
     }
 
-    AudioFormat from_;
-    AudioFormat to_;
-    SwrContext* context_;
+    AudioFormat m_from;
+    AudioFormat m_to;
+    SwrContext* m_context;
 };
 
 } // namespace engine

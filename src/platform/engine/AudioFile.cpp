@@ -124,9 +124,9 @@ std::unique_ptr<detail::AudioFileBackend> openBackendOrRemove(const std::string&
 
 AudioFile::AudioFile(const std::string& path, const AudioSettings& settings,
     CommonFormat processingCommonFormat, bool processingInterleaved)
-    : path_(path)
-    , processingFormat_(makeProcessingFormat(path, settings, processingCommonFormat, processingInterleaved))
-    , backend_(openBackendOrRemove(path, settings))
+    : m_path(path)
+    , m_processingFormat(makeProcessingFormat(path, settings, processingCommonFormat, processingInterleaved))
+    , m_backend(openBackendOrRemove(path, settings))
 {
 }
 
@@ -141,37 +141,37 @@ AudioFile::~AudioFile()
 
 void AudioFile::write(const PCMBuffer& buffer)
 {
-    if (!backend_)
-        throw AudioFileError(detail::fileErrorText("write to", path_, "the file is closed"));
-    if (!(buffer.format() == processingFormat_))
+    if (!m_backend)
+        throw AudioFileError(detail::fileErrorText("write to", m_path, "the file is closed"));
+    if (!(buffer.format() == m_processingFormat))
         throw AudioFileError(
-            detail::fileErrorText("write to", path_, "the buffer is not in the file's processing format"));
+            detail::fileErrorText("write to", m_path, "the buffer is not in the file's processing format"));
     const std::uint32_t frames = buffer.frameLength();
     if (frames == 0)
         return;
-    if (auto reason = AudioFileFaults::writeFailure(length_, frames))
-        throw AudioFileError(detail::fileErrorText("write to", path_, *reason));
+    if (auto reason = AudioFileFaults::writeFailure(m_length, frames))
+        throw AudioFileError(detail::fileErrorText("write to", m_path, *reason));
 
-    const std::uint32_t channels = processingFormat_.channelCount();
+    const std::uint32_t channels = m_processingFormat.channelCount();
     const float* interleaved = buffer.floatChannelData()[0];
-    if (!processingFormat_.isInterleaved() && channels > 1) {
-        interleaveScratch_.resize(std::size_t(frames) * channels);
+    if (!m_processingFormat.isInterleaved() && channels > 1) {
+        m_interleaveScratch.resize(std::size_t(frames) * channels);
         for (std::uint32_t c = 0; c < channels; ++c) {
             const float* channel = buffer.floatChannelData()[c];
             for (std::uint32_t i = 0; i < frames; ++i)
-                interleaveScratch_[std::size_t(i) * channels + c] = channel[i];
+                m_interleaveScratch[std::size_t(i) * channels + c] = channel[i];
         }
-        interleaved = interleaveScratch_.data();
+        interleaved = m_interleaveScratch.data();
     }
-    backend_->writeInterleaved(interleaved, frames);
-    length_ += frames;
+    m_backend->writeInterleaved(interleaved, frames);
+    m_length += frames;
 }
 
 void AudioFile::close()
 {
-    if (!backend_)
+    if (!m_backend)
         return;
-    auto backend = std::move(backend_);
+    auto backend = std::move(m_backend);
     backend->close();
 }
 

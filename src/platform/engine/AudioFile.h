@@ -42,17 +42,17 @@ public:
     // Finalises and closes the file; throws AudioFileError. Later calls do nothing.
     void close();
 
-    const std::string& path() const { return path_; }
-    const AudioFormat& processingFormat() const { return processingFormat_; }
+    const std::string& path() const { return m_path; }
+    const AudioFormat& processingFormat() const { return m_processingFormat; }
     // Frames written so far.
-    std::int64_t length() const { return length_; }
+    std::int64_t length() const { return m_length; }
 
 private:
-    std::string path_;
-    AudioFormat processingFormat_;
-    std::unique_ptr<detail::AudioFileBackend> backend_;
-    std::vector<float> interleaveScratch_;
-    std::int64_t length_ = 0;
+    std::string m_path;
+    AudioFormat m_processingFormat;
+    std::unique_ptr<detail::AudioFileBackend> m_backend;
+    std::vector<float> m_interleaveScratch;
+    std::int64_t m_length = 0;
 };
 
 } // namespace engine

@@ -83,12 +83,12 @@ void unfragment(const std::string& path, int priming)
 }
 
 // AAC through FFmpeg's native encoder into an MPEG-4 audio container. The encoder takes
-// whole frames of `frame_size` samples, planar; incoming frames are gathered in `pending_`.
+// whole frames of `frame_size` samples, planar; incoming frames are gathered in `m_pending`.
 class AacBackend final : public AudioFileBackend {
 public:
     AacBackend(std::string path, int sampleRate, int channels, std::int64_t bitRate)
-        : path_(std::move(path))
-        , channels_(channels)
+        : m_path(std::move(path))
+        , m_channels(channels)
     {
         try {
             open(sampleRate, bitRate);
@@ -102,17 +102,17 @@ public:
 
     void writeInterleaved(const float* samples, std::uint32_t frames) override
     {
-        if (!format_)
+        if (!m_format)
             fail("write to", "the file is closed");
         std::uint32_t done = 0;
         while (done < frames) {
-            const int room = codec_->frame_size - pendingFrames_;
+            const int room = m_codec->frame_size - m_pendingFrames;
             const int take = static_cast<int>(std::min<std::uint32_t>(frames - done, room));
-            std::copy_n(samples + std::size_t(done) * channels_, std::size_t(take) * channels_,
-                pending_.begin() + std::ptrdiff_t(pendingFrames_) * channels_);
-            pendingFrames_ += take;
+            std::copy_n(samples + std::size_t(done) * m_channels, std::size_t(take) * m_channels,
+                m_pending.begin() + std::ptrdiff_t(m_pendingFrames) * m_channels);
+            m_pendingFrames += take;
             done += take;
-            if (pendingFrames_ == codec_->frame_size)
+            if (m_pendingFrames == m_codec->frame_size)
                 encodePending();
         }
         flushOutput("write to");
@@ -120,28 +120,28 @@ public:
 
     void close() override
     {
-        if (!format_)
+        if (!m_format)
             return;
         try {
-            if (pendingFrames_ > 0)
+            if (m_pendingFrames > 0)
                 encodePending();
-            check(avcodec_send_frame(codec_, nullptr), "finish");
+            check(avcodec_send_frame(m_codec, nullptr), "finish");
             drainPackets("finish");
-            check(av_write_trailer(format_), "finish");
+            check(av_write_trailer(m_format), "finish");
             flushOutput("finish");
-            check(avio_closep(&format_->pb), "finish");
+            check(avio_closep(&m_format->pb), "finish");
         } catch (...) {
             release();
             throw;
         }
         release();
-        unfragment(path_, priming_);
+        unfragment(m_path, m_priming);
     }
 
 private:
     [[noreturn]] void fail(const char* action, const std::string& reason) const
     {
-        throw AudioFileError(fileErrorText(action, path_, reason));
+        throw AudioFileError(fileErrorText(action, m_path, reason));
     }
 
     void check(int status, const char* action) const
@@ -158,70 +158,70 @@ private:
         const AVCodec* encoder = avcodec_find_encoder_by_name("aac");
         if (!encoder)
             fail("create", "no AAC encoder is available");
-        check(avformat_alloc_output_context2(&format_, nullptr, "ipod", path_.c_str()), "create");
-        stream_ = avformat_new_stream(format_, nullptr);
-        codec_ = avcodec_alloc_context3(encoder);
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
-        if (!stream_ || !codec_ || !frame_ || !packet_)
+        check(avformat_alloc_output_context2(&m_format, nullptr, "ipod", m_path.c_str()), "create");
+        m_stream = avformat_new_stream(m_format, nullptr);
+        m_codec = avcodec_alloc_context3(encoder);
+        m_frame = av_frame_alloc();
+        m_packet = av_packet_alloc();
+        if (!m_stream || !m_codec || !m_frame || !m_packet)
             fail("create", "out of memory");
 
-        codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        codec_->sample_rate = sampleRate;
-        codec_->bit_rate = bitRate;
-        av_channel_layout_default(&codec_->ch_layout, channels_);
-        codec_->time_base = AVRational { 1, sampleRate };
-        if (format_->oformat->flags & AVFMT_GLOBALHEADER)
-            codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        check(avcodec_open2(codec_, encoder, nullptr), "create");
-        check(avcodec_parameters_from_context(stream_->codecpar, codec_), "create");
-        stream_->time_base = codec_->time_base;
+        m_codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        m_codec->sample_rate = sampleRate;
+        m_codec->bit_rate = bitRate;
+        av_channel_layout_default(&m_codec->ch_layout, m_channels);
+        m_codec->time_base = AVRational { 1, sampleRate };
+        if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
+            m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        check(avcodec_open2(m_codec, encoder, nullptr), "create");
+        check(avcodec_parameters_from_context(m_stream->codecpar, m_codec), "create");
+        m_stream->time_base = m_codec->time_base;
 
-        check(avio_open(&format_->pb, path_.c_str(), AVIO_FLAG_WRITE), "create");
+        check(avio_open(&m_format->pb, m_path.c_str(), AVIO_FLAG_WRITE), "create");
         // Fragments of at most a second behind an index written first: a take cut by a full disk
         // or a killed process stays readable up to its last whole fragment.
         AVDictionary* options = nullptr;
         av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
         av_dict_set(&options, "frag_duration", "1000000", 0);
-        const int header = avformat_write_header(format_, &options);
+        const int header = avformat_write_header(m_format, &options);
         av_dict_free(&options);
         check(header, "create");
 
-        frame_->format = AV_SAMPLE_FMT_FLTP;
-        frame_->sample_rate = sampleRate;
-        frame_->nb_samples = codec_->frame_size;
-        check(av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout), "create");
-        check(av_frame_get_buffer(frame_, 0), "create");
-        pending_.assign(std::size_t(codec_->frame_size) * channels_, 0.0f);
-        priming_ = codec_->initial_padding;
+        m_frame->format = AV_SAMPLE_FMT_FLTP;
+        m_frame->sample_rate = sampleRate;
+        m_frame->nb_samples = m_codec->frame_size;
+        check(av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout), "create");
+        check(av_frame_get_buffer(m_frame, 0), "create");
+        m_pending.assign(std::size_t(m_codec->frame_size) * m_channels, 0.0f);
+        m_priming = m_codec->initial_padding;
     }
 
     void encodePending()
     {
-        check(av_frame_make_writable(frame_), "write to");
-        frame_->nb_samples = pendingFrames_;
-        for (int c = 0; c < channels_; ++c) {
-            auto* plane = reinterpret_cast<float*>(frame_->extended_data[c]);
-            for (int i = 0; i < pendingFrames_; ++i)
-                plane[i] = pending_[std::size_t(i) * channels_ + c];
+        check(av_frame_make_writable(m_frame), "write to");
+        m_frame->nb_samples = m_pendingFrames;
+        for (int c = 0; c < m_channels; ++c) {
+            auto* plane = reinterpret_cast<float*>(m_frame->extended_data[c]);
+            for (int i = 0; i < m_pendingFrames; ++i)
+                plane[i] = m_pending[std::size_t(i) * m_channels + c];
         }
-        frame_->pts = nextPts_;
-        nextPts_ += pendingFrames_;
-        pendingFrames_ = 0;
-        check(avcodec_send_frame(codec_, frame_), "write to");
+        m_frame->pts = m_nextPts;
+        m_nextPts += m_pendingFrames;
+        m_pendingFrames = 0;
+        check(avcodec_send_frame(m_codec, m_frame), "write to");
         drainPackets("write to");
     }
 
     void drainPackets(const char* action)
     {
         for (;;) {
-            const int status = avcodec_receive_packet(codec_, packet_);
+            const int status = avcodec_receive_packet(m_codec, m_packet);
             if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
                 return;
             check(status, action);
-            av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
-            packet_->stream_index = stream_->index;
-            check(av_interleaved_write_frame(format_, packet_), action);
+            av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
+            m_packet->stream_index = m_stream->index;
+            check(av_interleaved_write_frame(m_format, m_packet), action);
         }
     }
 
@@ -229,36 +229,36 @@ private:
     // disk surfaces at the write that met it.
     void flushOutput(const char* action)
     {
-        if (!format_->pb)
+        if (!m_format->pb)
             return;
-        avio_flush(format_->pb);
-        check(format_->pb->error, action);
+        avio_flush(m_format->pb);
+        check(m_format->pb->error, action);
     }
 
     void release()
     {
-        av_packet_free(&packet_);
-        av_frame_free(&frame_);
-        avcodec_free_context(&codec_);
-        if (format_) {
-            if (format_->pb)
-                avio_closep(&format_->pb);
-            avformat_free_context(format_);
-            format_ = nullptr;
+        av_packet_free(&m_packet);
+        av_frame_free(&m_frame);
+        avcodec_free_context(&m_codec);
+        if (m_format) {
+            if (m_format->pb)
+                avio_closep(&m_format->pb);
+            avformat_free_context(m_format);
+            m_format = nullptr;
         }
     }
 
-    std::string path_;
-    int channels_;
-    AVFormatContext* format_ = nullptr;
-    AVStream* stream_ = nullptr;
-    AVCodecContext* codec_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    std::vector<float> pending_;
-    int pendingFrames_ = 0;
-    std::int64_t nextPts_ = 0;
-    int priming_ = 0;
+    std::string m_path;
+    int m_channels;
+    AVFormatContext* m_format = nullptr;
+    AVStream* m_stream = nullptr;
+    AVCodecContext* m_codec = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    std::vector<float> m_pending;
+    int m_pendingFrames = 0;
+    std::int64_t m_nextPts = 0;
+    int m_priming = 0;
 };
 
 } // namespace

@@ -10,15 +10,15 @@ namespace engine {
 class AudioFileError : public std::exception {
 public:
     explicit AudioFileError(std::string description)
-        : description_(std::move(description))
+        : m_description(std::move(description))
     {
     }
 
-    const std::string& description() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
+    const std::string& description() const { return m_description; }
+    const char* what() const noexcept override { return m_description.c_str(); }
 
 private:
-    std::string description_;
+    std::string m_description;
 };
 
 } // namespace engine

@@ -24,55 +24,55 @@ std::string sndfileReason(SNDFILE* file)
 class SndfileBackend final : public AudioFileBackend {
 public:
     SndfileBackend(SNDFILE* file, std::string path, int sampleRate)
-        : file_(file)
-        , path_(std::move(path))
-        , framesPerHeaderUpdate_(sampleRate)
+        : m_file(file)
+        , m_path(std::move(path))
+        , m_framesPerHeaderUpdate(sampleRate)
     {
     }
 
     ~SndfileBackend() override
     {
-        if (file_)
-            sf_close(file_);
+        if (m_file)
+            sf_close(m_file);
     }
 
     void writeInterleaved(const float* samples, std::uint32_t frames) override
     {
-        if (!file_)
-            throw AudioFileError(fileErrorText("write to", path_, "the file is closed"));
-        const sf_count_t done = sf_writef_float(file_, samples, frames);
+        if (!m_file)
+            throw AudioFileError(fileErrorText("write to", m_path, "the file is closed"));
+        const sf_count_t done = sf_writef_float(m_file, samples, frames);
         if (done != static_cast<sf_count_t>(frames))
-            throw AudioFileError(fileErrorText("write to", path_, sndfileReason(file_)));
+            throw AudioFileError(fileErrorText("write to", m_path, sndfileReason(m_file)));
         // The header states the length, and only close would write it: after a crash or a kill
         // readers would find no audio at all. Rewritten for every second of audio, a killed
         // recording keeps all but its last second for every reader.
-        framesSinceHeader_ += frames;
-        if (framesSinceHeader_ >= framesPerHeaderUpdate_) {
-            framesSinceHeader_ = 0;
-            sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
-            if (sf_error(file_) != SF_ERR_NO_ERROR)
-                throw AudioFileError(fileErrorText("write to", path_, sndfileReason(file_)));
+        m_framesSinceHeader += frames;
+        if (m_framesSinceHeader >= m_framesPerHeaderUpdate) {
+            m_framesSinceHeader = 0;
+            sf_command(m_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+            if (sf_error(m_file) != SF_ERR_NO_ERROR)
+                throw AudioFileError(fileErrorText("write to", m_path, sndfileReason(m_file)));
         }
     }
 
     void close() override
     {
-        if (!file_)
+        if (!m_file)
             return;
-        SNDFILE* file = file_;
-        file_ = nullptr;
+        SNDFILE* file = m_file;
+        m_file = nullptr;
         // sf_close rewrites the header with the final lengths.
         sf_write_sync(file);
         const int status = sf_close(file);
         if (status != SF_ERR_NO_ERROR)
-            throw AudioFileError(fileErrorText("finish", path_, sf_error_number(status)));
+            throw AudioFileError(fileErrorText("finish", m_path, sf_error_number(status)));
     }
 
 private:
-    SNDFILE* file_;
-    std::string path_;
-    std::int64_t framesPerHeaderUpdate_;
-    std::int64_t framesSinceHeader_ = 0;
+    SNDFILE* m_file;
+    std::string m_path;
+    std::int64_t m_framesPerHeaderUpdate;
+    std::int64_t m_framesSinceHeader = 0;
 };
 
 } // namespace

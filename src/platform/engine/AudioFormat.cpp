@@ -34,7 +34,7 @@ std::optional<AudioFormat> AudioFormat::standard(double sampleRate, std::uint32_
 
 std::uint32_t AudioFormat::bytesPerFrame() const
 {
-    return bytesPerSample(commonFormat_) * (interleaved_ ? channelCount_ : 1);
+    return bytesPerSample(m_commonFormat) * (m_interleaved ? m_channelCount : 1);
 }
 
 } // namespace engine

@@ -25,14 +25,14 @@ public:
     // The engine's standard format: 32-bit float, one buffer per channel.
     static std::optional<AudioFormat> standard(double sampleRate, std::uint32_t channelCount);
 
-    CommonFormat commonFormat() const { return commonFormat_; }
-    double sampleRate() const { return sampleRate_; }
-    std::uint32_t channelCount() const { return channelCount_; }
-    bool isInterleaved() const { return interleaved_; }
-    bool isStandard() const { return commonFormat_ == CommonFormat::Float32 && !interleaved_; }
+    CommonFormat commonFormat() const { return m_commonFormat; }
+    double sampleRate() const { return m_sampleRate; }
+    std::uint32_t channelCount() const { return m_channelCount; }
+    bool isInterleaved() const { return m_interleaved; }
+    bool isStandard() const { return m_commonFormat == CommonFormat::Float32 && !m_interleaved; }
 
     // Buffers of one block: 1 when interleaved (or mono), else one per channel.
-    std::uint32_t bufferCount() const { return interleaved_ ? 1 : channelCount_; }
+    std::uint32_t bufferCount() const { return m_interleaved ? 1 : m_channelCount; }
     // Bytes of one frame within one buffer.
     std::uint32_t bytesPerFrame() const;
 
@@ -40,17 +40,17 @@ public:
 
 private:
     AudioFormat(CommonFormat commonFormat, double sampleRate, std::uint32_t channelCount, bool interleaved)
-        : commonFormat_(commonFormat)
-        , sampleRate_(sampleRate)
-        , channelCount_(channelCount)
-        , interleaved_(interleaved)
+        : m_commonFormat(commonFormat)
+        , m_sampleRate(sampleRate)
+        , m_channelCount(channelCount)
+        , m_interleaved(interleaved)
     {
     }
 
-    CommonFormat commonFormat_;
-    double sampleRate_;
-    std::uint32_t channelCount_;
-    bool interleaved_;
+    CommonFormat m_commonFormat;
+    double m_sampleRate;
+    std::uint32_t m_channelCount;
+    bool m_interleaved;
 };
 
 } // namespace engine

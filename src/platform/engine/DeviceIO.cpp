@@ -132,9 +132,9 @@ bool exists(std::uint32_t deviceID)
 std::int32_t IOProc::start(std::uint32_t deviceID, Callback callback)
 {
     stop();
-    callback_ = std::move(callback);
+    m_callback = std::move(callback);
     dispatch::Queue queue("engine.io");
-    const Callback* target = &callback_;
+    const Callback* target = &m_callback;
     hal::IOProcID id = nullptr;
     auto block = [target](const hal::AudioTimeStamp* now, const hal::AudioBufferList* input,
                      const hal::AudioTimeStamp*, hal::AudioBufferList* output, const hal::AudioTimeStamp*) {
@@ -164,25 +164,25 @@ std::int32_t IOProc::start(std::uint32_t deviceID, Callback callback)
         queue.sync([] {});
         return status;
     }
-    device_ = deviceID;
-    procID_ = id;
-    queue_ = queue;
-    running_ = true;
+    m_device = deviceID;
+    m_procID = id;
+    m_queue = queue;
+    m_running = true;
     return 0;
 }
 
 void IOProc::stop()
 {
-    if (!running_)
+    if (!m_running)
         return;
-    auto id = static_cast<hal::IOProcID>(procID_);
-    hal::deviceStop(device_, id);
-    hal::destroyIOProcID(device_, id);
+    auto id = static_cast<hal::IOProcID>(m_procID);
+    hal::deviceStop(m_device, id);
+    hal::destroyIOProcID(m_device, id);
     // A cycle already queued finishes before the callback's owner may go.
-    queue_.sync([] {});
-    running_ = false;
-    procID_ = nullptr;
-    device_ = 0;
+    m_queue.sync([] {});
+    m_running = false;
+    m_procID = nullptr;
+    m_device = 0;
 }
 
 std::int32_t CurrentDevice::set(std::uint32_t property, std::uint32_t scope, std::uint32_t element,
@@ -202,11 +202,11 @@ std::int32_t CurrentDevice::set(std::uint32_t property, std::uint32_t scope, std
     std::memcpy(&id, data, sizeof id);
     const auto found = info(id);
     const std::uint32_t channels = !found ? 0
-        : direction_ == Direction::input  ? found->inputChannels
+        : m_direction == Direction::input ? found->inputChannels
                                           : found->outputChannels;
     if (channels == 0)
         return kAudioUnitErr_InvalidPropertyValue;
-    chosen_ = id;
+    m_chosen = id;
     return 0;
 }
 
@@ -227,9 +227,9 @@ std::int32_t CurrentDevice::get(
 
 std::optional<std::uint32_t> CurrentDevice::current() const
 {
-    if (chosen_)
-        return chosen_;
-    return direction_ == Direction::input ? defaultInputDevice() : defaultOutputDevice();
+    if (m_chosen)
+        return m_chosen;
+    return m_direction == Direction::input ? defaultInputDevice() : defaultOutputDevice();
 }
 
 } // namespace engine::device

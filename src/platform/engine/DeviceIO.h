@@ -49,14 +49,14 @@ public:
     std::int32_t start(std::uint32_t deviceID, Callback callback);
     // Stops the device and removes the procedure; after it returns the callback no longer runs.
     void stop();
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return m_running; }
 
 private:
-    std::uint32_t device_ = 0;
-    void* procID_ = nullptr;
-    bool running_ = false;
-    Callback callback_;
-    dispatch::Queue queue_;
+    std::uint32_t m_device = 0;
+    void* m_procID = nullptr;
+    bool m_running = false;
+    Callback m_callback;
+    dispatch::Queue m_queue;
 };
 
 // The current-device property (2000) of an I/O unit, as the input and output nodes both answer
@@ -66,7 +66,7 @@ public:
     enum class Direction { input, output };
 
     explicit CurrentDevice(Direction direction)
-        : direction_(direction)
+        : m_direction(direction)
     {
     }
 
@@ -78,8 +78,8 @@ public:
     std::optional<std::uint32_t> current() const;
 
 private:
-    Direction direction_;
-    std::optional<std::uint32_t> chosen_;
+    Direction m_direction;
+    std::optional<std::uint32_t> m_chosen;
 };
 
 } // namespace engine::device

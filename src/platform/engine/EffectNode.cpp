@@ -15,18 +15,18 @@ std::shared_ptr<EffectNode> EffectNode::make(std::shared_ptr<EffectProcessor> pr
 
 bool EffectNode::prepareForRender(double sampleRate, std::uint32_t channels, std::uint32_t maximumFrames)
 {
-    if (sampleRate == preparedRate_ && channels == preparedChannels_ && maximumFrames == preparedFrames_)
+    if (sampleRate == m_preparedRate && channels == m_preparedChannels && maximumFrames == m_preparedFrames)
         return true;
     try {
-        processor_->prepare(sampleRate, channels, maximumFrames);
+        m_processor->prepare(sampleRate, channels, maximumFrames);
     } catch (const std::exception&) {
         // The node stays in the graph and passes its input through; the plan records it.
-        preparedRate_ = 0.0;
+        m_preparedRate = 0.0;
         return false;
     }
-    preparedRate_ = sampleRate;
-    preparedChannels_ = channels;
-    preparedFrames_ = maximumFrames;
+    m_preparedRate = sampleRate;
+    m_preparedChannels = channels;
+    m_preparedFrames = maximumFrames;
     return true;
 }
 
@@ -38,8 +38,8 @@ void EffectNode::render(RenderStep& step, std::uint32_t frames, double)
     } else {
         mixPlanes(step.input(0), step.planes.data(), step.channels, frames, 1.0f, false);
     }
-    if (step.prepared && !processor_->shouldBypass())
-        processor_->process(step.planes.data(), step.channels, frames);
+    if (step.prepared && !m_processor->shouldBypass())
+        m_processor->process(step.planes.data(), step.channels, frames);
 }
 
 } // namespace engine

@@ -13,8 +13,8 @@ class EffectNode final : public Node {
 public:
     static std::shared_ptr<EffectNode> make(std::shared_ptr<EffectProcessor> processor);
 
-    EffectProcessor& processor() const { return *processor_; }
-    const std::shared_ptr<EffectProcessor>& sharedProcessor() const { return processor_; }
+    EffectProcessor& processor() const { return *m_processor; }
+    const std::shared_ptr<EffectProcessor>& sharedProcessor() const { return m_processor; }
 
     std::uint32_t numberOfInputs() const override { return 1; }
     // Prepares the processor when the render set-up changed since the last time.
@@ -23,13 +23,13 @@ public:
 
 private:
     explicit EffectNode(std::shared_ptr<EffectProcessor> processor)
-        : processor_(std::move(processor))
+        : m_processor(std::move(processor))
     {
     }
-    const std::shared_ptr<EffectProcessor> processor_;
-    double preparedRate_ = 0.0;
-    std::uint32_t preparedChannels_ = 0;
-    std::uint32_t preparedFrames_ = 0;
+    const std::shared_ptr<EffectProcessor> m_processor;
+    double m_preparedRate = 0.0;
+    std::uint32_t m_preparedChannels = 0;
+    std::uint32_t m_preparedFrames = 0;
 };
 
 } // namespace engine

@@ -54,74 +54,74 @@ void writeToBufferList(float* const* planes, std::uint32_t channels, std::uint32
 } // namespace
 
 Engine::Engine()
-    : output_(OutputNode::make())
-    , input_(InputNode::make())
+    : m_output(OutputNode::make())
+    , m_input(InputNode::make())
 {
-    attached_.push_back(output_);
-    output_->engine_ = this;
-    attached_.push_back(input_);
-    input_->engine_ = this;
+    m_attached.push_back(m_output);
+    m_output->m_engine = this;
+    m_attached.push_back(m_input);
+    m_input->m_engine = this;
 }
 
 Engine::~Engine()
 {
-    if (running_)
+    if (m_running)
         stop();
-    for (auto& node : attached_)
-        node->engine_ = nullptr;
-    current_.store(nullptr);
-    plans_.clear();
+    for (auto& node : m_attached)
+        node->m_engine = nullptr;
+    m_current.store(nullptr);
+    m_plans.clear();
 }
 
 bool Engine::isAttached(const Node& node) const
 {
-    return node.engine_ == this;
+    return node.m_engine == this;
 }
 
 void Engine::attach(const std::shared_ptr<Node>& node)
 {
     if (!node || isAttached(*node))
         return;
-    if (node->engine_)
+    if (node->m_engine)
         fail(kErrorInvalidGraph, "The node is attached to another engine.");
-    node->engine_ = this;
-    attached_.push_back(node);
+    node->m_engine = this;
+    m_attached.push_back(node);
 }
 
 void Engine::detach(const std::shared_ptr<Node>& node)
 {
-    if (!node || !isAttached(*node) || node == output_ || node == input_ || node == mainMixer_)
+    if (!node || !isAttached(*node) || node == m_output || node == m_input || node == m_mainMixer)
         return;
     const Node* raw = node.get();
-    std::erase_if(connections_,
+    std::erase_if(m_connections,
         [raw](const Connection& c) { return c.source.get() == raw || c.destination.get() == raw; });
-    std::erase(attached_, node);
-    node->engine_ = nullptr;
+    std::erase(m_attached, node);
+    node->m_engine = nullptr;
     publish();
 }
 
 const std::shared_ptr<MixerNode>& Engine::mainMixerNode()
 {
-    if (!mainMixer_) {
-        mainMixer_ = MixerNode::make();
-        attach(mainMixer_);
-        connections_.push_back(Connection { mainMixer_, output_, 0, outputRenderFormat() });
+    if (!m_mainMixer) {
+        m_mainMixer = MixerNode::make();
+        attach(m_mainMixer);
+        m_connections.push_back(Connection { m_mainMixer, m_output, 0, outputRenderFormat() });
         publish();
     }
-    return mainMixer_;
+    return m_mainMixer;
 }
 
 AudioFormat Engine::outputRenderFormat() const
 {
-    if (manualMode_ == ManualRenderingMode::Offline && manualFormat_)
-        return *manualFormat_;
-    return output_->deviceFormat();
+    if (m_manualMode == ManualRenderingMode::Offline && m_manualFormat)
+        return *m_manualFormat;
+    return m_output->deviceFormat();
 }
 
 std::vector<const Engine::Connection*> Engine::inputsOf(const Node& node) const
 {
     std::vector<const Connection*> result;
-    for (const auto& c : connections_)
+    for (const auto& c : m_connections)
         if (c.destination.get() == &node)
             result.push_back(&c);
     std::sort(result.begin(), result.end(), [](auto* a, auto* b) { return a->bus < b->bus; });
@@ -132,7 +132,7 @@ bool Engine::reaches(const Node& from, const Node& to) const
 {
     if (&from == &to)
         return true;
-    for (const auto& c : connections_)
+    for (const auto& c : m_connections)
         if (c.source.get() == &from && reaches(*c.destination, to))
             return true;
     return false;
@@ -166,7 +166,7 @@ void Engine::connect(const std::shared_ptr<Node>& node1, const std::shared_ptr<N
         fail(kErrorInvalidGraph, "Both nodes must be attached to the engine before they are connected.");
     if (node1->numberOfOutputs() == 0 || bus >= node2->numberOfInputs())
         fail(kErrorInvalidGraph, "The connection names a bus the node does not have.");
-    if (node1 == input_)
+    if (node1 == m_input)
         fail(kErrorInvalidGraph, "The input node delivers through its tap and does not feed the graph.");
     if (reaches(*node2, *node1))
         fail(kErrorInvalidGraph, "The connection would make a loop in the graph.");
@@ -174,10 +174,10 @@ void Engine::connect(const std::shared_ptr<Node>& node1, const std::shared_ptr<N
         fail(kErrorFormat, "Graph connections carry 32-bit float audio.");
     const Node* source = node1.get();
     const Node* destination = node2.get();
-    std::erase_if(connections_, [source, destination, bus](const Connection& c) {
+    std::erase_if(m_connections, [source, destination, bus](const Connection& c) {
         return c.source.get() == source || (c.destination.get() == destination && c.bus == bus);
     });
-    connections_.push_back(Connection { node1, node2, bus, format });
+    m_connections.push_back(Connection { node1, node2, bus, format });
     publish();
 }
 
@@ -186,7 +186,7 @@ void Engine::disconnectNodeOutput(const std::shared_ptr<Node>& node)
     if (!node)
         return;
     const Node* raw = node.get();
-    if (std::erase_if(connections_, [raw](const Connection& c) { return c.source.get() == raw; }) > 0)
+    if (std::erase_if(m_connections, [raw](const Connection& c) { return c.source.get() == raw; }) > 0)
         publish();
 }
 
@@ -195,7 +195,7 @@ void Engine::disconnectNodeInput(const std::shared_ptr<Node>& node)
     if (!node)
         return;
     const Node* raw = node.get();
-    if (std::erase_if(connections_, [raw](const Connection& c) { return c.destination.get() == raw; }) > 0)
+    if (std::erase_if(m_connections, [raw](const Connection& c) { return c.destination.get() == raw; }) > 0)
         publish();
 }
 
@@ -204,7 +204,7 @@ void Engine::disconnectNodeInput(const std::shared_ptr<Node>& node, std::uint32_
     if (!node)
         return;
     const Node* raw = node.get();
-    if (std::erase_if(connections_,
+    if (std::erase_if(m_connections,
             [raw, bus](const Connection& c) { return c.destination.get() == raw && c.bus == bus; })
         > 0)
         publish();
@@ -212,7 +212,7 @@ void Engine::disconnectNodeInput(const std::shared_ptr<Node>& node, std::uint32_
 
 std::optional<AudioFormat> Engine::inputFormat(const Node& node, std::uint32_t bus) const
 {
-    for (const auto& c : connections_)
+    for (const auto& c : m_connections)
         if (c.destination.get() == &node && c.bus == bus)
             return c.format;
     return std::nullopt;
@@ -220,7 +220,7 @@ std::optional<AudioFormat> Engine::inputFormat(const Node& node, std::uint32_t b
 
 std::optional<AudioFormat> Engine::outputFormat(const Node& node) const
 {
-    for (const auto& c : connections_)
+    for (const auto& c : m_connections)
         if (c.source.get() == &node)
             return c.format;
     return std::nullopt;
@@ -231,10 +231,10 @@ std::unique_ptr<RenderPlan> Engine::buildPlan() const
     auto plan = std::make_unique<RenderPlan>();
     const AudioFormat outFormat = outputRenderFormat();
     plan->sampleRate = graphSampleRate();
-    plan->capacityFrames = manualMode_ == ManualRenderingMode::Offline
-        ? std::max(manualMaximumFrames_, kDefaultMaximumFrames)
+    plan->capacityFrames = m_manualMode == ManualRenderingMode::Offline
+        ? std::max(m_manualMaximumFrames, kDefaultMaximumFrames)
         : kDefaultMaximumFrames;
-    const auto feeds = inputsOf(*output_);
+    const auto feeds = inputsOf(*m_output);
     if (feeds.empty())
         return plan;
 
@@ -249,7 +249,7 @@ std::unique_ptr<RenderPlan> Engine::buildPlan() const
             const std::uint32_t index = self(self, *in);
             step.inputs.push_back({ index, in->source.get() });
         }
-        step.channels = link.destination == output_ ? outFormat.channelCount() : link.format.channelCount();
+        step.channels = link.destination == m_output ? outFormat.channelCount() : link.format.channelCount();
         step.prepared = step.node->prepareForRender(plan->sampleRate, step.channels, plan->capacityFrames);
         step.storage.assign(std::size_t(step.channels) * plan->capacityFrames, 0.0f);
         step.views.resize(step.channels);
@@ -270,29 +270,29 @@ std::unique_ptr<RenderPlan> Engine::buildPlan() const
 
 Engine::Batch::~Batch()
 {
-    if (--engine_.batchDepth_ == 0 && engine_.publishPending_)
-        engine_.publish();
+    if (--m_engine.m_batchDepth == 0 && m_engine.m_publishPending)
+        m_engine.publish();
 }
 
 void Engine::publish()
 {
-    if (batchDepth_ > 0) {
-        publishPending_ = true;
+    if (m_batchDepth > 0) {
+        m_publishPending = true;
         return;
     }
-    publishPending_ = false;
+    m_publishPending = false;
     auto plan = buildPlan();
     RenderPlan* raw = plan.get();
-    plans_.push_back(std::move(plan));
-    current_.store(raw, std::memory_order_seq_cst);
+    m_plans.push_back(std::move(plan));
+    m_current.store(raw, std::memory_order_seq_cst);
     collectRetiredPlans();
 }
 
 void Engine::collectRetiredPlans()
 {
-    RenderPlan* current = current_.load(std::memory_order_seq_cst);
-    RenderPlan* held = inUse_.load(std::memory_order_seq_cst);
-    std::erase_if(plans_, [current, held](const std::unique_ptr<RenderPlan>& p) {
+    RenderPlan* current = m_current.load(std::memory_order_seq_cst);
+    RenderPlan* held = m_inUse.load(std::memory_order_seq_cst);
+    std::erase_if(m_plans, [current, held](const std::unique_ptr<RenderPlan>& p) {
         return p.get() != current && p.get() != held;
     });
 }
@@ -301,10 +301,10 @@ void Engine::collectRetiredPlans()
 // either sees it held or has already published a newer one that this cycle will take instead.
 RenderPlan* Engine::acquirePlan()
 {
-    RenderPlan* plan = current_.load(std::memory_order_seq_cst);
+    RenderPlan* plan = m_current.load(std::memory_order_seq_cst);
     for (;;) {
-        inUse_.store(plan, std::memory_order_seq_cst);
-        RenderPlan* again = current_.load(std::memory_order_seq_cst);
+        m_inUse.store(plan, std::memory_order_seq_cst);
+        RenderPlan* again = m_current.load(std::memory_order_seq_cst);
         if (again == plan)
             return plan;
         plan = again;
@@ -313,7 +313,7 @@ RenderPlan* Engine::acquirePlan()
 
 void Engine::releasePlan()
 {
-    inUse_.store(nullptr, std::memory_order_seq_cst);
+    m_inUse.store(nullptr, std::memory_order_seq_cst);
 }
 
 namespace {
@@ -336,44 +336,44 @@ float* const* pullGraph(void* context, std::uint32_t frames)
 void Engine::renderCycle(std::uint32_t frames, AudioBufferList& output, std::uint64_t hostTime)
 {
     const realtime::Section section("engine render");
-    cycleHostTime_.store(hostTime, std::memory_order_relaxed);
+    m_cycleHostTime.store(hostTime, std::memory_order_relaxed);
     RenderPlan* plan = acquirePlan();
     const bool empty = !plan || plan->steps.empty();
-    RateBridge* bridge = bridge_.get();
+    RateBridge* bridge = m_bridge.get();
     std::uint32_t done = 0;
     if (!empty && bridge && plan->sampleRate == bridge->graphRate() && plan->channels == bridge->channels()) {
-        PullContext context { plan, sampleTime_ };
+        PullContext context { plan, m_sampleTime };
         while (done < frames) {
             const std::uint32_t n = std::min(frames - done, bridge->capacity());
             writeToBufferList(bridge->render(n, pullGraph, &context), bridge->channels(), n, done, output);
             done += n;
         }
-        sampleTime_ = context.sampleTime;
+        m_sampleTime = context.sampleTime;
     } else {
         while (done < frames) {
             const std::uint32_t n = plan ? std::min(frames - done, plan->capacityFrames) : frames - done;
             if (!empty)
-                plan->render(n, sampleTime_ + done);
+                plan->render(n, m_sampleTime + done);
             writeToBufferList(
                 empty ? nullptr : plan->root()->planes.data(), empty ? 0 : plan->channels, n, done, output);
             done += n;
         }
-        sampleTime_ += frames;
+        m_sampleTime += frames;
     }
     releasePlan();
 }
 
 double Engine::graphSampleRate() const
 {
-    if (mainMixer_)
-        for (auto* link : inputsOf(*mainMixer_))
+    if (m_mainMixer)
+        for (auto* link : inputsOf(*m_mainMixer))
             return link->format.sampleRate();
     return outputRenderFormat().sampleRate();
 }
 
 void Engine::prepareBridge()
 {
-    bridge_.reset();
+    m_bridge.reset();
     const AudioFormat out = outputRenderFormat();
     const double graphRate = graphSampleRate();
     if (graphRate == out.sampleRate())
@@ -381,54 +381,54 @@ void Engine::prepareBridge()
     auto bridge = std::make_unique<RateBridge>(
         graphRate, out.sampleRate(), out.channelCount(), kDefaultMaximumFrames);
     if (bridge->isValid())
-        bridge_ = std::move(bridge);
+        m_bridge = std::move(bridge);
 }
 
 void Engine::start()
 {
-    if (running_)
+    if (m_running)
         return;
-    if (manualMode_ == ManualRenderingMode::Offline) {
-        sampleTime_ = 0.0;
+    if (m_manualMode == ManualRenderingMode::Offline) {
+        m_sampleTime = 0.0;
         publish();
         prepareBridge();
-        running_ = true;
+        m_running = true;
         return;
     }
-    if (mainMixer_)
-        for (auto& c : connections_)
-            if (c.source == mainMixer_ && c.destination == output_)
-                c.format = output_->deviceFormat();
+    if (m_mainMixer)
+        for (auto& c : m_connections)
+            if (c.source == m_mainMixer && c.destination == m_output)
+                c.format = m_output->deviceFormat();
     publish();
     prepareBridge();
-    if (!inputsOf(*output_).empty())
-        output_->startIO(*this);
+    if (!inputsOf(*m_output).empty())
+        m_output->startIO(*this);
     try {
-        input_->startIO();
+        m_input->startIO();
     } catch (...) {
-        output_->stopIO();
+        m_output->stopIO();
         throw;
     }
-    running_ = true;
+    m_running = true;
 }
 
 void Engine::stop()
 {
-    if (!running_)
+    if (!m_running)
         return;
-    if (manualMode_ == ManualRenderingMode::None) {
-        input_->stopIO();
-        output_->stopIO();
+    if (m_manualMode == ManualRenderingMode::None) {
+        m_input->stopIO();
+        m_output->stopIO();
     }
-    running_ = false;
-    bridge_.reset();
+    m_running = false;
+    m_bridge.reset();
     collectRetiredPlans();
 }
 
 void Engine::enableManualRenderingMode(
     ManualRenderingMode mode, const AudioFormat& format, std::uint32_t maximumFrames)
 {
-    if (running_)
+    if (m_running)
         fail(kErrorInvalidState, "Manual rendering can only be enabled while the engine is stopped.");
     if (mode == ManualRenderingMode::None) {
         disableManualRenderingMode();
@@ -438,39 +438,39 @@ void Engine::enableManualRenderingMode(
         fail(kErrorFormat, "Manual rendering needs a 32-bit float format.");
     if (maximumFrames == 0)
         fail(kErrorInvalidState, "Manual rendering needs a maximum of at least one frame.");
-    manualMode_ = mode;
-    manualFormat_ = format;
-    manualMaximumFrames_ = maximumFrames;
-    if (mainMixer_)
-        for (auto& c : connections_)
-            if (c.source == mainMixer_ && c.destination == output_)
+    m_manualMode = mode;
+    m_manualFormat = format;
+    m_manualMaximumFrames = maximumFrames;
+    if (m_mainMixer)
+        for (auto& c : m_connections)
+            if (c.source == m_mainMixer && c.destination == m_output)
                 c.format = format;
     publish();
 }
 
 void Engine::disableManualRenderingMode()
 {
-    if (manualMode_ == ManualRenderingMode::None)
+    if (m_manualMode == ManualRenderingMode::None)
         return;
-    if (running_)
+    if (m_running)
         stop();
-    manualMode_ = ManualRenderingMode::None;
-    manualFormat_.reset();
-    manualMaximumFrames_ = 0;
-    if (mainMixer_)
-        for (auto& c : connections_)
-            if (c.source == mainMixer_ && c.destination == output_)
-                c.format = output_->deviceFormat();
+    m_manualMode = ManualRenderingMode::None;
+    m_manualFormat.reset();
+    m_manualMaximumFrames = 0;
+    if (m_mainMixer)
+        for (auto& c : m_connections)
+            if (c.source == m_mainMixer && c.destination == m_output)
+                c.format = m_output->deviceFormat();
     publish();
 }
 
 ManualRenderingStatus Engine::renderOffline(std::uint32_t frames, PCMBuffer& buffer)
 {
-    if (!running_ || manualMode_ != ManualRenderingMode::Offline)
+    if (!m_running || m_manualMode != ManualRenderingMode::Offline)
         fail(kErrorInvalidState, "The engine is not running in offline manual rendering.");
-    if (!(buffer.format() == *manualFormat_))
+    if (!(buffer.format() == *m_manualFormat))
         fail(kErrorFormat, "The buffer's format is not the manual rendering format.");
-    if (frames > manualMaximumFrames_ || frames > buffer.frameCapacity())
+    if (frames > m_manualMaximumFrames || frames > buffer.frameCapacity())
         fail(kErrorInvalidState, "The render asks for more frames than the buffer or the maximum allow.");
     AudioBufferList& list = buffer.mutableAudioBufferList();
     renderCycle(frames, list);

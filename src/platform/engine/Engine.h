@@ -45,22 +45,22 @@ public:
     class Batch {
     public:
         explicit Batch(Engine& engine)
-            : engine_(engine)
+            : m_engine(engine)
         {
-            ++engine_.batchDepth_;
+            ++m_engine.m_batchDepth;
         }
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
     private:
-        Engine& engine_;
+        Engine& m_engine;
     };
 
     void attach(const std::shared_ptr<Node>& node);
     // Disconnects the node's buses and forgets it. Does nothing for a node not attached here.
     void detach(const std::shared_ptr<Node>& node);
-    const std::vector<std::shared_ptr<Node>>& attachedNodes() const { return attached_; }
+    const std::vector<std::shared_ptr<Node>>& attachedNodes() const { return m_attached; }
 
     // Connects node1's output to node2's input bus (the next free bus of a mixer when none is
     // given), replacing whatever fed that bus and whatever node1 fed before. Throws EngineError
@@ -79,24 +79,24 @@ public:
 
     // Created on first use and linked to the output node.
     const std::shared_ptr<MixerNode>& mainMixerNode();
-    const std::shared_ptr<OutputNode>& outputNode() const { return output_; }
-    const std::shared_ptr<InputNode>& inputNode() const { return input_; }
+    const std::shared_ptr<OutputNode>& outputNode() const { return m_output; }
+    const std::shared_ptr<InputNode>& inputNode() const { return m_input; }
 
     // Live: starts the output device's I/O cycle (the output node's current device, else the
     // system default output) and the input node's device when it has a tap. Offline manual
     // rendering: readies renderOffline. Throws EngineError.
     void start();
     void stop();
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return m_running; }
 
     // Not while running. Throws EngineError for a format that is not 32-bit float or a
     // maximum of 0 frames.
     void enableManualRenderingMode(
         ManualRenderingMode mode, const AudioFormat& format, std::uint32_t maximumFrames);
     void disableManualRenderingMode();
-    ManualRenderingMode manualRenderingMode() const { return manualMode_; }
-    const std::optional<AudioFormat>& manualRenderingFormat() const { return manualFormat_; }
-    std::uint32_t manualRenderingMaximumFrameCount() const { return manualMaximumFrames_; }
+    ManualRenderingMode manualRenderingMode() const { return m_manualMode; }
+    const std::optional<AudioFormat>& manualRenderingFormat() const { return m_manualFormat; }
+    std::uint32_t manualRenderingMaximumFrameCount() const { return m_manualMaximumFrames; }
     // Renders `frames` frames into the buffer (its format must be the manual rendering format).
     // Throws EngineError when the engine is not running offline, the count exceeds the maximum
     // or the buffer's capacity, or the formats differ.
@@ -109,7 +109,7 @@ public:
     // Render thread, inside a cycle: the host time of the cycle being rendered (kNoHostTime
     // offline). Nodes
     // that follow another clock read it to place their cycle in time.
-    std::uint64_t cycleHostTime() const { return cycleHostTime_.load(std::memory_order_relaxed); }
+    std::uint64_t cycleHostTime() const { return m_cycleHostTime.load(std::memory_order_relaxed); }
 
     // The format the main mixer plays to the output (device or manual rendering format).
     AudioFormat outputRenderFormat() const;
@@ -118,7 +118,7 @@ public:
     double graphSampleRate() const;
 
     // Published plans not yet freed; for tests of the retirement rule.
-    std::size_t plansAlive() const { return plans_.size(); }
+    std::size_t plansAlive() const { return m_plans.size(); }
     // Frees retired plans the render thread no longer holds.
     void collectRetiredPlans();
 
@@ -139,26 +139,26 @@ private:
     RenderPlan* acquirePlan();
     void releasePlan();
 
-    std::vector<std::shared_ptr<Node>> attached_;
-    std::vector<Connection> connections_;
-    std::shared_ptr<MixerNode> mainMixer_;
-    std::shared_ptr<OutputNode> output_;
-    std::shared_ptr<InputNode> input_;
+    std::vector<std::shared_ptr<Node>> m_attached;
+    std::vector<Connection> m_connections;
+    std::shared_ptr<MixerNode> m_mainMixer;
+    std::shared_ptr<OutputNode> m_output;
+    std::shared_ptr<InputNode> m_input;
 
-    bool running_ = false;
-    int batchDepth_ = 0;
-    bool publishPending_ = false;
-    ManualRenderingMode manualMode_ = ManualRenderingMode::None;
-    std::optional<AudioFormat> manualFormat_;
-    std::uint32_t manualMaximumFrames_ = 0;
+    bool m_running = false;
+    int m_batchDepth = 0;
+    bool m_publishPending = false;
+    ManualRenderingMode m_manualMode = ManualRenderingMode::None;
+    std::optional<AudioFormat> m_manualFormat;
+    std::uint32_t m_manualMaximumFrames = 0;
 
     // Every plan published and not yet freed; the last one is current.
-    std::vector<std::unique_ptr<RenderPlan>> plans_;
-    std::atomic<RenderPlan*> current_ { nullptr };
-    std::atomic<RenderPlan*> inUse_ { nullptr }; // the plan the render thread holds, if any
-    double sampleTime_ = 0.0; // render side only
-    std::atomic<std::uint64_t> cycleHostTime_ { kNoHostTime }; // render side only; atomic for readers' sake
-    std::unique_ptr<RateBridge> bridge_; // set while running at a rate other than the output's
+    std::vector<std::unique_ptr<RenderPlan>> m_plans;
+    std::atomic<RenderPlan*> m_current { nullptr };
+    std::atomic<RenderPlan*> m_inUse { nullptr }; // the plan the render thread holds, if any
+    double m_sampleTime = 0.0; // render side only
+    std::atomic<std::uint64_t> m_cycleHostTime { kNoHostTime }; // render side only; atomic for readers' sake
+    std::unique_ptr<RateBridge> m_bridge; // set while running at a rate other than the output's
 };
 
 } // namespace engine

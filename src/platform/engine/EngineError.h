@@ -11,14 +11,14 @@ class EngineError : public std::runtime_error {
 public:
     EngineError(std::int32_t code, const std::string& description)
         : std::runtime_error(description)
-        , code_(code)
+        , m_code(code)
     {
     }
-    std::int32_t code() const { return code_; }
+    std::int32_t code() const { return m_code; }
     std::string description() const { return what(); }
 
 private:
-    std::int32_t code_;
+    std::int32_t m_code;
 };
 
 } // namespace engine

@@ -116,18 +116,18 @@ void InputNode::render(RenderStep& step, std::uint32_t frames, double)
 std::int32_t InputNode::setProperty(
     std::uint32_t property, std::uint32_t scope, std::uint32_t element, const void* data, std::uint32_t size)
 {
-    return device_.set(property, scope, element, data, size, io_.isRunning());
+    return m_device.set(property, scope, element, data, size, m_io.isRunning());
 }
 
 std::int32_t InputNode::getProperty(
     std::uint32_t property, std::uint32_t scope, std::uint32_t element, void* data, std::uint32_t& size) const
 {
-    return device_.get(property, scope, element, data, size);
+    return m_device.get(property, scope, element, data, size);
 }
 
 std::optional<std::uint32_t> InputNode::currentDevice() const
 {
-    return device_.current();
+    return m_device.current();
 }
 
 std::optional<AudioFormat> InputNode::inputFormat(std::uint32_t bus) const
@@ -144,7 +144,7 @@ void InputNode::installTap(
 {
     if (bus != 0)
         throw EngineError(kErrorInvalidState, "The input node has one bus, 0.");
-    if (tap_)
+    if (m_tap)
         throw EngineError(kErrorInvalidState, "A tap is already installed on bus 0.");
     if (bufferSize == 0 || !block)
         throw EngineError(kErrorInvalidState, "A tap needs a buffer size and a block.");
@@ -154,52 +154,52 @@ void InputNode::installTap(
     if (format
         && (format->sampleRate() != input->sampleRate() || format->channelCount() != input->channelCount()))
         throw EngineError(kErrorInvalidState, "A tap delivers in the input's own rate and channel count.");
-    tap_ = std::make_unique<Tap>(bufferSize, *input, std::move(block));
+    m_tap = std::make_unique<Tap>(bufferSize, *input, std::move(block));
 }
 
 std::uint64_t InputNode::droppedCycles() const
 {
-    return tap_ ? tap_->dropped.load(std::memory_order_relaxed) : 0;
+    return m_tap ? m_tap->dropped.load(std::memory_order_relaxed) : 0;
 }
 
 void InputNode::removeTap(std::uint32_t bus)
 {
-    if (bus != 0 || !tap_)
+    if (bus != 0 || !m_tap)
         return;
     stopIO();
-    tap_.reset();
+    m_tap.reset();
 }
 
 void InputNode::startIO()
 {
-    if (!tap_ || io_.isRunning())
+    if (!m_tap || m_io.isRunning())
         return;
     const auto id = currentDevice();
     if (!id)
         throw EngineError(kAudioUnitErr_InvalidPropertyValue, "There is no input device to record from.");
-    Tap* tap = tap_.get();
+    Tap* tap = m_tap.get();
     tap->stop.store(false);
-    thread_ = std::thread([tap] { tap->run(); });
-    const std::int32_t status
-        = io_.start(*id, [tap](const AudioBufferList* input, AudioBufferList*, std::uint32_t frames, std::uint64_t) {
-              if (input)
-                  tap->push(*input, frames);
-          });
+    m_thread = std::thread([tap] { tap->run(); });
+    const std::int32_t status = m_io.start(
+        *id, [tap](const AudioBufferList* input, AudioBufferList*, std::uint32_t frames, std::uint64_t) {
+            if (input)
+                tap->push(*input, frames);
+        });
     if (status != 0) {
         tap->stop.store(true);
         tap->wake.release();
-        thread_.join();
+        m_thread.join();
         throw EngineError(status, "The input device could not be started (" + std::to_string(status) + ").");
     }
 }
 
 void InputNode::stopIO()
 {
-    io_.stop();
-    if (thread_.joinable()) {
-        tap_->stop.store(true, std::memory_order_release);
-        tap_->wake.release();
-        thread_.join();
+    m_io.stop();
+    if (m_thread.joinable()) {
+        m_tap->stop.store(true, std::memory_order_release);
+        m_tap->wake.release();
+        m_thread.join();
     }
 }
 

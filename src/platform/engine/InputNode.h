@@ -48,7 +48,7 @@ public:
     void installTap(
         std::uint32_t bus, std::uint32_t bufferSize, std::optional<AudioFormat> format, TapBlock block);
     void removeTap(std::uint32_t bus);
-    bool hasTap() const { return tap_ != nullptr; }
+    bool hasTap() const { return m_tap != nullptr; }
     // Device cycles dropped because the tap thread had fallen a whole ring behind. Main thread.
     std::uint64_t droppedCycles() const;
 
@@ -60,10 +60,10 @@ private:
     struct Tap;
     InputNode() = default;
 
-    device::CurrentDevice device_ { device::CurrentDevice::Direction::input };
-    std::unique_ptr<Tap> tap_;
-    device::IOProc io_;
-    std::thread thread_;
+    device::CurrentDevice m_device { device::CurrentDevice::Direction::input };
+    std::unique_ptr<Tap> m_tap;
+    device::IOProc m_io;
+    std::thread m_thread;
 };
 
 } // namespace engine

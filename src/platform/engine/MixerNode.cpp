@@ -31,14 +31,14 @@ void MixerNode::render(RenderStep& step, std::uint32_t frames, double)
     for (std::size_t i = 0; i < step.inputs.size(); ++i) {
         const Node* source = step.inputs[i].source;
         const float gain = source->volume();
-        const float from = rampStart(source->appliedVolume_, gain);
+        const float from = rampStart(source->m_appliedVolume, gain);
         if (from == gain)
             mixPlanes(step.input(i), step.planes.data(), step.channels, frames, gain, true);
         else
             addPlanesRamped(step.input(i), step.planes.data(), step.channels, frames, from, gain);
     }
     const float gain = outputVolume();
-    const float from = rampStart(appliedOutputVolume_, gain);
+    const float from = rampStart(m_appliedOutputVolume, gain);
     if (from != gain) {
         scalePlanesRamped(step.planes.data(), step.channels, frames, from, gain);
         return;

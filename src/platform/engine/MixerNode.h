@@ -19,15 +19,15 @@ public:
     std::uint32_t numberOfInputs() const override { return kUnlimitedBuses; }
 
     // Any thread.
-    float outputVolume() const { return outputVolume_.load(std::memory_order_relaxed); }
-    void setOutputVolume(float volume) { outputVolume_.store(volume, std::memory_order_relaxed); }
+    float outputVolume() const { return m_outputVolume.load(std::memory_order_relaxed); }
+    void setOutputVolume(float volume) { m_outputVolume.store(volume, std::memory_order_relaxed); }
 
     void render(RenderStep& step, std::uint32_t frames, double sampleTime) override;
 
 private:
     MixerNode() = default;
-    std::atomic<float> outputVolume_ { 1.0f };
-    float appliedOutputVolume_ = std::numeric_limits<float>::quiet_NaN(); // render side only
+    std::atomic<float> m_outputVolume { 1.0f };
+    float m_appliedOutputVolume = std::numeric_limits<float>::quiet_NaN(); // render side only
 };
 
 } // namespace engine

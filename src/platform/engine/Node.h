@@ -28,11 +28,11 @@ public:
     virtual std::uint32_t numberOfOutputs() const { return 1; }
 
     // The engine the node is attached to, or none. Main thread only.
-    Engine* engine() const { return engine_; }
+    Engine* engine() const { return m_engine; }
 
     // The level at which a mixer sums this node's output (1.0 = unity). Any thread.
-    float volume() const { return volume_.load(std::memory_order_relaxed); }
-    void setVolume(float volume) { volume_.store(volume, std::memory_order_relaxed); }
+    float volume() const { return m_volume.load(std::memory_order_relaxed); }
+    void setVolume(float volume) { m_volume.store(volume, std::memory_order_relaxed); }
 
     // Readies the node to render `channels` channels at `sampleRate` in blocks of up to
     // `maximumFrames`; false when it cannot (it then passes audio through or plays silence).
@@ -54,11 +54,11 @@ protected:
 private:
     friend class Engine;
     friend class MixerNode;
-    Engine* engine_ = nullptr;
-    std::atomic<float> volume_ { 1.0f };
+    Engine* m_engine = nullptr;
+    std::atomic<float> m_volume { 1.0f };
     // The volume the mixer this node feeds applied at the end of its last cycle, which the next
     // cycle ramps from; none before the first. Render side only.
-    mutable float appliedVolume_ = std::numeric_limits<float>::quiet_NaN();
+    mutable float m_appliedVolume = std::numeric_limits<float>::quiet_NaN();
 };
 
 } // namespace engine

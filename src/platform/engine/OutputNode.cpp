@@ -15,18 +15,18 @@ std::shared_ptr<OutputNode> OutputNode::make()
 std::int32_t OutputNode::setProperty(
     std::uint32_t property, std::uint32_t scope, std::uint32_t element, const void* data, std::uint32_t size)
 {
-    return device_.set(property, scope, element, data, size, io_.isRunning());
+    return m_device.set(property, scope, element, data, size, m_io.isRunning());
 }
 
 std::int32_t OutputNode::getProperty(
     std::uint32_t property, std::uint32_t scope, std::uint32_t element, void* data, std::uint32_t& size) const
 {
-    return device_.get(property, scope, element, data, size);
+    return m_device.get(property, scope, element, data, size);
 }
 
 std::optional<std::uint32_t> OutputNode::currentDevice() const
 {
-    return device_.current();
+    return m_device.current();
 }
 
 double OutputNode::presentationLatency() const
@@ -54,19 +54,19 @@ void OutputNode::startIO(Engine& engine)
     if (!id)
         throw EngineError(kAudioUnitErr_InvalidPropertyValue, "There is no output device to play to.");
     Engine* target = &engine;
-    const std::int32_t status
-        = io_.start(*id,
-            [target](const AudioBufferList*, AudioBufferList* output, std::uint32_t frames, std::uint64_t hostTime) {
-                if (output)
-                    target->renderCycle(frames, *output, hostTime);
-            });
+    const std::int32_t status = m_io.start(*id,
+        [target](
+            const AudioBufferList*, AudioBufferList* output, std::uint32_t frames, std::uint64_t hostTime) {
+            if (output)
+                target->renderCycle(frames, *output, hostTime);
+        });
     if (status != 0)
         throw EngineError(status, "The output device could not be started (" + std::to_string(status) + ").");
 }
 
 void OutputNode::stopIO()
 {
-    io_.stop();
+    m_io.stop();
 }
 
 } // namespace engine

@@ -40,8 +40,8 @@ public:
 
 private:
     OutputNode() = default;
-    device::CurrentDevice device_ { device::CurrentDevice::Direction::output };
-    device::IOProc io_;
+    device::CurrentDevice m_device { device::CurrentDevice::Direction::output };
+    device::IOProc m_io;
 };
 
 } // namespace engine

@@ -20,9 +20,9 @@ public:
     PCMBuffer(const PCMBuffer&) = delete;
     PCMBuffer& operator=(const PCMBuffer&) = delete;
 
-    const AudioFormat& format() const { return format_; }
-    std::uint32_t frameCapacity() const { return frameCapacity_; }
-    std::uint32_t frameLength() const { return frameLength_; }
+    const AudioFormat& format() const { return m_format; }
+    std::uint32_t frameCapacity() const { return m_frameCapacity; }
+    std::uint32_t frameLength() const { return m_frameLength; }
     // False (and no change) when the length exceeds the capacity.
     bool setFrameLength(std::uint32_t frames);
 
@@ -33,7 +33,7 @@ public:
     std::int32_t* const* int32ChannelData() const;
     // Samples between one frame and the next within a buffer (the channel count when
     // interleaved, else 1).
-    std::uint32_t stride() const { return format_.isInterleaved() ? format_.channelCount() : 1; }
+    std::uint32_t stride() const { return m_format.isInterleaved() ? m_format.channelCount() : 1; }
 
     // The buffers with their byte sizes for frameLength frames.
     const AudioBufferList& audioBufferList() const;
@@ -47,13 +47,13 @@ private:
     PCMBuffer(const AudioFormat& format, std::uint32_t frameCapacity);
     void updateByteSizes(std::uint32_t frames) const;
 
-    AudioFormat format_;
-    std::uint32_t frameCapacity_;
-    std::uint32_t frameLength_ = 0;
-    std::vector<std::byte> storage_;
-    std::vector<void*> channels_;
-    mutable std::vector<AudioBuffer> buffers_;
-    mutable AudioBufferList list_;
+    AudioFormat m_format;
+    std::uint32_t m_frameCapacity;
+    std::uint32_t m_frameLength = 0;
+    std::vector<std::byte> m_storage;
+    std::vector<void*> m_channels;
+    mutable std::vector<AudioBuffer> m_buffers;
+    mutable AudioBufferList m_list;
 };
 
 } // namespace engine

@@ -21,10 +21,10 @@ public:
     RateBridge(const RateBridge&) = delete;
     RateBridge& operator=(const RateBridge&) = delete;
 
-    bool isValid() const { return context_ != nullptr; }
-    double graphRate() const { return graphRate_; }
-    std::uint32_t capacity() const { return capacity_; }
-    std::uint32_t channels() const { return channels_; }
+    bool isValid() const { return m_context != nullptr; }
+    double graphRate() const { return m_graphRate; }
+    std::uint32_t capacity() const { return m_capacity; }
+    std::uint32_t channels() const { return m_channels; }
 
     // Render thread: fills `frames` (at most capacity) device-rate frames and returns their planes.
     float* const* render(std::uint32_t frames, Pull pull, void* context);
@@ -32,15 +32,15 @@ public:
 private:
     void warmUp();
 
-    double graphRate_;
-    double deviceRate_;
-    std::uint32_t channels_;
-    std::uint32_t capacity_;
-    SwrContext* context_ = nullptr;
-    std::vector<float> storage_;
-    std::vector<float*> planes_;
-    std::vector<std::uint8_t*> cursor_;
-    std::vector<const std::uint8_t*> input_;
+    double m_graphRate;
+    double m_deviceRate;
+    std::uint32_t m_channels;
+    std::uint32_t m_capacity;
+    SwrContext* m_context = nullptr;
+    std::vector<float> m_storage;
+    std::vector<float*> m_planes;
+    std::vector<std::uint8_t*> m_cursor;
+    std::vector<const std::uint8_t*> m_input;
 };
 
 } // namespace engine

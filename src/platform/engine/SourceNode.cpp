@@ -17,7 +17,7 @@ void SourceNode::render(RenderStep& step, std::uint32_t frames, double sampleTim
         step.views[c] = AudioBuffer { 1, frames * std::uint32_t(sizeof(float)), step.planes[c] };
     AudioBufferList list { step.channels, step.views.data() };
     bool isSilence = false;
-    if (block_(isSilence, sampleTime, frames, list) != 0) {
+    if (m_block(isSilence, sampleTime, frames, list) != 0) {
         for (std::uint32_t c = 0; c < step.channels; ++c)
             std::memset(step.planes[c], 0, frames * sizeof(float));
     }

@@ -21,19 +21,19 @@ public:
 
     static std::shared_ptr<SourceNode> make(const AudioFormat& format, RenderBlock block);
 
-    const AudioFormat& format() const { return format_; }
+    const AudioFormat& format() const { return m_format; }
     std::uint32_t numberOfInputs() const override { return 0; }
     void render(RenderStep& step, std::uint32_t frames, double sampleTime) override;
 
 private:
     SourceNode(const AudioFormat& format, RenderBlock block)
-        : format_(format)
-        , block_(std::move(block))
+        : m_format(format)
+        , m_block(std::move(block))
     {
     }
 
-    AudioFormat format_;
-    const RenderBlock block_;
+    AudioFormat m_format;
+    const RenderBlock m_block;
 };
 
 } // namespace engine

@@ -7,30 +7,30 @@
 namespace hal {
 
 AggregateOutputRing::AggregateOutputRing(std::uint32_t channels, std::uint32_t capacityFrames)
-    : channels_(std::max<std::uint32_t>(channels, 1))
-    , capacity_(std::max<std::uint32_t>(capacityFrames, 1))
-    , ring_(std::size_t(capacity_) * channels_, 0.0f)
+    : m_channels(std::max<std::uint32_t>(channels, 1))
+    , m_capacity(std::max<std::uint32_t>(capacityFrames, 1))
+    , m_ring(std::size_t(m_capacity) * m_channels, 0.0f)
 {
 }
 
 void AggregateOutputRing::write(const float* interleaved, std::uint32_t frames)
 {
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const std::int64_t at = (written_ + i) % capacity_;
-        std::memcpy(&ring_[std::size_t(at) * channels_], interleaved + std::size_t(i) * channels_,
-            channels_ * sizeof(float));
+        const std::int64_t at = (m_written + i) % m_capacity;
+        std::memcpy(&m_ring[std::size_t(at) * m_channels], interleaved + std::size_t(i) * m_channels,
+            m_channels * sizeof(float));
     }
-    written_ += frames;
+    m_written += frames;
 }
 
 float AggregateOutputRing::at(std::int64_t frame, std::uint32_t channel) const
 {
-    const std::int64_t slot = ((frame % capacity_) + capacity_) % capacity_;
-    return ring_[std::size_t(slot) * channels_ + channel];
+    const std::int64_t slot = ((frame % m_capacity) + m_capacity) % m_capacity;
+    return m_ring[std::size_t(slot) * m_channels + channel];
 }
 
 SubDeviceReader::SubDeviceReader(Setup setup)
-    : setup_(setup)
+    : m_setup(setup)
 {
 }
 
@@ -50,31 +50,31 @@ float cubic(float y0, float y1, float y2, float y3, float t)
 void SubDeviceReader::read(const AggregateOutputRing& ring, double aggregatePosition, std::uint32_t frames,
     float* out, std::uint32_t outChannels)
 {
-    const double nominalSpan = double(frames) * setup_.nominalStep;
+    const double nominalSpan = double(frames) * m_setup.nominalStep;
     // Middle of the readable window: behind the frames written this cycle, with room on both sides.
-    const double target = aggregatePosition - nominalSpan - double(setup_.slackFrames) - 2.0;
-    if (!primed_) {
-        position_ = std::floor(target);
-        primed_ = true;
+    const double target = aggregatePosition - nominalSpan - double(m_setup.slackFrames) - 2.0;
+    if (!m_primed) {
+        m_position = std::floor(target);
+        m_primed = true;
     }
     // A reader that has drifted through its whole margin gets put back by the driver: the jump is
     // heard as a repeat (reader too fast) or a drop-out (too slow).
-    const double error = position_ - target;
-    const double slack = double(setup_.slackFrames);
+    const double error = m_position - target;
+    const double slack = double(m_setup.slackFrames);
     if (error > slack)
-        position_ -= 2.0 * slack;
+        m_position -= 2.0 * slack;
     else if (error < -slack)
-        position_ += 2.0 * slack;
-    double step = setup_.nominalStep;
-    if (setup_.driftCompensated) {
-        const double correction = std::clamp(-(position_ - target) * 1e-6, -1e-3, 1e-3);
-        step = setup_.actualStep * (1.0 + correction);
+        m_position += 2.0 * slack;
+    double step = m_setup.nominalStep;
+    if (m_setup.driftCompensated) {
+        const double correction = std::clamp(-(m_position - target) * 1e-6, -1e-3, 1e-3);
+        step = m_setup.actualStep * (1.0 + correction);
     }
-    const std::uint32_t channels = std::min(setup_.channelCount, outChannels);
-    const std::uint32_t first = setup_.firstChannel;
-    const bool whole = step == 1.0 && position_ == std::floor(position_);
+    const std::uint32_t channels = std::min(m_setup.channelCount, outChannels);
+    const std::uint32_t first = m_setup.firstChannel;
+    const bool whole = step == 1.0 && m_position == std::floor(m_position);
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const double at = position_ + step * double(i);
+        const double at = m_position + step * double(i);
         const auto index = std::int64_t(std::floor(at));
         const float t = float(at - double(index));
         for (std::uint32_t c = 0; c < channels && first + c < ring.channels(); ++c) {
@@ -87,7 +87,7 @@ void SubDeviceReader::read(const AggregateOutputRing& ring, double aggregatePosi
             out[std::size_t(i) * outChannels + c] += value;
         }
     }
-    position_ += step * double(frames);
+    m_position += step * double(frames);
 }
 
 } // namespace hal

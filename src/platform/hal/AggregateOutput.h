@@ -12,18 +12,18 @@ class AggregateOutputRing {
 public:
     AggregateOutputRing(std::uint32_t channels, std::uint32_t capacityFrames);
 
-    std::uint32_t channels() const { return channels_; }
-    std::int64_t capacity() const { return capacity_; }
+    std::uint32_t channels() const { return m_channels; }
+    std::int64_t capacity() const { return m_capacity; }
     /// Frames written since the aggregate started.
-    std::int64_t written() const { return written_; }
+    std::int64_t written() const { return m_written; }
     void write(const float* interleaved, std::uint32_t frames);
     float at(std::int64_t frame, std::uint32_t channel) const;
 
 private:
-    std::uint32_t channels_;
-    std::int64_t capacity_;
-    std::int64_t written_ = 0;
-    std::vector<float> ring_;
+    std::uint32_t m_channels;
+    std::int64_t m_capacity;
+    std::int64_t m_written = 0;
+    std::vector<float> m_ring;
 };
 
 /// How one sub-device plays an aggregate's output. Without drift compensation it steps through the
@@ -49,9 +49,9 @@ public:
         std::uint32_t outChannels);
 
 private:
-    Setup setup_;
-    bool primed_ = false;
-    double position_ = 0;
+    Setup m_setup;
+    bool m_primed = false;
+    double m_position = 0;
 };
 
 } // namespace hal

@@ -59,8 +59,8 @@ public:
     BufferListStorage(const BufferListStorage&) = delete;
     BufferListStorage& operator=(const BufferListStorage&) = delete;
 
-    AudioBufferList* list() { return reinterpret_cast<AudioBufferList*>(header_.data()); }
-    const AudioBufferList* list() const { return reinterpret_cast<const AudioBufferList*>(header_.data()); }
+    AudioBufferList* list() { return reinterpret_cast<AudioBufferList*>(m_header.data()); }
+    const AudioBufferList* list() const { return reinterpret_cast<const AudioBufferList*>(m_header.data()); }
     std::uint32_t bufferCount() const { return list()->mNumberBuffers; }
     float* samples(std::uint32_t buffer) { return static_cast<float*>(list()->mBuffers[buffer].mData); }
     std::uint32_t channels(std::uint32_t buffer) const { return list()->mBuffers[buffer].mNumberChannels; }
@@ -69,9 +69,9 @@ public:
     void prepare(std::uint32_t frames);
 
 private:
-    std::vector<std::uint64_t> header_ = std::vector<std::uint64_t>(4, 0);
-    std::vector<std::vector<float>> data_;
-    std::uint32_t maxFrames_ = 0;
+    std::vector<std::uint64_t> m_header = std::vector<std::uint64_t>(4, 0);
+    std::vector<std::vector<float>> m_data;
+    std::uint32_t m_maxFrames = 0;
 };
 
 /// Timing of one I/O cycle: the device's sample time and the host time in nanoseconds.

@@ -6,10 +6,10 @@
 namespace hal {
 
 DeviceMonitor::DeviceMonitor(std::uint32_t channels, std::uint32_t capacityFrames, std::uint32_t delayFrames)
-    : channels_(std::max<std::uint32_t>(channels, 1))
-    , capacity_(std::max<std::uint64_t>(capacityFrames, 1) + delayFrames)
-    , delay_(delayFrames)
-    , ring_(std::size_t(capacity_) * channels_, 0.0f)
+    : m_channels(std::max<std::uint32_t>(channels, 1))
+    , m_capacity(std::max<std::uint64_t>(capacityFrames, 1) + delayFrames)
+    , m_delay(delayFrames)
+    , m_ring(std::size_t(m_capacity) * m_channels, 0.0f)
 {
 }
 
@@ -17,40 +17,41 @@ void DeviceMonitor::write(const float* interleaved, std::uint32_t frames)
 {
     std::uint64_t done = 0;
     while (done < frames) {
-        const std::uint64_t at = (written_ + done) % capacity_;
-        const std::uint64_t run = std::min<std::uint64_t>(frames - done, capacity_ - at);
-        std::memcpy(&ring_[at * channels_], interleaved + done * channels_, run * channels_ * sizeof(float));
+        const std::uint64_t at = (m_written + done) % m_capacity;
+        const std::uint64_t run = std::min<std::uint64_t>(frames - done, m_capacity - at);
+        std::memcpy(
+            &m_ring[at * m_channels], interleaved + done * m_channels, run * m_channels * sizeof(float));
         done += run;
     }
-    written_ += frames;
+    m_written += frames;
 }
 
 void DeviceMonitor::writeSilence(std::uint64_t frames)
 {
-    // Only the last `capacity_` frames can be heard again; the count still moves by all of them.
-    const std::uint64_t kept = std::min(frames, capacity_);
+    // Only the last `m_capacity` frames can be heard again; the count still moves by all of them.
+    const std::uint64_t kept = std::min(frames, m_capacity);
     const std::uint64_t skipped = frames - kept;
     for (std::uint64_t i = 0; i < kept; ++i) {
-        const std::uint64_t at = (written_ + skipped + i) % capacity_;
-        std::fill_n(&ring_[at * channels_], channels_, 0.0f);
+        const std::uint64_t at = (m_written + skipped + i) % m_capacity;
+        std::fill_n(&m_ring[at * m_channels], m_channels, 0.0f);
     }
-    written_ += frames;
+    m_written += frames;
 }
 
 std::uint64_t DeviceMonitor::heardFrames() const
 {
-    return written_ > delay_ ? written_ - delay_ : 0;
+    return m_written > m_delay ? m_written - m_delay : 0;
 }
 
 std::vector<float> DeviceMonitor::lastHeard(std::uint64_t frames) const
 {
     const std::uint64_t heard = heardFrames();
-    frames = std::min({ frames, heard, capacity_ - delay_ });
-    std::vector<float> out(std::size_t(frames) * channels_);
+    frames = std::min({ frames, heard, m_capacity - m_delay });
+    std::vector<float> out(std::size_t(frames) * m_channels);
     const std::uint64_t first = heard - frames;
     for (std::uint64_t i = 0; i < frames; ++i) {
-        const std::uint64_t at = (first + i) % capacity_;
-        std::memcpy(&out[i * channels_], &ring_[at * channels_], channels_ * sizeof(float));
+        const std::uint64_t at = (first + i) % m_capacity;
+        std::memcpy(&out[i * m_channels], &m_ring[at * m_channels], m_channels * sizeof(float));
     }
     return out;
 }

@@ -12,7 +12,7 @@ class DeviceMonitor {
 public:
     DeviceMonitor(std::uint32_t channels, std::uint32_t capacityFrames, std::uint32_t delayFrames);
 
-    std::uint32_t channels() const { return channels_; }
+    std::uint32_t channels() const { return m_channels; }
     void write(const float* interleaved, std::uint32_t frames);
     // Frames of silence: what a device that is not cycling plays.
     void writeSilence(std::uint64_t frames);
@@ -22,11 +22,11 @@ public:
     std::vector<float> lastHeard(std::uint64_t frames) const;
 
 private:
-    std::uint32_t channels_;
-    std::uint64_t capacity_;
-    std::uint64_t delay_;
-    std::uint64_t written_ = 0;
-    std::vector<float> ring_;
+    std::uint32_t m_channels;
+    std::uint64_t m_capacity;
+    std::uint64_t m_delay;
+    std::uint64_t m_written = 0;
+    std::vector<float> m_ring;
 };
 
 } // namespace hal

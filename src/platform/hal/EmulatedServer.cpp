@@ -82,16 +82,16 @@ EmulatedServer::Impl::Impl(Options opts)
 }
 
 EmulatedServer::EmulatedServer(Options options)
-    : impl_(std::make_shared<Impl>(std::move(options)))
+    : m_impl(std::make_shared<Impl>(std::move(options)))
 {
     ProcessSpec self;
     self.pid = std::int32_t(::getpid());
-    self.bundleID = impl_->options.ownBundleID;
-    self.name = impl_->options.ownName;
-    impl_->own = spawnProcess(self);
-    if (impl_->options.clock == Clock::realTime) {
-        impl_->driverStart = std::chrono::steady_clock::now();
-        impl_->driver = std::thread([impl = impl_.get()] { impl->runDriver(); });
+    self.bundleID = m_impl->options.ownBundleID;
+    self.name = m_impl->options.ownName;
+    m_impl->own = spawnProcess(self);
+    if (m_impl->options.clock == Clock::realTime) {
+        m_impl->driverStart = std::chrono::steady_clock::now();
+        m_impl->driver = std::thread([impl = m_impl.get()] { impl->runDriver(); });
     }
 }
 
@@ -152,13 +152,13 @@ void EmulatedServer::Impl::wakeDriver()
 EmulatedServer::~EmulatedServer()
 {
     {
-        std::lock_guard lock(impl_->driverMutex);
-        impl_->stopping = true;
+        std::lock_guard lock(m_impl->driverMutex);
+        m_impl->stopping = true;
     }
-    impl_->driverWake.notify_one();
-    if (impl_->driver.joinable())
-        impl_->driver.join();
-    if (dispatch::virtualTimeline() == impl_->timeline)
+    m_impl->driverWake.notify_one();
+    if (m_impl->driver.joinable())
+        m_impl->driver.join();
+    if (dispatch::virtualTimeline() == m_impl->timeline)
         dispatch::installVirtualTimeline(nullptr);
 }
 
@@ -166,7 +166,7 @@ std::shared_ptr<EmulatedServer> EmulatedServer::makeInstalled(Options options)
 {
     options.clock = Clock::virtualTime;
     auto server = std::make_shared<EmulatedServer>(std::move(options));
-    dispatch::installVirtualTimeline(server->impl_->timeline);
+    dispatch::installVirtualTimeline(server->m_impl->timeline);
     installServer(server);
     return server;
 }
@@ -316,38 +316,38 @@ ObjectID EmulatedServer::Impl::firstDevice(bool input) const
 
 bool EmulatedServer::hasProperty(ObjectID object, const PropertyAddress& address)
 {
-    std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::hasProperty, object, &address);
+    std::lock_guard lock(m_impl->mutex);
+    if (const auto hit = m_impl->fault(Call::hasProperty, object, &address);
         hit && hit->effect == FaultRule::Effect::fail)
         return false;
     PropertyData data;
-    return impl_->describe(object, address, 0, nullptr, &data) == kNoError;
+    return m_impl->describe(object, address, 0, nullptr, &data) == kNoError;
 }
 
 OSStatus EmulatedServer::isPropertySettable(ObjectID object, const PropertyAddress& address, bool* settable)
 {
-    std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::isPropertySettable, object, &address);
+    std::lock_guard lock(m_impl->mutex);
+    if (const auto hit = m_impl->fault(Call::isPropertySettable, object, &address);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
     if (!settable)
         return kIllegalOperationError;
     PropertyData data;
-    if (const OSStatus status = impl_->describe(object, address, 0, nullptr, &data); status != kNoError)
+    if (const OSStatus status = m_impl->describe(object, address, 0, nullptr, &data); status != kNoError)
         return status;
     const PropertySelector s = address.selector;
     *settable = (object == kSystemObject
                     && (s == kSelectorDefaultInputDevice || s == kSelectorDefaultOutputDevice
                         || s == kSelectorDefaultSystemOutputDevice))
-        || (impl_->taps.count(object) && s == kSelectorTapDescription);
+        || (m_impl->taps.count(object) && s == kSelectorTapDescription);
     return kNoError;
 }
 
 OSStatus EmulatedServer::getPropertyDataSize(ObjectID object, const PropertyAddress& address,
     std::uint32_t qualifierSize, const void* qualifier, std::uint32_t* size)
 {
-    std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::getPropertyDataSize, object, &address)) {
+    std::lock_guard lock(m_impl->mutex);
+    if (const auto hit = m_impl->fault(Call::getPropertyDataSize, object, &address)) {
         if (hit->effect == FaultRule::Effect::fail)
             return hit->status;
         if (hit->effect == FaultRule::Effect::truncate && size) {
@@ -358,7 +358,7 @@ OSStatus EmulatedServer::getPropertyDataSize(ObjectID object, const PropertyAddr
     if (!size)
         return kIllegalOperationError;
     PropertyData data;
-    if (const OSStatus status = impl_->describe(object, address, qualifierSize, qualifier, &data);
+    if (const OSStatus status = m_impl->describe(object, address, qualifierSize, qualifier, &data);
         status != kNoError)
         return status;
     *size = data.size();
@@ -368,14 +368,14 @@ OSStatus EmulatedServer::getPropertyDataSize(ObjectID object, const PropertyAddr
 OSStatus EmulatedServer::getPropertyData(ObjectID object, const PropertyAddress& address,
     std::uint32_t qualifierSize, const void* qualifier, std::uint32_t* size, void* out)
 {
-    std::lock_guard lock(impl_->mutex);
-    const auto hit = impl_->fault(Call::getPropertyData, object, &address);
+    std::lock_guard lock(m_impl->mutex);
+    const auto hit = m_impl->fault(Call::getPropertyData, object, &address);
     if (hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
     if (!size || !out)
         return kIllegalOperationError;
     PropertyData data;
-    if (const OSStatus status = impl_->describe(object, address, qualifierSize, qualifier, &data);
+    if (const OSStatus status = m_impl->describe(object, address, qualifierSize, qualifier, &data);
         status != kNoError)
         return status;
     const bool nullReference = hit && hit->effect == FaultRule::Effect::succeedWithNull;
@@ -388,12 +388,12 @@ OSStatus EmulatedServer::getPropertyData(ObjectID object, const PropertyAddress&
 OSStatus EmulatedServer::setPropertyData(ObjectID object, const PropertyAddress& address,
     std::uint32_t qualifierSize, const void* qualifier, std::uint32_t size, const void* data)
 {
-    std::unique_lock lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::setPropertyData, object, &address);
+    std::unique_lock lock(m_impl->mutex);
+    if (const auto hit = m_impl->fault(Call::setPropertyData, object, &address);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
     PropertyData current;
-    if (const OSStatus status = impl_->describe(object, address, qualifierSize, qualifier, &current);
+    if (const OSStatus status = m_impl->describe(object, address, qualifierSize, qualifier, &current);
         status != kNoError)
         return status;
     const PropertySelector s = address.selector;
@@ -410,7 +410,7 @@ OSStatus EmulatedServer::setPropertyData(ObjectID object, const PropertyAddress&
                                                            : setDefaultSystemOutputDevice(id);
         return done ? kNoError : kIllegalOperationError;
     }
-    if (auto tap = impl_->taps.find(object); tap != impl_->taps.end() && s == kSelectorTapDescription) {
+    if (auto tap = m_impl->taps.find(object); tap != m_impl->taps.end() && s == kSelectorTapDescription) {
         if (size != sizeof(void*) || !data)
             return kBadPropertySizeError;
         const TapDescription* description;
@@ -421,7 +421,7 @@ OSStatus EmulatedServer::setPropertyData(ObjectID object, const PropertyAddress&
         tap->second.description = *description;
         // Aggregates name the tap by its UUID, which stays the one it was created with.
         tap->second.description.uuid = uuid;
-        impl_->notify(object, address);
+        m_impl->notify(object, address);
         return kNoError;
     }
     return kUnsupportedOperationError;
@@ -430,28 +430,28 @@ OSStatus EmulatedServer::setPropertyData(ObjectID object, const PropertyAddress&
 OSStatus EmulatedServer::addPropertyListener(
     ObjectID object, const PropertyAddress& address, dispatch::Queue queue, PropertyListenerBlock listener)
 {
-    std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::addPropertyListener, object, &address);
+    std::lock_guard lock(m_impl->mutex);
+    if (const auto hit = m_impl->fault(Call::addPropertyListener, object, &address);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
     if (!listener || !*listener || !queue)
         return kIllegalOperationError;
     PropertyData data;
-    const OSStatus status = impl_->describe(object, address, 0, nullptr, &data);
+    const OSStatus status = m_impl->describe(object, address, 0, nullptr, &data);
     if (status == kBadObjectError)
         return status;
-    impl_->listeners.push_back({ object, address, std::move(queue), std::move(listener) });
+    m_impl->listeners.push_back({ object, address, std::move(queue), std::move(listener) });
     return kNoError;
 }
 
 OSStatus EmulatedServer::removePropertyListener(
     ObjectID object, const PropertyAddress& address, dispatch::Queue queue, PropertyListenerBlock listener)
 {
-    std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::removePropertyListener, object, &address);
+    std::lock_guard lock(m_impl->mutex);
+    if (const auto hit = m_impl->fault(Call::removePropertyListener, object, &address);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
-    auto& all = impl_->listeners;
+    auto& all = m_impl->listeners;
     const auto found = std::find_if(all.begin(), all.end(), [&](const Listener& l) {
         return l.object == object && l.address == address && l.queue == queue && l.block == listener;
     });
@@ -465,17 +465,17 @@ OSStatus EmulatedServer::removePropertyListener(
 
 OSStatus EmulatedServer::createProcessTap(const TapDescription& description, ObjectID* tapID)
 {
-    std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::createProcessTap, 0, nullptr);
+    std::lock_guard lock(m_impl->mutex);
+    if (const auto hit = m_impl->fault(Call::createProcessTap, 0, nullptr);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
     if (!tapID)
         return kIllegalOperationError;
-    if (!impl_->captureGranted)
-        return impl_->captureRefusal;
+    if (!m_impl->captureGranted)
+        return m_impl->captureRefusal;
     if (!description.isExclusive) {
         for (ObjectID process : description.processes) {
-            if (!impl_->processes.count(process))
+            if (!m_impl->processes.count(process))
                 return kBadObjectError;
         }
     }
@@ -483,26 +483,26 @@ OSStatus EmulatedServer::createProcessTap(const TapDescription& description, Obj
     tap.description = description;
     if (tap.description.uuid.empty())
         tap.description.uuid = newUUIDString();
-    for (const auto& [id, other] : impl_->taps) {
+    for (const auto& [id, other] : m_impl->taps) {
         if (other.description.uuid == tap.description.uuid)
             return kIllegalOperationError;
     }
-    tap.id = impl_->newID();
-    impl_->taps[tap.id] = tap;
+    tap.id = m_impl->newID();
+    m_impl->taps[tap.id] = tap;
     *tapID = tap.id;
-    impl_->notify(kSystemObject, { kSelectorTaps });
+    m_impl->notify(kSystemObject, { kSelectorTaps });
     return kNoError;
 }
 
 OSStatus EmulatedServer::destroyProcessTap(ObjectID tap)
 {
-    std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::destroyProcessTap, tap, nullptr);
+    std::lock_guard lock(m_impl->mutex);
+    if (const auto hit = m_impl->fault(Call::destroyProcessTap, tap, nullptr);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
-    if (!impl_->taps.erase(tap))
+    if (!m_impl->taps.erase(tap))
         return kBadObjectError;
-    impl_->notify(kSystemObject, { kSelectorTaps });
+    m_impl->notify(kSystemObject, { kSelectorTaps });
     return kNoError;
 }
 
@@ -511,29 +511,29 @@ OSStatus EmulatedServer::destroyProcessTap(ObjectID tap)
 OSStatus EmulatedServer::createIOProcIDWithBlock(
     IOProcID* procID, ObjectID deviceID, dispatch::Queue queue, IOBlock block)
 {
-    std::lock_guard lock(impl_->mutex);
-    if (const auto hit = impl_->fault(Call::createIOProcID, deviceID, nullptr);
+    std::lock_guard lock(m_impl->mutex);
+    if (const auto hit = m_impl->fault(Call::createIOProcID, deviceID, nullptr);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
-    Device* dev = impl_->device(deviceID);
+    Device* dev = m_impl->device(deviceID);
     if (!dev)
         return kBadDeviceError;
     if (!procID || !block || !queue)
         return kIllegalOperationError;
     auto proc = std::make_shared<IOProc>();
-    proc->id = reinterpret_cast<IOProcID>(impl_->nextProcToken++);
+    proc->id = reinterpret_cast<IOProcID>(m_impl->nextProcToken++);
     proc->queue = std::move(queue);
     proc->block = std::make_shared<const IOBlock>(std::move(block));
     dev->procs.push_back(proc);
-    impl_->rebuildBuffers(*dev);
+    m_impl->rebuildBuffers(*dev);
     *procID = proc->id;
     return kNoError;
 }
 
 OSStatus EmulatedServer::destroyIOProcID(ObjectID deviceID, IOProcID procID)
 {
-    const Impl::WorldChange change(*impl_);
-    return impl_->changeProcs(Call::destroyIOProcID, deviceID, [procID](Device& dev) {
+    const Impl::WorldChange change(*m_impl);
+    return m_impl->changeProcs(Call::destroyIOProcID, deviceID, [procID](Device& dev) {
         const auto found = dev.findProc(procID);
         if (found == dev.procs.end())
             return kIllegalOperationError;
@@ -544,15 +544,15 @@ OSStatus EmulatedServer::destroyIOProcID(ObjectID deviceID, IOProcID procID)
 
 OSStatus EmulatedServer::deviceStart(ObjectID deviceID, IOProcID procID)
 {
-    const Impl::WorldChange change(*impl_);
-    return impl_->changeProcs(
+    const Impl::WorldChange change(*m_impl);
+    return m_impl->changeProcs(
         Call::deviceStart, deviceID, [procID](Device& dev) { return dev.setStarted(procID, true); });
 }
 
 OSStatus EmulatedServer::deviceStop(ObjectID deviceID, IOProcID procID)
 {
-    const Impl::WorldChange change(*impl_);
-    return impl_->changeProcs(
+    const Impl::WorldChange change(*m_impl);
+    return m_impl->changeProcs(
         Call::deviceStop, deviceID, [procID](Device& dev) { return dev.setStarted(procID, false); });
 }
 

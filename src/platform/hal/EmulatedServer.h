@@ -143,7 +143,7 @@ private:
     // CapturePermissionSetting
     void allowCapture(bool allowed) override { setCapturePermission(allowed); }
 
-    std::shared_ptr<Impl> impl_;
+    std::shared_ptr<Impl> m_impl;
 };
 
 } // namespace hal

@@ -125,17 +125,17 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     class WorldChange {
     public:
         explicit WorldChange(Impl& impl)
-            : impl_(impl)
-            , lock_(impl.mutex)
+            : m_impl(impl)
+            , m_lock(impl.mutex)
         {
         }
-        ~WorldChange() { impl_.refreshClocks(); }
+        ~WorldChange() { m_impl.refreshClocks(); }
         WorldChange(const WorldChange&) = delete;
         WorldChange& operator=(const WorldChange&) = delete;
 
     private:
-        Impl& impl_;
-        std::lock_guard<std::mutex> lock_;
+        Impl& m_impl;
+        std::lock_guard<std::mutex> m_lock;
     };
 
     Options options;

@@ -13,8 +13,8 @@ constexpr std::uint32_t kSlackFrames = 128;
 
 OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, ObjectID* out)
 {
-    const Impl::WorldChange change(*impl_);
-    Impl& s = *impl_;
+    const Impl::WorldChange change(*m_impl);
+    Impl& s = *m_impl;
     if (const auto hit = s.fault(Call::createAggregateDevice, 0, nullptr);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
@@ -152,22 +152,22 @@ OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, Ob
 
 OSStatus EmulatedServer::destroyAggregateDevice(ObjectID id)
 {
-    const Impl::WorldChange change(*impl_);
-    if (const auto hit = impl_->fault(Call::destroyAggregateDevice, id, nullptr);
+    const Impl::WorldChange change(*m_impl);
+    if (const auto hit = m_impl->fault(Call::destroyAggregateDevice, id, nullptr);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
-    Device* dev = impl_->device(id);
+    Device* dev = m_impl->device(id);
     if (!dev)
         return kBadObjectError;
     if (!dev->isAggregate)
         return kBadDeviceError;
     const bool listed = !dev->isPrivate;
     const bool wasRunning = dev->hasStartedProcs();
-    impl_->forgetDevice(id);
+    m_impl->forgetDevice(id);
     if (wasRunning)
-        impl_->refreshOwnProcessFlags();
+        m_impl->refreshOwnProcessFlags();
     if (listed)
-        impl_->notify(kSystemObject, { kSelectorDevices });
+        m_impl->notify(kSystemObject, { kSelectorDevices });
     return kNoError;
 }
 
@@ -184,8 +184,8 @@ void EmulatedServer::Impl::forgetDevice(ObjectID id)
 
 ObjectID EmulatedServer::addDevice(const DeviceSpec& desc)
 {
-    const Impl::WorldChange change(*impl_);
-    Impl& s = *impl_;
+    const Impl::WorldChange change(*m_impl);
+    Impl& s = *m_impl;
     auto dev = std::make_shared<Device>();
     dev->id = s.newID();
     dev->desc = desc;
@@ -217,8 +217,8 @@ ObjectID EmulatedServer::addDevice(const DeviceSpec& desc)
 
 bool EmulatedServer::removeDevice(ObjectID id)
 {
-    const Impl::WorldChange change(*impl_);
-    Impl& s = *impl_;
+    const Impl::WorldChange change(*m_impl);
+    Impl& s = *m_impl;
     if (!s.physicalDevice(id))
         return false;
     s.notify(id, { kSelectorIsAlive });
@@ -265,31 +265,31 @@ bool setDefault(EmulatedServer::Impl& s, ObjectID& slot, ObjectID id, bool input
 
 bool EmulatedServer::setDefaultInputDevice(ObjectID id)
 {
-    const Impl::WorldChange change(*impl_);
-    return setDefault(*impl_, impl_->defaultInput, id, true, kSelectorDefaultInputDevice);
+    const Impl::WorldChange change(*m_impl);
+    return setDefault(*m_impl, m_impl->defaultInput, id, true, kSelectorDefaultInputDevice);
 }
 
 bool EmulatedServer::setDefaultOutputDevice(ObjectID id)
 {
-    const Impl::WorldChange change(*impl_);
-    return setDefault(*impl_, impl_->defaultOutput, id, false, kSelectorDefaultOutputDevice);
+    const Impl::WorldChange change(*m_impl);
+    return setDefault(*m_impl, m_impl->defaultOutput, id, false, kSelectorDefaultOutputDevice);
 }
 
 bool EmulatedServer::setDefaultSystemOutputDevice(ObjectID id)
 {
-    const Impl::WorldChange change(*impl_);
-    return setDefault(*impl_, impl_->defaultSystemOutput, id, false, kSelectorDefaultSystemOutputDevice);
+    const Impl::WorldChange change(*m_impl);
+    return setDefault(*m_impl, m_impl->defaultSystemOutput, id, false, kSelectorDefaultSystemOutputDevice);
 }
 
 bool EmulatedServer::setDeviceHidden(ObjectID id, bool hidden)
 {
-    const Impl::WorldChange change(*impl_);
-    Device* dev = impl_->physicalDevice(id);
+    const Impl::WorldChange change(*m_impl);
+    Device* dev = m_impl->physicalDevice(id);
     if (!dev)
         return false;
     if (dev->desc.hidden != hidden) {
         dev->desc.hidden = hidden;
-        impl_->notify(id, { kSelectorIsHidden });
+        m_impl->notify(id, { kSelectorIsHidden });
     }
     return true;
 }
@@ -297,26 +297,26 @@ bool EmulatedServer::setDeviceHidden(ObjectID id, bool hidden)
 bool EmulatedServer::setStreamLayout(
     ObjectID id, PropertyScope scope, const std::vector<std::uint32_t>& channels)
 {
-    const Impl::WorldChange change(*impl_);
-    Device* dev = impl_->physicalDevice(id);
+    const Impl::WorldChange change(*m_impl);
+    Device* dev = m_impl->physicalDevice(id);
     if (!dev || (scope != kScopeInput && scope != kScopeOutput))
         return false;
     const bool input = scope == kScopeInput;
     auto& list = input ? dev->inputs : dev->outputs;
     for (const auto& stream : list)
-        impl_->streams.erase(stream.id);
-    list = impl_->makeStreams(id, channels, input, dev->desc.streamLatencyFrames);
+        m_impl->streams.erase(stream.id);
+    list = m_impl->makeStreams(id, channels, input, dev->desc.streamLatencyFrames);
     (input ? dev->desc.inputStreams : dev->desc.outputStreams) = channels;
-    impl_->rebuildBuffers(*dev);
-    impl_->notify(id, { kSelectorStreamConfiguration, scope });
-    impl_->notify(id, { kSelectorStreams, scope });
+    m_impl->rebuildBuffers(*dev);
+    m_impl->notify(id, { kSelectorStreamConfiguration, scope });
+    m_impl->notify(id, { kSelectorStreams, scope });
     return true;
 }
 
 bool EmulatedServer::setInputSignal(ObjectID id, const SignalSpec& signal)
 {
-    std::lock_guard lock(impl_->mutex);
-    Device* dev = impl_->physicalDevice(id);
+    std::lock_guard lock(m_impl->mutex);
+    Device* dev = m_impl->physicalDevice(id);
     if (!dev)
         return false;
     dev->inputGenerator = makeGenerator(signal);
@@ -325,9 +325,9 @@ bool EmulatedServer::setInputSignal(ObjectID id, const SignalSpec& signal)
 
 ObjectID EmulatedServer::deviceForUID(const std::string& uid) const
 {
-    std::lock_guard lock(impl_->mutex);
-    for (ObjectID id : impl_->deviceOrder) {
-        if (impl_->device(id)->desc.uid == uid)
+    std::lock_guard lock(m_impl->mutex);
+    for (ObjectID id : m_impl->deviceOrder) {
+        if (m_impl->device(id)->desc.uid == uid)
             return id;
     }
     return 0;
@@ -338,25 +338,25 @@ ObjectID EmulatedServer::deviceForUID(const std::string& uid) const
 ObjectID EmulatedServer::spawnProcess(const ProcessSpec& desc, std::string* error)
 {
     auto generator = makeGenerator(desc.signal, error);
-    const Impl::WorldChange change(*impl_);
+    const Impl::WorldChange change(*m_impl);
     Process process;
-    process.id = impl_->newID();
+    process.id = m_impl->newID();
     process.desc = desc;
     process.generator = std::move(generator);
-    impl_->processes[process.id] = process;
-    impl_->processOrder.push_back(process.id);
-    impl_->notify(kSystemObject, { kSelectorProcessObjects });
+    m_impl->processes[process.id] = process;
+    m_impl->processOrder.push_back(process.id);
+    m_impl->notify(kSystemObject, { kSelectorProcessObjects });
     return process.id;
 }
 
 bool EmulatedServer::quitProcess(ObjectID id)
 {
-    const Impl::WorldChange change(*impl_);
-    if (id == impl_->own || !impl_->processes.erase(id))
+    const Impl::WorldChange change(*m_impl);
+    if (id == m_impl->own || !m_impl->processes.erase(id))
         return false;
-    auto& order = impl_->processOrder;
+    auto& order = m_impl->processOrder;
     order.erase(std::remove(order.begin(), order.end(), id), order.end());
-    impl_->notify(kSystemObject, { kSelectorProcessObjects });
+    m_impl->notify(kSystemObject, { kSelectorProcessObjects });
     return true;
 }
 
@@ -378,33 +378,33 @@ bool setFlag(
 
 bool EmulatedServer::setProcessRunningOutput(ObjectID id, bool running)
 {
-    const Impl::WorldChange change(*impl_);
-    return setFlag(*impl_, id, &ProcessSpec::runningOutput, running, kSelectorProcessIsRunningOutput);
+    const Impl::WorldChange change(*m_impl);
+    return setFlag(*m_impl, id, &ProcessSpec::runningOutput, running, kSelectorProcessIsRunningOutput);
 }
 
 bool EmulatedServer::setProcessRunningInput(ObjectID id, bool running)
 {
-    std::lock_guard lock(impl_->mutex);
-    return setFlag(*impl_, id, &ProcessSpec::runningInput, running, kSelectorProcessIsRunningInput);
+    std::lock_guard lock(m_impl->mutex);
+    return setFlag(*m_impl, id, &ProcessSpec::runningInput, running, kSelectorProcessIsRunningInput);
 }
 
 bool EmulatedServer::setProcessOutputDevice(ObjectID id, ObjectID deviceID)
 {
-    const Impl::WorldChange change(*impl_);
-    const auto found = impl_->processes.find(id);
-    if (found == impl_->processes.end() || (deviceID != 0 && !impl_->physicalDevice(deviceID)))
+    const Impl::WorldChange change(*m_impl);
+    const auto found = m_impl->processes.find(id);
+    if (found == m_impl->processes.end() || (deviceID != 0 && !m_impl->physicalDevice(deviceID)))
         return false;
     found->second.desc.outputDevice = deviceID;
-    impl_->notify(id, { kSelectorProcessDevices });
+    m_impl->notify(id, { kSelectorProcessDevices });
     return true;
 }
 
 bool EmulatedServer::setProcessSignal(ObjectID id, const SignalSpec& signal, std::string* error)
 {
     auto generator = makeGenerator(signal, error);
-    const Impl::WorldChange change(*impl_);
-    const auto found = impl_->processes.find(id);
-    if (found == impl_->processes.end())
+    const Impl::WorldChange change(*m_impl);
+    const auto found = m_impl->processes.find(id);
+    if (found == m_impl->processes.end())
         return false;
     found->second.desc.signal = signal;
     found->second.generator = std::move(generator);
@@ -413,44 +413,44 @@ bool EmulatedServer::setProcessSignal(ObjectID id, const SignalSpec& signal, std
 
 ObjectID EmulatedServer::ownProcess() const
 {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->own;
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->own;
 }
 
 void EmulatedServer::setCapturePermission(bool granted, OSStatus refusal)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->captureGranted = granted;
-    impl_->captureRefusal = refusal;
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->captureGranted = granted;
+    m_impl->captureRefusal = refusal;
 }
 
 FaultID EmulatedServer::injectFault(const FaultRule& rule)
 {
-    std::lock_guard lock(impl_->mutex);
-    const FaultID id = impl_->nextFault++;
-    impl_->faults[id] = rule;
+    std::lock_guard lock(m_impl->mutex);
+    const FaultID id = m_impl->nextFault++;
+    m_impl->faults[id] = rule;
     return id;
 }
 
 void EmulatedServer::removeFault(FaultID fault)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->faults.erase(fault);
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->faults.erase(fault);
 }
 
 void EmulatedServer::clearFaults()
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->faults.clear();
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->faults.clear();
 }
 
 // ---- time and monitors
 
 void EmulatedServer::advance(double seconds)
 {
-    if (impl_->options.clock != Clock::virtualTime || seconds <= 0)
+    if (m_impl->options.clock != Clock::virtualTime || seconds <= 0)
         return;
-    impl_->timeline->advanceBy(dispatch::Duration(std::llround(seconds * 1e9)));
+    m_impl->timeline->advanceBy(dispatch::Duration(std::llround(seconds * 1e9)));
 }
 
 void EmulatedServer::advanceFrames(std::int64_t frames, double sampleRate)
@@ -460,16 +460,16 @@ void EmulatedServer::advanceFrames(std::int64_t frames, double sampleRate)
 
 double EmulatedServer::now() const
 {
-    return double(impl_->timeline->now().count()) * 1e-9;
+    return double(m_impl->timeline->now().count()) * 1e-9;
 }
 
 std::vector<float> EmulatedServer::monitor(ObjectID id, std::uint64_t frames) const
 {
-    std::lock_guard lock(impl_->mutex);
-    Device* dev = impl_->physicalDevice(id);
+    std::lock_guard lock(m_impl->mutex);
+    Device* dev = m_impl->physicalDevice(id);
     if (!dev || !dev->monitor)
         return {};
-    impl_->settleMonitor(*dev);
+    m_impl->settleMonitor(*dev);
     return dev->monitor->lastHeard(frames);
 }
 
@@ -477,8 +477,8 @@ std::vector<float> EmulatedServer::monitorSeconds(ObjectID id, double seconds) c
 {
     double rate = 0;
     {
-        std::lock_guard lock(impl_->mutex);
-        if (const Device* dev = impl_->physicalDevice(id))
+        std::lock_guard lock(m_impl->mutex);
+        if (const Device* dev = m_impl->physicalDevice(id))
             rate = dev->desc.nominalSampleRate;
     }
     return monitor(id, std::uint64_t(std::llround(seconds * rate)));
@@ -486,25 +486,25 @@ std::vector<float> EmulatedServer::monitorSeconds(ObjectID id, double seconds) c
 
 std::uint32_t EmulatedServer::monitorChannels(ObjectID id) const
 {
-    std::lock_guard lock(impl_->mutex);
-    const Device* dev = impl_->physicalDevice(id);
+    std::lock_guard lock(m_impl->mutex);
+    const Device* dev = m_impl->physicalDevice(id);
     return dev && dev->monitor ? dev->monitor->channels() : 0;
 }
 
 std::uint64_t EmulatedServer::monitorHeardFrames(ObjectID id) const
 {
-    std::lock_guard lock(impl_->mutex);
-    Device* dev = impl_->physicalDevice(id);
+    std::lock_guard lock(m_impl->mutex);
+    Device* dev = m_impl->physicalDevice(id);
     if (!dev || !dev->monitor)
         return 0;
-    impl_->settleMonitor(*dev);
+    m_impl->settleMonitor(*dev);
     return dev->monitor->heardFrames();
 }
 
 std::uint64_t EmulatedServer::cycleCount(ObjectID id) const
 {
-    std::lock_guard lock(impl_->mutex);
-    const Device* dev = impl_->device(id);
+    std::lock_guard lock(m_impl->mutex);
+    const Device* dev = m_impl->device(id);
     return dev ? dev->cyclesRun : 0;
 }
 

@@ -17,15 +17,15 @@ public:
 class Sine final : public Generator {
 public:
     explicit Sine(SineSignal desc)
-        : desc_(desc)
+        : m_desc(desc)
     {
     }
     void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
     {
-        const double level = desc_.level * gain;
+        const double level = m_desc.level * gain;
         for (std::uint32_t i = 0; i < frames; ++i) {
             // Whole cycles are dropped before the sine so that long times keep their precision.
-            const double cycles = desc_.frequency * (start + step * double(i));
+            const double cycles = m_desc.frequency * (start + step * double(i));
             const float value
                 = float(level * std::sin(2.0 * std::numbers::pi * (cycles - std::floor(cycles))));
             stereo[2 * i] += value;
@@ -34,66 +34,66 @@ public:
     }
 
 private:
-    SineSignal desc_;
+    SineSignal m_desc;
 };
 
 // White noise that is a pure function of the 48 kHz sample index, so two listeners agree.
 class Noise final : public Generator {
 public:
     explicit Noise(NoiseSignal desc)
-        : desc_(desc)
+        : m_desc(desc)
     {
     }
     void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
     {
         for (std::uint32_t i = 0; i < frames; ++i) {
             const auto index = std::uint64_t(std::llround((start + step * double(i)) * 48000.0));
-            stereo[2 * i] += float(desc_.level * gain * value(index, 0));
-            stereo[2 * i + 1] += float(desc_.level * gain * value(index, 1));
+            stereo[2 * i] += float(m_desc.level * gain * value(index, 0));
+            stereo[2 * i + 1] += float(m_desc.level * gain * value(index, 1));
         }
     }
 
 private:
     double value(std::uint64_t index, std::uint64_t channel) const
     {
-        std::uint64_t x = index * 0x9E3779B97F4A7C15ull ^ (channel + 1) * 0xBF58476D1CE4E5B9ull ^ desc_.seed;
+        std::uint64_t x = index * 0x9E3779B97F4A7C15ull ^ (channel + 1) * 0xBF58476D1CE4E5B9ull ^ m_desc.seed;
         x ^= x >> 31;
         x *= 0x94D049BB133111EBull;
         x ^= x >> 29;
         return double(x >> 11) / double(1ull << 53) * 2.0 - 1.0;
     }
-    NoiseSignal desc_;
+    NoiseSignal m_desc;
 };
 
 // A sound file held in memory as stereo and played in a loop, linearly interpolated.
 class SoundFile final : public Generator {
 public:
     SoundFile(std::vector<float> stereo, double rate, double level)
-        : stereo_(std::move(stereo))
-        , rate_(rate)
-        , level_(level)
+        : m_stereo(std::move(stereo))
+        , m_rate(rate)
+        , m_level(level)
     {
     }
     void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
     {
-        const std::size_t length = stereo_.size() / 2;
+        const std::size_t length = m_stereo.size() / 2;
         for (std::uint32_t i = 0; i < frames; ++i) {
-            const double position = (start + step * double(i)) * rate_;
+            const double position = (start + step * double(i)) * m_rate;
             const double whole = std::floor(position);
             const double frac = position - whole;
             const std::size_t a = std::size_t(std::fmod(whole, double(length)));
             const std::size_t b = (a + 1) % length;
             for (int c = 0; c < 2; ++c) {
-                const double v = stereo_[2 * a + c] * (1.0 - frac) + stereo_[2 * b + c] * frac;
-                stereo[2 * i + c] += float(v * level_ * gain);
+                const double v = m_stereo[2 * a + c] * (1.0 - frac) + m_stereo[2 * b + c] * frac;
+                stereo[2 * i + c] += float(v * m_level * gain);
             }
         }
     }
 
 private:
-    std::vector<float> stereo_;
-    double rate_;
-    double level_;
+    std::vector<float> m_stereo;
+    double m_rate;
+    double m_level;
 };
 
 std::shared_ptr<const Generator> loadSoundFile(const SoundFileSignal& desc, std::string* error)

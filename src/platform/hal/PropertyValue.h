@@ -21,52 +21,52 @@ public:
 
     PropertyValue() = default;
     PropertyValue(bool value)
-        : storage_(value)
+        : m_storage(value)
     {
     }
     PropertyValue(int value)
-        : storage_(std::int64_t(value))
+        : m_storage(std::int64_t(value))
     {
     }
     PropertyValue(std::int64_t value)
-        : storage_(value)
+        : m_storage(value)
     {
     }
     PropertyValue(double value)
-        : storage_(value)
+        : m_storage(value)
     {
     }
     PropertyValue(const char* value)
-        : storage_(std::string(value))
+        : m_storage(std::string(value))
     {
     }
     PropertyValue(std::string value)
-        : storage_(std::move(value))
+        : m_storage(std::move(value))
     {
     }
     PropertyValue(PropertyArray value)
-        : storage_(std::move(value))
+        : m_storage(std::move(value))
     {
     }
     PropertyValue(Dictionary value)
-        : storage_(std::move(value))
+        : m_storage(std::move(value))
     {
     }
 
-    const Storage& storage() const { return storage_; }
+    const Storage& storage() const { return m_storage; }
 
     /// A Boolean, or a number read as non-zero.
     std::optional<bool> asBool() const;
     std::optional<std::int64_t> asInteger() const;
     std::optional<double> asDouble() const;
-    const std::string* asString() const { return std::get_if<std::string>(&storage_); }
-    const PropertyArray* asArray() const { return std::get_if<PropertyArray>(&storage_); }
-    const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&storage_); }
+    const std::string* asString() const { return std::get_if<std::string>(&m_storage); }
+    const PropertyArray* asArray() const { return std::get_if<PropertyArray>(&m_storage); }
+    const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&m_storage); }
 
     friend bool operator==(const PropertyValue&, const PropertyValue&) = default;
 
 private:
-    Storage storage_;
+    Storage m_storage;
 };
 
 /// Keys of an aggregate-device description.

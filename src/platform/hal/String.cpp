@@ -7,7 +7,7 @@ std::atomic<std::int64_t> g_live { 0 };
 }
 
 String::String(std::string text)
-    : text_(std::move(text))
+    : m_text(std::move(text))
 {
     g_live.fetch_add(1, std::memory_order_relaxed);
 }
@@ -24,13 +24,13 @@ String* String::create(std::string text)
 
 String* String::retain()
 {
-    references_.fetch_add(1, std::memory_order_relaxed);
+    m_references.fetch_add(1, std::memory_order_relaxed);
     return this;
 }
 
 void String::release()
 {
-    if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 

@@ -13,7 +13,7 @@ public:
     static String* create(std::string text);
     String* retain();
     void release();
-    const std::string& value() const { return text_; }
+    const std::string& value() const { return m_text; }
 
     /// String objects alive in this process.
     static std::int64_t liveCount();
@@ -21,8 +21,8 @@ public:
 private:
     explicit String(std::string text);
     ~String();
-    std::atomic<int> references_ { 1 };
-    std::string text_;
+    std::atomic<int> m_references { 1 };
+    std::string m_text;
 };
 
 /// Releases `string` when it is not null.

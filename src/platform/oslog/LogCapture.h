@@ -30,7 +30,7 @@ public:
     void clear();
 
 private:
-    std::uint64_t id_;
+    std::uint64_t m_id;
 };
 
 } // namespace oslog

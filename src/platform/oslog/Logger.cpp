@@ -47,8 +47,8 @@ std::string timestamp()
 } // namespace
 
 Logger::Logger(std::string subsystem, std::string category)
-    : subsystem_(std::move(subsystem))
-    , category_(std::move(category))
+    : m_subsystem(std::move(subsystem))
+    , m_category(std::move(category))
 {
 }
 
@@ -68,11 +68,11 @@ void Logger::log(Level level, std::string_view message) const
     {
         std::lock_guard lock(reg.mutex);
         for (auto& [id, capture] : reg.captures) {
-            if (capture.first == category_)
-                capture.second.push_back({ subsystem_, category_, level, std::string(message) });
+            if (capture.first == m_category)
+                capture.second.push_back({ m_subsystem, m_category, level, std::string(message) });
         }
         if (!quiet()) {
-            const std::string line = timestamp() + " " + subsystem_ + " [" + category_ + "] "
+            const std::string line = timestamp() + " " + m_subsystem + " [" + m_category + "] "
                 + (level == Level::error ? "error" : "info") + ": " + std::string(message) + "\n";
             std::fwrite(line.data(), 1, line.size(), stderr);
         }
@@ -83,22 +83,22 @@ LogCapture::LogCapture(std::string category)
 {
     auto& reg = registry();
     std::lock_guard lock(reg.mutex);
-    id_ = reg.nextId++;
-    reg.captures[id_].first = std::move(category);
+    m_id = reg.nextId++;
+    reg.captures[m_id].first = std::move(category);
 }
 
 LogCapture::~LogCapture()
 {
     auto& reg = registry();
     std::lock_guard lock(reg.mutex);
-    reg.captures.erase(id_);
+    reg.captures.erase(m_id);
 }
 
 std::vector<LogLine> LogCapture::lines() const
 {
     auto& reg = registry();
     std::lock_guard lock(reg.mutex);
-    return reg.captures[id_].second;
+    return reg.captures[m_id].second;
 }
 
 std::vector<std::string> LogCapture::messages() const
@@ -113,7 +113,7 @@ void LogCapture::clear()
 {
     auto& reg = registry();
     std::lock_guard lock(reg.mutex);
-    reg.captures[id_].second.clear();
+    reg.captures[m_id].second.clear();
 }
 
 } // namespace oslog

@@ -15,16 +15,16 @@ public:
     Logger() = default;
     Logger(std::string subsystem, std::string category);
 
-    const std::string& subsystem() const { return subsystem_; }
-    const std::string& category() const { return category_; }
+    const std::string& subsystem() const { return m_subsystem; }
+    const std::string& category() const { return m_category; }
 
     void info(std::string_view message) const;
     void error(std::string_view message) const;
     void log(Level level, std::string_view message) const;
 
 private:
-    std::string subsystem_;
-    std::string category_;
+    std::string m_subsystem;
+    std::string m_category;
 };
 
 } // namespace oslog

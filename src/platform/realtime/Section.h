@@ -14,10 +14,10 @@ namespace realtime {
 class Section {
 public:
     explicit Section(const char* name) noexcept
-        : name_(name)
-        , outer_(current_)
+        : m_name(name)
+        , m_outer(m_current)
     {
-        current_ = this;
+        m_current = this;
         // The compiler takes malloc and free for calls that touch no memory of ours, and would
         // otherwise move them across these stores.
         std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -25,23 +25,23 @@ public:
     ~Section()
     {
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        current_ = outer_;
+        m_current = m_outer;
     }
     Section(const Section&) = delete;
     Section& operator=(const Section&) = delete;
 
     // The calling thread's innermost section, or none.
-    static const Section* current() noexcept { return current_; }
-    const char* name() const noexcept { return name_; }
-    const Section* outer() const noexcept { return outer_; }
+    static const Section* current() noexcept { return m_current; }
+    const char* name() const noexcept { return m_name; }
+    const Section* outer() const noexcept { return m_outer; }
 
 private:
     friend class Outside;
     // Constant-initialised, so reading it never runs code (the guard reads it inside malloc).
-    static inline constinit thread_local const Section* current_ = nullptr;
+    static inline constinit thread_local const Section* m_current = nullptr;
 
-    const char* name_;
-    const Section* outer_;
+    const char* m_name;
+    const Section* m_outer;
 };
 
 // Lifts the calling thread's sections while it lives: for work on a real-time thread that is not
@@ -49,21 +49,21 @@ private:
 class Outside {
 public:
     Outside() noexcept
-        : saved_(Section::current_)
+        : m_saved(Section::m_current)
     {
-        Section::current_ = nullptr;
+        Section::m_current = nullptr;
         std::atomic_signal_fence(std::memory_order_seq_cst);
     }
     ~Outside()
     {
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        Section::current_ = saved_;
+        Section::m_current = m_saved;
     }
     Outside(const Outside&) = delete;
     Outside& operator=(const Outside&) = delete;
 
 private:
-    const Section* saved_;
+    const Section* m_saved;
 };
 
 } // namespace realtime

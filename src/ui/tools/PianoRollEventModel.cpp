@@ -35,7 +35,7 @@ int PianoRollEventModel::rowCount(const QModelIndex& parent) const
 
 int PianoRollEventModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : columnCount_;
+    return parent.isValid() ? 0 : m_columnCount;
 }
 
 QVariant PianoRollEventModel::data(const QModelIndex& index, int role) const

@@ -15,7 +15,7 @@ class PianoRollEventModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { stampColumn, eventColumn, bindingColumn, columnCount_ };
+    enum Column { stampColumn, eventColumn, bindingColumn, m_columnCount };
 
     explicit PianoRollEventModel(QObject* parent = nullptr);
 

@@ -45,21 +45,21 @@ public:
         hal::EmulatedServer::Options options;
         options.ownBundleID = "org.example.clock-test-runner";
         options.monitorSeconds = 12.0;
-        server_ = hal::EmulatedServer::makeInstalled(options);
-        hal::buildDefaultWorld(*server_);
+        m_server = hal::EmulatedServer::makeInstalled(options);
+        hal::buildDefaultWorld(*m_server);
         for (const auto& spec : extra)
-            server_->addDevice(spec);
+            m_server->addDevice(spec);
         app = processFor(2101);
         for (const int pid : { 2102, 2103, 2104 })
-            server_->setProcessSignal(processFor(pid), hal::SilenceSignal {});
-        server_->setProcessSignal(app, tone());
+            m_server->setProcessSignal(processFor(pid), hal::SilenceSignal {});
+        m_server->setProcessSignal(app, tone());
     }
 
     ~ClockWorld()
     {
         tap.reset();
         routing.reset();
-        if (hal::installedServer() == server_)
+        if (hal::installedServer() == m_server)
             hal::installServer(nullptr);
         if (dispatch::virtualTimeline())
             dispatch::installVirtualTimeline(nullptr);
@@ -71,9 +71,9 @@ public:
     static hal::SignalSpec tone() { return hal::SineSignal { kTone, kLevel }; }
     static QString source() { return QStringLiteral("app.2101"); }
 
-    hal::EmulatedServer& server() { return *server_; }
-    hal::ObjectID device(const QString& uid) const { return server_->deviceForUID(uid.toStdString()); }
-    void advance(double seconds) { server_->advance(seconds); }
+    hal::EmulatedServer& server() { return *m_server; }
+    hal::ObjectID device(const QString& uid) const { return m_server->deviceForUID(uid.toStdString()); }
+    void advance(double seconds) { m_server->advance(seconds); }
 
     // Main plays to `outputs`; the application's tap feeds it. Main starts first, as engage does.
     void engage(const QStringList& outputs, const QHash<QString, bool>& drift = {})
@@ -99,7 +99,7 @@ public:
     // The last `seconds` heard on `output`, left channel.
     std::vector<float> heard(hal::ObjectID output, double seconds) const
     {
-        return channel(server_->monitorSeconds(output, seconds), server_->monitorChannels(output), 0);
+        return channel(m_server->monitorSeconds(output, seconds), m_server->monitorChannels(output), 0);
     }
 
     // What the mix adds to the application's sound, in frames of `output`, heard there. Switches
@@ -109,19 +109,19 @@ public:
     {
         const hal::NoiseSignal appNoise { 0.25, 17 };
         const hal::NoiseSignal markerNoise { 0.25, 91 };
-        if (!marker_)
-            marker_ = server_->spawnProcess(
+        if (!m_marker)
+            m_marker = m_server->spawnProcess(
                 { 4404, "org.example.marker", "Marker", markerNoise, output, false, false });
-        server_->setProcessOutputDevice(marker_, output);
-        server_->setProcessSignal(app, appNoise);
-        server_->setProcessRunningOutput(marker_, true);
+        m_server->setProcessOutputDevice(m_marker, output);
+        m_server->setProcessSignal(app, appNoise);
+        m_server->setProcessRunningOutput(m_marker, true);
         advance(kMeasureSeconds);
         constexpr std::uint64_t kWindow = 9600;
         const auto heardWindow = heard(output, double(kWindow) / kRate);
         // Where the window stands in world time is known only roughly (the output's clock drifts,
         // its cycle and latency hold the newest frames back); the marker, heard with no added
         // delay, takes that out.
-        const double newest = server_->now() - double(heardDelayFrames(output)) / kRate;
+        const double newest = m_server->now() - double(heardDelayFrames(output)) / kRate;
         auto reference = [&](const hal::NoiseSignal& signal) {
             std::vector<float> samples(kWindow * 2, 0.0f);
             hal::makeGenerator(signal)->addStereo(newest - double(kWindow) / kRate, 1.0 / kRate,
@@ -131,8 +131,8 @@ public:
         const long direct = crossCorrelationLagWithin(reference(markerNoise), heardWindow, -3000, 3000);
         const long mixed = crossCorrelationLagWithin(reference(appNoise), heardWindow, direct - 100, direct + 2500);
         const long added = mixed - direct;
-        server_->setProcessRunningOutput(marker_, false);
-        server_->setProcessSignal(app, tone());
+        m_server->setProcessRunningOutput(m_marker, false);
+        m_server->setProcessSignal(app, tone());
         return added;
     }
 
@@ -214,8 +214,8 @@ private:
         return id;
     }
 
-    std::shared_ptr<hal::EmulatedServer> server_;
-    hal::ObjectID marker_ = 0;
+    std::shared_ptr<hal::EmulatedServer> m_server;
+    hal::ObjectID m_marker = 0;
 };
 
 } // namespace olbrix::test

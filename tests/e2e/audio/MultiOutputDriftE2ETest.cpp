@@ -16,21 +16,21 @@ namespace {
 class SinePlayer {
 public:
     SinePlayer(hal::ObjectID device, double frequency, double level)
-        : device_(device)
-        , increment_(2.0 * std::numbers::pi * frequency / 48000.0)
-        , level_(level)
+        : m_device(device)
+        , m_increment(2.0 * std::numbers::pi * frequency / 48000.0)
+        , m_level(level)
     {
-        hal::createIOProcIDWithBlock(&proc_, device_, queue_,
+        hal::createIOProcIDWithBlock(&m_proc, m_device, m_queue,
             [this](const hal::AudioTimeStamp*, const hal::AudioBufferList*, const hal::AudioTimeStamp*,
                 hal::AudioBufferList* out, const hal::AudioTimeStamp*) { render(out); });
     }
     ~SinePlayer()
     {
-        hal::deviceStop(device_, proc_);
-        hal::destroyIOProcID(device_, proc_);
-        queue_.sync([] {});
+        hal::deviceStop(m_device, m_proc);
+        hal::destroyIOProcID(m_device, m_proc);
+        m_queue.sync([] {});
     }
-    hal::OSStatus start() { return proc_ ? hal::deviceStart(device_, proc_) : hal::kUnspecifiedError; }
+    hal::OSStatus start() { return m_proc ? hal::deviceStart(m_device, m_proc) : hal::kUnspecifiedError; }
 
 private:
     void render(hal::AudioBufferList* out)
@@ -41,8 +41,8 @@ private:
         const std::uint32_t channels = std::max<std::uint32_t>(1, first.mNumberChannels);
         const std::uint32_t frames = first.mDataByteSize / (channels * sizeof(float));
         for (std::uint32_t f = 0; f < frames; ++f) {
-            const auto sample = float(level_ * std::sin(phase_));
-            phase_ = std::fmod(phase_ + increment_, 2.0 * std::numbers::pi);
+            const auto sample = float(m_level * std::sin(m_phase));
+            m_phase = std::fmod(m_phase + m_increment, 2.0 * std::numbers::pi);
             for (std::uint32_t b = 0; b < out->mNumberBuffers; ++b) {
                 auto& buffer = out->mBuffers[b];
                 const std::uint32_t n = std::max<std::uint32_t>(1, buffer.mNumberChannels);
@@ -53,12 +53,12 @@ private:
         }
     }
 
-    hal::ObjectID device_;
-    dispatch::Queue queue_ { "test.sine-player" };
-    hal::IOProcID proc_ = nullptr;
-    double phase_ = 0;
-    double increment_;
-    double level_;
+    hal::ObjectID m_device;
+    dispatch::Queue m_queue { "test.sine-player" };
+    hal::IOProcID m_proc = nullptr;
+    double m_phase = 0;
+    double m_increment;
+    double m_level;
 };
 
 struct DriftCase {

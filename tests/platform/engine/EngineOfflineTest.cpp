@@ -38,8 +38,8 @@ std::shared_ptr<SourceNode> constantSource(float left, float right, std::atomic<
 class ScaleEffect : public EffectProcessor {
 public:
     explicit ScaleEffect(float factor, double latency = 0.0)
-        : factor_(factor)
-        , latency_(latency)
+        : m_factor(factor)
+        , m_latency(latency)
     {
     }
     void prepare(double, std::uint32_t, std::uint32_t) override { }
@@ -47,16 +47,16 @@ public:
     {
         for (std::uint32_t c = 0; c < channels; ++c)
             for (std::uint32_t i = 0; i < frames; ++i)
-                planes[c][i] *= factor_;
+                planes[c][i] *= m_factor;
     }
-    bool shouldBypass() const override { return bypass_; }
-    void setShouldBypass(bool b) override { bypass_ = b; }
-    double latencySeconds() const override { return latency_; }
+    bool shouldBypass() const override { return m_bypass; }
+    void setShouldBypass(bool b) override { m_bypass = b; }
+    double latencySeconds() const override { return m_latency; }
 
 private:
-    float factor_;
-    double latency_;
-    std::atomic<bool> bypass_ { false };
+    float m_factor;
+    double m_latency;
+    std::atomic<bool> m_bypass { false };
 };
 
 class OfflineEngine : public ::testing::Test {

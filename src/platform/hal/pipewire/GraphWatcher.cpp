@@ -90,7 +90,7 @@ struct WatcherEvents {
     static void nodeInfo(void* data, const pw_node_info* info)
     {
         auto* bound = static_cast<GraphWatcher::Bound*>(data);
-        NodeRecord& node = bound->owner->graph_.nodes[bound->id];
+        NodeRecord& node = bound->owner->m_graph.nodes[bound->id];
         if (info->change_mask & PW_NODE_CHANGE_MASK_PROPS)
             node.props = toProperties(info->props);
         node.state = toState(info->state);
@@ -105,7 +105,7 @@ struct WatcherEvents {
         spa_latency_info info;
         if (id != SPA_PARAM_Latency || !param || spa_latency_parse(param, &info) < 0)
             return;
-        NodeRecord& node = bound->owner->graph_.nodes[bound->id];
+        NodeRecord& node = bound->owner->m_graph.nodes[bound->id];
         const ReportedLatency latency { info.min_quantum, info.min_rate, info.min_ns };
         (info.direction == SPA_DIRECTION_INPUT ? node.inputLatency : node.outputLatency) = latency;
         bound->owner->changed();
@@ -115,7 +115,7 @@ struct WatcherEvents {
     {
         auto* bound = static_cast<GraphWatcher::Bound*>(data);
         if (info->change_mask & PW_CLIENT_CHANGE_MASK_PROPS) {
-            bound->owner->graph_.clients[bound->id] = toProperties(info->props);
+            bound->owner->m_graph.clients[bound->id] = toProperties(info->props);
             bound->owner->changed();
         }
     }
@@ -124,7 +124,7 @@ struct WatcherEvents {
     {
         auto* bound = static_cast<GraphWatcher::Bound*>(data);
         if (info->change_mask & PW_DEVICE_CHANGE_MASK_PROPS) {
-            bound->owner->graph_.devices[bound->id] = toProperties(info->props);
+            bound->owner->m_graph.devices[bound->id] = toProperties(info->props);
             bound->owner->changed();
         }
     }
@@ -143,9 +143,9 @@ struct WatcherEvents {
         const std::string name = key ? key : "";
         const std::string node = value ? defaultNodeName(value) : std::string();
         if (!key || name == "default.audio.sink")
-            owner.graph_.defaultSink = node;
+            owner.m_graph.defaultSink = node;
         if (!key || name == "default.audio.source")
-            owner.graph_.defaultSource = node;
+            owner.m_graph.defaultSource = node;
         owner.changed();
         return 0;
     }
@@ -168,8 +168,8 @@ struct WatcherEvents {
     static void flush(void* data, std::uint64_t)
     {
         auto* watcher = static_cast<GraphWatcher*>(data);
-        if (watcher->onChanged_)
-            watcher->onChanged_(watcher->graph_);
+        if (watcher->m_onChanged)
+            watcher->m_onChanged(watcher->m_graph);
     }
 };
 
@@ -236,30 +236,30 @@ const pw_proxy_events kProxyEvents = proxyEvents();
 } // namespace
 
 GraphWatcher::GraphWatcher(pw_core* core, pw_loop* loop, ChangedHandler changed)
-    : core_(core)
-    , loop_(loop)
-    , onChanged_(std::move(changed))
-    , registryHook_(std::make_unique<RegistryHook>())
+    : m_core(core)
+    , m_loop(loop)
+    , m_onChanged(std::move(changed))
+    , m_registryHook(std::make_unique<RegistryHook>())
 {
-    flush_ = pw_loop_add_event(loop_, WatcherEvents::flush, this);
-    registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
-    pw_registry_add_listener(registry_, &registryHook_->hook, &kRegistryEvents, this);
+    m_flush = pw_loop_add_event(m_loop, WatcherEvents::flush, this);
+    m_registry = pw_core_get_registry(m_core, PW_VERSION_REGISTRY, 0);
+    pw_registry_add_listener(m_registry, &m_registryHook->hook, &kRegistryEvents, this);
 }
 
 GraphWatcher::~GraphWatcher()
 {
-    bound_.clear();
-    registryHook_.reset();
-    if (registry_)
-        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
-    if (flush_)
-        pw_loop_destroy_source(loop_, flush_);
+    m_bound.clear();
+    m_registryHook.reset();
+    if (m_registry)
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(m_registry));
+    if (m_flush)
+        pw_loop_destroy_source(m_loop, m_flush);
 }
 
 void GraphWatcher::changed()
 {
     // Coalesced: a burst of events makes one rebuild.
-    pw_loop_signal_event(loop_, flush_);
+    pw_loop_signal_event(m_loop, m_flush);
 }
 
 void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const Properties& props)
@@ -271,7 +271,7 @@ void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const
         port.monitor = isTrue(props, "port.monitor");
         port.index = positiveNumber(valueOf(props, "port.id")).value_or(0);
         port.channel = valueOf(props, "audio.channel");
-        graph_.ports[id] = port;
+        m_graph.ports[id] = port;
         changed();
         return;
     }
@@ -279,7 +279,7 @@ void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const
         LinkRecord link;
         link.outputNode = positiveNumber(valueOf(props, "link.output.node")).value_or(0);
         link.inputNode = positiveNumber(valueOf(props, "link.input.node")).value_or(0);
-        graph_.links[id] = link;
+        m_graph.links[id] = link;
         changed();
         return;
     }
@@ -297,17 +297,17 @@ void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const
         bound->kind = Kind::node;
         events = &kNodeEvents;
         version = PW_VERSION_NODE;
-        graph_.nodes[id].props = props;
+        m_graph.nodes[id].props = props;
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Client) == 0) {
         bound->kind = Kind::client;
         events = &kClientEvents;
         version = PW_VERSION_CLIENT;
-        graph_.clients[id] = props;
+        m_graph.clients[id] = props;
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Device) == 0) {
         bound->kind = Kind::device;
         events = &kDeviceEvents;
         version = PW_VERSION_DEVICE;
-        graph_.devices[id] = props;
+        m_graph.devices[id] = props;
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0) {
         bound->metadataName = valueOf(props, "metadata.name");
         if (bound->metadataName != "default" && bound->metadataName != "settings")
@@ -319,7 +319,7 @@ void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const
         return;
     }
 
-    bound->proxy = static_cast<pw_proxy*>(pw_registry_bind(registry_, id, type, version, 0));
+    bound->proxy = static_cast<pw_proxy*>(pw_registry_bind(m_registry, id, type, version, 0));
     if (!bound->proxy)
         return;
     pw_proxy_add_object_listener(bound->proxy, &bound->objectHook, events, bound.get());
@@ -332,22 +332,22 @@ void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const
         }
     }
     if (bound->kind == Kind::metadata && bound->metadataName == "default")
-        defaultMetadata_ = bound.get();
-    bound_[id] = std::move(bound);
+        m_defaultMetadata = bound.get();
+    m_bound[id] = std::move(bound);
 }
 
 void GraphWatcher::forget(std::uint32_t id)
 {
-    if (const auto found = bound_.find(id); found != bound_.end()) {
-        if (found->second.get() == defaultMetadata_) {
-            defaultMetadata_ = nullptr;
-            graph_.defaultSink.clear();
-            graph_.defaultSource.clear();
+    if (const auto found = m_bound.find(id); found != m_bound.end()) {
+        if (found->second.get() == m_defaultMetadata) {
+            m_defaultMetadata = nullptr;
+            m_graph.defaultSink.clear();
+            m_graph.defaultSource.clear();
         }
-        bound_.erase(found);
+        m_bound.erase(found);
     }
-    const bool known = graph_.nodes.erase(id) + graph_.ports.erase(id) + graph_.links.erase(id)
-        + graph_.clients.erase(id) + graph_.devices.erase(id);
+    const bool known = m_graph.nodes.erase(id) + m_graph.ports.erase(id) + m_graph.links.erase(id)
+        + m_graph.clients.erase(id) + m_graph.devices.erase(id);
     if (known)
         changed();
 }
@@ -355,30 +355,30 @@ void GraphWatcher::forget(std::uint32_t id)
 void GraphWatcher::settingsChanged(const std::string& key, const char* value)
 {
     if (key.empty()) {
-        settings_.clear();
+        m_settings.clear();
     } else if (value) {
-        settings_[key] = positiveNumber(value).value_or(0);
+        m_settings[key] = positiveNumber(value).value_or(0);
     } else {
-        settings_.erase(key);
+        m_settings.erase(key);
     }
     const auto setting = [&](const char* name) {
-        const auto found = settings_.find(name);
-        return found == settings_.end() ? 0u : found->second;
+        const auto found = m_settings.find(name);
+        return found == m_settings.end() ? 0u : found->second;
     };
     const std::uint32_t rate
         = setting("clock.force-rate") ? setting("clock.force-rate") : setting("clock.rate");
     const std::uint32_t quantum
         = setting("clock.force-quantum") ? setting("clock.force-quantum") : setting("clock.quantum");
-    graph_.clockRate = rate ? double(rate) : 48000.0;
-    graph_.quantum = quantum ? quantum : 1024;
+    m_graph.clockRate = rate ? double(rate) : 48000.0;
+    m_graph.quantum = quantum ? quantum : 1024;
     changed();
 }
 
 bool GraphWatcher::setDefault(const std::string& key, const std::string& value)
 {
-    if (!defaultMetadata_ || !defaultMetadata_->proxy)
+    if (!m_defaultMetadata || !m_defaultMetadata->proxy)
         return false;
-    auto* metadata = reinterpret_cast<pw_metadata*>(defaultMetadata_->proxy);
+    auto* metadata = reinterpret_cast<pw_metadata*>(m_defaultMetadata->proxy);
     return pw_metadata_set_property(metadata, PW_ID_CORE, key.c_str(), "Spa:String:JSON", value.c_str()) >= 0;
 }
 

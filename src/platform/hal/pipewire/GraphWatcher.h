@@ -27,7 +27,7 @@ public:
     GraphWatcher(const GraphWatcher&) = delete;
     GraphWatcher& operator=(const GraphWatcher&) = delete;
 
-    const Graph& graph() const { return graph_; }
+    const Graph& graph() const { return m_graph; }
     /// Writes a key of the "default" metadata; false when the session manager has not made it.
     bool setDefault(const std::string& key, const std::string& value);
 
@@ -40,17 +40,17 @@ private:
     void changed();
     void settingsChanged(const std::string& key, const char* value);
 
-    pw_core* core_ = nullptr;
-    pw_loop* loop_ = nullptr;
-    pw_registry* registry_ = nullptr;
-    ChangedHandler onChanged_;
-    spa_source* flush_ = nullptr;
-    Graph graph_;
-    std::map<std::uint32_t, std::unique_ptr<Bound>> bound_;
-    Bound* defaultMetadata_ = nullptr;
-    std::map<std::string, std::uint32_t> settings_;
+    pw_core* m_core = nullptr;
+    pw_loop* m_loop = nullptr;
+    pw_registry* m_registry = nullptr;
+    ChangedHandler m_onChanged;
+    spa_source* m_flush = nullptr;
+    Graph m_graph;
+    std::map<std::uint32_t, std::unique_ptr<Bound>> m_bound;
+    Bound* m_defaultMetadata = nullptr;
+    std::map<std::string, std::uint32_t> m_settings;
     struct RegistryHook;
-    std::unique_ptr<RegistryHook> registryHook_;
+    std::unique_ptr<RegistryHook> m_registryHook;
 };
 
 } // namespace hal::pipewire

@@ -78,8 +78,8 @@ const ProcessObject* HalObjects::process(ObjectID id) const
 
 void ObjectTable::clear()
 {
-    nodeIDs_.clear();
-    processIDs_.clear();
+    m_nodeIDs.clear();
+    m_processIDs.clear();
 }
 
 HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
@@ -97,7 +97,7 @@ HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
         if (ports.empty() || uid.empty())
             continue;
         liveNodes.insert(nodeID);
-        auto [slot, added] = nodeIDs_.try_emplace(nodeID);
+        auto [slot, added] = m_nodeIDs.try_emplace(nodeID);
         if (added) {
             slot->second.first = newID();
             slot->second.second = newID();
@@ -122,7 +122,7 @@ HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
         device.running = node.state == NodeState::running;
         out.devices.push_back(std::move(device));
     }
-    std::erase_if(nodeIDs_, [&](const auto& entry) { return !liveNodes.count(entry.first); });
+    std::erase_if(m_nodeIDs, [&](const auto& entry) { return !liveNodes.count(entry.first); });
     std::sort(out.devices.begin(), out.devices.end(), [](auto& a, auto& b) { return a.id < b.id; });
 
     for (const DeviceObject& device : out.devices) {
@@ -173,11 +173,11 @@ HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
         }
     }
     // This process comes first, as it is the first the server knew.
-    if (own.pid > 0 && !processIDs_.count(own.pid))
-        processIDs_[own.pid] = newID();
-    std::erase_if(processIDs_, [&](const auto& entry) { return !byPID.count(entry.first); });
+    if (own.pid > 0 && !m_processIDs.count(own.pid))
+        m_processIDs[own.pid] = newID();
+    std::erase_if(m_processIDs, [&](const auto& entry) { return !byPID.count(entry.first); });
     for (auto& [pid, process] : byPID) {
-        auto [slot, added] = processIDs_.try_emplace(pid);
+        auto [slot, added] = m_processIDs.try_emplace(pid);
         if (added)
             slot->second = newID();
         process.id = slot->second;
@@ -197,13 +197,13 @@ public:
     void add(ObjectID object, PropertySelector selector, PropertyScope scope = kScopeGlobal)
     {
         const Change change { object, { selector, scope, kElementMain } };
-        if (std::find(changes_.begin(), changes_.end(), change) == changes_.end())
-            changes_.push_back(change);
+        if (std::find(m_changes.begin(), m_changes.end(), change) == m_changes.end())
+            m_changes.push_back(change);
     }
-    std::vector<Change> take() { return std::move(changes_); }
+    std::vector<Change> take() { return std::move(m_changes); }
 
 private:
-    std::vector<Change> changes_;
+    std::vector<Change> m_changes;
 };
 
 void deviceChanges(const DeviceObject& a, const DeviceObject& b, ChangeList& changes)

@@ -84,10 +84,10 @@ public:
     void clear();
 
 private:
-    ObjectID newID() { return next_++; }
-    ObjectID next_ = 2;
-    std::map<std::uint32_t, std::pair<ObjectID, ObjectID>> nodeIDs_; // node → (device, stream)
-    std::map<std::int32_t, ObjectID> processIDs_; // pid → process
+    ObjectID newID() { return m_next++; }
+    ObjectID m_next = 2;
+    std::map<std::uint32_t, std::pair<ObjectID, ObjectID>> m_nodeIDs; // node → (device, stream)
+    std::map<std::int32_t, ObjectID> m_processIDs; // pid → process
 };
 
 /// What a caller listening to the audio server must hear about between two builds. A device

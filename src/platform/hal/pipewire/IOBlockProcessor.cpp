@@ -5,11 +5,11 @@
 namespace hal::pipewire {
 
 IOBlockProcessor::IOBlockProcessor(std::shared_ptr<const IOBlock> block, bool capture)
-    : block_(std::move(block))
-    , capture_(capture)
+    : m_block(std::move(block))
+    , m_capture(capture)
 {
-    audio_.mNumberBuffers = 1;
-    none_.mNumberBuffers = 0;
+    m_audio.mNumberBuffers = 1;
+    m_none.mNumberBuffers = 0;
 }
 
 void IOBlockProcessor::process(
@@ -17,23 +17,23 @@ void IOBlockProcessor::process(
 {
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t part = std::min(frames - done, kMaxBlockFrames);
-        AudioBuffer& buffer = audio_.mBuffers[0];
+        AudioBuffer& buffer = m_audio.mBuffers[0];
         buffer.mNumberChannels = channels;
         buffer.mDataByteSize = part * channels * std::uint32_t(sizeof(float));
         buffer.mData = samples + std::size_t(done) * channels;
 
         AudioTimeStamp now;
-        now.mSampleTime = sampleTime_;
+        now.mSampleTime = m_sampleTime;
         now.mHostTime = clock.hostTimeNs;
         AudioTimeStamp inputTime = now;
         inputTime.mSampleTime -= part;
         AudioTimeStamp outputTime = now;
         outputTime.mSampleTime += double(clock.delayFrames);
-        if (capture_)
-            (*block_)(&now, &audio_, &inputTime, &none_, &outputTime);
+        if (m_capture)
+            (*m_block)(&now, &m_audio, &inputTime, &m_none, &outputTime);
         else
-            (*block_)(&now, &none_, &inputTime, &audio_, &outputTime);
-        sampleTime_ += part;
+            (*m_block)(&now, &m_none, &inputTime, &m_audio, &outputTime);
+        m_sampleTime += part;
         done += part;
     }
 }

@@ -20,11 +20,11 @@ public:
         const StreamClock& clock) noexcept override;
 
 private:
-    std::shared_ptr<const IOBlock> block_;
-    bool capture_ = false;
-    AudioBufferList audio_ {};
-    AudioBufferList none_ {};
-    double sampleTime_ = 0;
+    std::shared_ptr<const IOBlock> m_block;
+    bool m_capture = false;
+    AudioBufferList m_audio {};
+    AudioBufferList m_none {};
+    double m_sampleTime = 0;
 };
 
 } // namespace hal::pipewire

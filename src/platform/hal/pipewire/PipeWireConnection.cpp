@@ -142,7 +142,7 @@ void PipeWireConnection::Impl::armRetry(bool on)
 }
 
 PipeWireConnection::PipeWireConnection(std::unique_ptr<Impl> impl)
-    : impl_(std::move(impl))
+    : m_impl(std::move(impl))
 {
 }
 
@@ -166,7 +166,7 @@ std::unique_ptr<PipeWireConnection> PipeWireConnection::open(std::string appName
     impl->context
         = pw_context_new(impl->loop, pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
     std::unique_ptr<PipeWireConnection> connection(new PipeWireConnection(std::move(impl)));
-    Impl& s = *connection->impl_;
+    Impl& s = *connection->m_impl;
     if (!s.context) {
         if (error)
             *error = "cannot make a PipeWire context";
@@ -197,7 +197,7 @@ std::unique_ptr<PipeWireConnection> PipeWireConnection::open(std::string appName
 
 PipeWireConnection::~PipeWireConnection()
 {
-    Impl& s = *impl_;
+    Impl& s = *m_impl;
     if (s.threadLoop)
         pw_thread_loop_stop(s.threadLoop);
     s.dropCore();
@@ -213,37 +213,37 @@ PipeWireConnection::~PipeWireConnection()
 
 void PipeWireConnection::lock()
 {
-    pw_thread_loop_lock(impl_->threadLoop);
+    pw_thread_loop_lock(m_impl->threadLoop);
 }
 
 void PipeWireConnection::unlock()
 {
-    pw_thread_loop_unlock(impl_->threadLoop);
+    pw_thread_loop_unlock(m_impl->threadLoop);
 }
 
 bool PipeWireConnection::connected() const
 {
-    return impl_->core && impl_->alive;
+    return m_impl->core && m_impl->alive;
 }
 
 pw_core* PipeWireConnection::core() const
 {
-    return impl_->core;
+    return m_impl->core;
 }
 
 pw_loop* PipeWireConnection::dataLoop() const
 {
-    return pw_data_loop_get_loop(pw_context_get_data_loop(impl_->context));
+    return pw_data_loop_get_loop(pw_context_get_data_loop(m_impl->context));
 }
 
 GraphWatcher* PipeWireConnection::watcher() const
 {
-    return impl_->watcher.get();
+    return m_impl->watcher.get();
 }
 
 bool PipeWireConnection::roundTrip(std::chrono::milliseconds timeout)
 {
-    Impl& s = *impl_;
+    Impl& s = *m_impl;
     if (!connected())
         return false;
     s.synced = false;

@@ -53,23 +53,23 @@ public:
 
 private:
     explicit PipeWireConnection(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 /// Holds a connection's loop for a scope.
 class LoopLock {
 public:
     explicit LoopLock(PipeWireConnection& connection)
-        : connection_(connection)
+        : m_connection(connection)
     {
-        connection_.lock();
+        m_connection.lock();
     }
-    ~LoopLock() { connection_.unlock(); }
+    ~LoopLock() { m_connection.unlock(); }
     LoopLock(const LoopLock&) = delete;
     LoopLock& operator=(const LoopLock&) = delete;
 
 private:
-    PipeWireConnection& connection_;
+    PipeWireConnection& m_connection;
 };
 
 } // namespace hal::pipewire

@@ -147,7 +147,7 @@ void PipeWireServer::Impl::notify(const std::vector<Change>& changes) const
 }
 
 PipeWireServer::PipeWireServer(std::shared_ptr<Impl> impl)
-    : impl_(std::move(impl))
+    : m_impl(std::move(impl))
 {
 }
 
@@ -176,35 +176,35 @@ std::shared_ptr<PipeWireServer> PipeWireServer::connect(Options options, std::st
 
 PipeWireServer::~PipeWireServer()
 {
-    if (impl_->connection) {
-        LoopLock lock(*impl_->connection);
-        impl_->procs.clear();
+    if (m_impl->connection) {
+        LoopLock lock(*m_impl->connection);
+        m_impl->procs.clear();
     }
-    impl_->connection.reset();
+    m_impl->connection.reset();
 }
 
 bool PipeWireServer::isConnected() const
 {
-    LoopLock lock(*impl_->connection);
-    return impl_->connection->connected();
+    LoopLock lock(*m_impl->connection);
+    return m_impl->connection->connected();
 }
 
 // ---- properties
 
 bool PipeWireServer::hasProperty(ObjectID object, const PropertyAddress& address)
 {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(m_impl->mutex);
     PropertyData data;
-    return describe(impl_->objects, object, address, 0, nullptr, &data) == kNoError;
+    return describe(m_impl->objects, object, address, 0, nullptr, &data) == kNoError;
 }
 
 OSStatus PipeWireServer::isPropertySettable(ObjectID object, const PropertyAddress& address, bool* settable)
 {
     if (!settable)
         return kIllegalOperationError;
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(m_impl->mutex);
     PropertyData data;
-    if (const OSStatus status = describe(impl_->objects, object, address, 0, nullptr, &data);
+    if (const OSStatus status = describe(m_impl->objects, object, address, 0, nullptr, &data);
         status != kNoError)
         return status;
     *settable = isSettable(object, address);
@@ -216,9 +216,9 @@ OSStatus PipeWireServer::getPropertyDataSize(ObjectID object, const PropertyAddr
 {
     if (!size)
         return kIllegalOperationError;
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(m_impl->mutex);
     PropertyData data;
-    if (const OSStatus status = describe(impl_->objects, object, address, qualifierSize, qualifier, &data);
+    if (const OSStatus status = describe(m_impl->objects, object, address, qualifierSize, qualifier, &data);
         status != kNoError)
         return status;
     *size = data.size();
@@ -232,9 +232,9 @@ OSStatus PipeWireServer::getPropertyData(ObjectID object, const PropertyAddress&
         return kIllegalOperationError;
     PropertyData data;
     {
-        std::lock_guard lock(impl_->mutex);
+        std::lock_guard lock(m_impl->mutex);
         if (const OSStatus status
-            = describe(impl_->objects, object, address, qualifierSize, qualifier, &data);
+            = describe(m_impl->objects, object, address, qualifierSize, qualifier, &data);
             status != kNoError)
             return status;
     }
@@ -244,13 +244,13 @@ OSStatus PipeWireServer::getPropertyData(ObjectID object, const PropertyAddress&
 OSStatus PipeWireServer::setPropertyData(ObjectID object, const PropertyAddress& address,
     std::uint32_t qualifierSize, const void* qualifier, std::uint32_t size, const void* data)
 {
-    LoopLock loop(*impl_->connection);
+    LoopLock loop(*m_impl->connection);
     std::string uid;
     {
-        std::lock_guard lock(impl_->mutex);
+        std::lock_guard lock(m_impl->mutex);
         PropertyData current;
         if (const OSStatus status
-            = describe(impl_->objects, object, address, qualifierSize, qualifier, &current);
+            = describe(m_impl->objects, object, address, qualifierSize, qualifier, &current);
             status != kNoError)
             return status;
         if (!isSettable(object, address))
@@ -259,14 +259,14 @@ OSStatus PipeWireServer::setPropertyData(ObjectID object, const PropertyAddress&
             return kBadPropertySizeError;
         ObjectID id;
         std::memcpy(&id, data, sizeof id);
-        const DeviceObject* device = impl_->objects.device(id);
+        const DeviceObject* device = m_impl->objects.device(id);
         const bool wantOutput = address.selector == kSelectorDefaultOutputDevice;
         if (!device || device->isOutput != wantOutput)
             return kIllegalOperationError;
         uid = device->uid;
     }
     // The session manager takes the choice and announces the new default, which is then published.
-    GraphWatcher* watcher = impl_->connection->watcher();
+    GraphWatcher* watcher = m_impl->connection->watcher();
     const char* key = address.selector == kSelectorDefaultOutputDevice ? "default.configured.audio.sink"
                                                                        : "default.configured.audio.source";
     if (!watcher || !watcher->setDefault(key, defaultNodeValue(uid)))
@@ -279,19 +279,19 @@ OSStatus PipeWireServer::addPropertyListener(
 {
     if (!listener || !*listener || !queue)
         return kIllegalOperationError;
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(m_impl->mutex);
     PropertyData data;
-    if (describe(impl_->objects, object, address, 0, nullptr, &data) == kBadObjectError)
+    if (describe(m_impl->objects, object, address, 0, nullptr, &data) == kBadObjectError)
         return kBadObjectError;
-    impl_->listeners.push_back({ object, address, std::move(queue), std::move(listener) });
+    m_impl->listeners.push_back({ object, address, std::move(queue), std::move(listener) });
     return kNoError;
 }
 
 OSStatus PipeWireServer::removePropertyListener(
     ObjectID object, const PropertyAddress& address, dispatch::Queue queue, PropertyListenerBlock listener)
 {
-    std::lock_guard lock(impl_->mutex);
-    auto& all = impl_->listeners;
+    std::lock_guard lock(m_impl->mutex);
+    auto& all = m_impl->listeners;
     const auto found = std::find_if(all.begin(), all.end(), [&](const Listener& l) {
         return l.object == object && l.address == address && l.queue == queue && l.block == listener;
     });
@@ -328,11 +328,11 @@ OSStatus PipeWireServer::destroyAggregateDevice(ObjectID)
 OSStatus PipeWireServer::createIOProcIDWithBlock(
     IOProcID* procID, ObjectID device, dispatch::Queue queue, IOBlock block)
 {
-    LoopLock loop(*impl_->connection);
+    LoopLock loop(*m_impl->connection);
     bool capture;
     {
-        std::lock_guard lock(impl_->mutex);
-        const DeviceObject* found = impl_->objects.device(device);
+        std::lock_guard lock(m_impl->mutex);
+        const DeviceObject* found = m_impl->objects.device(device);
         if (!found)
             return kBadDeviceError;
         capture = !found->isOutput;
@@ -341,79 +341,79 @@ OSStatus PipeWireServer::createIOProcIDWithBlock(
     if (!procID || !block || !queue)
         return kIllegalOperationError;
     Proc proc;
-    proc.id = reinterpret_cast<IOProcID>(impl_->nextProcToken++);
+    proc.id = reinterpret_cast<IOProcID>(m_impl->nextProcToken++);
     proc.device = device;
     proc.processor
         = std::make_unique<IOBlockProcessor>(std::make_shared<const IOBlock>(std::move(block)), capture);
     *procID = proc.id;
-    impl_->procs.push_back(std::move(proc));
+    m_impl->procs.push_back(std::move(proc));
     return kNoError;
 }
 
 OSStatus PipeWireServer::destroyIOProcID(ObjectID device, IOProcID procID)
 {
-    LoopLock loop(*impl_->connection);
+    LoopLock loop(*m_impl->connection);
     {
-        std::lock_guard lock(impl_->mutex);
-        if (!impl_->objects.device(device))
+        std::lock_guard lock(m_impl->mutex);
+        if (!m_impl->objects.device(device))
             return kBadDeviceError;
     }
-    const auto found = impl_->findProc(device, procID);
-    if (found == impl_->procs.end())
+    const auto found = m_impl->findProc(device, procID);
+    if (found == m_impl->procs.end())
         return kIllegalOperationError;
     const bool wasStarted = bool(found->stream);
-    impl_->procs.erase(found);
+    m_impl->procs.erase(found);
     if (wasStarted)
-        impl_->rebuild();
+        m_impl->rebuild();
     return kNoError;
 }
 
 OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
 {
-    LoopLock loop(*impl_->connection);
+    LoopLock loop(*m_impl->connection);
     StreamRequest request;
     {
-        std::lock_guard lock(impl_->mutex);
-        const DeviceObject* found = impl_->objects.device(device);
+        std::lock_guard lock(m_impl->mutex);
+        const DeviceObject* found = m_impl->objects.device(device);
         if (!found)
             return kBadDeviceError;
-        request = impl_->streamFor(*found);
+        request = m_impl->streamFor(*found);
     }
     if (!procID)
         return kNoError;
-    const auto found = impl_->findProc(device, procID);
-    if (found == impl_->procs.end())
+    const auto found = m_impl->findProc(device, procID);
+    if (found == m_impl->procs.end())
         return kIllegalOperationError;
     if (found->stream)
         return kNoError;
-    pw_core* core = impl_->connection->core();
+    pw_core* core = m_impl->connection->core();
     if (!core)
         return kBadDeviceError;
     found->stream
-        = PipeWireStream::connect(core, impl_->connection->dataLoop(), request, *found->processor, nullptr);
+        = PipeWireStream::connect(core, m_impl->connection->dataLoop(), request, *found->processor, nullptr);
     if (!found->stream)
         return kUnspecifiedError;
-    impl_->rebuild();
+    m_impl->rebuild();
     return kNoError;
 }
 
 OSStatus PipeWireServer::deviceStop(ObjectID device, IOProcID procID)
 {
-    LoopLock loop(*impl_->connection);
+    LoopLock loop(*m_impl->connection);
     {
-        std::lock_guard lock(impl_->mutex);
-        if (!impl_->objects.device(device))
+        std::lock_guard lock(m_impl->mutex);
+        if (!m_impl->objects.device(device))
             return kBadDeviceError;
     }
     if (!procID)
         return kNoError;
-    const auto found = impl_->findProc(device, procID);
-    if (found == impl_->procs.end())
+    const auto found = m_impl->findProc(device, procID);
+    if (found == m_impl->procs.end())
         return kIllegalOperationError;
     if (!found->stream)
         return kNoError;
     found->stream.reset();
-    impl_->rebuild();
+    m_impl->rebuild();
     return kNoError;
 }
 

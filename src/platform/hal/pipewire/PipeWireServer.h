@@ -56,7 +56,7 @@ public:
 
 private:
     explicit PipeWireServer(std::shared_ptr<Impl> impl);
-    std::shared_ptr<Impl> impl_;
+    std::shared_ptr<Impl> m_impl;
 };
 
 } // namespace hal

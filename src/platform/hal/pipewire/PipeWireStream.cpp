@@ -18,40 +18,40 @@ struct PipeWireStream::Events {
     static void process(void* data)
     {
         auto* self = static_cast<PipeWireStream*>(data);
-        pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream_);
+        pw_buffer* buffer = pw_stream_dequeue_buffer(self->m_stream);
         if (!buffer)
             return;
         spa_data& d = buffer->buffer->datas[0];
-        const std::uint32_t stride = std::uint32_t(sizeof(float)) * self->channels_;
+        const std::uint32_t stride = std::uint32_t(sizeof(float)) * self->m_channels;
         if (d.data && d.chunk && stride) {
             pw_time time {};
-            pw_stream_get_time_n(self->stream_, &time, sizeof time);
+            pw_stream_get_time_n(self->m_stream, &time, sizeof time);
             StreamClock clock;
             clock.hostTimeNs = time.now > 0 ? std::uint64_t(time.now) : 0;
             if (time.rate.denom && time.delay > 0)
                 clock.delayFrames = std::uint64_t(
-                    double(time.delay) * time.rate.num * self->rate_ / double(time.rate.denom));
-            if (self->capture_) {
+                    double(time.delay) * time.rate.num * self->m_rate / double(time.rate.denom));
+            if (self->m_capture) {
                 const std::uint32_t offset = std::min(d.chunk->offset, d.maxsize);
                 const std::uint32_t size = std::min(d.chunk->size, d.maxsize - offset);
                 const std::uint32_t frames = size / stride;
                 if (frames > 0)
-                    self->processor_.process(
+                    self->m_processor.process(
                         reinterpret_cast<float*>(static_cast<std::uint8_t*>(d.data) + offset), frames,
-                        self->channels_, clock);
+                        self->m_channels, clock);
             } else {
                 std::uint32_t frames = d.maxsize / stride;
                 if (buffer->requested)
                     frames = std::uint32_t(std::min<std::uint64_t>(buffer->requested, frames));
                 std::memset(d.data, 0, std::size_t(frames) * stride);
-                self->processor_.process(static_cast<float*>(d.data), frames, self->channels_, clock);
+                self->m_processor.process(static_cast<float*>(d.data), frames, self->m_channels, clock);
                 d.chunk->offset = 0;
                 d.chunk->stride = std::int32_t(stride);
                 d.chunk->size = frames * stride;
                 buffer->size = frames;
             }
         }
-        pw_stream_queue_buffer(self->stream_, buffer);
+        pw_stream_queue_buffer(self->m_stream, buffer);
     }
 
     // Loop thread.
@@ -59,7 +59,7 @@ struct PipeWireStream::Events {
     {
         auto* self = static_cast<PipeWireStream*>(data);
         if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
-            self->failed_.store(true, std::memory_order_relaxed);
+            self->m_failed.store(true, std::memory_order_relaxed);
     }
 };
 
@@ -99,12 +99,12 @@ bool positionsOf(const StreamRequest& request, spa_audio_info_raw& info)
 } // namespace
 
 PipeWireStream::PipeWireStream(pw_loop* dataLoop, const StreamRequest& request, StreamProcessor& processor)
-    : dataLoop_(dataLoop)
-    , processor_(processor)
-    , capture_(request.capture)
-    , channels_(request.channels)
-    , rate_(request.rate)
-    , hook_(std::make_unique<Hook>())
+    : m_dataLoop(dataLoop)
+    , m_processor(processor)
+    , m_capture(request.capture)
+    , m_channels(request.channels)
+    , m_rate(request.rate)
+    , m_hook(std::make_unique<Hook>())
 {
 }
 
@@ -131,10 +131,10 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
             props, PW_KEY_NODE_LATENCY, "%u/%u", request.latencyFrames, unsigned(request.rate));
 
     std::unique_ptr<PipeWireStream> self(new PipeWireStream(dataLoop, request, processor));
-    self->stream_ = pw_stream_new(core, request.nodeName.c_str(), props);
-    if (!self->stream_)
+    self->m_stream = pw_stream_new(core, request.nodeName.c_str(), props);
+    if (!self->m_stream)
         return fail(std::string("pw_stream_new: ") + std::strerror(errno));
-    pw_stream_add_listener(self->stream_, &self->hook_->hook, &kStreamEvents, self.get());
+    pw_stream_add_listener(self->m_stream, &self->m_hook->hook, &kStreamEvents, self.get());
 
     spa_audio_info_raw info {};
     info.format = SPA_AUDIO_FORMAT_F32;
@@ -147,7 +147,7 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
     const spa_pod* params[1] = { spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info) };
     const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
         | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
-    const int result = pw_stream_connect(self->stream_,
+    const int result = pw_stream_connect(self->m_stream,
         request.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1);
     if (result < 0)
         return fail(std::string("pw_stream_connect: ") + std::strerror(-result));
@@ -156,13 +156,13 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
 
 PipeWireStream::~PipeWireStream()
 {
-    if (!stream_)
+    if (!m_stream)
         return;
-    pw_stream_disconnect(stream_);
+    pw_stream_disconnect(m_stream);
     // A cycle already running on the data thread finishes before the processor may go.
-    pw_loop_invoke(dataLoop_, noop, 0, nullptr, 0, true, nullptr);
-    spa_hook_remove(&hook_->hook);
-    pw_stream_destroy(stream_);
+    pw_loop_invoke(m_dataLoop, noop, 0, nullptr, 0, true, nullptr);
+    spa_hook_remove(&m_hook->hook);
+    pw_stream_destroy(m_stream);
 }
 
 } // namespace hal::pipewire

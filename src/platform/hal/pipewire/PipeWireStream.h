@@ -60,22 +60,22 @@ public:
     PipeWireStream& operator=(const PipeWireStream&) = delete;
 
     /// Any thread: the stream failed or lost its target.
-    bool failed() const { return failed_.load(std::memory_order_relaxed); }
+    bool failed() const { return m_failed.load(std::memory_order_relaxed); }
 
     struct Events;
 
 private:
     PipeWireStream(pw_loop* dataLoop, const StreamRequest& request, StreamProcessor& processor);
 
-    pw_loop* dataLoop_ = nullptr;
-    pw_stream* stream_ = nullptr;
-    StreamProcessor& processor_;
-    bool capture_ = false;
-    std::uint32_t channels_ = 0;
-    double rate_ = 48000;
-    std::atomic<bool> failed_ { false };
+    pw_loop* m_dataLoop = nullptr;
+    pw_stream* m_stream = nullptr;
+    StreamProcessor& m_processor;
+    bool m_capture = false;
+    std::uint32_t m_channels = 0;
+    double m_rate = 48000;
+    std::atomic<bool> m_failed { false };
     struct Hook;
-    std::unique_ptr<Hook> hook_;
+    std::unique_ptr<Hook> m_hook;
 };
 
 } // namespace hal::pipewire
