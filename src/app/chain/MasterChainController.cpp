@@ -77,7 +77,9 @@ QString MasterChainController::outputSummary(const QString& destinationID) const
     const auto clock = destination.preferredClockUID ? destination.preferredClockUID
                                                      : MultiOutputDevice::defaultOutputUID();
     qsizetype driftOff = 0;
-    if (const auto* aggregate = OutputRouting::route(destination.outputUIDs, clock).asAggregate())
+    // Named: the aggregate points into it.
+    const auto clockedRoute = OutputRouting::route(destination.outputUIDs, clock);
+    if (const auto* aggregate = clockedRoute.asAggregate())
         for (const QString& uid : aggregate->others)
             if (!isDriftEnabled(uid, destinationID))
                 ++driftOff;
