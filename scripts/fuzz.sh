@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_property_list fuzz_chain_preset fuzz_journal_line fuzz_effect_state fuzz_midi_receive)
+  targets=(fuzz_property_list fuzz_chain_preset fuzz_journal_line fuzz_effect_state fuzz_midi_receive fuzz_raw_midi)
 fi
 
 build="$root/build-fuzz"

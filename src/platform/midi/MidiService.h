@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/midi/MidiBackend.h"
 #include "platform/midi/MidiEmulation.h"
 #include "platform/midi/MidiTypes.h"
 #include "platform/midi/ReceiveThread.h"
@@ -16,21 +17,21 @@ namespace midi::detail {
 
 // The one in-process MIDI service behind midi:: and midi::emulation::. Thread-safe; no block
 // is ever called with the lock held.
-class MidiService {
+class MidiService final : public Backend {
 public:
     static MidiService& shared();
 
-    Status clientCreate(const std::string& name, NotifyBlock notify, ClientRef* outClient);
-    Status clientDispose(ClientRef client);
+    Status clientCreate(const std::string& name, NotifyBlock notify, ClientRef* outClient) override;
+    Status clientDispose(ClientRef client) override;
     Status destinationCreate(ClientRef client, const std::string& name, Protocol protocol,
-        ReceiveBlock receive, EndpointRef* outDestination);
+        ReceiveBlock receive, EndpointRef* outDestination) override;
     Status inputPortCreate(
-        ClientRef client, const std::string& name, Protocol protocol, ReceiveBlock receive, PortRef* outPort);
-    Status portConnectSource(PortRef port, EndpointRef source);
-    Status portDisconnectSource(PortRef port, EndpointRef source);
-    std::vector<EndpointRef> sources();
-    std::vector<EndpointRef> destinations();
-    Status objectName(ObjectRef object, std::string* outName);
+        ClientRef client, const std::string& name, Protocol protocol, ReceiveBlock receive, PortRef* outPort) override;
+    Status portConnectSource(PortRef port, EndpointRef source) override;
+    Status portDisconnectSource(PortRef port, EndpointRef source) override;
+    std::vector<EndpointRef> sources() override;
+    std::vector<EndpointRef> destinations() override;
+    Status objectName(ObjectRef object, std::string* outName) override;
 
     EndpointRef addSource(const std::string& name);
     Status removeSource(EndpointRef source);

@@ -1,7 +1,7 @@
 #include "platform/au/ComponentManager.h"
 #include "platform/hal/DefaultWorld.h"
 #include "platform/hal/EmulatedServer.h"
-#include "platform/midi/MidiService.h"
+#include "platform/midi/MidiBackend.h"
 #include "platform/world/InstalledPlugins.h"
 #include "platform/world/OpenWorld.h"
 
@@ -21,7 +21,7 @@ std::unique_ptr<World> openEmulatedWorld(const WorldOptions& options, std::strin
     auto& effects = au::ComponentManager::shared();
     auto removePlugins = addInstalledPlugins(effects, options);
     return std::make_unique<World>(
-        server, effects, midi::detail::MidiService::shared(),
+        server, effects, midi::installedBackend(),
         [removePlugins] {
             removePlugins();
             hal::installServer(nullptr);

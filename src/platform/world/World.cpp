@@ -2,15 +2,15 @@
 
 #include "platform/au/ComponentManager.h"
 #include "platform/hal/Server.h"
-#include "platform/midi/MidiService.h"
+#include "platform/midi/MidiBackend.h"
 
 namespace platform {
 
 World::World(std::shared_ptr<hal::Server> server, au::ComponentManager& effects,
-    midi::detail::MidiService& midi, std::function<void()> close, std::string description)
+    std::shared_ptr<midi::Backend> midi, std::function<void()> close, std::string description)
     : m_server(std::move(server))
     , m_effects(effects)
-    , m_midi(midi)
+    , m_midi(std::move(midi))
     , m_close(std::move(close))
     , m_description(std::move(description))
 {
@@ -25,7 +25,7 @@ World::~World()
 std::unique_ptr<World> World::installed()
 {
     return std::make_unique<World>(
-        hal::installedServer(), au::ComponentManager::shared(), midi::detail::MidiService::shared());
+        hal::installedServer(), au::ComponentManager::shared(), midi::installedBackend());
 }
 
 } // namespace platform

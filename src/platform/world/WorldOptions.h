@@ -13,8 +13,8 @@ enum class WorldKind {
     // The in-process emulated audio server with its default world, the built-in effects beside
     // the machine's installed LV2 plug-ins, and the in-process MIDI service, on the wall clock.
     emulated,
-    // The desktop's PipeWire daemon as the audio server, with the built-in effects beside the
-    // installed LV2 plug-ins and the in-process MIDI service; no world at all without a daemon.
+    // The desktop's PipeWire daemon as the audio server and the MIDI service, with the built-in
+    // effects beside the installed LV2 plug-ins; no world at all without a daemon.
     pipewire,
 };
 

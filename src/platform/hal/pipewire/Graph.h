@@ -35,6 +35,10 @@ struct PortRecord {
     bool monitor = false;
     std::uint32_t index = 0;
     std::string channel;
+    /// What the port carries, e.g. "8 bit raw midi" (empty: not said).
+    std::string dsp {};
+    std::string name {};
+    std::string alias {};
 };
 
 struct LinkRecord {
@@ -47,6 +51,8 @@ struct LinkRecord {
 struct Graph {
     std::map<std::uint32_t, NodeRecord> nodes;
     std::map<std::uint32_t, PortRecord> ports;
+    /// Nodes of other media (MIDI, video) and the drivers: their properties only.
+    std::map<std::uint32_t, Properties> otherNodes;
     std::map<std::uint32_t, Properties> clients;
     std::map<std::uint32_t, Properties> devices;
     std::map<std::uint32_t, LinkRecord> links;

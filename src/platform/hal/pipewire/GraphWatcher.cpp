@@ -271,6 +271,9 @@ void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const
         port.monitor = isTrue(props, "port.monitor");
         port.index = positiveNumber(valueOf(props, "port.id")).value_or(0);
         port.channel = valueOf(props, "audio.channel");
+        port.dsp = valueOf(props, "format.dsp");
+        port.name = valueOf(props, "port.name");
+        port.alias = valueOf(props, "port.alias");
         m_graph.ports[id] = port;
         changed();
         return;
@@ -291,9 +294,12 @@ void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const
     std::uint32_t version = 0;
     if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
         const NodeRole role = roleOf(props);
-        // Nodes of other media (video, MIDI) and the drivers are of no interest.
-        if (role == NodeRole::none)
+        // Nodes of other media (video, MIDI) and the drivers: only their names are of interest.
+        if (role == NodeRole::none) {
+            m_graph.otherNodes[id] = props;
+            changed();
             return;
+        }
         bound->kind = Kind::node;
         events = &kNodeEvents;
         version = PW_VERSION_NODE;
@@ -347,7 +353,7 @@ void GraphWatcher::forget(std::uint32_t id)
         m_bound.erase(found);
     }
     const bool known = m_graph.nodes.erase(id) + m_graph.ports.erase(id) + m_graph.links.erase(id)
-        + m_graph.clients.erase(id) + m_graph.devices.erase(id);
+        + m_graph.clients.erase(id) + m_graph.devices.erase(id) + m_graph.otherNodes.erase(id);
     if (known)
         changed();
 }

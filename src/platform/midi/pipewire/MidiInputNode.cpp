@@ -1,0 +1,134 @@
+#include "platform/midi/pipewire/MidiInputNode.h"
+
+#include <cerrno>
+#include <ctime>
+#include <pipewire/filter.h>
+#include <pipewire/pipewire.h>
+#include <spa/control/control.h>
+#include <spa/pod/iter.h>
+
+namespace midi::pipewire {
+
+namespace {
+
+std::uint64_t monotonicNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint64_t(now.tv_sec) * SPA_NSEC_PER_SEC + std::uint64_t(now.tv_nsec);
+}
+
+// The host time of a control `offset` frames into the cycle `position` describes (the monotonic
+// clock, as the graph's clock is).
+std::uint64_t timeOf(const spa_io_position* position, std::uint32_t offset)
+{
+    if (!position || position->clock.rate.denom == 0)
+        return monotonicNanoseconds();
+    const auto& rate = position->clock.rate;
+    return position->clock.nsec + std::uint64_t(offset) * SPA_NSEC_PER_SEC * rate.num / rate.denom;
+}
+
+} // namespace
+
+struct MidiInputNode::Hook {
+    spa_hook listener {};
+};
+
+struct MidiInputNode::Events {
+    static void process(void* data, spa_io_position* position)
+    {
+        static_cast<MidiInputNode*>(data)->process(position);
+    }
+};
+
+namespace {
+const pw_filter_events kFilterEvents = [] {
+    pw_filter_events events {};
+    events.version = PW_VERSION_FILTER_EVENTS;
+    events.process = MidiInputNode::Events::process;
+    return events;
+}();
+} // namespace
+
+MidiInputNode::MidiInputNode(Deliver deliver)
+    : m_deliver(std::move(deliver))
+    , m_hook(std::make_unique<Hook>())
+{
+    m_events.reserve(256);
+}
+
+std::unique_ptr<MidiInputNode> MidiInputNode::create(
+    pw_core* core, const std::string& name, Deliver deliver, int* result)
+{
+    std::unique_ptr<MidiInputNode> node(new MidiInputNode(std::move(deliver)));
+    // Not real-time: process runs on the loop thread, where delivering may allocate.
+    auto* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Midi", PW_KEY_MEDIA_CATEGORY, "Capture",
+        PW_KEY_MEDIA_ROLE, "DSP", PW_KEY_MEDIA_CLASS, "Midi/Sink", PW_KEY_NODE_NAME, name.c_str(),
+        PW_KEY_NODE_DESCRIPTION, name.c_str(), nullptr);
+    node->m_filter = pw_filter_new(core, name.c_str(), props);
+    if (!node->m_filter) {
+        *result = errno ? -errno : -ENOMEM;
+        return nullptr;
+    }
+    pw_filter_add_listener(node->m_filter, &node->m_hook->listener, &kFilterEvents, node.get());
+    node->m_port = pw_filter_add_port(node->m_filter, PW_DIRECTION_INPUT, PW_FILTER_PORT_FLAG_MAP_BUFFERS, 0,
+        pw_properties_new(PW_KEY_FORMAT_DSP, "8 bit raw midi", PW_KEY_PORT_NAME, "input", nullptr), nullptr,
+        0);
+    if (!node->m_port) {
+        *result = errno ? -errno : -ENOMEM;
+        return nullptr;
+    }
+    if (const int connected = pw_filter_connect(node->m_filter, PW_FILTER_FLAG_NONE, nullptr, 0);
+        connected < 0) {
+        *result = connected;
+        return nullptr;
+    }
+    *result = 0;
+    return node;
+}
+
+MidiInputNode::~MidiInputNode()
+{
+    if (m_filter)
+        pw_filter_destroy(m_filter);
+}
+
+std::uint32_t MidiInputNode::nodeID() const
+{
+    return pw_filter_get_node_id(m_filter);
+}
+
+void MidiInputNode::process(const spa_io_position* position)
+{
+    auto* buffer = pw_filter_dequeue_buffer(m_port);
+    if (!buffer)
+        return;
+    m_events.clear();
+    const spa_buffer* data = buffer->buffer;
+    if (data && data->n_datas > 0 && data->datas[0].data && data->datas[0].chunk) {
+        const spa_data& first = data->datas[0];
+        // Bounded by the buffer: a sequence that claims more than it holds is not read.
+        auto* pod = static_cast<spa_pod*>(
+            spa_pod_from_data(first.data, first.maxsize, first.chunk->offset, first.chunk->size));
+        if (pod && spa_pod_is_sequence(pod)) {
+            spa_pod_control* control = nullptr;
+            SPA_POD_SEQUENCE_FOREACH(reinterpret_cast<spa_pod_sequence*>(pod), control)
+            {
+                if (control->type != SPA_CONTROL_Midi || control->value.type != SPA_TYPE_Bytes)
+                    continue;
+                m_events.push_back({ timeOf(position, control->offset),
+                    std::span<const std::uint8_t>(
+                        static_cast<const std::uint8_t*>(SPA_POD_BODY_CONST(&control->value)),
+                        SPA_POD_BODY_SIZE(&control->value)) });
+            }
+        }
+    }
+    // Read before the buffer goes back: the events point into it.
+    auto list = eventListFromRaw(m_parser, m_events);
+    m_events.clear();
+    pw_filter_queue_buffer(m_port, buffer);
+    if (list.packetCount() > 0)
+        m_deliver(list.bytes());
+}
+
+} // namespace midi::pipewire

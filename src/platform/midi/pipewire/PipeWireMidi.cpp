@@ -1,0 +1,462 @@
+#include "platform/midi/pipewire/PipeWireMidi.h"
+
+#include "platform/hal/pipewire/GraphWatcher.h"
+#include "platform/hal/pipewire/PipeWireConnection.h"
+#include "platform/midi/ReceiveThread.h"
+#include "platform/midi/pipewire/MidiInputNode.h"
+#include "platform/midi/pipewire/MidiPorts.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <pipewire/pipewire.h>
+#include <set>
+
+namespace midi::pipewire {
+
+using hal::pipewire::Graph;
+using hal::pipewire::LoopLock;
+using hal::pipewire::PipeWireConnection;
+
+namespace {
+
+constexpr std::chrono::milliseconds kAnswerTimeout { 1000 };
+// How long a new node may take until the daemon lists its port.
+constexpr std::chrono::milliseconds kNodeTimeout { 3000 };
+
+// One link this process made from a source to one of its input ports; it goes with the proxy.
+struct Link {
+    pw_proxy* proxy = nullptr;
+    spa_hook hook {};
+    int error = 0;
+
+    ~Link()
+    {
+        if (!proxy)
+            return;
+        spa_hook_remove(&hook);
+        pw_proxy_destroy(proxy);
+    }
+};
+
+void linkError(void* data, int, int result, const char*)
+{
+    static_cast<Link*>(data)->error = result;
+}
+
+// The core went (and took its proxies).
+void linkDestroyed(void* data)
+{
+    auto* link = static_cast<Link*>(data);
+    spa_hook_remove(&link->hook);
+    link->proxy = nullptr;
+}
+
+const pw_proxy_events kLinkEvents = [] {
+    pw_proxy_events events {};
+    events.version = PW_VERSION_PROXY_EVENTS;
+    events.destroy = linkDestroyed;
+    events.error = linkError;
+    return events;
+}();
+
+struct Client {
+    std::string name;
+    NotifyBlock notify;
+    std::shared_ptr<detail::ReceiveThread> thread;
+};
+
+// A virtual destination or an input port: one node of ours.
+struct Receiver {
+    ClientRef owner = 0;
+    std::string name;
+    bool isPort = false;
+    ReceiveBlock receive;
+    std::unique_ptr<MidiInputNode> node;
+    std::map<EndpointRef, std::unique_ptr<Link>> links;
+};
+
+// Another node's MIDI port.
+struct Remote {
+    MidiPort port;
+    bool output = false;
+};
+
+} // namespace
+
+struct PipeWireMidi::State {
+    std::unique_ptr<PipeWireConnection> connection;
+
+    // All below with the loop locked.
+    ObjectRef lastRef = 0x1000;
+    std::map<ClientRef, Client> clients;
+    std::map<ObjectRef, Receiver> receivers; // refs grow, so map order is creation order
+    std::map<EndpointRef, Remote> remotes;
+    // Sources linked to one of our destinations: an input port linked to them too would hear
+    // each of their messages twice.
+    std::set<EndpointRef> feeding;
+    bool remake = false;
+
+    // Loop thread.
+    void graphChanged(const Graph& graph);
+    void lost();
+
+    int makeNode(Receiver& receiver);
+    std::optional<std::uint32_t> ownPort(const Receiver& receiver) const;
+    std::set<std::uint32_t> ownNodes() const;
+    void notifyAll(const std::vector<Notification>& changes);
+};
+
+void PipeWireMidi::State::notifyAll(const std::vector<Notification>& changes)
+{
+    for (const auto& [ref, client] : clients) {
+        if (!client.notify)
+            continue;
+        client.thread->post([notify = client.notify, changes] {
+            for (const auto& change : changes)
+                notify(change);
+            notify(Notification { NotificationId::setupChanged, 0 });
+        });
+    }
+}
+
+std::set<std::uint32_t> PipeWireMidi::State::ownNodes() const
+{
+    std::set<std::uint32_t> own;
+    for (const auto& [ref, receiver] : receivers)
+        if (receiver.node)
+            own.insert(receiver.node->nodeID());
+    return own;
+}
+
+std::optional<std::uint32_t> PipeWireMidi::State::ownPort(const Receiver& receiver) const
+{
+    auto* watcher = connection->watcher();
+    if (!receiver.node || !watcher)
+        return std::nullopt;
+    const auto node = receiver.node->nodeID();
+    for (const auto& [id, port] : watcher->graph().ports)
+        if (port.node == node && port.input)
+            return id;
+    return std::nullopt;
+}
+
+int PipeWireMidi::State::makeNode(Receiver& receiver)
+{
+    const auto owner = clients.find(receiver.owner);
+    if (owner == clients.end())
+        return -EINVAL;
+    std::weak_ptr<detail::ReceiveThread> thread = owner->second.thread;
+    auto deliver = [thread, receive = receiver.receive](std::vector<std::byte> list) {
+        if (const auto running = thread.lock())
+            running->post([receive, list = std::move(list)] { receive(list); });
+    };
+    int result = 0;
+    receiver.node = MidiInputNode::create(connection->core(), receiver.name, std::move(deliver), &result);
+    return receiver.node ? 0 : result;
+}
+
+void PipeWireMidi::State::lost()
+{
+    // The nodes and links go before the core does.
+    for (auto& [ref, receiver] : receivers) {
+        receiver.links.clear();
+        receiver.node.reset();
+    }
+    remake = true;
+}
+
+void PipeWireMidi::State::graphChanged(const Graph& graph)
+{
+    if (remake && connection && connection->connected()) {
+        remake = false;
+        for (auto& [ref, receiver] : receivers)
+            makeNode(receiver);
+    }
+    const auto own = ownNodes();
+    std::vector<std::pair<MidiPort, bool>> present;
+    for (const bool outputs : { true, false })
+        for (auto& port : midiPortsOf(graph, outputs, own))
+            present.emplace_back(std::move(port), outputs);
+
+    std::vector<Notification> changes;
+    for (auto it = remotes.begin(); it != remotes.end();) {
+        const auto& remote = it->second;
+        const bool stays = std::any_of(present.begin(), present.end(), [&](const auto& entry) {
+            return entry.first.port == remote.port.port && entry.first.node == remote.port.node
+                && entry.second == remote.output;
+        });
+        if (stays) {
+            ++it;
+            continue;
+        }
+        // The daemon took its links with it.
+        for (auto& [ref, receiver] : receivers)
+            receiver.links.erase(it->first);
+        changes.push_back({ NotificationId::objectRemoved, it->first });
+        it = remotes.erase(it);
+    }
+    for (auto& [port, output] : present) {
+        const auto known = std::find_if(remotes.begin(), remotes.end(), [&](const auto& entry) {
+            return entry.second.port.port == port.port && entry.second.port.node == port.node
+                && entry.second.output == output;
+        });
+        if (known != remotes.end()) {
+            known->second.port.name = port.name;
+            continue;
+        }
+        const auto ref = ++lastRef;
+        remotes.emplace(ref, Remote { port, output });
+        changes.push_back({ NotificationId::objectAdded, ref });
+    }
+    std::set<std::uint32_t> destinationNodes;
+    for (const auto& [ref, receiver] : receivers)
+        if (!receiver.isPort && receiver.node)
+            destinationNodes.insert(receiver.node->nodeID());
+    std::set<EndpointRef> nowFeeding;
+    for (const auto& [ref, remote] : remotes) {
+        const bool linked = std::any_of(graph.links.begin(), graph.links.end(), [&](const auto& entry) {
+            return entry.second.outputNode == remote.port.node
+                && destinationNodes.contains(entry.second.inputNode);
+        });
+        if (remote.output && linked)
+            nowFeeding.insert(ref);
+    }
+    const bool feedingChanged = nowFeeding != feeding;
+    feeding = std::move(nowFeeding);
+    if (!changes.empty() || feedingChanged)
+        notifyAll(changes);
+}
+
+std::shared_ptr<PipeWireMidi> PipeWireMidi::connect(const Options& options, std::string* error)
+{
+    auto state = std::make_unique<State>();
+    State* raw = state.get();
+    PipeWireConnection::Handlers handlers;
+    handlers.graphChanged = [raw](const Graph& graph) { raw->graphChanged(graph); };
+    handlers.lost = [raw] { raw->lost(); };
+    state->connection = PipeWireConnection::open(
+        options.appName, options.appID, std::move(handlers), options.connectTimeout, error);
+    if (!state->connection)
+        return nullptr;
+    return std::shared_ptr<PipeWireMidi>(new PipeWireMidi(std::move(state)));
+}
+
+PipeWireMidi::PipeWireMidi(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+PipeWireMidi::~PipeWireMidi()
+{
+    std::vector<std::shared_ptr<detail::ReceiveThread>> threads;
+    {
+        LoopLock lock(*m_state->connection);
+        m_state->receivers.clear();
+        for (auto& [ref, client] : m_state->clients)
+            threads.push_back(client.thread);
+        m_state->clients.clear();
+    }
+    m_state->connection.reset();
+    for (const auto& thread : threads)
+        thread->stop();
+}
+
+Status PipeWireMidi::clientCreate(const std::string& name, NotifyBlock notify, ClientRef* outClient)
+{
+    if (!outClient)
+        return kStatusInvalidArgument;
+    LoopLock lock(*m_state->connection);
+    const auto ref = ++m_state->lastRef;
+    m_state->clients.emplace(
+        ref, Client { name, std::move(notify), std::make_shared<detail::ReceiveThread>() });
+    *outClient = ref;
+    return kNoError;
+}
+
+Status PipeWireMidi::clientDispose(ClientRef client)
+{
+    std::shared_ptr<detail::ReceiveThread> thread;
+    {
+        LoopLock lock(*m_state->connection);
+        const auto found = m_state->clients.find(client);
+        if (found == m_state->clients.end())
+            return kStatusInvalidClient;
+        thread = found->second.thread;
+        m_state->clients.erase(found);
+        std::vector<Notification> gone;
+        for (auto it = m_state->receivers.begin(); it != m_state->receivers.end();) {
+            if (it->second.owner != client) {
+                ++it;
+                continue;
+            }
+            if (!it->second.isPort)
+                gone.push_back({ NotificationId::objectRemoved, it->first });
+            it = m_state->receivers.erase(it);
+        }
+        if (!gone.empty())
+            m_state->notifyAll(gone);
+    }
+    // Outside the lock: the running block may itself be calling in.
+    thread->stop();
+    return kNoError;
+}
+
+Status PipeWireMidi::receiverCreate(ClientRef client, const std::string& name, Protocol protocol,
+    ReceiveBlock receive, bool isPort, ObjectRef* outRef)
+{
+    if (!outRef || !receive)
+        return kStatusInvalidArgument;
+    LoopLock lock(*m_state->connection);
+    if (!m_state->clients.contains(client))
+        return kStatusInvalidClient;
+    // What arrives is MIDI 1.0; it is not turned into MIDI 2.0 words.
+    if (protocol != Protocol::midi1)
+        return kStatusInvalidArgument;
+    if (!m_state->connection->connected())
+        return -ENOTCONN;
+    Receiver receiver;
+    receiver.owner = client;
+    receiver.name = name;
+    receiver.isPort = isPort;
+    receiver.receive = std::move(receive);
+    const auto ref = ++m_state->lastRef;
+    // In the table while it waits, so that a loss meanwhile takes its node and the graph never
+    // shows its port as another program's.
+    auto& made = m_state->receivers.emplace(ref, std::move(receiver)).first->second;
+    if (const int result = m_state->makeNode(made); result < 0) {
+        m_state->receivers.erase(ref);
+        return result;
+    }
+    // Ready once the daemon lists the node's port: links to it can be made from then on.
+    const auto deadline = std::chrono::steady_clock::now() + kNodeTimeout;
+    while (true) {
+        const auto found = m_state->receivers.find(ref);
+        if (found != m_state->receivers.end() && m_state->ownPort(found->second))
+            break;
+        const bool answered
+            = std::chrono::steady_clock::now() < deadline && m_state->connection->roundTrip(kAnswerTimeout);
+        if (!answered || found == m_state->receivers.end()) {
+            m_state->receivers.erase(ref);
+            return m_state->connection->connected() ? -ETIMEDOUT : -ENOTCONN;
+        }
+    }
+    *outRef = ref;
+    if (!isPort)
+        m_state->notifyAll({ { NotificationId::objectAdded, ref } });
+    return kNoError;
+}
+
+Status PipeWireMidi::destinationCreate(ClientRef client, const std::string& name, Protocol protocol,
+    ReceiveBlock receive, EndpointRef* outDestination)
+{
+    return receiverCreate(client, name, protocol, std::move(receive), false, outDestination);
+}
+
+Status PipeWireMidi::inputPortCreate(
+    ClientRef client, const std::string& name, Protocol protocol, ReceiveBlock receive, PortRef* outPort)
+{
+    return receiverCreate(client, name, protocol, std::move(receive), true, outPort);
+}
+
+Status PipeWireMidi::portConnectSource(PortRef port, EndpointRef source)
+{
+    LoopLock lock(*m_state->connection);
+    const auto found = m_state->receivers.find(port);
+    if (found == m_state->receivers.end() || !found->second.isPort)
+        return kStatusInvalidPort;
+    auto& receiver = found->second;
+    if (m_state->receivers.contains(source))
+        return kStatusWrongEndpointType;
+    const auto remote = m_state->remotes.find(source);
+    if (remote == m_state->remotes.end())
+        return kStatusUnknownEndpoint;
+    if (!remote->second.output)
+        return kStatusWrongEndpointType;
+    if (receiver.links.contains(source))
+        return kNoError;
+    if (m_state->feeding.contains(source))
+        return -EEXIST;
+    const auto input = m_state->ownPort(receiver);
+    if (!m_state->connection->connected() || !input)
+        return -ENOTCONN;
+
+    auto* props = pw_properties_new(nullptr, nullptr);
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", remote->second.port.node);
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", remote->second.port.port);
+    pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", receiver.node->nodeID());
+    pw_properties_setf(props, PW_KEY_LINK_INPUT_PORT, "%u", *input);
+    pw_properties_set(props, PW_KEY_OBJECT_LINGER, "false");
+    auto* proxy = static_cast<pw_proxy*>(pw_core_create_object(m_state->connection->core(), "link-factory",
+        PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
+    pw_properties_free(props);
+    if (!proxy)
+        return errno ? -errno : -ENOMEM;
+    auto link = std::make_unique<Link>();
+    link->proxy = proxy;
+    pw_proxy_add_listener(proxy, &link->hook, &kLinkEvents, link.get());
+    // The daemon says no (a port gone meanwhile, formats that do not meet) before it answers.
+    // The loop runs while we wait: look everything up again afterwards.
+    if (!m_state->connection->roundTrip(kAnswerTimeout))
+        return m_state->connection->connected() ? -ETIMEDOUT : -ENOTCONN;
+    if (link->error < 0)
+        return link->error;
+    const auto still = m_state->receivers.find(port);
+    if (still == m_state->receivers.end() || !still->second.node)
+        return kStatusInvalidPort;
+    if (!m_state->remotes.contains(source))
+        return kStatusUnknownEndpoint;
+    still->second.links.emplace(source, std::move(link));
+    return kNoError;
+}
+
+Status PipeWireMidi::portDisconnectSource(PortRef port, EndpointRef source)
+{
+    LoopLock lock(*m_state->connection);
+    const auto found = m_state->receivers.find(port);
+    if (found == m_state->receivers.end() || !found->second.isPort)
+        return kStatusInvalidPort;
+    return found->second.links.erase(source) ? kNoError : kStatusNoConnection;
+}
+
+std::vector<EndpointRef> PipeWireMidi::sources()
+{
+    LoopLock lock(*m_state->connection);
+    std::vector<EndpointRef> refs;
+    for (const auto& [ref, remote] : m_state->remotes)
+        if (remote.output)
+            refs.push_back(ref);
+    return refs;
+}
+
+std::vector<EndpointRef> PipeWireMidi::destinations()
+{
+    LoopLock lock(*m_state->connection);
+    std::vector<EndpointRef> refs;
+    for (const auto& [ref, receiver] : m_state->receivers)
+        if (!receiver.isPort)
+            refs.push_back(ref);
+    for (const auto& [ref, remote] : m_state->remotes)
+        if (!remote.output)
+            refs.push_back(ref);
+    return refs;
+}
+
+Status PipeWireMidi::objectName(ObjectRef object, std::string* outName)
+{
+    if (!outName)
+        return kStatusInvalidArgument;
+    LoopLock lock(*m_state->connection);
+    if (const auto it = m_state->clients.find(object); it != m_state->clients.end())
+        *outName = it->second.name;
+    else if (const auto it = m_state->receivers.find(object); it != m_state->receivers.end())
+        *outName = it->second.name;
+    else if (const auto it = m_state->remotes.find(object); it != m_state->remotes.end())
+        *outName = it->second.port.name;
+    else
+        return kStatusUnknownEndpoint;
+    return kNoError;
+}
+
+} // namespace midi::pipewire
