@@ -25,8 +25,8 @@ public:
     Status clientDispose(ClientRef client) override;
     Status destinationCreate(ClientRef client, const std::string& name, Protocol protocol,
         ReceiveBlock receive, EndpointRef* outDestination) override;
-    Status inputPortCreate(
-        ClientRef client, const std::string& name, Protocol protocol, ReceiveBlock receive, PortRef* outPort) override;
+    Status inputPortCreate(ClientRef client, const std::string& name, Protocol protocol, ReceiveBlock receive,
+        PortRef* outPort) override;
     Status portConnectSource(PortRef port, EndpointRef source) override;
     Status portDisconnectSource(PortRef port, EndpointRef source) override;
     std::vector<EndpointRef> sources() override;

@@ -18,14 +18,15 @@ namespace platform {
 
 // The services the application runs on, opened together by `openWorld`: the audio server
 // (installed behind hal's call surface while the world is open), the registry of installed
-// effects and the MIDI service (installed behind midi's call surface while the world is open). Closing the world (destroying it) undoes what opening it did.
-// Nothing above src/platform names the kind of world it runs on. Main thread: open and close.
+// effects and the MIDI service (installed behind midi's call surface while the world is open). Closing the
+// world (destroying it) undoes what opening it did. Nothing above src/platform names the kind of world it
+// runs on. Main thread: open and close.
 class World {
 public:
     // `close` runs when the world closes (none: closing leaves everything as it is). `description`
     // is the one line that tells the user which audio server runs (empty: none to show).
-    World(std::shared_ptr<hal::Server> server, au::ComponentManager& effects, std::shared_ptr<midi::Backend> midi,
-        std::function<void()> close = {}, std::string description = {});
+    World(std::shared_ptr<hal::Server> server, au::ComponentManager& effects,
+        std::shared_ptr<midi::Backend> midi, std::function<void()> close = {}, std::string description = {});
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
