@@ -3,8 +3,7 @@
 #include "app/chain/MasterChainController.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/symbols/Symbols.h"
-
-#include <QEvent>
+#include "ui/widgets/WindowPaletteWatch.h"
 
 namespace olbrix {
 
@@ -23,29 +22,26 @@ EngageToolbarButton::EngageToolbarButton(MasterChainController& chain, QWidget* 
     connect(&m_chain, &MasterChainController::isEngagedChanged, this, &EngageToolbarButton::sync);
     connect(&m_chain, &MasterChainController::statusLineChanged, this, &EngageToolbarButton::sync);
     sync();
+    new WindowPaletteWatch(*this, [this] { sync(); }); // the dark styles bring their own colours
 }
 
 void EngageToolbarButton::sync()
 {
     const bool engaged = m_chain.isEngaged();
+    const QColor label = window()->palette().color(QPalette::WindowText);
     setText(engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage"));
     setToolTip(m_chain.statusLine());
     setIcon(
         Symbols::icon(engaged ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform.circle"),
-            engaged ? Tivane::accent : window()->palette().color(QPalette::WindowText), 18));
+            engaged ? Tivane::accent : label, 18));
+    // The colour spelled out both ways: once a style sheet has been set, clearing it leaves the
+    // palette of the moment it was first polished, not the window's.
     const QString sheet = engaged
         ? QStringLiteral("QToolButton { color: %1; font-weight: 600; }").arg(Tivane::accent.name())
-        : QString();
-    // A style sheet set again still repolishes and changes the palette, which calls here again.
+        : QStringLiteral("QToolButton { color: %1; }").arg(label.name());
+    // A style sheet set again still repolishes for nothing.
     if (sheet != styleSheet())
         setStyleSheet(sheet);
-}
-
-void EngageToolbarButton::changeEvent(QEvent* event)
-{
-    QToolButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        sync();
 }
 
 } // namespace olbrix

@@ -15,13 +15,10 @@ class EngageToolbarButton final : public QToolButton {
 public:
     explicit EngageToolbarButton(MasterChainController& chain, QWidget* parent = nullptr);
 
-    // Shows the mix's state, its symbol in the window's label colour (see PairMenu::syncSymbol).
+private:
+    // Shows the mix's state in the label colour of the window the button sits in, as that changes.
     void sync();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
     MasterChainController& m_chain;
 };
 

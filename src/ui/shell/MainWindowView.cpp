@@ -124,8 +124,6 @@ void MainWindowView::showStyle(ViewStyle style)
     // An empty palette inherits the application's again: the system appearance.
     setPalette(m_prefersDark ? darkAppearancePalette() : QPalette());
     setAutoFillBackground(true);
-    m_pairMenu->syncSymbol();
-    m_engage->sync();
 }
 
 } // namespace olbrix

@@ -3,8 +3,8 @@
 #include "app/shell/PairAssignment.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/WindowPaletteWatch.h"
 
-#include <QEvent>
 #include <QMenu>
 
 namespace olbrix {
@@ -48,13 +48,7 @@ PairMenu::PairMenu(ViewStyleSettings& settings, QWidget* parent)
     connect(&m_settings, &ViewStyleSettings::pairChanged, this, &PairMenu::sync);
     sync();
     syncSymbol();
-}
-
-void PairMenu::changeEvent(QEvent* event)
-{
-    QToolButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        syncSymbol(); // the dark styles bring their own label colour
+    new WindowPaletteWatch(*this, [this] { syncSymbol(); }); // the dark styles bring their own
 }
 
 void PairMenu::syncSymbol()

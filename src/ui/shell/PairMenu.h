@@ -23,14 +23,11 @@ public:
     // The style's item in the slot's section.
     QAction* item(StylePair::Slot slot, ViewStyle style) const;
 
-    // Redraws the symbol in the window's label colour: the button's own palette is fixed by its
-    // style sheet when it is polished, so it misses the window's later change of appearance.
+private:
+    // Draws the symbol in the label colour of the window the button sits in, as that changes: the
+    // button's own palette is fixed by its style sheet when it is polished.
     void syncSymbol();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
     void sync();
 
     ViewStyleSettings& m_settings;

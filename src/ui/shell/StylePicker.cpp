@@ -2,6 +2,8 @@
 
 #include "app/shell/ViewStyleSettings.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/Contrast.h"
+#include "ui/widgets/WindowPaletteWatch.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -18,10 +20,6 @@ StylePicker::StylePicker(ViewStyleSettings& settings, QWidget* parent)
     setObjectName(QStringLiteral("stylePicker"));
     setAccessibleName(QStringLiteral("View"));
     setToolTip(QStringLiteral("A/B this pair — the audio is identical in both"));
-    setStyleSheet(QStringLiteral(
-        "QToolButton { padding: 3px 14px; border: 1px solid palette(mid);"
-        " background: palette(button); color: palette(button-text); }"
-        " QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -40,6 +38,7 @@ StylePicker::StylePicker(ViewStyleSettings& settings, QWidget* parent)
     connect(&m_settings, &ViewStyleSettings::currentStyleChanged, this, &StylePicker::sync);
     connect(&m_settings, &ViewStyleSettings::pairChanged, this, &StylePicker::sync);
     sync();
+    new WindowPaletteWatch(*this, [this] { sync(); }); // the dark styles bring their own colours
 }
 
 QToolButton* StylePicker::segment(StylePair::Slot slot) const
@@ -47,8 +46,25 @@ QToolButton* StylePicker::segment(StylePair::Slot slot) const
     return slot == StylePair::Slot::a ? m_left : m_right;
 }
 
+QString StylePicker::styleSheetFor(const QPalette& palette)
+{
+    // Colours spelled out, not palette(…): a style sheet reads those once, when it is applied.
+    const QColor checkedText = palette.color(QPalette::HighlightedText);
+    return QStringLiteral(
+        "QToolButton { padding: 3px 14px; border: 1px solid %1; background: %2; color: %3; }"
+        " QToolButton:checked { background: %4; color: %5; }")
+        .arg(palette.color(QPalette::Mid).name(), palette.color(QPalette::Button).name(),
+            palette.color(QPalette::ButtonText).name(),
+            Contrast::readableFill(palette.color(QPalette::Highlight), checkedText).name(),
+            checkedText.name());
+}
+
 void StylePicker::sync()
 {
+    const QPalette& colours = window()->palette();
+    const QString sheet = styleSheetFor(colours);
+    if (sheet != styleSheet()) // setting it again would repolish for nothing
+        setStyleSheet(sheet);
     const StylePair pair = m_settings.pair();
     const ViewStyle current = m_settings.currentStyle();
     for (StylePair::Slot slot : { StylePair::Slot::a, StylePair::Slot::b }) {
@@ -57,7 +73,7 @@ void StylePicker::sync()
         button->setText(title(pair.at(slot)));
         const bool checked = current == pair.at(slot);
         button->setIcon(Symbols::icon(systemImage(pair.at(slot)),
-            palette().color(checked ? QPalette::HighlightedText : QPalette::ButtonText), 16));
+            colours.color(checked ? QPalette::HighlightedText : QPalette::ButtonText), 16));
         button->setToolTip(blurb(pair.at(slot)));
         button->setChecked(current == pair.at(slot));
     }

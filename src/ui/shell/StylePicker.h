@@ -2,6 +2,7 @@
 
 #include "app/shell/StylePair.h"
 
+#include <QPalette>
 #include <QWidget>
 
 class QToolButton;
@@ -21,6 +22,8 @@ public:
     QToolButton* segment(StylePair::Slot slot) const;
 
 private:
+    static QString styleSheetFor(const QPalette& palette);
+    // Texts, symbols and colours from the pair, the current style and the window's palette.
     void sync();
 
     ViewStyleSettings& m_settings;

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 #include <cmath>
@@ -32,7 +33,7 @@ double contrast(const QColor& a, const QColor& b)
 double symbolContrast(QToolButton* button)
 {
     const QImage image = button->icon().pixmap(18).toImage().convertToFormat(QImage::Format_ARGB32);
-    QColor ink;
+    QColor ink(0, 0, 0, 0); // a default QColor is invalid and reads as opaque black
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y).alpha() > ink.alpha())
@@ -55,6 +56,31 @@ bool holdsSymbolGlyph(const QString& text)
     return false;
 }
 
+// What a widget shows as the window draws it: its most common colour is the background, and the
+// ink is the colour that stands out most from it.
+double shownContrast(QWidget& window, const QWidget& widget)
+{
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect area = QRect(
+        QRectF(QPointF(widget.mapTo(&window, QPoint())) * ratio, QSizeF(widget.size()) * ratio).toRect())
+                           .intersected(shot.rect());
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    if (counts.isEmpty())
+        return 1.0;
+    QRgb background = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    double best = 1.0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        best = std::max(best, contrast(QColor(it.key()), QColor(background)));
+    return best;
+}
+
 class ShellSymbolsTest : public test::ShellFixture {
 protected:
     void SetUp() override { start(); }
@@ -65,6 +91,7 @@ TEST_F(ShellSymbolsTest, ThePairMenuReadsOnTheDarkStylesAndTheToolbarShowsItsSym
     ASSERT_EQ(shell->styles().currentStyle(), ViewStyle::canvas); // dark
     PairMenu* pair = window().pairMenu();
     EXPECT_FALSE(pair->icon().isNull());
+    EXPECT_GE(symbolContrast(pair), 4.5);
 
     EngageToolbarButton* engage = window().engageButton();
     const QImage idle = engage->icon().pixmap(18).toImage();
@@ -81,6 +108,53 @@ TEST_F(ShellSymbolsTest, ThePairMenuReadsOnTheDarkStylesAndTheToolbarShowsItsSym
     shell->styles().setCurrentStyle(ViewStyle::console); // the light palette
     QApplication::processEvents();
     EXPECT_GE(symbolContrast(pair), 4.5);
+}
+
+// Shown without its symbol, so only its text counts.
+double shownTextContrast(QWidget& window, QToolButton& button)
+{
+    const QIcon symbol = button.icon();
+    button.setIcon(QIcon());
+    const double result = shownContrast(window, button);
+    button.setIcon(symbol);
+    return result;
+}
+
+// Each style's window palette reaches the toolbar: the pair menu's symbol, the picker's segments
+// (symbol and text, checked or not) and the engage button's text after the mix ran once read at
+// 4.5:1 or better.
+TEST_F(ShellSymbolsTest, TheToolbarReadsInEveryStyle)
+{
+    shell->model().chain().addChannel(AppSource { world.appA }, QStringLiteral("App A"));
+    const ViewStyle styles[]
+        = { ViewStyle::canvas, ViewStyle::console, ViewStyle::routing, ViewStyle::strips };
+    // Each style is shown after a light and a dark one, so no palette is left over from the start.
+    for (const ViewStyle before : { ViewStyle::console, ViewStyle::canvas }) {
+        for (const ViewStyle style : styles) {
+            SCOPED_TRACE(rawValue(before).toStdString() + " then " + rawValue(style).toStdString());
+            shell->styles().setCurrentStyle(before);
+            QApplication::processEvents();
+            shell->styles().setPair(StylePair(style, before == style ? ViewStyle::routing : before));
+            shell->styles().setCurrentStyle(style);
+            QApplication::processEvents();
+            ASSERT_TRUE(window().isVisible());
+            PairMenu* pair = window().pairMenu();
+            EXPECT_GE(symbolContrast(pair), 4.5);
+            EXPECT_GE(shownContrast(window(), *pair), 4.5);
+            for (StylePair::Slot slot : { StylePair::Slot::a, StylePair::Slot::b }) {
+                QToolButton* segment = window().stylePicker()->segment(slot);
+                SCOPED_TRACE(segment->text().toStdString());
+                EXPECT_EQ(segment->isChecked(), slot == StylePair::Slot::a);
+                EXPECT_GE(shownContrast(window(), *segment), 4.5) << "symbol and text";
+                EXPECT_GE(shownTextContrast(window(), *segment), 4.5) << "text alone";
+            }
+            shell->model().chain().engage();
+            ASSERT_TRUE(shell->model().chain().isEngaged());
+            shell->model().chain().disengage();
+            QApplication::processEvents();
+            EXPECT_GE(shownTextContrast(window(), *window().engageButton()), 4.5) << "engage";
+        }
+    }
 }
 
 TEST_F(ShellSymbolsTest, TheListStyleDrawsEverySymbolAndShowsNoGlyphStandIns)
