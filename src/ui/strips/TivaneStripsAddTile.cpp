@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace olbrix {
 
@@ -154,16 +156,47 @@ TivaneStripsEmptyNote::TivaneStripsEmptyNote(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+namespace {
+
+QFont noteTitleFont()
+{
+    return TivaneStripsPaint::font(14);
+}
+
+QFont noteLineFont()
+{
+    return TivaneStripsPaint::font(11.5);
+}
+
+const QString kNoteLine = QStringLiteral("Main is waiting. Add a source and it lands there.");
+
+double noteHeight()
+{
+    return 74 + 14 + QFontMetricsF(noteTitleFont()).height() + 4 + QFontMetricsF(noteLineFont()).height();
+}
+
+} // namespace
+
+QRectF TivaneStripsEmptyNote::drawnRect() const
+{
+    const double lineWidth = std::max(52.0, QFontMetricsF(noteLineFont()).horizontalAdvance(kNoteLine));
+    return QRectF((width() - lineWidth) / 2.0, (height() - noteHeight()) / 2.0, lineWidth, noteHeight());
+}
+
+QSize TivaneStripsEmptyNote::minimumSizeHint() const
+{
+    return QSize(0, int(std::ceil(noteHeight())) + 16);
+}
+
 void TivaneStripsEmptyNote::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QFont title = TivaneStripsPaint::font(14);
-    const QFont line = TivaneStripsPaint::font(11.5);
+    const QFont title = noteTitleFont();
+    const QFont line = noteLineFont();
     const double titleHeight = QFontMetricsF(title).height();
     const double lineHeight = QFontMetricsF(line).height();
-    const double total = 74 + 14 + titleHeight + 4 + lineHeight;
     const double centreX = width() / 2.0;
-    double y = (height() - total) / 2.0;
+    double y = drawnRect().top();
 
     const QRectF socket(centreX - 26, y, 52, 74);
     TivaneStripsPaint::strokeInside(painter, socket, 8, Tivane::lineSoft, 1.5, TivaneStripsPaint::kCardDash);
@@ -180,8 +213,7 @@ void TivaneStripsEmptyNote::paintEvent(QPaintEvent*)
     y += titleHeight + 4;
     painter.setFont(line);
     painter.setPen(TivaneStripsLook::withOpacity(Tivane::dim, 0.7));
-    painter.drawText(QRectF(0, y, width(), lineHeight), Qt::AlignCenter,
-        QStringLiteral("Main is waiting. Add a source and it lands there."));
+    painter.drawText(QRectF(0, y, width(), lineHeight), Qt::AlignCenter, kNoteLine);
 }
 
 } // namespace olbrix

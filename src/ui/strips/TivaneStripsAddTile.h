@@ -43,6 +43,10 @@ class TivaneStripsEmptyNote final : public QWidget {
 public:
     explicit TivaneStripsEmptyNote(QWidget* parent = nullptr);
 
+    // Where the socket and the two lines are drawn: centred in the note, as tall as they need.
+    QRectF drawnRect() const;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

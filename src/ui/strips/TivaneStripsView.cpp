@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace olbrix {
 
@@ -128,6 +129,8 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     m_area->setWidget(m_content);
     m_emptyNote = new TivaneStripsEmptyNote(m_area->viewport());
     m_area->viewport()->installEventFilter(this);
+    for (QWidget* watched : { static_cast<QWidget*>(m_content), m_firstRow, m_secondRow })
+        watched->installEventFilter(this); // the note goes under the rows as they move
     body->addWidget(m_area, 1);
     body->addWidget(new TivaneStripsRule(Qt::Vertical, this));
     m_inspector = new TivaneStripsInspector(m_model,
@@ -206,6 +209,7 @@ void TivaneStripsView::refresh()
     m_inspector->sync(m_focus);
     m_footer->sync();
     m_emptyNote->setVisible(m_layout == TivaneStripsLayout::rack && m_model.chain().channels().empty());
+    placeEmptyNote();
     m_emptyNote->raise();
 }
 
@@ -296,9 +300,23 @@ std::vector<QWidget*> TivaneStripsView::rowItems(int tier) const
 
 bool TivaneStripsView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
-        m_emptyNote->setGeometry(m_area->viewport()->rect());
+    const bool placed = watched == m_area->viewport() || watched == m_content || watched == m_firstRow
+        || watched == m_secondRow;
+    if (placed && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeEmptyNote();
     return QWidget::eventFilter(watched, event);
+}
+
+void TivaneStripsView::placeEmptyNote()
+{
+    // Under the strips, not over them: a short window leaves no room beside them.
+    QWidget* viewport = m_area->viewport();
+    int top = 0;
+    for (QWidget* row : { m_firstRow, m_secondRow })
+        if (!row->isHidden() && row->height() > 0)
+            top = std::max(top, row->mapTo(viewport, QPoint(0, row->height())).y());
+    const int height = std::max(viewport->height() - top, m_emptyNote->minimumSizeHint().height());
+    m_emptyNote->setGeometry(0, top, viewport->width(), height);
 }
 
 void TivaneStripsView::requestPlugin(const QString& destinationID)

@@ -82,6 +82,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void placeEmptyNote();
 
 private:
     void refresh();

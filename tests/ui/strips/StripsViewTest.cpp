@@ -54,6 +54,21 @@ TEST_F(Strips, AnEmptyMixInTheRackAndInTiers)
     screenshot(QStringLiteral("strips-empty-tiers.png"));
 }
 
+// The empty mix's note is drawn beside or under the strips, never over them: at the size the view
+// gets in a default window and in the main window at its minimum.
+TEST_F(Strips, TheEmptyNoteStaysClearOfTheStrips)
+{
+    for (const QSize size : { QSize(1100, 720), QSize(700, 560), QSize(700, 420) }) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        auto& v = show({}, size);
+        ASSERT_TRUE(v.emptyNote()->isVisibleTo(&v));
+        const QRectF drawn = v.emptyNote()->drawnRect().translated(v.emptyNote()->mapTo(&v, QPoint()));
+        for (QWidget* item : v.rowItems(0))
+            EXPECT_FALSE(drawn.intersects(QRectF(item->mapTo(&v, QPoint()), QSizeF(item->size()))))
+                << item->metaObject()->className();
+    }
+}
+
 TEST_F(Strips, TheAddTileOffersEverySourceAndASendAndMovesNoFocus)
 {
     auto& v = show();

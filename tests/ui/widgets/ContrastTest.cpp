@@ -36,8 +36,9 @@ TEST(Contrast, AFillIsShadedOnlyAsFarAsItsInkNeeds)
         const QColor shaded = Contrast::readableFill(c.fill, c.ink);
         EXPECT_GE(Contrast::ratio(shaded, c.ink), Contrast::kReadable);
         EXPECT_EQ(shaded != c.fill, c.changes);
-        if (c.changes) // the least change that reads: a step back does not
+        if (c.changes) { // the least change that reads: a step back does not
             EXPECT_LT(Contrast::ratio(shaded, c.ink), Contrast::kReadable + 0.5);
+        }
         EXPECT_NEAR(shaded.hslHue(), c.fill.hslHue(), 3); // the same colour, lighter or darker
     }
 }
