@@ -59,6 +59,8 @@ struct Graph {
     /// The session manager's choices, as node names (empty: none).
     std::string defaultSink;
     std::string defaultSource;
+    /// The "target.object" a stream was given in the "default" metadata, by node id.
+    std::map<std::uint32_t, std::string> targets;
     /// The graph clock: from the "settings" metadata, else the daemon's defaults.
     double clockRate = 48000;
     std::uint32_t quantum = 1024;

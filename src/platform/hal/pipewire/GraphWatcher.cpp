@@ -134,8 +134,19 @@ struct WatcherEvents {
     {
         auto* bound = static_cast<GraphWatcher::Bound*>(data);
         GraphWatcher& owner = *bound->owner;
-        if (subject != PW_ID_CORE)
+        if (subject != PW_ID_CORE) {
+            if (bound->metadataName != "default")
+                return 0;
+            const std::string name = key ? key : "";
+            if (!key || name == "target.object") {
+                if (value && key)
+                    owner.m_graph.targets[subject] = value;
+                else
+                    owner.m_graph.targets.erase(subject);
+                owner.changed();
+            }
             return 0;
+        }
         if (bound->metadataName == "settings") {
             owner.settingsChanged(key ? key : "", value);
             return 0;
@@ -349,9 +360,11 @@ void GraphWatcher::forget(std::uint32_t id)
             m_defaultMetadata = nullptr;
             m_graph.defaultSink.clear();
             m_graph.defaultSource.clear();
+            m_graph.targets.clear();
         }
         m_bound.erase(found);
     }
+    m_graph.targets.erase(id);
     const bool known = m_graph.nodes.erase(id) + m_graph.ports.erase(id) + m_graph.links.erase(id)
         + m_graph.clients.erase(id) + m_graph.devices.erase(id) + m_graph.otherNodes.erase(id);
     if (known)
@@ -386,6 +399,24 @@ bool GraphWatcher::setDefault(const std::string& key, const std::string& value)
         return false;
     auto* metadata = reinterpret_cast<pw_metadata*>(m_defaultMetadata->proxy);
     return pw_metadata_set_property(metadata, PW_ID_CORE, key.c_str(), "Spa:String:JSON", value.c_str()) >= 0;
+}
+
+} // namespace hal::pipewire
+
+namespace hal::pipewire {
+
+bool GraphWatcher::setNodeMetadata(std::uint32_t node, const std::string& key, const char* value)
+{
+    if (!m_defaultMetadata || !m_defaultMetadata->proxy)
+        return false;
+    auto* metadata = reinterpret_cast<pw_metadata*>(m_defaultMetadata->proxy);
+    return pw_metadata_set_property(metadata, node, key.c_str(), value ? "Spa:String" : nullptr, value) >= 0;
+}
+
+void GraphWatcher::destroyGlobal(std::uint32_t id)
+{
+    if (m_registry)
+        pw_registry_destroy(m_registry, id);
 }
 
 } // namespace hal::pipewire

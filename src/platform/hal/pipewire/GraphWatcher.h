@@ -30,6 +30,11 @@ public:
     const Graph& graph() const { return m_graph; }
     /// Writes a key of the "default" metadata; false when the session manager has not made it.
     bool setDefault(const std::string& key, const std::string& value);
+    /// Writes (or, with no value, removes) a key of one node in the "default" metadata; false when
+    /// the session manager has not made it.
+    bool setNodeMetadata(std::uint32_t node, const std::string& key, const char* value);
+    /// Asks the daemon to destroy a global object (e.g. a node left behind by an earlier run).
+    void destroyGlobal(std::uint32_t id);
 
     struct Bound;
 

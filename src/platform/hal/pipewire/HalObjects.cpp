@@ -1,6 +1,7 @@
 #include "platform/hal/pipewire/HalObjects.h"
 
 #include "platform/hal/pipewire/GraphRules.h"
+#include "platform/hal/pipewire/TapRules.h"
 
 #include <algorithm>
 #include <set>
@@ -76,6 +77,31 @@ const ProcessObject* HalObjects::process(ObjectID id) const
     return byID(processes, id);
 }
 
+const TapObject* HalObjects::tap(ObjectID id) const
+{
+    return byID(taps, id);
+}
+
+const AggregateObject* HalObjects::aggregate(ObjectID id) const
+{
+    return byID(aggregates, id);
+}
+
+const AggregateObject* HalObjects::aggregateWithStream(
+    ObjectID stream, const AggregateObject::Stream** found) const
+{
+    for (const AggregateObject& aggregate : aggregates) {
+        for (const auto& s : aggregate.streams) {
+            if (s.id == stream) {
+                if (found)
+                    *found = &s;
+                return &aggregate;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void ObjectTable::clear()
 {
     m_nodeIDs.clear();
@@ -93,8 +119,8 @@ HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
         const bool isOutput = role == NodeRole::outputDevice;
         const auto ports = devicePorts(graph, nodeID, isOutput);
         const std::string uid = valueOf(node.props, "node.name");
-        // Until its ports exist a device cannot be played to or read from.
-        if (ports.empty() || uid.empty())
+        // Until its ports exist a device cannot be played to or read from. Taps' sinks are private.
+        if (ports.empty() || uid.empty() || isPrivateSinkName(uid))
             continue;
         liveNodes.insert(nodeID);
         auto [slot, added] = m_nodeIDs.try_emplace(nodeID);
@@ -275,6 +301,25 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
     }
     if (before.defaultInput != after.defaultInput)
         changes.add(kSystemObject, kSelectorDefaultInputDevice);
+
+    const auto tapIDs = [](const HalObjects& objects) {
+        std::vector<ObjectID> ids;
+        for (const TapObject& tap : objects.taps)
+            ids.push_back(tap.id);
+        return ids;
+    };
+    if (tapIDs(before) != tapIDs(after))
+        changes.add(kSystemObject, kSelectorTaps);
+    const auto listedAggregates = [](const HalObjects& objects) {
+        std::vector<ObjectID> ids;
+        for (const AggregateObject& aggregate : objects.aggregates) {
+            if (!aggregate.isPrivate)
+                ids.push_back(aggregate.id);
+        }
+        return ids;
+    };
+    if (listedAggregates(before) != listedAggregates(after))
+        changes.add(kSystemObject, kSelectorDevices);
 
     for (const ProcessObject& old : before.processes) {
         if (!after.process(old.id))

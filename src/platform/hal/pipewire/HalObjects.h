@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/hal/PropertyAddress.h"
+#include "platform/hal/TapDescription.h"
 #include "platform/hal/pipewire/Graph.h"
 
 #include <cstdint>
@@ -45,10 +46,61 @@ struct ProcessObject {
     friend bool operator==(const ProcessObject&, const ProcessObject&) = default;
 };
 
+/// A process tap: its description and the private sink its streams are moved to.
+struct TapObject {
+    ObjectID id = 0;
+    TapDescription description;
+    std::string sinkName;
+    double sampleRate = 48000;
+
+    friend bool operator==(const TapObject&, const TapObject&) = default;
+};
+
+/// A private (or listed) aggregate: its input streams carry its taps (and its sources), its output
+/// streams its sub-devices (stacked: one, played by every sub-device).
+struct AggregateObject {
+    struct Stream {
+        ObjectID id = 0;
+        std::uint32_t channels = 2;
+        bool input = false;
+        /// What it reads or plays: a tap's private sink (monitor), a source or a sink, by node name.
+        std::string node;
+        bool monitor = false;
+        std::vector<std::string> positions;
+
+        friend bool operator==(const Stream&, const Stream&) = default;
+    };
+    struct SubDevice {
+        std::string uid;
+        bool drift = false;
+        std::uint32_t channels = 2;
+        std::vector<std::string> positions;
+
+        friend bool operator==(const SubDevice&, const SubDevice&) = default;
+    };
+
+    ObjectID id = 0;
+    std::string uid;
+    std::string name;
+    bool isPrivate = true;
+    bool stacked = false;
+    std::string clockUID;
+    double sampleRate = 48000;
+    std::uint32_t bufferFrames = 0;
+    std::uint32_t outputLatencyFrames = 0;
+    std::vector<SubDevice> subDevices;
+    std::vector<std::string> tapUUIDs;
+    std::vector<Stream> streams;
+
+    friend bool operator==(const AggregateObject&, const AggregateObject&) = default;
+};
+
 /// Everything the audio server answers, built from one graph.
 struct HalObjects {
     std::vector<DeviceObject> devices;
     std::vector<ProcessObject> processes;
+    std::vector<TapObject> taps;
+    std::vector<AggregateObject> aggregates;
     ObjectID defaultOutput = 0;
     ObjectID defaultInput = 0;
 
@@ -56,6 +108,10 @@ struct HalObjects {
     const DeviceObject* deviceWithStream(ObjectID stream) const;
     const DeviceObject* deviceForNode(std::uint32_t node) const;
     const ProcessObject* process(ObjectID id) const;
+    const TapObject* tap(ObjectID id) const;
+    const AggregateObject* aggregate(ObjectID id) const;
+    /// The aggregate one of whose streams has this id, and which stream.
+    const AggregateObject* aggregateWithStream(ObjectID stream, const AggregateObject::Stream** found) const;
 };
 
 /// This very process: listed whether or not it has streams yet.
@@ -82,9 +138,10 @@ public:
     HalObjects build(const Graph& graph, const OwnProcess& own);
     /// Forgets every mapping (the daemon went away); ids keep counting.
     void clear();
+    /// An id for an object the server makes itself (a tap, an aggregate or one of its streams).
+    ObjectID newID() { return m_next++; }
 
 private:
-    ObjectID newID() { return m_next++; }
     ObjectID m_next = 2;
     std::map<std::uint32_t, std::pair<ObjectID, ObjectID>> m_nodeIDs; // node → (device, stream)
     std::map<std::int32_t, ObjectID> m_processIDs; // pid → process

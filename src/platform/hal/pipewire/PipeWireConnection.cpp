@@ -231,6 +231,11 @@ pw_core* PipeWireConnection::core() const
     return m_impl->core;
 }
 
+pw_context* PipeWireConnection::context() const
+{
+    return m_impl->context;
+}
+
 pw_loop* PipeWireConnection::dataLoop() const
 {
     return pw_data_loop_get_loop(pw_context_get_data_loop(m_impl->context));

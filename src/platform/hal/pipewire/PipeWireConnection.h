@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+struct pw_context;
 struct pw_core;
 struct pw_loop;
 
@@ -42,6 +43,7 @@ public:
     // With the loop locked.
     bool connected() const;
     pw_core* core() const;
+    pw_context* context() const;
     pw_loop* dataLoop() const;
     /// Null while disconnected.
     GraphWatcher* watcher() const;

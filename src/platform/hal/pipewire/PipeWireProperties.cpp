@@ -26,6 +26,10 @@ OSStatus describeSystem(const HalObjects& objects, const PropertyAddress& addres
         std::vector<ObjectID> ids;
         for (const auto& device : objects.devices)
             ids.push_back(device.id);
+        for (const auto& aggregate : objects.aggregates) {
+            if (!aggregate.isPrivate)
+                ids.push_back(aggregate.id);
+        }
         data->putIDs(ids);
         return kNoError;
     }
@@ -44,9 +48,13 @@ OSStatus describeSystem(const HalObjects& objects, const PropertyAddress& addres
         data->putIDs(ids);
         return kNoError;
     }
-    case kSelectorTaps:
-        data->putIDs({});
+    case kSelectorTaps: {
+        std::vector<ObjectID> ids;
+        for (const auto& tap : objects.taps)
+            ids.push_back(tap.id);
+        data->putIDs(ids);
         return kNoError;
+    }
     case kSelectorTranslatePIDToProcess: {
         ObjectID result = kUnknownObject;
         if (qualifier) {
@@ -72,6 +80,10 @@ OSStatus describeSystem(const HalObjects& objects, const PropertyAddress& addres
             for (const auto& device : objects.devices) {
                 if (uid && device.uid == uid->value())
                     result = device.id;
+            }
+            for (const auto& aggregate : objects.aggregates) {
+                if (uid && aggregate.uid == uid->value())
+                    result = aggregate.id;
             }
         }
         data->put(result);
@@ -197,6 +209,124 @@ OSStatus describeProcess(const ProcessObject& process, const PropertyAddress& ad
     }
 }
 
+OSStatus describeTap(const TapObject& tap, const PropertyAddress& address, PropertyData* data)
+{
+    if (address.scope != kScopeGlobal)
+        return kUnknownPropertyError;
+    switch (address.selector) {
+    case kSelectorClass:
+        data->put(kClassTap);
+        return kNoError;
+    case kSelectorTapUID:
+        data->string = tap.description.uuid;
+        return kNoError;
+    case kSelectorName:
+        data->string = tap.description.name;
+        return kNoError;
+    case kSelectorTapDescription:
+        data->tapDescription = tap.description;
+        return kNoError;
+    case kSelectorTapFormat:
+        data->put(floatFormat(tap.sampleRate, tap.description.isMono ? 1 : 2));
+        return kNoError;
+    default:
+        return kUnknownPropertyError;
+    }
+}
+
+std::vector<ObjectID> aggregateStreams(const AggregateObject& aggregate, PropertyScope scope)
+{
+    std::vector<ObjectID> ids;
+    for (const auto& stream : aggregate.streams) {
+        if (scope == kScopeGlobal || (scope == kScopeInput) == stream.input)
+            ids.push_back(stream.id);
+    }
+    return ids;
+}
+
+OSStatus describeAggregate(const AggregateObject& aggregate, const PropertyAddress& address, PropertyData* data)
+{
+    const PropertyScope scope = address.scope;
+    switch (address.selector) {
+    case kSelectorClass:
+        data->put(kClassAggregateDevice);
+        return kNoError;
+    case kSelectorName:
+        data->string = aggregate.name;
+        return kNoError;
+    case kSelectorDeviceUID:
+        data->string = aggregate.uid;
+        return kNoError;
+    case kSelectorTransportType:
+        data->put(kTransportAggregate);
+        return kNoError;
+    case kSelectorNominalSampleRate:
+        data->put(aggregate.sampleRate);
+        return kNoError;
+    case kSelectorIsHidden:
+        data->put(std::uint32_t(0));
+        return kNoError;
+    case kSelectorIsAlive:
+        data->put(std::uint32_t(1));
+        return kNoError;
+    case kSelectorBufferFrameSize:
+        data->put(aggregate.bufferFrames);
+        return kNoError;
+    case kSelectorStreamConfiguration: {
+        if (!isDirectional(scope))
+            return kUnknownPropertyError;
+        std::vector<std::uint32_t> channels;
+        for (const auto& stream : aggregate.streams) {
+            if ((scope == kScopeInput) == stream.input)
+                channels.push_back(stream.channels);
+        }
+        data->putBufferList(channels);
+        return kNoError;
+    }
+    case kSelectorStreams:
+        data->putIDs(aggregateStreams(aggregate, scope));
+        return kNoError;
+    case kSelectorLatency:
+        if (!isDirectional(scope))
+            return kUnknownPropertyError;
+        data->put(scope == kScopeOutput ? aggregate.outputLatencyFrames : 0u);
+        return kNoError;
+    case kSelectorSafetyOffset:
+        if (!isDirectional(scope))
+            return kUnknownPropertyError;
+        data->put(0u);
+        return kNoError;
+    case kSelectorAggregateClockDevice:
+        data->string = aggregate.clockUID;
+        return kNoError;
+    default:
+        return kUnknownPropertyError;
+    }
+}
+
+OSStatus describeAggregateStream(
+    const AggregateObject& aggregate, const AggregateObject::Stream& stream, const PropertyAddress& address,
+    PropertyData* data)
+{
+    switch (address.selector) {
+    case kSelectorClass:
+        data->put(kClassStream);
+        return kNoError;
+    case kSelectorVirtualFormat:
+    case kSelectorPhysicalFormat:
+        data->put(floatFormat(aggregate.sampleRate, stream.channels));
+        return kNoError;
+    case kSelectorStreamDirection:
+        data->put(std::uint32_t(stream.input ? 1 : 0));
+        return kNoError;
+    case kSelectorLatency:
+        data->put(0u);
+        return kNoError;
+    default:
+        return kUnknownPropertyError;
+    }
+}
+
 } // namespace
 
 OSStatus describe(const HalObjects& objects, ObjectID object, const PropertyAddress& address,
@@ -212,11 +342,20 @@ OSStatus describe(const HalObjects& objects, ObjectID object, const PropertyAddr
         return describeStream(*device, address, data);
     if (const ProcessObject* process = objects.process(object))
         return describeProcess(*process, address, data);
+    if (const TapObject* tap = objects.tap(object))
+        return describeTap(*tap, address, data);
+    if (const AggregateObject* aggregate = objects.aggregate(object))
+        return describeAggregate(*aggregate, address, data);
+    const AggregateObject::Stream* stream = nullptr;
+    if (const AggregateObject* aggregate = objects.aggregateWithStream(object, &stream))
+        return describeAggregateStream(*aggregate, *stream, address, data);
     return kBadObjectError;
 }
 
-bool isSettable(ObjectID object, const PropertyAddress& address)
+bool isSettable(const HalObjects& objects, ObjectID object, const PropertyAddress& address)
 {
+    if (objects.tap(object))
+        return address.selector == kSelectorTapDescription;
     return object == kSystemObject
         && (address.selector == kSelectorDefaultOutputDevice
             || address.selector == kSelectorDefaultInputDevice);

@@ -10,7 +10,7 @@ namespace hal::pipewire {
 OSStatus describe(const HalObjects& objects, ObjectID object, const PropertyAddress& address,
     std::uint32_t qualifierSize, const void* qualifier, PropertyData* data);
 
-/// The default output and input devices can be chosen; nothing else can.
-bool isSettable(ObjectID object, const PropertyAddress& address);
+/// The default output and input devices can be chosen, and a tap's description; nothing else can.
+bool isSettable(const HalObjects& objects, ObjectID object, const PropertyAddress& address);
 
 } // namespace hal::pipewire

@@ -1,5 +1,6 @@
 #include "platform/hal/pipewire/PipeWireServer.h"
 
+#include "platform/hal/pipewire/AggregateIO.h"
 #include "platform/hal/pipewire/GraphRules.h"
 #include "platform/hal/pipewire/GraphWatcher.h"
 #include "platform/hal/pipewire/HalObjects.h"
@@ -7,10 +8,12 @@
 #include "platform/hal/pipewire/PipeWireConnection.h"
 #include "platform/hal/pipewire/PipeWireProperties.h"
 #include "platform/hal/pipewire/PipeWireStream.h"
+#include "platform/hal/pipewire/TapRouting.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace hal {
@@ -23,8 +26,11 @@ struct Proc {
     IOProcID id = nullptr;
     ObjectID device = 0;
     std::unique_ptr<IOBlockProcessor> processor;
-    // While started.
+    std::shared_ptr<const IOBlock> block;
+    // While started: one stream on a device, or the aggregate's streams.
     std::unique_ptr<PipeWireStream> stream;
+    std::unique_ptr<AggregateIO> aggregate;
+    bool started() const { return stream || aggregate; }
 };
 
 struct Listener {
@@ -44,6 +50,10 @@ struct PipeWireServer::Impl {
     ObjectTable table;
     std::vector<Proc> procs;
     std::uintptr_t nextProcToken = 1;
+    std::unique_ptr<TapRouting> routing;
+    std::vector<TapObject> taps;
+    std::vector<AggregateObject> aggregates;
+    Graph lastGraph;
 
     // With `mutex` held (taken after the loop lock, never before it).
     mutable std::mutex mutex;
@@ -56,6 +66,13 @@ struct PipeWireServer::Impl {
     OwnProcess own() const;
     std::vector<Proc>::iterator findProc(ObjectID device, IOProcID id);
     StreamRequest streamFor(const DeviceObject& device) const;
+    void refreshAggregate(AggregateObject& aggregate, const HalObjects& built, const Graph& graph) const;
+    std::vector<std::int32_t> pidsOf(const std::vector<ObjectID>& processes) const;
+    void readersChanged(const AggregateObject& aggregate, int delta);
+    void stop(Proc& proc);
+    bool knows(ObjectID device) const;
+    // Loop locked and mutex held.
+    OSStatus setTapDescription(ObjectID tap, std::uint32_t size, const void* data);
 
     // Mutex held.
     void notify(const std::vector<Change>& changes) const;
@@ -69,6 +86,15 @@ OwnProcess PipeWireServer::Impl::own() const
     self.name = options.ownName;
     std::lock_guard lock(mutex);
     for (const Proc& proc : procs) {
+        if (proc.aggregate) {
+            if (const AggregateObject* aggregate = objects.aggregate(proc.device)) {
+                for (const auto& stream : aggregate->streams) {
+                    self.runningOutput = self.runningOutput || !stream.input;
+                    self.runningInput = self.runningInput || stream.input;
+                }
+            }
+            continue;
+        }
         if (!proc.stream)
             continue;
         const DeviceObject* device = objects.device(proc.device);
@@ -88,7 +114,16 @@ void PipeWireServer::Impl::rebuild()
 
 void PipeWireServer::Impl::rebuild(const Graph& graph)
 {
+    lastGraph = graph;
     HalObjects built = table.build(graph, own());
+    for (TapObject& tap : taps) {
+        tap.sampleRate = graph.clockRate;
+        built.taps.push_back(tap);
+    }
+    for (AggregateObject& aggregate : aggregates) {
+        refreshAggregate(aggregate, built, graph);
+        built.aggregates.push_back(aggregate);
+    }
     {
         std::lock_guard lock(mutex);
         const auto changes = changesBetween(objects, built);
@@ -99,12 +134,10 @@ void PipeWireServer::Impl::rebuild(const Graph& graph)
     bool dropped = false;
     for (auto it = procs.begin(); it != procs.end();) {
         bool gone;
-        {
-            std::lock_guard lock(mutex);
-            gone = !objects.device(it->device);
-        }
+        gone = !knows(it->device);
         if (gone) {
-            dropped = dropped || it->stream;
+            dropped = dropped || it->started();
+            stop(*it);
             it = procs.erase(it);
         } else {
             ++it;
@@ -112,6 +145,105 @@ void PipeWireServer::Impl::rebuild(const Graph& graph)
     }
     if (dropped)
         rebuild(graph);
+    if (routing)
+        routing->apply(graph);
+}
+
+bool PipeWireServer::Impl::knows(ObjectID device) const
+{
+    std::lock_guard lock(mutex);
+    return objects.device(device) || objects.aggregate(device);
+}
+
+void PipeWireServer::Impl::refreshAggregate(
+    AggregateObject& aggregate, const HalObjects& built, const Graph& graph) const
+{
+    aggregate.sampleRate = graph.clockRate;
+    aggregate.bufferFrames = graph.quantum;
+    std::uint32_t latency = 0;
+    for (const DeviceObject& device : built.devices) {
+        if (device.uid == aggregate.clockUID)
+            latency = device.latencyFrames;
+    }
+    // Followers play what the clock device's cycle made, primed by two cycles.
+    if (aggregate.subDevices.size() > 1)
+        latency += 2 * graph.quantum;
+    aggregate.outputLatencyFrames = latency;
+    for (auto& stream : aggregate.streams) {
+        if (stream.monitor)
+            continue;
+        for (const DeviceObject& device : built.devices) {
+            if (device.uid == stream.node && stream.channels == device.channels)
+                stream.positions = device.positions;
+        }
+    }
+}
+
+OSStatus PipeWireServer::Impl::setTapDescription(ObjectID id, std::uint32_t size, const void* data)
+{
+    if (size != sizeof(void*) || !data)
+        return kBadPropertySizeError;
+    const TapDescription* description;
+    std::memcpy(&description, data, sizeof description);
+    if (!description)
+        return kIllegalOperationError;
+    const auto tap = std::find_if(taps.begin(), taps.end(), [id](const TapObject& t) { return t.id == id; });
+    if (tap == taps.end())
+        return kBadObjectError;
+    std::vector<std::int32_t> pids;
+    for (ObjectID process : description->processes) {
+        if (const ProcessObject* found = objects.process(process))
+            pids.push_back(found->pid);
+        else if (!description->isExclusive)
+            return kBadObjectError;
+    }
+    // Aggregates name the tap by its UUID, which stays the one it was created with.
+    const std::string uuid = tap->description.uuid;
+    tap->description = *description;
+    tap->description.uuid = uuid;
+    for (TapObject& shown : objects.taps) {
+        if (shown.id == id)
+            shown.description = tap->description;
+    }
+    notify({ { id, { kSelectorTapDescription, kScopeGlobal, kElementMain } } });
+    if (routing)
+        routing->update(id, tap->description, std::move(pids));
+    return kNoError;
+}
+
+std::vector<std::int32_t> PipeWireServer::Impl::pidsOf(const std::vector<ObjectID>& processes) const
+{
+    std::vector<std::int32_t> pids;
+    std::lock_guard lock(mutex);
+    for (ObjectID id : processes) {
+        if (const ProcessObject* process = objects.process(id))
+            pids.push_back(process->pid);
+    }
+    return pids;
+}
+
+void PipeWireServer::Impl::readersChanged(const AggregateObject& aggregate, int delta)
+{
+    if (!routing)
+        return;
+    for (const std::string& uuid : aggregate.tapUUIDs) {
+        for (const TapObject& tap : taps) {
+            if (tap.description.uuid == uuid)
+                routing->addReader(tap.id, delta);
+        }
+    }
+}
+
+void PipeWireServer::Impl::stop(Proc& proc)
+{
+    proc.stream.reset();
+    if (proc.aggregate) {
+        proc.aggregate.reset();
+        const auto found = std::find_if(aggregates.begin(), aggregates.end(),
+            [&](const AggregateObject& a) { return a.id == proc.device; });
+        if (found != aggregates.end())
+            readersChanged(*found, -1);
+    }
 }
 
 std::vector<Proc>::iterator PipeWireServer::Impl::findProc(ObjectID device, IOProcID id)
@@ -160,8 +292,14 @@ std::shared_ptr<PipeWireServer> PipeWireServer::connect(Options options, std::st
     handlers.graphChanged = [s](const Graph& graph) { s->rebuild(graph); };
     // The streams go before the core they live on.
     handlers.lost = [s] {
-        for (Proc& proc : s->procs)
+        for (Proc& proc : s->procs) {
             proc.stream.reset();
+            proc.aggregate.reset();
+        }
+        if (s->routing)
+            s->routing->lost();
+        s->taps.clear();
+        s->aggregates.clear();
     };
     impl->connection = PipeWireConnection::open(impl->options.ownName, impl->options.ownBundleID,
         std::move(handlers), impl->options.connectTimeout, error);
@@ -169,6 +307,10 @@ std::shared_ptr<PipeWireServer> PipeWireServer::connect(Options options, std::st
         return nullptr;
     {
         LoopLock lock(*impl->connection);
+        impl->routing = std::make_unique<TapRouting>(*impl->connection, std::int32_t(::getpid()));
+        // What a run that ended without cleaning up left: its private sinks, streams pointed at them.
+        if (const GraphWatcher* watcher = impl->connection->watcher())
+            impl->routing->removeLeftovers(watcher->graph());
         impl->rebuild();
     }
     return std::shared_ptr<PipeWireServer>(new PipeWireServer(std::move(impl)));
@@ -178,7 +320,11 @@ PipeWireServer::~PipeWireServer()
 {
     if (m_impl->connection) {
         LoopLock lock(*m_impl->connection);
+        for (Proc& proc : m_impl->procs)
+            m_impl->stop(proc);
         m_impl->procs.clear();
+        // Nothing stays moved once this process is done with the daemon.
+        m_impl->routing.reset();
     }
     m_impl->connection.reset();
 }
@@ -207,7 +353,7 @@ OSStatus PipeWireServer::isPropertySettable(ObjectID object, const PropertyAddre
     if (const OSStatus status = describe(m_impl->objects, object, address, 0, nullptr, &data);
         status != kNoError)
         return status;
-    *settable = isSettable(object, address);
+    *settable = isSettable(m_impl->objects, object, address);
     return kNoError;
 }
 
@@ -253,8 +399,10 @@ OSStatus PipeWireServer::setPropertyData(ObjectID object, const PropertyAddress&
             = describe(m_impl->objects, object, address, qualifierSize, qualifier, &current);
             status != kNoError)
             return status;
-        if (!isSettable(object, address))
+        if (!isSettable(m_impl->objects, object, address))
             return kUnsupportedOperationError;
+        if (m_impl->objects.tap(object))
+            return m_impl->setTapDescription(object, size, data);
         if (size != sizeof(ObjectID) || !data)
             return kBadPropertySizeError;
         ObjectID id;
@@ -301,26 +449,188 @@ OSStatus PipeWireServer::removePropertyListener(
     return kNoError;
 }
 
-// ---- taps and aggregates: not over PipeWire yet
+// ---- taps and aggregates
 
-OSStatus PipeWireServer::createProcessTap(const TapDescription&, ObjectID*)
+OSStatus PipeWireServer::createProcessTap(const TapDescription& description, ObjectID* tap)
 {
-    return kUnsupportedOperationError;
+    if (!tap)
+        return kIllegalOperationError;
+    LoopLock loop(*m_impl->connection);
+    Impl& s = *m_impl;
+    if (!s.routing || !s.connection->connected())
+        return kNotRunningError;
+    TapObject made;
+    made.description = description;
+    if (made.description.uuid.empty())
+        made.description.uuid = newUUIDString();
+    std::vector<std::int32_t> pids;
+    {
+        std::lock_guard lock(s.mutex);
+        for (ObjectID process : description.processes) {
+            if (const ProcessObject* found = s.objects.process(process))
+                pids.push_back(found->pid);
+            else if (!description.isExclusive)
+                return kBadObjectError;
+        }
+    }
+    for (const TapObject& other : s.taps) {
+        if (other.description.uuid == made.description.uuid)
+            return kIllegalOperationError;
+    }
+    made.id = s.table.newID();
+    made.sinkName = privateSinkName(made.description.uuid);
+    if (!s.routing->add(made.id, made.description, std::move(pids)))
+        return kUnspecifiedError;
+    s.taps.push_back(made);
+    s.rebuild();
+    *tap = made.id;
+    return kNoError;
 }
 
-OSStatus PipeWireServer::destroyProcessTap(ObjectID)
+OSStatus PipeWireServer::destroyProcessTap(ObjectID tap)
 {
-    return kUnsupportedOperationError;
+    LoopLock loop(*m_impl->connection);
+    Impl& s = *m_impl;
+    const auto found
+        = std::find_if(s.taps.begin(), s.taps.end(), [tap](const TapObject& t) { return t.id == tap; });
+    if (found == s.taps.end())
+        return kBadObjectError;
+    if (s.routing)
+        s.routing->remove(tap);
+    s.taps.erase(found);
+    s.rebuild();
+    return kNoError;
 }
 
-OSStatus PipeWireServer::createAggregateDevice(const Dictionary&, ObjectID*)
+namespace {
+
+std::string textOf(const Dictionary& d, const char* key)
 {
-    return kUnsupportedOperationError;
+    const auto found = d.find(key);
+    const std::string* value = found == d.end() ? nullptr : found->second.asString();
+    return value ? *value : std::string();
 }
 
-OSStatus PipeWireServer::destroyAggregateDevice(ObjectID)
+bool flagOf(const Dictionary& d, const char* key)
 {
-    return kUnsupportedOperationError;
+    const auto found = d.find(key);
+    return found != d.end() && found->second.asBool().value_or(false);
+}
+
+std::vector<Dictionary> entriesOf(const Dictionary& d, const char* key)
+{
+    std::vector<Dictionary> result;
+    const auto found = d.find(key);
+    if (found == d.end() || !found->second.asArray())
+        return result;
+    for (const auto& item : *found->second.asArray()) {
+        if (const Dictionary* entry = item.asDictionary())
+            result.push_back(*entry);
+    }
+    return result;
+}
+
+} // namespace
+
+OSStatus PipeWireServer::createAggregateDevice(const Dictionary& description, ObjectID* device)
+{
+    namespace key = aggregate_key;
+    if (!device)
+        return kIllegalOperationError;
+    LoopLock loop(*m_impl->connection);
+    Impl& s = *m_impl;
+    AggregateObject aggregate;
+    aggregate.uid = textOf(description, key::uid);
+    aggregate.name = textOf(description, key::name);
+    if (aggregate.name.empty())
+        aggregate.name = "Aggregate";
+    aggregate.isPrivate = flagOf(description, key::isPrivate);
+    aggregate.stacked = flagOf(description, key::isStacked);
+    if (aggregate.uid.empty())
+        return kIllegalOperationError;
+    {
+        std::lock_guard lock(s.mutex);
+        for (const DeviceObject& other : s.objects.devices) {
+            if (other.uid == aggregate.uid)
+                return kIllegalOperationError;
+        }
+        for (const AggregateObject& other : s.aggregates) {
+            if (other.uid == aggregate.uid)
+                return kIllegalOperationError;
+        }
+        std::vector<AggregateObject::Stream> inputs;
+        std::vector<const DeviceObject*> outputs;
+        for (const Dictionary& entry : entriesOf(description, key::subDevices)) {
+            const std::string uid = textOf(entry, key::uid);
+            const auto found = std::find_if(s.objects.devices.begin(), s.objects.devices.end(),
+                [&](const DeviceObject& d) { return d.uid == uid; });
+            if (found == s.objects.devices.end())
+                return kBadDeviceError;
+            if (found->isOutput) {
+                outputs.push_back(&*found);
+                aggregate.subDevices.push_back(
+                    { uid, flagOf(entry, key::driftCompensation), found->channels, found->positions });
+            } else {
+                inputs.push_back({ 0, found->channels, true, uid, false, found->positions });
+            }
+        }
+        for (const Dictionary& entry : entriesOf(description, key::taps)) {
+            const std::string uuid = textOf(entry, key::uid);
+            const auto found = std::find_if(s.taps.begin(), s.taps.end(),
+                [&](const TapObject& t) { return t.description.uuid == uuid; });
+            if (found == s.taps.end())
+                return kBadObjectError;
+            aggregate.tapUUIDs.push_back(uuid);
+            inputs.push_back({ 0, found->description.isMono ? 1u : 2u, true, found->sinkName, true,
+                found->description.isMono ? std::vector<std::string> { "MONO" }
+                                          : std::vector<std::string> { "FL", "FR" } });
+        }
+        const std::string master = textOf(description, key::mainSubDevice);
+        const DeviceObject* clock = nullptr;
+        for (const DeviceObject* output : outputs) {
+            if (output->uid == master)
+                clock = output;
+        }
+        if (!clock && !outputs.empty())
+            clock = outputs.front();
+        aggregate.clockUID = clock ? clock->uid : std::string();
+        aggregate.streams = std::move(inputs);
+        if (aggregate.stacked && clock) {
+            aggregate.streams.push_back({ 0, clock->channels, false, clock->uid, false, clock->positions });
+        } else {
+            for (const DeviceObject* output : outputs)
+                aggregate.streams.push_back({ 0, output->channels, false, output->uid, false, output->positions });
+        }
+    }
+    aggregate.id = s.table.newID();
+    for (auto& stream : aggregate.streams)
+        stream.id = s.table.newID();
+    s.aggregates.push_back(std::move(aggregate));
+    *device = s.aggregates.back().id;
+    s.rebuild();
+    return kNoError;
+}
+
+OSStatus PipeWireServer::destroyAggregateDevice(ObjectID device)
+{
+    LoopLock loop(*m_impl->connection);
+    Impl& s = *m_impl;
+    const auto found = std::find_if(
+        s.aggregates.begin(), s.aggregates.end(), [device](const AggregateObject& a) { return a.id == device; });
+    if (found == s.aggregates.end())
+        return kBadDeviceError;
+    // Its procedures go with it.
+    for (auto it = s.procs.begin(); it != s.procs.end();) {
+        if (it->device == device) {
+            s.stop(*it);
+            it = s.procs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    s.aggregates.erase(found);
+    s.rebuild();
+    return kNoError;
 }
 
 // ---- I/O procedures
@@ -329,13 +639,15 @@ OSStatus PipeWireServer::createIOProcIDWithBlock(
     IOProcID* procID, ObjectID device, dispatch::Queue queue, IOBlock block)
 {
     LoopLock loop(*m_impl->connection);
-    bool capture;
+    bool capture = false;
+    bool aggregate = false;
     {
         std::lock_guard lock(m_impl->mutex);
         const DeviceObject* found = m_impl->objects.device(device);
-        if (!found)
+        aggregate = m_impl->objects.aggregate(device) != nullptr;
+        if (!found && !aggregate)
             return kBadDeviceError;
-        capture = !found->isOutput;
+        capture = found && !found->isOutput;
     }
     // The block runs on PipeWire's data thread, not on a queue.
     if (!procID || !block || !queue)
@@ -343,8 +655,9 @@ OSStatus PipeWireServer::createIOProcIDWithBlock(
     Proc proc;
     proc.id = reinterpret_cast<IOProcID>(m_impl->nextProcToken++);
     proc.device = device;
-    proc.processor
-        = std::make_unique<IOBlockProcessor>(std::make_shared<const IOBlock>(std::move(block)), capture);
+    proc.block = std::make_shared<const IOBlock>(std::move(block));
+    if (!aggregate)
+        proc.processor = std::make_unique<IOBlockProcessor>(proc.block, capture);
     *procID = proc.id;
     m_impl->procs.push_back(std::move(proc));
     return kNoError;
@@ -353,15 +666,13 @@ OSStatus PipeWireServer::createIOProcIDWithBlock(
 OSStatus PipeWireServer::destroyIOProcID(ObjectID device, IOProcID procID)
 {
     LoopLock loop(*m_impl->connection);
-    {
-        std::lock_guard lock(m_impl->mutex);
-        if (!m_impl->objects.device(device))
-            return kBadDeviceError;
-    }
+    if (!m_impl->knows(device))
+        return kBadDeviceError;
     const auto found = m_impl->findProc(device, procID);
     if (found == m_impl->procs.end())
         return kIllegalOperationError;
-    const bool wasStarted = bool(found->stream);
+    const bool wasStarted = found->started();
+    m_impl->stop(*found);
     m_impl->procs.erase(found);
     if (wasStarted)
         m_impl->rebuild();
@@ -371,48 +682,60 @@ OSStatus PipeWireServer::destroyIOProcID(ObjectID device, IOProcID procID)
 OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
 {
     LoopLock loop(*m_impl->connection);
+    Impl& s = *m_impl;
     StreamRequest request;
+    std::optional<AggregateObject> aggregate;
     {
-        std::lock_guard lock(m_impl->mutex);
-        const DeviceObject* found = m_impl->objects.device(device);
-        if (!found)
+        std::lock_guard lock(s.mutex);
+        const DeviceObject* found = s.objects.device(device);
+        if (const AggregateObject* made = s.objects.aggregate(device))
+            aggregate = *made;
+        else if (!found)
             return kBadDeviceError;
-        request = m_impl->streamFor(*found);
+        else
+            request = s.streamFor(*found);
     }
     if (!procID)
         return kNoError;
-    const auto found = m_impl->findProc(device, procID);
-    if (found == m_impl->procs.end())
+    const auto found = s.findProc(device, procID);
+    if (found == s.procs.end())
         return kIllegalOperationError;
-    if (found->stream)
+    if (found->started())
         return kNoError;
-    pw_core* core = m_impl->connection->core();
+    pw_core* core = s.connection->core();
     if (!core)
         return kBadDeviceError;
-    found->stream
-        = PipeWireStream::connect(core, m_impl->connection->dataLoop(), request, *found->processor, nullptr);
-    if (!found->stream)
-        return kUnspecifiedError;
-    m_impl->rebuild();
+    if (aggregate) {
+        AggregateIO::Naming naming;
+        naming.nodeName = s.options.ownName;
+        naming.group = "olbrix-aggregate-" + std::to_string(device);
+        found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), *aggregate, found->block, naming,
+            s.lastGraph.quantum, nullptr);
+        if (!found->aggregate)
+            return kUnspecifiedError;
+        s.readersChanged(*aggregate, +1);
+    } else {
+        found->stream = PipeWireStream::connect(core, s.connection->dataLoop(), request, *found->processor, nullptr);
+        if (!found->stream)
+            return kUnspecifiedError;
+    }
+    s.rebuild();
     return kNoError;
 }
 
 OSStatus PipeWireServer::deviceStop(ObjectID device, IOProcID procID)
 {
     LoopLock loop(*m_impl->connection);
-    {
-        std::lock_guard lock(m_impl->mutex);
-        if (!m_impl->objects.device(device))
-            return kBadDeviceError;
-    }
+    if (!m_impl->knows(device))
+        return kBadDeviceError;
     if (!procID)
         return kNoError;
     const auto found = m_impl->findProc(device, procID);
     if (found == m_impl->procs.end())
         return kIllegalOperationError;
-    if (!found->stream)
+    if (!found->started())
         return kNoError;
-    found->stream.reset();
+    m_impl->stop(*found);
     m_impl->rebuild();
     return kNoError;
 }

@@ -126,6 +126,8 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
     pw_properties_set(props, PW_KEY_TARGET_OBJECT, request.target.c_str());
     if (request.monitor)
         pw_properties_set(props, PW_KEY_STREAM_CAPTURE_SINK, "true");
+    if (!request.group.empty())
+        pw_properties_set(props, PW_KEY_NODE_GROUP, request.group.c_str());
     if (request.latencyFrames)
         pw_properties_setf(
             props, PW_KEY_NODE_LATENCY, "%u/%u", request.latencyFrames, unsigned(request.rate));

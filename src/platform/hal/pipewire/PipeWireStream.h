@@ -44,6 +44,8 @@ struct StreamRequest {
     double rate = 48000;
     /// The cycle the stream asks for; 0 leaves it to the graph.
     std::uint32_t latencyFrames = 0;
+    /// Streams of one group run in one graph, on one driver (empty: none).
+    std::string group;
 };
 
 /// One pw_stream with a processor called on the data thread (RT_PROCESS). Made and destroyed with the

@@ -1,0 +1,88 @@
+#include "platform/hal/pipewire/TapRules.h"
+
+#include "platform/hal/pipewire/GraphRules.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace hal::pipewire {
+
+std::string privateSinkName(std::string_view tapUUID)
+{
+    std::string name(kPrivateSinkPrefix);
+    for (char c : tapUUID)
+        name += char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool isPrivateSinkName(std::string_view nodeName)
+{
+    return nodeName.size() > kPrivateSinkPrefix.size() && nodeName.starts_with(kPrivateSinkPrefix);
+}
+
+std::vector<std::uint32_t> streamsToTap(const Graph& graph, const TapSelection& selection)
+{
+    std::vector<std::uint32_t> taken;
+    for (const auto& [id, node] : graph.nodes) {
+        if (!node.hasInfo || roleOf(node.props) != NodeRole::playingStream)
+            continue;
+        Properties client;
+        if (const auto clientID = positiveNumber(valueOf(node.props, "client.id"))) {
+            if (const auto found = graph.clients.find(*clientID); found != graph.clients.end())
+                client = found->second;
+        }
+        const std::int32_t pid = identityOf(node.props, client).pid;
+        if (pid <= 0 || pid == selection.ownPid)
+            continue;
+        const bool listed = std::find(selection.pids.begin(), selection.pids.end(), pid) != selection.pids.end();
+        if (listed != selection.exclusive)
+            taken.push_back(id);
+    }
+    return taken;
+}
+
+std::string currentOutputOf(const Graph& graph, std::uint32_t node)
+{
+    for (const auto& [id, link] : graph.links) {
+        if (link.outputNode != node)
+            continue;
+        const auto sink = graph.nodes.find(link.inputNode);
+        if (sink == graph.nodes.end() || roleOf(sink->second.props) != NodeRole::outputDevice)
+            continue;
+        const std::string name = valueOf(sink->second.props, "node.name");
+        if (!name.empty() && !isPrivateSinkName(name))
+            return name;
+    }
+    // Not linked yet: where it asked to go, when that sink is there.
+    if (const auto stream = graph.nodes.find(node); stream != graph.nodes.end()) {
+        const std::string asked = valueOf(stream->second.props, "target.object");
+        for (const auto& [id, other] : graph.nodes) {
+            if (!asked.empty() && roleOf(other.props) == NodeRole::outputDevice
+                && valueOf(other.props, "node.name") == asked && !isPrivateSinkName(asked))
+                return asked;
+        }
+    }
+    return graph.defaultSink;
+}
+
+std::vector<std::uint32_t> privateSinks(const Graph& graph)
+{
+    std::vector<std::uint32_t> found;
+    for (const auto& [id, node] : graph.nodes) {
+        if (roleOf(node.props) == NodeRole::outputDevice && isPrivateSinkName(valueOf(node.props, "node.name")))
+            found.push_back(id);
+    }
+    return found;
+}
+
+std::vector<std::uint32_t> strandedTargets(const Graph& graph, const std::vector<std::string>& keep)
+{
+    std::vector<std::uint32_t> found;
+    for (const auto& [node, target] : graph.targets) {
+        if (isPrivateSinkName(target) && std::find(keep.begin(), keep.end(), target) == keep.end())
+            found.push_back(node);
+    }
+    return found;
+}
+
+} // namespace hal::pipewire

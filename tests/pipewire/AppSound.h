@@ -1,0 +1,154 @@
+#pragma once
+
+// Programs playing tones into the private daemon and what a listener hears of them: shared by the
+// tests of taps, aggregates and the mix over PipeWire. Main thread.
+
+#include "ToneFile.h"
+#include "platform/dispatch/MainPump.h"
+#include "platform/hal/Hal.h"
+#include "support/PrivatePipeWire.h"
+#include "support/SignalAnalysis.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <sndfile.h>
+#include <span>
+#include <vector>
+
+namespace olbrix::test {
+
+inline constexpr double kAppRate = 48000.0;
+inline constexpr double kAppLevel = 0.25118864315095801; // -12 dBFS
+
+// pw-play and pw-record read and write on the graph's thread: files in memory keep the disk out.
+inline QString memoryFolderTemplate()
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    return QDir(shm).exists() ? shm + QStringLiteral("/olbrix-apps-XXXXXX")
+                              : QDir::temp().filePath(QStringLiteral("olbrix-apps-XXXXXX"));
+}
+
+/// A program (pw-play) playing a stereo tone at -12 dBFS into a sink for a minute, under its own
+/// node name; it is a process of its own to the audio server.
+class TonePlayer {
+public:
+    TonePlayer(const QString& name, double frequency, const QString& sink = QStringLiteral("sinkA"))
+        : m_folder(memoryFolderTemplate())
+    {
+        const QString file = m_folder.filePath(name + ".wav");
+        if (!writeToneFile(file, frequency, kAppLevel, 60.0, 2))
+            return;
+        m_process = PrivatePipeWire::shared().launch(
+            "pw-play", { "--target", sink, "-P", QStringLiteral("{ node.name=%1 }").arg(name), file });
+    }
+    ~TonePlayer() { quit(); }
+
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
+    /// The process object, once the server lists it (0 after a time-out).
+    hal::ObjectID process() const
+    {
+        hal::ObjectID id = 0;
+        const std::int32_t pid = std::int32_t(this->pid());
+        dispatch::pumpMainUntil([&] {
+            std::uint32_t size = sizeof id;
+            const hal::PropertyAddress address { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal,
+                hal::kElementMain };
+            return hal::getPropertyData(hal::kSystemObject, address, sizeof pid, &pid, &size, &id)
+                == hal::kNoError
+                && id != 0;
+        });
+        return id;
+    }
+    void quit()
+    {
+        if (!m_process)
+            return;
+        m_process->kill();
+        m_process->waitForFinished(3000);
+        m_process.reset();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<QProcess> m_process;
+};
+
+inline std::vector<float> readWavChannel(const QString& path, int channel)
+{
+    SF_INFO info {};
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (!file)
+        return {};
+    std::vector<float> frames(std::size_t(info.frames) * info.channels);
+    sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    return channel < info.channels ? olbrix::test::channel(frames, info.channels, channel)
+                                   : std::vector<float> {};
+}
+
+/// The levels of two tones in what was heard, in dBFS.
+struct ToneLevels {
+    double a = -200; // 1 kHz
+    double b = -200; // 440 Hz
+    std::size_t frames = 0;
+};
+
+inline ToneLevels levelsOf(std::span<const float> heard, double skipSeconds = 0.3)
+{
+    ToneLevels levels;
+    const auto skip = std::size_t(skipSeconds * kAppRate);
+    levels.frames = heard.size();
+    if (heard.size() < skip + std::size_t(0.5 * kAppRate))
+        return levels;
+    const std::span<const float> window = heard.subspan(skip);
+    levels.a = toDbfs(toneAmplitude(window, kAppRate, 1000.0));
+    levels.b = toDbfs(toneAmplitude(window, kAppRate, 440.0));
+    return levels;
+}
+
+/// `seconds` of what a sink plays (its monitor, left channel), recorded by pw-record.
+inline std::vector<float> recordMonitor(const QString& sink, double seconds)
+{
+    QTemporaryDir folder(memoryFolderTemplate());
+    const QString path = folder.filePath("monitor.wav");
+    auto recorder = PrivatePipeWire::shared().launch("pw-record",
+        { "--target", sink, "-P", "{ stream.capture.sink=true }", "--rate", "48000", "--channels", "2",
+            "--format", "f32", path });
+    QThread::msleep(int(seconds * 1000) + 300);
+    recorder->terminate();
+    recorder->waitForFinished(5000);
+    return readWavChannel(path, 0);
+}
+
+/// Keeps the left channel of what an I/O block reads from its first input buffer, in memory made
+/// beforehand.
+struct InputCapture {
+    std::vector<float> samples = std::vector<float>(std::size_t(kAppRate) * 20);
+    std::atomic<std::size_t> written { 0 };
+
+    void read(const hal::AudioBufferList* input)
+    {
+        if (!input || input->mNumberBuffers == 0)
+            return;
+        const hal::AudioBuffer& buffer = input->mBuffers[0];
+        const std::uint32_t channels = std::max(buffer.mNumberChannels, 1u);
+        const std::size_t frames = buffer.mDataByteSize / (channels * sizeof(float));
+        const auto* data = static_cast<const float*>(buffer.mData);
+        std::size_t at = written.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < frames && at < samples.size(); ++i)
+            samples[at++] = data ? data[i * channels] : 0.0f;
+        written.store(at, std::memory_order_release);
+    }
+    std::size_t mark() const { return written.load(std::memory_order_acquire); }
+    std::span<const float> heardSince(std::size_t mark) const
+    {
+        const std::size_t end = written.load(std::memory_order_acquire);
+        return { samples.data() + std::min(mark, end), end - std::min(mark, end) };
+    }
+};
+
+} // namespace olbrix::test
