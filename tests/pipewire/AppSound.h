@@ -110,6 +110,15 @@ inline ToneLevels levelsOf(std::span<const float> heard, double skipSeconds = 0.
     return levels;
 }
 
+/// The level of one tone in what was heard, in dBFS.
+inline double levelAt(std::span<const float> heard, double frequency, double skipSeconds = 0.3)
+{
+    const auto skip = std::size_t(skipSeconds * kAppRate);
+    if (heard.size() < skip + std::size_t(0.5 * kAppRate))
+        return -200;
+    return toDbfs(toneAmplitude(heard.subspan(skip), kAppRate, frequency));
+}
+
 /// `seconds` of what a sink plays (its monitor, left channel), recorded by pw-record.
 inline std::vector<float> recordMonitor(const QString& sink, double seconds)
 {

@@ -5,7 +5,9 @@
 #include "support/PipeWireWorld.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <iostream>
+#include <numbers>
 
 namespace {
 
@@ -61,11 +63,13 @@ public:
         m_tap = 0;
     }
     /// What the tap delivered over the next `seconds`.
-    ToneLevels listen(double seconds)
+    ToneLevels listen(double seconds) { return levelsOf(record(seconds)); }
+    std::vector<float> record(double seconds)
     {
         const std::size_t mark = m_captured->mark();
         QThread::msleep(int(seconds * 1000));
-        return levelsOf(m_captured->heardSince(mark));
+        const auto heard = m_captured->heardSince(mark);
+        return { heard.begin(), heard.end() };
     }
     hal::ObjectID tap() const { return m_tap; }
 
@@ -173,6 +177,128 @@ TEST_F(PipeWireTap, EachMuteBehaviourKeepsOrTakesTheProgramAtItsSink)
             EXPECT_LT(tapped.b, kGone);
         }
     }
+}
+
+// A tone this process plays through an I/O procedure on a sink, as the mix's output does.
+class OwnTone {
+public:
+    OwnTone(hal::ObjectID sink, double frequency)
+        : m_sink(sink)
+    {
+        auto phase = std::make_shared<double>(0.0);
+        EXPECT_EQ(hal::createIOProcIDWithBlock(&m_proc, sink, dispatch::Queue("test.own"),
+                      [phase, frequency](const hal::AudioTimeStamp*, const hal::AudioBufferList*,
+                          const hal::AudioTimeStamp*, hal::AudioBufferList* output, const hal::AudioTimeStamp*) {
+                          hal::AudioBuffer& buffer = output->mBuffers[0];
+                          const std::uint32_t channels = buffer.mNumberChannels;
+                          const std::uint32_t frames = buffer.mDataByteSize / (channels * sizeof(float));
+                          auto* samples = static_cast<float*>(buffer.mData);
+                          for (std::uint32_t i = 0; i < frames; ++i) {
+                              const auto value = float(kAppLevel * std::sin(*phase));
+                              *phase = std::fmod(*phase + 2.0 * std::numbers::pi * frequency / kAppRate,
+                                  2.0 * std::numbers::pi);
+                              for (std::uint32_t c = 0; c < channels; ++c)
+                                  samples[i * channels + c] = value;
+                          }
+                      }),
+            hal::kNoError);
+        EXPECT_EQ(hal::deviceStart(sink, m_proc), hal::kNoError);
+    }
+    ~OwnTone()
+    {
+        hal::deviceStop(m_sink, m_proc);
+        hal::destroyIOProcID(m_sink, m_proc);
+    }
+
+private:
+    hal::ObjectID m_sink;
+    hal::IOProcID m_proc = nullptr;
+};
+
+TEST_F(PipeWireTap, TheSystemMixTapTakesEveryProgramEvenLaterOnesButNeverThisOne)
+{
+    const hal::ObjectID sinkA = PipeWireWorld::device("sinkA");
+    OwnTone own(sinkA, 2000.0);
+    auto description = hal::TapDescription::stereoGlobalTapButExcludeProcesses({});
+    description.muteBehavior = hal::TapMuteBehavior::mutedWhenTapped;
+    TapReader reader(description);
+    reader.startReading();
+    TonePlayer c("appC", 660.0);
+    ASSERT_NE(c.process(), 0u);
+    settle();
+    const auto tapped = reader.record(2.0);
+    const auto atSink = recordMonitor("sinkA", 2.0);
+    std::cout << "[ measured ] system-mix tap: A " << levelAt(tapped, 1000.0) << ", B " << levelAt(tapped, 440.0)
+              << ", C " << levelAt(tapped, 660.0) << ", own " << levelAt(tapped, 2000.0) << " dBFS\n";
+    EXPECT_NEAR(levelAt(tapped, 1000.0), -12.0, 0.5);
+    EXPECT_NEAR(levelAt(tapped, 440.0), -12.0, 0.5);
+    EXPECT_NEAR(levelAt(tapped, 660.0), -12.0, 0.5);
+    EXPECT_LT(levelAt(tapped, 2000.0), kGone);
+    // Every program is taken from the sink; this one's own sound stays there.
+    EXPECT_LT(levelAt(atSink, 1000.0), kGone);
+    EXPECT_LT(levelAt(atSink, 660.0), kGone);
+    EXPECT_NEAR(levelAt(atSink, 2000.0), -12.0, 0.5);
+}
+
+TEST_F(PipeWireTap, ANewDefaultSinkDoesNotPullATappedProgramBack)
+{
+    TapReader reader(tapOfA(hal::TapMuteBehavior::mutedWhenTapped));
+    reader.startReading();
+    settle();
+    hal::ObjectID sinkB = PipeWireWorld::device("sinkB");
+    hal::ObjectID sinkA = PipeWireWorld::device("sinkA");
+    const hal::PropertyAddress defaultOutput { hal::kSelectorDefaultOutputDevice, hal::kScopeGlobal,
+        hal::kElementMain };
+    ASSERT_EQ(hal::setPropertyData(hal::kSystemObject, defaultOutput, 0, nullptr, sizeof sinkB, &sinkB),
+        hal::kNoError);
+    settle();
+    const ToneLevels tapped = reader.listen(1.5);
+    const ToneLevels atB = levelsOf(recordMonitor("sinkB", 1.5));
+    hal::setPropertyData(hal::kSystemObject, defaultOutput, 0, nullptr, sizeof sinkA, &sinkA);
+    print("tap after the default changed", tapped);
+    print("sinkB", atB);
+    EXPECT_NEAR(tapped.a, -12.0, 0.5);
+    EXPECT_LT(atB.a, kGone);
+}
+
+TEST_F(PipeWireTap, AProgramThatQuitsWhileTappedLeavesTheRestPlaying)
+{
+    auto description = hal::TapDescription::stereoMixdownOfProcesses({ m_processA, m_processB });
+    description.muteBehavior = hal::TapMuteBehavior::mutedWhenTapped;
+    TapReader reader(description);
+    reader.startReading();
+    settle();
+    m_a->quit();
+    settle();
+    const ToneLevels tapped = reader.listen(1.5);
+    print("tap after A quit", tapped);
+    EXPECT_LT(tapped.a, kGone);
+    EXPECT_NEAR(tapped.b, -12.0, 0.5);
+    // Its process is gone from the list.
+    EXPECT_FALSE(hal::hasProperty(m_processA, { hal::kSelectorProcessPID, hal::kScopeGlobal, hal::kElementMain }));
+}
+
+// What a run that ended without cleaning up leaves: its private sink, and a program pointed at it.
+TEST(PipeWireTapLeftovers, TheNextStartRemovesAnEarlierRunsSinkAndPutsItsProgramBack)
+{
+    PrivatePipeWire& daemon = PrivatePipeWire::shared();
+    TonePlayer a("appA", 1000.0);
+    ASSERT_TRUE(daemon.run("pw-cli", { "create-node", "adapter",
+        "{ factory.name=support.null-audio-sink node.name=olbrix-tap-left-behind media.class=Audio/Sink "
+        "object.linger=true audio.position=[FL FR] }" }));
+    std::optional<int> node;
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return (node = daemon.nodeID("appA")) && daemon.nodeID("olbrix-tap-left-behind"); }));
+    ASSERT_TRUE(daemon.run("pw-metadata", { QString::number(*node), "target.object", "olbrix-tap-left-behind" }));
+    settle();
+    ASSERT_LT(levelsOf(recordMonitor("sinkA", 1.0)).a, kGone) << "the program was not moved away";
+
+    PipeWireWorld world;
+    ASSERT_NE(world.server(), nullptr) << world.error();
+    settle();
+    EXPECT_FALSE(daemon.nodeID("olbrix-tap-left-behind"));
+    const ToneLevels atSink = levelsOf(recordMonitor("sinkA", 1.5));
+    print("sinkA after the next start", atSink);
+    EXPECT_NEAR(atSink.a, -12.0, 0.5);
 }
 
 } // namespace
