@@ -1,0 +1,112 @@
+// The mix over PipeWire, heard where a listener hears it: a program plays on sink A, the mix takes
+// it, runs it through Main's chain and plays it to sink A again.
+#include "AppSound.h"
+#include "app/chain/MasterChainController.h"
+#include "app/permissions/CapturePermission.h"
+#include "audio/AudioUnitCatalog.h"
+#include "platform/au/BuiltInEffects.h"
+#include "platform/au/effects/GainUnit.h"
+#include "support/PipeWireWorld.h"
+
+#include <QSettings>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace olbrix::test {
+namespace {
+
+constexpr double kGone = -72.0;
+
+class PipeWireMix : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(world.server(), nullptr) << world.error();
+        QSettings().remove(CapturePermission::kSettingsKey);
+        permission = std::make_unique<CapturePermission>();
+        chain = std::make_unique<MasterChainController>(*permission);
+        a = std::make_unique<TonePlayer>("appA", 1000.0);
+        b = std::make_unique<TonePlayer>("appB", 440.0);
+        processA = a->process();
+        ASSERT_NE(processA, 0u);
+        ASSERT_NE(b->process(), 0u);
+        QThread::msleep(800);
+    }
+    void TearDown() override
+    {
+        chain.reset();
+        permission.reset();
+    }
+    QString appA() const { return QStringLiteral("app.") + QString::number(processA); }
+    // What sink A plays over `seconds`, after the session manager and the mix settled.
+    std::vector<float> heardAtA(double seconds = 1.5)
+    {
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1200));
+        chain->refreshMeters();
+        return recordMonitor("sinkA", seconds);
+    }
+    static AudioUnitDescriptor installed(au::FourCharCode subtype)
+    {
+        const auto effects = AudioUnitCatalog::installedEffects();
+        const QString code = QStringLiteral(":%1:").arg(subtype, 8, 16, QLatin1Char('0'));
+        const auto it = std::find_if(effects.begin(), effects.end(),
+            [&](const AudioUnitDescriptor& d) { return d.id.contains(code); });
+        EXPECT_NE(it, effects.end());
+        return it == effects.end() ? AudioUnitDescriptor {} : *it;
+    }
+    static bool leftovers(QByteArray* dump = nullptr)
+    {
+        const auto text = PrivatePipeWire::shared().run("pw-dump", {});
+        if (dump && text)
+            *dump = *text;
+        return !text || text->contains("olbrix-tap-");
+    }
+
+    PipeWireWorld world;
+    std::unique_ptr<CapturePermission> permission;
+    std::unique_ptr<MasterChainController> chain;
+    std::unique_ptr<TonePlayer> a;
+    std::unique_ptr<TonePlayer> b;
+    hal::ObjectID processA = 0;
+};
+
+TEST_F(PipeWireMix, AProgramInTheMixIsHeardOnceThroughItsGainAndMainsChain)
+{
+    chain->setOutputs({ QStringLiteral("sinkA") }, MasterChainController::mainID);
+    chain->addChannel(AppSource { processA }, QStringLiteral("App A"));
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+    EXPECT_EQ(chain->statusLine(), "Mixing 1 source → 1 destination");
+
+    auto heard = heardAtA();
+    std::cout << "[ measured ] through the mix: A " << levelAt(heard, 1000.0) << " dBFS, B "
+              << levelAt(heard, 440.0) << " dBFS; mix latency " << chain->latencyMs() << " ms\n";
+    EXPECT_NEAR(levelAt(heard, 1000.0), -12.0, 0.3) << "once: neither doubled nor lost";
+    EXPECT_NEAR(levelAt(heard, 440.0), -12.0, 0.3) << "B plays direct";
+
+    chain->setGain(appA(), 0.5f);
+    heard = heardAtA();
+    std::cout << "[ measured ] gain 0.5: A " << levelAt(heard, 1000.0) << " dBFS\n";
+    EXPECT_NEAR(levelAt(heard, 1000.0), -18.0, 0.3);
+
+    chain->setGain(appA(), 1.0f);
+    chain->addPlugin(installed(au::kSubtypeTrim), MasterChainController::mainID);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !chain->isBusy(); }));
+    const auto slot = chain->destination(MasterChainController::mainID)->chain.slotList().back().id;
+    const auto unit = chain->loadedUnit(slot, MasterChainController::mainID);
+    ASSERT_TRUE(unit);
+    unit->parameterTree().parameter(au::GainUnit::kGain)->setValue(-6.0f);
+    heard = heardAtA();
+    std::cout << "[ measured ] Trim -6 dB: A " << levelAt(heard, 1000.0) << " dBFS\n";
+    EXPECT_NEAR(levelAt(heard, 1000.0), -18.0, 0.3);
+
+    chain->disengage();
+    heard = heardAtA();
+    EXPECT_NEAR(levelAt(heard, 1000.0), -12.0, 0.3) << "A plays direct again";
+    QByteArray dump;
+    EXPECT_FALSE(leftovers(&dump)) << "no private sink and no stream pointed at one";
+}
+
+} // namespace
+} // namespace olbrix::test
