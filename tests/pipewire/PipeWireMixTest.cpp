@@ -1,6 +1,7 @@
 // The mix over PipeWire, heard where a listener hears it: a program plays on sink A, the mix takes
 // it, runs it through Main's chain and plays it to sink A again.
 #include "AppSound.h"
+#include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/permissions/CapturePermission.h"
 #include "audio/AudioUnitCatalog.h"
@@ -106,6 +107,52 @@ TEST_F(PipeWireMix, AProgramInTheMixIsHeardOnceThroughItsGainAndMainsChain)
     EXPECT_NEAR(levelAt(heard, 1000.0), -12.0, 0.3) << "A plays direct again";
     QByteArray dump;
     EXPECT_FALSE(leftovers(&dump)) << "no private sink and no stream pointed at one";
+}
+
+TEST_F(PipeWireMix, ASendOnAnAggregateOfBothSinksIsHeardOnEachAndSurvivesANewClockMaster)
+{
+    const QString sinkA = QStringLiteral("sinkA"), sinkB = QStringLiteral("sinkB");
+    chain->setOutputs({ sinkA }, MasterChainController::mainID);
+    chain->addChannel(AppSource { processA }, QStringLiteral("App A"));
+    chain->addSend();
+    chain->toggleRoute(appA(), "send.1");
+    chain->toggleRoute(appA(), MasterChainController::mainID);
+    chain->setOutputs({ sinkA, sinkB }, "send.1");
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+    EXPECT_EQ(chain->outputSummary("send.1"), "2 outputs — OLBRIX built the aggregate, drift-compensated.");
+
+    for (const QString& clock : { sinkA, sinkB }) {
+        chain->setPreferredClock(clock, "send.1");
+        EXPECT_EQ(chain->statusLine(), "Clock master → " + clock);
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1500));
+        const auto atA = recordMonitor(sinkA, 1.5);
+        const auto atB = recordMonitor(sinkB, 1.5);
+        std::cout << "[ measured ] send, clock " << clock.toStdString() << ": sink A " << levelAt(atA, 1000.0)
+                  << " dBFS, sink B " << levelAt(atB, 1000.0) << " dBFS, " << countDiscontinuities(atB)
+                  << " discontinuities at B\n";
+        EXPECT_NEAR(levelAt(atA, 1000.0), -12.0, 0.3);
+        EXPECT_NEAR(levelAt(atB, 1000.0), -12.0, 0.3);
+    }
+    chain->disengage();
+    EXPECT_FALSE(leftovers());
+}
+
+TEST_F(PipeWireMix, RecordingOneProgramRecordsItAlone)
+{
+    CaptureController capture(*permission);
+    capture.setSource(AppSource { processA });
+    capture.record();
+    ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(3000));
+    capture.stop();
+    ASSERT_TRUE(capture.lastRecording());
+    const auto recorded = readWavChannel(capture.lastRecording()->url.toLocalFile(), 0);
+    std::cout << "[ measured ] recording of A: 1 kHz " << levelAt(recorded, 1000.0) << " dBFS, 440 Hz "
+              << levelAt(recorded, 440.0) << " dBFS over " << recorded.size() << " frames\n";
+    EXPECT_NEAR(levelAt(recorded, 1000.0), -12.0, 0.3);
+    EXPECT_LT(levelAt(recorded, 440.0), kGone);
+    EXPECT_NEAR(levelAt(recordMonitor("sinkA", 1.0), 1000.0), -12.0, 0.3) << "A stays audible";
 }
 
 } // namespace
