@@ -10,8 +10,9 @@ namespace hal {
 
 /// The audio server over the desktop's PipeWire daemon: its sinks and sources are the devices, the
 /// programs with audio streams the processes, and an I/O procedure is a stream of our own on a sink
-/// or source, called on PipeWire's data thread. Taps and aggregates it does not make (yet): those
-/// calls answer 'unop'. Every call may come from any thread but an I/O block.
+/// or source, called on PipeWire's data thread. A tap is a private sink its streams are moved to, an
+/// aggregate's procedure one stream per tap, source and sub-device (docs/platform-hal.md). Every
+/// call may come from any thread but an I/O block.
 class PipeWireServer final : public Server {
 public:
     struct Options {
