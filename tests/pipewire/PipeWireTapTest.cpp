@@ -4,8 +4,8 @@
 #include "platform/hal/TapDescription.h"
 #include "support/PipeWireWorld.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <numbers>
 
@@ -186,21 +186,22 @@ public:
         : m_sink(sink)
     {
         auto phase = std::make_shared<double>(0.0);
-        EXPECT_EQ(hal::createIOProcIDWithBlock(&m_proc, sink, dispatch::Queue("test.own"),
-                      [phase, frequency](const hal::AudioTimeStamp*, const hal::AudioBufferList*,
-                          const hal::AudioTimeStamp*, hal::AudioBufferList* output, const hal::AudioTimeStamp*) {
-                          hal::AudioBuffer& buffer = output->mBuffers[0];
-                          const std::uint32_t channels = buffer.mNumberChannels;
-                          const std::uint32_t frames = buffer.mDataByteSize / (channels * sizeof(float));
-                          auto* samples = static_cast<float*>(buffer.mData);
-                          for (std::uint32_t i = 0; i < frames; ++i) {
-                              const auto value = float(kAppLevel * std::sin(*phase));
-                              *phase = std::fmod(*phase + 2.0 * std::numbers::pi * frequency / kAppRate,
-                                  2.0 * std::numbers::pi);
-                              for (std::uint32_t c = 0; c < channels; ++c)
-                                  samples[i * channels + c] = value;
-                          }
-                      }),
+        EXPECT_EQ(
+            hal::createIOProcIDWithBlock(&m_proc, sink, dispatch::Queue("test.own"),
+                [phase, frequency](const hal::AudioTimeStamp*, const hal::AudioBufferList*,
+                    const hal::AudioTimeStamp*, hal::AudioBufferList* output, const hal::AudioTimeStamp*) {
+                    hal::AudioBuffer& buffer = output->mBuffers[0];
+                    const std::uint32_t channels = buffer.mNumberChannels;
+                    const std::uint32_t frames = buffer.mDataByteSize / (channels * sizeof(float));
+                    auto* samples = static_cast<float*>(buffer.mData);
+                    for (std::uint32_t i = 0; i < frames; ++i) {
+                        const auto value = float(kAppLevel * std::sin(*phase));
+                        *phase = std::fmod(
+                            *phase + 2.0 * std::numbers::pi * frequency / kAppRate, 2.0 * std::numbers::pi);
+                        for (std::uint32_t c = 0; c < channels; ++c)
+                            samples[i * channels + c] = value;
+                    }
+                }),
             hal::kNoError);
         EXPECT_EQ(hal::deviceStart(sink, m_proc), hal::kNoError);
     }
@@ -228,8 +229,9 @@ TEST_F(PipeWireTap, TheSystemMixTapTakesEveryProgramEvenLaterOnesButNeverThisOne
     settle();
     const auto tapped = reader.record(2.0);
     const auto atSink = recordMonitor("sinkA", 2.0);
-    std::cout << "[ measured ] system-mix tap: A " << levelAt(tapped, 1000.0) << ", B " << levelAt(tapped, 440.0)
-              << ", C " << levelAt(tapped, 660.0) << ", own " << levelAt(tapped, 2000.0) << " dBFS\n";
+    std::cout << "[ measured ] system-mix tap: A " << levelAt(tapped, 1000.0) << ", B "
+              << levelAt(tapped, 440.0) << ", C " << levelAt(tapped, 660.0) << ", own "
+              << levelAt(tapped, 2000.0) << " dBFS\n";
     EXPECT_NEAR(levelAt(tapped, 1000.0), -12.0, 0.5);
     EXPECT_NEAR(levelAt(tapped, 440.0), -12.0, 0.5);
     EXPECT_NEAR(levelAt(tapped, 660.0), -12.0, 0.5);
@@ -275,7 +277,8 @@ TEST_F(PipeWireTap, AProgramThatQuitsWhileTappedLeavesTheRestPlaying)
     EXPECT_LT(tapped.a, kGone);
     EXPECT_NEAR(tapped.b, -12.0, 0.5);
     // Its process is gone from the list.
-    EXPECT_FALSE(hal::hasProperty(m_processA, { hal::kSelectorProcessPID, hal::kScopeGlobal, hal::kElementMain }));
+    EXPECT_FALSE(
+        hal::hasProperty(m_processA, { hal::kSelectorProcessPID, hal::kScopeGlobal, hal::kElementMain }));
 }
 
 // What a run that ended without cleaning up leaves: its private sink, and a program pointed at it.
@@ -283,12 +286,15 @@ TEST(PipeWireTapLeftovers, TheNextStartRemovesAnEarlierRunsSinkAndPutsItsProgram
 {
     PrivatePipeWire& daemon = PrivatePipeWire::shared();
     TonePlayer a("appA", 1000.0);
-    ASSERT_TRUE(daemon.run("pw-cli", { "create-node", "adapter",
-        "{ factory.name=support.null-audio-sink node.name=olbrix-tap-left-behind media.class=Audio/Sink "
-        "object.linger=true audio.position=[FL FR] }" }));
+    ASSERT_TRUE(daemon.run("pw-cli",
+        { "create-node", "adapter",
+            "{ factory.name=support.null-audio-sink node.name=olbrix-tap-left-behind media.class=Audio/Sink "
+            "object.linger=true audio.position=[FL FR] }" }));
     std::optional<int> node;
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return (node = daemon.nodeID("appA")) && daemon.nodeID("olbrix-tap-left-behind"); }));
-    ASSERT_TRUE(daemon.run("pw-metadata", { QString::number(*node), "target.object", "olbrix-tap-left-behind" }));
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return (node = daemon.nodeID("appA")) && daemon.nodeID("olbrix-tap-left-behind"); }));
+    ASSERT_TRUE(
+        daemon.run("pw-metadata", { QString::number(*node), "target.object", "olbrix-tap-left-behind" }));
     settle();
     ASSERT_LT(levelsOf(recordMonitor("sinkA", 1.0)).a, kGone) << "the program was not moved away";
 

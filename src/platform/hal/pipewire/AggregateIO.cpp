@@ -91,8 +91,8 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
         self->m_legs.push_back(std::move(leg));
     }
     // Without a sub-device the first tap or source leads.
-    const bool anyLeader = std::any_of(
-        self->m_legs.begin(), self->m_legs.end(), [](const auto& leg) { return leg->leads; });
+    const bool anyLeader
+        = std::any_of(self->m_legs.begin(), self->m_legs.end(), [](const auto& leg) { return leg->leads; });
     if (!anyLeader && !self->m_legs.empty())
         self->m_legs.front()->leads = true;
     if (self->m_legs.empty()) {

@@ -43,7 +43,8 @@ void FrameRing::read(float* samples, std::uint32_t frames, std::uint32_t primeFr
         std::memcpy(samples + std::size_t(i) * m_channels, &m_samples[slot], sizeof(float) * m_channels);
     }
     if (take < frames) {
-        std::memset(samples + std::size_t(take) * m_channels, 0, sizeof(float) * (frames - take) * m_channels);
+        std::memset(
+            samples + std::size_t(take) * m_channels, 0, sizeof(float) * (frames - take) * m_channels);
         m_missing.fetch_add(frames - take, std::memory_order_relaxed);
     }
     m_read.store(read + take, std::memory_order_release);

@@ -244,7 +244,8 @@ std::vector<ObjectID> aggregateStreams(const AggregateObject& aggregate, Propert
     return ids;
 }
 
-OSStatus describeAggregate(const AggregateObject& aggregate, const PropertyAddress& address, PropertyData* data)
+OSStatus describeAggregate(
+    const AggregateObject& aggregate, const PropertyAddress& address, PropertyData* data)
 {
     const PropertyScope scope = address.scope;
     switch (address.selector) {
@@ -304,9 +305,8 @@ OSStatus describeAggregate(const AggregateObject& aggregate, const PropertyAddre
     }
 }
 
-OSStatus describeAggregateStream(
-    const AggregateObject& aggregate, const AggregateObject::Stream& stream, const PropertyAddress& address,
-    PropertyData* data)
+OSStatus describeAggregateStream(const AggregateObject& aggregate, const AggregateObject::Stream& stream,
+    const PropertyAddress& address, PropertyData* data)
 {
     switch (address.selector) {
     case kSelectorClass:

@@ -576,8 +576,8 @@ OSStatus PipeWireServer::createAggregateDevice(const Dictionary& description, Ob
         }
         for (const Dictionary& entry : entriesOf(description, key::taps)) {
             const std::string uuid = textOf(entry, key::uid);
-            const auto found = std::find_if(s.taps.begin(), s.taps.end(),
-                [&](const TapObject& t) { return t.description.uuid == uuid; });
+            const auto found = std::find_if(
+                s.taps.begin(), s.taps.end(), [&](const TapObject& t) { return t.description.uuid == uuid; });
             if (found == s.taps.end())
                 return kBadObjectError;
             aggregate.tapUUIDs.push_back(uuid);
@@ -599,7 +599,8 @@ OSStatus PipeWireServer::createAggregateDevice(const Dictionary& description, Ob
             aggregate.streams.push_back({ 0, clock->channels, false, clock->uid, false, clock->positions });
         } else {
             for (const DeviceObject* output : outputs)
-                aggregate.streams.push_back({ 0, output->channels, false, output->uid, false, output->positions });
+                aggregate.streams.push_back(
+                    { 0, output->channels, false, output->uid, false, output->positions });
         }
     }
     aggregate.id = s.table.newID();
@@ -615,8 +616,8 @@ OSStatus PipeWireServer::destroyAggregateDevice(ObjectID device)
 {
     LoopLock loop(*m_impl->connection);
     Impl& s = *m_impl;
-    const auto found = std::find_if(
-        s.aggregates.begin(), s.aggregates.end(), [device](const AggregateObject& a) { return a.id == device; });
+    const auto found = std::find_if(s.aggregates.begin(), s.aggregates.end(),
+        [device](const AggregateObject& a) { return a.id == device; });
     if (found == s.aggregates.end())
         return kBadDeviceError;
     // Its procedures go with it.
@@ -709,13 +710,14 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
         AggregateIO::Naming naming;
         naming.nodeName = s.options.ownName;
         naming.group = "olbrix-aggregate-" + std::to_string(device);
-        found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), *aggregate, found->block, naming,
-            s.lastGraph.quantum, nullptr);
+        found->aggregate = AggregateIO::start(
+            core, s.connection->dataLoop(), *aggregate, found->block, naming, s.lastGraph.quantum, nullptr);
         if (!found->aggregate)
             return kUnspecifiedError;
         s.readersChanged(*aggregate, +1);
     } else {
-        found->stream = PipeWireStream::connect(core, s.connection->dataLoop(), request, *found->processor, nullptr);
+        found->stream
+            = PipeWireStream::connect(core, s.connection->dataLoop(), request, *found->processor, nullptr);
         if (!found->stream)
             return kUnspecifiedError;
     }

@@ -241,7 +241,8 @@ void TapRouting::keepLoopbacks(Tap& tap, const Graph& graph)
             + " stream.capture.sink = true node.dont-reconnect = true } playback.props = { node.name = "
             + quoted(name + "-out") + " target.object = " + quoted(output)
             + " node.dont-reconnect = true } }";
-        if (pw_impl_module* module = pw_context_load_module(context, "libpipewire-module-loopback", args.c_str(), nullptr))
+        if (pw_impl_module* module
+            = pw_context_load_module(context, "libpipewire-module-loopback", args.c_str(), nullptr))
             tap.loopbacks.emplace(output, module);
     }
 }

@@ -34,7 +34,8 @@ std::vector<std::uint32_t> streamsToTap(const Graph& graph, const TapSelection& 
         const std::int32_t pid = identityOf(node.props, client).pid;
         if (pid <= 0 || pid == selection.ownPid)
             continue;
-        const bool listed = std::find(selection.pids.begin(), selection.pids.end(), pid) != selection.pids.end();
+        const bool listed
+            = std::find(selection.pids.begin(), selection.pids.end(), pid) != selection.pids.end();
         if (listed != selection.exclusive)
             taken.push_back(id);
     }
@@ -69,7 +70,8 @@ std::vector<std::uint32_t> privateSinks(const Graph& graph)
 {
     std::vector<std::uint32_t> found;
     for (const auto& [id, node] : graph.nodes) {
-        if (roleOf(node.props) == NodeRole::outputDevice && isPrivateSinkName(valueOf(node.props, "node.name")))
+        if (roleOf(node.props) == NodeRole::outputDevice
+            && isPrivateSinkName(valueOf(node.props, "node.name")))
             found.push_back(id);
     }
     return found;
