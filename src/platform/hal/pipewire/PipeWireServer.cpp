@@ -22,6 +22,11 @@ using namespace pipewire;
 
 namespace {
 
+// Every stream of this process runs on one driver (but an aggregate's sub-devices with drift off):
+// a tap read in one cycle is played in the same or the next one, never at the phase of two
+// unrelated clocks.
+constexpr const char* kOwnGroup = "olbrix";
+
 struct Proc {
     IOProcID id = nullptr;
     ObjectID device = 0;
@@ -263,6 +268,7 @@ StreamRequest PipeWireServer::Impl::streamFor(const DeviceObject& device) const
     request.positions = device.positions;
     request.rate = device.sampleRate;
     request.latencyFrames = device.bufferFrames;
+    request.group = kOwnGroup;
     return request;
 }
 
@@ -709,7 +715,7 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
     if (aggregate) {
         AggregateIO::Naming naming;
         naming.nodeName = s.options.ownName;
-        naming.group = "olbrix-aggregate-" + std::to_string(device);
+        naming.group = kOwnGroup;
         found->aggregate = AggregateIO::start(
             core, s.connection->dataLoop(), *aggregate, found->block, naming, s.lastGraph.quantum, nullptr);
         if (!found->aggregate)
