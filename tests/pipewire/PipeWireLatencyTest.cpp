@@ -111,8 +111,8 @@ TEST(PipeWireLatency, TheMixRoadAddsWhatItReportsWithinOneQuantum)
         { QStringLiteral("--capture-props={ target.object=%1 stream.capture.sink=true }").arg(tapSink),
             "--playback-props={ target.object=sinkB }" });
     auto recorder = daemon.launch("pw-record",
-        { "-P", "{ node.name=olbrixLatencyProbe node.autoconnect=false }", "--rate", "48000", "--channels", "3",
-            "--channel-map", "FL,FR,FC", "--format", "f32", folder.filePath("roads.wav") });
+        { "-P", "{ node.name=olbrixLatencyProbe node.autoconnect=false }", "--rate", "48000", "--channels",
+            "3", "--channel-map", "FL,FR,FC", "--format", "f32", folder.filePath("roads.wav") });
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         const auto ports = daemon.run("pw-link", { "-i" }, 2000);
         return ports && ports->contains("olbrixLatencyProbe:input_FC");
@@ -137,7 +137,8 @@ TEST(PipeWireLatency, TheMixRoadAddsWhatItReportsWithinOneQuantum)
     const auto looped = medianDelay(direct, readWavChannel(roads, 2));
     ASSERT_TRUE(mixed) << "no clicks heard through the mix";
     ASSERT_TRUE(looped) << "no clicks heard through pw-loopback";
-    const hal::PropertyAddress quantumAddress { hal::kSelectorBufferFrameSize, hal::kScopeGlobal, hal::kElementMain };
+    const hal::PropertyAddress quantumAddress { hal::kSelectorBufferFrameSize, hal::kScopeGlobal,
+        hal::kElementMain };
     std::uint32_t quantum = 0;
     std::uint32_t size = sizeof quantum;
     hal::getPropertyData(PipeWireWorld::device("sinkA"), quantumAddress, 0, nullptr, &size, &quantum);
