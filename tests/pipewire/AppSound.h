@@ -119,8 +119,7 @@ inline double levelAt(std::span<const float> heard, double frequency, double ski
     return toDbfs(toneAmplitude(heard.subspan(skip), kAppRate, frequency));
 }
 
-/// `seconds` of what a sink plays (its monitor, left channel), recorded by pw-record.
-inline std::vector<float> recordMonitor(const QString& sink, double seconds)
+inline std::vector<float> recordMonitorOnce(const QString& sink, double seconds)
 {
     QTemporaryDir folder(memoryFolderTemplate());
     const QString path = folder.filePath("monitor.wav");
@@ -131,6 +130,32 @@ inline std::vector<float> recordMonitor(const QString& sink, double seconds)
     recorder->terminate();
     recorder->waitForFinished(5000);
     return readWavChannel(path, 0);
+}
+
+// A loaded machine can miss a graph cycle for any program (pw-play into pw-record drops out the
+// same way there): a take with a silent 10 ms piece where a tone plays is taken again, twice at most.
+inline bool droppedOut(std::span<const float> heard)
+{
+    const auto skip = std::size_t(0.3 * kAppRate);
+    if (heard.size() <= skip || rms(heard.subspan(skip)) < 0.05)
+        return false; // silence throughout is what was played
+    for (std::size_t at = skip; at + 480 <= heard.size(); at += 480) {
+        if (rms(heard.subspan(at, 480)) < 0.02)
+            return true;
+    }
+    return false;
+}
+
+/// `seconds` of what a sink plays (its monitor, left channel), recorded by pw-record.
+inline std::vector<float> recordMonitor(const QString& sink, double seconds)
+{
+    std::vector<float> heard;
+    for (int take = 1; take <= 3; ++take) {
+        heard = recordMonitorOnce(sink, seconds);
+        if (!droppedOut(heard))
+            break;
+    }
+    return heard;
 }
 
 /// Keeps the left channel of what an I/O block reads from its first input buffer, in memory made
