@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/capture/CaptureController.h"
+#include "app/AppModelLists.h"
 #include "app/chain/MasterChainController.h"
 #include "app/permissions/CapturePermission.h"
 #include "app/probe/ProbeController.h"
@@ -102,6 +103,8 @@ public:
     {
         connect(&deviceInventory, &DeviceInventory::devicesChanged, this, &ViewModel::devicesChanged);
         connect(&deviceInventory, &DeviceInventory::defaultOutputIDChanged, this, &ViewModel::devicesChanged);
+        connect(&deviceInventory, &DeviceInventory::defaultSystemOutputIDChanged, this,
+            &ViewModel::devicesChanged);
         connect(&processInventory, &ProcessInventory::processesChanged, this, &ViewModel::processesChanged);
         deviceInventory.activate();
         processInventory.activate();
@@ -161,8 +164,13 @@ public:
         const auto parts = process.bundleID.value_or(QString()).split(u'.', Qt::SkipEmptyParts);
         return parts.isEmpty() ? QStringLiteral("pid ") + QString::number(process.pid) : parts.last();
     }
-    QList<AudioDeviceInfo> inputDevices() override { return visible(true); }
+    QList<AudioDeviceInfo> inputDevices() override { return inputs ? *inputs : visible(true); }
     QList<AudioDeviceInfo> outputDevices() override { return visible(false); }
+    QStringList defaultBadges(const AudioDeviceInfo& device) override
+    {
+        return olbrix::defaultBadges(device, deviceInventory.defaultOutputID(), deviceInventory.defaultInputID(),
+            deviceInventory.defaultSystemOutputID());
+    }
 
     const AudioDeviceInfo& device(hal::ObjectID id) const
     {
@@ -190,6 +198,8 @@ public:
     std::optional<std::vector<AudioUnitDescriptor>> catalogContent;
     // The applications offered, when a test names them; else every process.
     std::optional<QList<AudioProcessInfo>> rail;
+    // The input devices offered, when a test names them; else the visible inputs.
+    std::optional<QList<AudioDeviceInfo>> inputs;
     std::vector<QPointer<FakeCatalog>> catalogs;
 
 private:

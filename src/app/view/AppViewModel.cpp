@@ -52,6 +52,8 @@ AppViewModel::AppViewModel(AppModel& model, QObject* parent)
 {
     connect(&model.deviceInventory(), &DeviceInventory::devicesChanged, this, &ViewModel::devicesChanged);
     connect(&model.deviceInventory(), &DeviceInventory::defaultOutputIDChanged, this, &ViewModel::devicesChanged);
+    connect(&model.deviceInventory(), &DeviceInventory::defaultSystemOutputIDChanged, this,
+        &ViewModel::devicesChanged);
     connect(&model, &AppModel::captureCreated, this, &ViewModel::captureCreated);
     connect(
         &model.processInventory(), &ProcessInventory::processesChanged, this, &ViewModel::processesChanged);
@@ -92,6 +94,11 @@ QList<AudioDeviceInfo> AppViewModel::inputDevices()
 QList<AudioDeviceInfo> AppViewModel::outputDevices()
 {
     return m_model.outputDevices();
+}
+
+QStringList AppViewModel::defaultBadges(const AudioDeviceInfo& device)
+{
+    return m_model.defaultBadges(device);
 }
 
 MasterChainController& AppViewModel::chain()

@@ -27,6 +27,7 @@ public:
     QString displayName(const AudioProcessInfo& process) override;
     QList<AudioDeviceInfo> inputDevices() override;
     QList<AudioDeviceInfo> outputDevices() override;
+    QStringList defaultBadges(const AudioDeviceInfo& device) override;
     MasterChainController& chain() override;
     ViewRecorder* recorder() override;
     CaptureController& capture() override;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ public:
     // The visible devices with inputs, and with outputs, by name.
     virtual QList<AudioDeviceInfo> inputDevices() = 0;
     virtual QList<AudioDeviceInfo> outputDevices() = 0;
+    // "out", "in", "sys" for the default output, input and system-output device, as published.
+    virtual QStringList defaultBadges(const AudioDeviceInfo& device) = 0;
 
     // The one mix controller, created on first use; lives for the rest of the run.
     virtual MasterChainController& chain() = 0;
@@ -62,7 +65,7 @@ public:
     void select(const ChannelSelection& selection);
 
 signals:
-    // The device list (or the default output), or the process list, changed.
+    // The device list (or the default output or system output), or the process list, changed.
     void devicesChanged();
     void processesChanged();
     // The capture controller was created, by whichever window or view asked first.

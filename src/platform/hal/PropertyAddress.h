@@ -94,6 +94,9 @@ inline constexpr std::uint32_t kTransportBuiltIn = fourCC("bltn");
 inline constexpr std::uint32_t kTransportUSB = fourCC("usb ");
 inline constexpr std::uint32_t kTransportBluetooth = fourCC("blue");
 inline constexpr std::uint32_t kTransportHDMI = fourCC("hdmi");
+inline constexpr std::uint32_t kTransportAirPlay = fourCC("airp");
+// A phone lending its microphone over the wireless link (input only).
+inline constexpr std::uint32_t kTransportContinuityCapture = fourCC("ccwd");
 inline constexpr std::uint32_t kTransportAggregate = fourCC("grup");
 inline constexpr std::uint32_t kTransportVirtual = fourCC("virt");
 

@@ -8,6 +8,8 @@
 
 namespace olbrix {
 
+class RoutingCanvasHandle;
+
 // One card on the diagram's board, custom-painted, at its (moved) layout rectangle and updated in
 // place by its card key ("s:", "m:" or "d:" and the id). It moves with our own threshold: a press
 // that travels 8 board points starts a move (whatever the zoom), a shorter one is a tap. Child
@@ -38,6 +40,8 @@ public:
     // The generic face.
     void setFace(const QString& title, const QString& subtitle, const QString& symbol, const QColor& tint);
     const QString& title() const { return m_title; }
+    // The connector a drag starts from, for the cards that carry one.
+    virtual RoutingCanvasHandle* handle() const { return nullptr; }
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

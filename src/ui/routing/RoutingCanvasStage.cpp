@@ -2,10 +2,15 @@
 
 #include "app/chain/MasterChainController.h"
 #include "app/view/ViewModel.h"
-#include "ui/palettes/Native.h"
-#include "ui/palettes/RoutingCanvasTint.h"
 #include "ui/routing/RoutingCanvasBoardItems.h"
 #include "ui/routing/RoutingCanvasCard.h"
+#include "ui/routing/RoutingCanvasDeviceCard.h"
+#include "ui/routing/RoutingCanvasEmptySourceCard.h"
+#include "ui/routing/RoutingCanvasHintRule.h"
+#include "ui/routing/RoutingCanvasMixCard.h"
+#include "ui/routing/RoutingCanvasPhoneSpeakerHint.h"
+#include "ui/routing/RoutingCanvasSourceCard.h"
+#include "ui/routing/blocks/RoutingCanvasHandle.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/DesignPaint.h"
@@ -21,6 +26,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace olbrix {
 
@@ -52,51 +58,6 @@ QToolButton* floatButton(const QString& text, const QString& help, QWidget* pare
     button->setFont(WidgetStyle::caption());
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-// The dashed card that stands in the source row while the mix has none.
-class PlaceholderCard final : public RoutingCanvasCard {
-public:
-    using RoutingCanvasCard::RoutingCanvasCard;
-
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        const QRectF card(QPointF(0, 0), size());
-        const QPalette palette = QApplication::palette();
-        DesignPaint::fillRounded(*painter, card, 13, palette.color(QPalette::Window));
-        DesignPaint::strokeInside(
-            *painter, card, 13, DesignPaint::withOpacity(Native::accent, 0.5), 1.0, { 5, 4 }, Qt::FlatCap);
-        const double top = card.center().y() - 34;
-        Symbols::paint(
-            *painter, QRectF(card.center().x() - 9, top, 18, 18), QStringLiteral("plus"), Native::accentDeep);
-        painter->setFont(DesignPaint::font(13, QFont::Medium));
-        painter->setPen(Native::accentDeep);
-        painter->drawText(
-            QRectF(0, top + 25, card.width(), 18), Qt::AlignCenter, QStringLiteral("Add a source"));
-        painter->setFont(WidgetStyle::caption2());
-        painter->setPen(WidgetStyle::secondary(palette));
-        painter->drawText(QRectF(12, top + 48, card.width() - 24, 32),
-            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-            QStringLiteral("System Mix, an app, or an input."));
-    }
-};
-
-QString sourceSymbol(const SourceKind& kind)
-{
-    if (std::holds_alternative<AppSource>(kind))
-        return QStringLiteral("app");
-    if (std::holds_alternative<InputDeviceSource>(kind))
-        return QStringLiteral("mic");
-    return QStringLiteral("waveform");
-}
-
-QColor sourceTint(const SourceKind& kind)
-{
-    if (std::holds_alternative<AppSource>(kind))
-        return Native::accent;
-    if (std::holds_alternative<InputDeviceSource>(kind))
-        return RoutingCanvasTint::input;
-    return RoutingCanvasTint::systemMix;
 }
 
 } // namespace
@@ -198,22 +159,85 @@ void RoutingCanvasStage::rebuild()
     place();
 }
 
+RoutingCanvasCard* RoutingCanvasStage::makeCard(const QString& key, const QSizeF& size)
+{
+    if (key == kPlaceholderKey)
+        return new RoutingCanvasEmptySourceCard(m_root, key, size);
+    if (key.startsWith(u's'))
+        return new RoutingCanvasSourceCard(m_root, key, size);
+    if (key.startsWith(u'm'))
+        return new RoutingCanvasMixCard(m_root, *this, key, size);
+    return new RoutingCanvasDeviceCard(m_root, *this, key, size);
+}
+
+void RoutingCanvasStage::follow(RoutingCanvasCard* card)
+{
+    connect(card, &RoutingCanvasCard::moveStarted, this, &RoutingCanvasStage::onMoveStarted);
+    connect(card, &RoutingCanvasCard::moveChanged, this, &RoutingCanvasStage::onMoveChanged);
+    connect(card, &RoutingCanvasCard::moveEnded, this, &RoutingCanvasStage::onMoveEnded);
+    connect(card, &RoutingCanvasCard::tapped, this, &RoutingCanvasStage::onTapped);
+    if (RoutingCanvasHandle* handle = card->handle()) {
+        const QString key = card->key();
+        connect(handle, &RoutingCanvasHandle::dragStarted, this, [this, key] { m_dragging = key; });
+        connect(handle, &RoutingCanvasHandle::dragFinished, this, [this] {
+            m_dragging.reset();
+            // Back in the event loop the drag was started from: nothing of it is on the stack.
+            for (RoutingCanvasCard* retired : std::exchange(m_retired, {}))
+                retired->deleteLater();
+        });
+    }
+}
+
 RoutingCanvasCard* RoutingCanvasStage::ensureCard(
     const QString& key, const QSizeF& size, std::optional<RoutingCanvasFocus> focus)
 {
     RoutingCanvasCard* card = m_cards.value(key);
     if (!card) {
-        card = key == kPlaceholderKey ? new PlaceholderCard(key, size) : new RoutingCanvasCard(key, size);
+        card = makeCard(key, size);
         m_scene->addItem(card);
         m_cards.insert(key, card);
-        connect(card, &RoutingCanvasCard::moveStarted, this, &RoutingCanvasStage::onMoveStarted);
-        connect(card, &RoutingCanvasCard::moveChanged, this, &RoutingCanvasStage::onMoveChanged);
-        connect(card, &RoutingCanvasCard::moveEnded, this, &RoutingCanvasStage::onMoveEnded);
-        connect(card, &RoutingCanvasCard::tapped, this, &RoutingCanvasStage::onTapped);
+        follow(card);
     }
     card->setSize(size);
     m_cardFocus.insert(key, focus);
     return card;
+}
+
+void RoutingCanvasStage::retire(RoutingCanvasCard* card)
+{
+    // The drag's own event loop runs inside the handle's event handler: the card it started from
+    // goes only once the drag has ended.
+    if (m_dragging == card->key()) {
+        card->hide();
+        card->setEnabled(false);
+        m_retired.append(card);
+        return;
+    }
+    // The placeholder goes from inside its own menu's action: later, once the menu is done.
+    if (card->key() == kPlaceholderKey) {
+        card->hide();
+        card->deleteLater();
+        return;
+    }
+    delete card;
+}
+
+void RoutingCanvasStage::syncHint()
+{
+    RoutingCanvasView& root = m_root;
+    const bool shows = RoutingCanvasHintRule::showsHint(
+        root.model().chain().channels(), root.model().devices(), root.model().outputDevices());
+    if (!shows) {
+        delete m_hint;
+        m_hint = nullptr;
+        return;
+    }
+    if (!m_hint) {
+        m_hint = new RoutingCanvasPhoneSpeakerHint(RoutingCanvasBoard::kHintKey);
+        m_hint->setZValue(10);
+        m_scene->addItem(m_hint);
+        follow(m_hint);
+    }
 }
 
 void RoutingCanvasStage::syncCards()
@@ -225,13 +249,13 @@ void RoutingCanvasStage::syncCards()
         if (rect == m_geometry.sources.cend())
             continue;
         const QString key = RoutingCanvasBoard::sourceKey(channel.id);
-        ensureCard(key, rect->size(), RoutingCanvasFocus::source(channel.id))
-            ->setFace(channel.name, QString(), sourceSymbol(channel.kind), sourceTint(channel.kind));
+        static_cast<RoutingCanvasSourceCard*>(
+            ensureCard(key, rect->size(), RoutingCanvasFocus::source(channel.id)))
+            ->set(channel);
         keep.insert(key);
     }
     if (m_geometry.placeholder) {
-        RoutingCanvasCard* card = ensureCard(kPlaceholderKey, m_geometry.placeholder->size(), std::nullopt);
-        card->setMovable(false);
+        ensureCard(kPlaceholderKey, m_geometry.placeholder->size(), std::nullopt);
         keep.insert(kPlaceholderKey);
     }
     for (const auto& destination : chain.destinations()) {
@@ -239,8 +263,8 @@ void RoutingCanvasStage::syncCards()
         if (rect == m_geometry.mixes.cend())
             continue;
         const QString key = RoutingCanvasBoard::mixKey(destination.id);
-        ensureCard(key, rect->size(), RoutingCanvasFocus::mix(destination.id))
-            ->setFace(destination.name, QString(), QStringLiteral("slider.vertical.3"), Native::accentDeep);
+        static_cast<RoutingCanvasMixCard*>(ensureCard(key, rect->size(), RoutingCanvasFocus::mix(destination.id)))
+            ->set(destination);
         keep.insert(key);
     }
     for (const auto& device : m_devices) {
@@ -248,8 +272,9 @@ void RoutingCanvasStage::syncCards()
         if (rect == m_geometry.devices.cend())
             continue;
         const QString key = RoutingCanvasBoard::deviceKey(device.uid);
-        ensureCard(key, rect->size(), RoutingCanvasFocus::device(device.uid))
-            ->setFace(device.name, QString(), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
+        static_cast<RoutingCanvasDeviceCard*>(
+            ensureCard(key, rect->size(), RoutingCanvasFocus::device(device.uid)))
+            ->set(device);
         keep.insert(key);
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
@@ -258,9 +283,10 @@ void RoutingCanvasStage::syncCards()
             continue;
         }
         m_cardFocus.remove(it.key());
-        delete it.value();
+        retire(it.value());
         it = m_cards.erase(it);
     }
+    syncHint();
 }
 
 std::optional<QRectF> RoutingCanvasStage::cardRect(const QString& key) const
@@ -313,6 +339,10 @@ void RoutingCanvasStage::place()
         it.value()->setHighlighted(m_dropTarget && it.key().size() > 2 && it.key().mid(2) == *m_dropTarget
             && !it.key().startsWith(u's'));
     }
+    if (m_hint)
+        m_hint->setPos(RoutingCanvasBoard::placed(
+            RoutingCanvasHintRule::hintRect(m_geometry), RoutingCanvasBoard::kHintKey, m_moved)
+                           .topLeft());
     const QSizeF board = boardSize();
     m_scene->setSceneRect(QRectF(QPointF(0, 0), board));
     sizeCatcher();

@@ -55,6 +55,9 @@ public:
     const std::optional<QString>& dropTarget() const { return m_dropTarget; }
     void setDropTarget(const std::optional<QString>& id);
 
+    // The phone-speaker hint while it shows.
+    RoutingCanvasCard* phoneHint() const { return m_hint; }
+
     // Puts every card back on its layout rectangle.
     void tidy();
 
@@ -76,6 +79,10 @@ private:
     void applyZoom();
     void sizeCatcher();
     void placeOverlays();
+    RoutingCanvasCard* makeCard(const QString& key, const QSizeF& size);
+    void follow(RoutingCanvasCard* card);
+    void retire(RoutingCanvasCard* card);
+    void syncHint();
     RoutingCanvasCard* ensureCard(
         const QString& key, const QSizeF& size, std::optional<RoutingCanvasFocus> focus);
     void onMoveStarted(const QString& key);
@@ -97,6 +104,11 @@ private:
     RoutingCanvasBoard::Offsets m_moved;
     RoutingCanvasBoard::Offsets m_dragBase;
     std::optional<QString> m_dropTarget;
+    RoutingCanvasCard* m_hint = nullptr;
+    // The card whose handle a drag started from, while the drag runs, and the cards a rebuild
+    // took off the board meanwhile (deleted once it ends).
+    std::optional<QString> m_dragging;
+    QList<RoutingCanvasCard*> m_retired;
 
     QWidget* m_zoomControls;
     QToolButton* m_zoomOut;

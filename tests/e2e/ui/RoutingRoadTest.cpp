@@ -1,11 +1,18 @@
 // The routing diagram end to end, by its widgets alone: what the speakers play, and what the
 // recorder writes, is measured.
 #include "app/capture/CaptureController.h"
+#include "audio/AudioUnitCatalog.h"
+#include "platform/au/BuiltInEffects.h"
+#include "platform/au/effects/GainUnit.h"
 #include "support/AudioFileProbe.h"
 #include "support/HeldTimers.h"
 #include "support/SignalAnalysis.h"
 #include "ui/routing/RoutingCanvasStatusBar.h"
+#include "ui/routing/RoutingCanvasMixCard.h"
+#include "ui/routing/RoutingCanvasSourceCard.h"
 #include "ui/routing/RoutingFixture.h"
+#include "ui/routing/blocks/RoutingCanvasCardButton.h"
+#include "ui/routing/blocks/RoutingCanvasPill.h"
 #include "ui/widgets/ElidedLabel.h"
 
 #include <QLocale>
@@ -22,7 +29,31 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
     HeldTimers held { &MasterChainController::staticMetaObject, &CaptureController::staticMetaObject };
+
+    // The level of `frequency` at `device` over the last half second, in dBFS (a full-scale sine
+    // reads 0).
+    double dbfs(hal::ObjectID device, double frequency)
+    {
+        model.world.advance(0.6);
+        return 20.0 * std::log10(std::max(model.world.toneAt(device, frequency, 0.4), 1e-9));
+    }
+    RoutingCanvasMixCard* mixCard(const QString& id) const
+    {
+        return dynamic_cast<RoutingCanvasMixCard*>(card(QStringLiteral("m:") + id));
+    }
+    // Chooses a device in a mix card's output menu.
+    void chooseOutput(const QString& mix, const QString& device)
+    {
+        RoutingCanvasPill* pill = mixCard(mix)->pill();
+        emit pill->aboutToOpen(pill->menu());
+        for (QAction* action : pill->menu()->actions())
+            if (action->text() == device)
+                action->trigger();
+        settle();
+    }
 };
+
+const QString kSend = QStringLiteral("send.1");
 
 TEST_F(DiagramRoad, AnAppAddedFromTheToolbarIsHeardOnceCabledToMainAndRecorded)
 {
@@ -94,6 +125,80 @@ TEST_F(DiagramRoad, RendersOfBothModes)
     screenshot(QStringLiteral("routing-diagram.png"));
     toolbar().mixerButton()->click();
     screenshot(QStringLiteral("routing-mixer.png"));
+    chain().disengage();
+}
+
+TEST_F(DiagramRoad, ASourceHandleDroppedOnASendIsHeardThereAndMutedEverywhere)
+{
+    const QString a = addA();
+    chain().addSend();
+    show();
+    chooseOutput(kSend, QStringLiteral("USB Interface"));
+    ASSERT_EQ(chain().destination(kSend)->outputUIDs, QStringList({ uid(MixWorld::usbUID) }));
+    chain().engage();
+    model.world.advance(0.5);
+    ASSERT_TRUE(chain().isEngaged());
+    EXPECT_NEAR(dbfs(model.world.speakers, MixWorld::kFrequencyA), -12.0, 0.1);
+    EXPECT_LT(dbfs(model.world.usb, MixWorld::kFrequencyA), -60.0);
+
+    EXPECT_TRUE(dropThroughView(QStringLiteral("m:") + kSend, QStringLiteral("src:") + a));
+    EXPECT_NEAR(dbfs(model.world.speakers, MixWorld::kFrequencyA), -12.0, 0.1);
+    EXPECT_NEAR(dbfs(model.world.usb, MixWorld::kFrequencyA), -12.0, 0.1);
+
+    dynamic_cast<RoutingCanvasSourceCard*>(card(QStringLiteral("s:") + a))->muteButton()->click();
+    settle();
+    EXPECT_LT(dbfs(model.world.speakers, MixWorld::kFrequencyA), -60.0);
+    EXPECT_LT(dbfs(model.world.usb, MixWorld::kFrequencyA), -60.0);
+    chain().disengage();
+}
+
+TEST_F(DiagramRoad, MainsHandleDroppedOnADeviceBuildsTheAggregate)
+{
+    chain().addChannel(AppSource { model.world.appB }, QStringLiteral("app-b"));
+    chain().addSend();
+    show();
+    chooseOutput(kSend, QStringLiteral("USB Interface")); // the USB card, fed by nothing
+    chain().engage();
+    model.world.advance(0.5);
+    ASSERT_TRUE(chain().isEngaged());
+    EXPECT_LT(dbfs(model.world.usb, MixWorld::kFrequencyB), -60.0);
+
+    EXPECT_TRUE(dropThroughView(QStringLiteral("d:") + uid(MixWorld::usbUID), QStringLiteral("mix:main")));
+    EXPECT_EQ(chain().statusLine(),
+        QStringLiteral("Main \u2192 2 outputs \u2014 OLBRIX built the aggregate, drift-compensated."));
+    EXPECT_NEAR(dbfs(model.world.speakers, MixWorld::kFrequencyB), -12.0, 0.1);
+    EXPECT_NEAR(dbfs(model.world.usb, MixWorld::kFrequencyB), -12.0, 0.1);
+    chain().disengage();
+}
+
+TEST_F(DiagramRoad, BypassFromASlotMenuTakesTheTrimOut)
+{
+    std::optional<AudioUnitDescriptor> trim;
+    for (const AudioUnitDescriptor& d : AudioUnitCatalog::installedEffects())
+        if (d.id.contains(QStringLiteral(":%1:").arg(au::kSubtypeTrim, 8, 16, QLatin1Char('0'))))
+            trim = d;
+    ASSERT_TRUE(trim);
+    addA();
+    show();
+    chain().addPlugin(*trim, QStringLiteral("main"));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !chain().isBusy(); }));
+    settle();
+    const auto slot = chain().destination(QStringLiteral("main"))->chain.slotList().front().id;
+    const auto unit = chain().loadedUnit(slot, QStringLiteral("main"));
+    ASSERT_TRUE(unit);
+    unit->parameterTree().parameter(au::GainUnit::kGain)->setValue(-6.0f);
+    chain().engage();
+    model.world.advance(0.5);
+    ASSERT_TRUE(chain().isEngaged());
+    const double trimmed = dbfs(model.world.speakers, MixWorld::kFrequencyA);
+    EXPECT_NEAR(trimmed, -18.0, 0.1);
+
+    QMenu* menu = mixCard(QStringLiteral("main"))->slotMenu(0);
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Bypass"))
+            action->trigger();
+    settle();
+    EXPECT_NEAR(dbfs(model.world.speakers, MixWorld::kFrequencyA) - trimmed, 6.0, 0.1);
     chain().disengage();
 }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -67,6 +68,27 @@ protected:
         QTest::mouseMove(viewport(), start + pixels);
         QTest::mouseRelease(viewport(), Qt::LeftButton, {}, start + pixels);
         QApplication::processEvents();
+    }
+
+    // A drag of `text` entering the card under `key` through the board's viewport, moving over it
+    // and dropping there; answers whether the drop was accepted. `lit` is the drop target while the
+    // drag hovered.
+    bool dropThroughView(const QString& key, const QString& text, std::optional<QString>* lit = nullptr)
+    {
+        QMimeData mime;
+        mime.setText(text);
+        const QPoint at = onViewport(stage().cardRect(key)->center() + QPointF(0, 30));
+        const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport(), &enter);
+        QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport(), &move);
+        if (lit)
+            *lit = stage().dropTarget();
+        QDropEvent drop(QPointF(at), actions, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport(), &drop);
+        settle();
+        return drop.isAccepted();
     }
 
     // The menu as it is when it opens.

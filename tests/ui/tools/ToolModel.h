@@ -33,6 +33,7 @@ public:
     }
     QList<AudioDeviceInfo> inputDevices() override { return {}; }
     QList<AudioDeviceInfo> outputDevices() override { return {}; }
+    QStringList defaultBadges(const AudioDeviceInfo&) override { return {}; }
     MasterChainController& chain() override
     {
         if (!m_chain)

@@ -29,6 +29,14 @@ void RoutingCanvasFader::setGain(float gain)
     update();
 }
 
+void RoutingCanvasFader::setTint(const QColor& tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
 void RoutingCanvasFader::setHeight(double height)
 {
     if (height == m_height)

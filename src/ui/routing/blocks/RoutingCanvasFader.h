@@ -20,6 +20,7 @@ public:
     float gain() const { return m_gain; }
     void setGain(float gain);
     void setHeight(double height);
+    void setTint(const QColor& tint);
     double height() const { return m_height; }
     // The top of the thumb as drawn (tests).
     double thumbTop() const;

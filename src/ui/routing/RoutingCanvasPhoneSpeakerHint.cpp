@@ -1,0 +1,94 @@
+#include "ui/routing/RoutingCanvasPhoneSpeakerHint.h"
+
+#include "ui/palettes/RoutingCanvasTint.h"
+#include "ui/routing/RoutingCanvasHintRule.h"
+#include "ui/routing/blocks/RoutingCanvasBadge.h"
+#include "ui/symbols/Symbols.h"
+#include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/WidgetStyle.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <utility>
+
+namespace olbrix {
+
+namespace {
+
+constexpr double kPad = 12;
+constexpr double kBadge = 28;
+
+// Draws `text` wrapped to `width` from `top`; answers the height it took.
+double drawWrapped(QPainter& painter, double left, double top, double width, const QString& text)
+{
+    const QRectF bounds = QFontMetricsF(painter.font())
+                              .boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap | Qt::AlignLeft, text);
+    painter.drawText(QRectF(left, top, width, bounds.height()), Qt::TextWordWrap | Qt::AlignLeft, text);
+    return bounds.height();
+}
+
+} // namespace
+
+RoutingCanvasPhoneSpeakerHint::RoutingCanvasPhoneSpeakerHint(const QString& key)
+    : RoutingCanvasCard(key, RoutingCanvasHintRule::kSize)
+{
+    setDashed(true);
+    setToolTip(DesignPaint::plainToolTip(help()));
+}
+
+QString RoutingCanvasPhoneSpeakerHint::title()
+{
+    return QStringLiteral("Phone Speakers");
+}
+
+QString RoutingCanvasPhoneSpeakerHint::help()
+{
+    return QStringLiteral(
+        "The phone link is input-only. A network audio receiver or Bluetooth is the real path to phone speakers.");
+}
+
+void RoutingCanvasPhoneSpeakerHint::paintContent(QPainter& painter, const QRectF& rect)
+{
+    const QPalette palette = QApplication::palette();
+    const double width = rect.width() - 2 * kPad;
+    RoutingCanvasBadge::paint(
+        painter, rect.topLeft() + QPointF(kPad, kPad), kBadge, QStringLiteral("smartphone"), RoutingCanvasTint::input);
+    const double textLeft = kPad + kBadge + 9;
+    painter.setFont(DesignPaint::font(13.5, QFont::DemiBold));
+    painter.setPen(WidgetStyle::primary(palette));
+    DesignPaint::drawElided(
+        painter, QRectF(textLeft, kPad - 1, width - kBadge - 9, 17), Qt::AlignLeft | Qt::AlignVCenter, title());
+    painter.setFont(WidgetStyle::caption2());
+    painter.setPen(WidgetStyle::secondary(palette));
+    DesignPaint::drawElided(painter, QRectF(textLeft, kPad + 16, width - kBadge - 9, 13),
+        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Not a system output yet"));
+
+    double y = kPad + kBadge + 8;
+    y += drawWrapped(painter, kPad, y, width,
+             QStringLiteral("The phone link gives the mic only. To hear the mix on the phone:"))
+        + 8;
+    painter.setFont(DesignPaint::font(10.5));
+    const QColor secondary = WidgetStyle::secondary(palette);
+    const std::pair<QString, QString> ways[] = {
+        { QStringLiteral("dot.radiowaves.left.and.right"),
+            QStringLiteral("A network audio receiver on the phone, then pick it under Outputs") },
+        { QStringLiteral("wave.3.right"), QStringLiteral("or pair the phone as Bluetooth audio") },
+    };
+    for (const auto& [symbol, text] : ways) {
+        Symbols::paint(painter, QRectF(kPad, y + 1, 11, 11), symbol, secondary);
+        painter.setPen(secondary);
+        y += drawWrapped(painter, kPad + 15, y, width - 15, text) + 3;
+    }
+
+    painter.setFont(DesignPaint::font(10));
+    painter.setPen(WidgetStyle::tertiary(palette));
+    const QString last = QStringLiteral("When the system lists it, it appears here automatically.");
+    const double lastHeight = QFontMetricsF(painter.font())
+                                  .boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap, last)
+                                  .height();
+    drawWrapped(painter, kPad, std::max(y + 5, rect.height() - kPad - lastHeight), width, last);
+}
+
+} // namespace olbrix
