@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/capture/CaptureController.h"
 #include "app/AppModelLists.h"
+#include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/permissions/CapturePermission.h"
 #include "app/probe/ProbeController.h"
@@ -168,8 +168,8 @@ public:
     QList<AudioDeviceInfo> outputDevices() override { return visible(false); }
     QStringList defaultBadges(const AudioDeviceInfo& device) override
     {
-        return olbrix::defaultBadges(device, deviceInventory.defaultOutputID(), deviceInventory.defaultInputID(),
-            deviceInventory.defaultSystemOutputID());
+        return olbrix::defaultBadges(device, deviceInventory.defaultOutputID(),
+            deviceInventory.defaultInputID(), deviceInventory.defaultSystemOutputID());
     }
 
     const AudioDeviceInfo& device(hal::ObjectID id) const

@@ -91,13 +91,15 @@ void RoutingCanvasEmptySourceCard::paint(QPainter* painter, const QStyleOptionGr
     DesignPaint::strokeInside(
         *painter, card, 13, DesignPaint::withOpacity(Native::accent, 0.5), 1.0, { 5, 4 }, Qt::FlatCap);
     const double top = card.center().y() - 34;
-    Symbols::paint(*painter, QRectF(card.center().x() - 9, top, 18, 18), QStringLiteral("plus"), Native::accentDeep);
+    Symbols::paint(
+        *painter, QRectF(card.center().x() - 9, top, 18, 18), QStringLiteral("plus"), Native::accentDeep);
     painter->setFont(DesignPaint::font(13, QFont::Medium));
     painter->setPen(Native::accentDeep);
     painter->drawText(QRectF(0, top + 25, card.width(), 18), Qt::AlignCenter, QStringLiteral("Add a source"));
     painter->setFont(WidgetStyle::caption2());
     painter->setPen(WidgetStyle::secondary(palette));
-    painter->drawText(QRectF(12, top + 48, card.width() - 24, 32), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+    painter->drawText(QRectF(12, top + 48, card.width() - 24, 32),
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
         QStringLiteral("System Mix, an app, or an input."));
 }
 

@@ -79,8 +79,8 @@ RoutingCanvasMixCard::RoutingCanvasMixCard(
     m_moreRow->setPaint([this](QPainter& painter, const QRectF& rect, bool) {
         painter.setFont(DesignPaint::font(11));
         painter.setPen(WidgetStyle::secondary(QApplication::palette()));
-        DesignPaint::drawElided(
-            painter, rect.adjusted(7, 0, -7, 0), Qt::AlignLeft | Qt::AlignVCenter, moreText().value_or(QString()));
+        DesignPaint::drawElided(painter, rect.adjusted(7, 0, -7, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            moreText().value_or(QString()));
     });
     m_moreRow->setPressed([this] { m_root.setFocusTo(RoutingCanvasFocus::mix(m_destination.id)); });
 
@@ -102,10 +102,10 @@ void RoutingCanvasMixCard::set(const MixDestination& destination)
 {
     m_destination = destination;
     const bool hasOutput = !destination.outputUIDs.isEmpty();
-    m_pill->set(
-        RoutingCanvasCardText::outputLabel(destination.outputUIDs, m_root.model().outputDevices()), hasOutput);
-    m_handle->set(
-        RoutingCanvasDrop::mixPayload(destination.id), hasOutput, QStringLiteral("Drag onto an output device"));
+    m_pill->set(RoutingCanvasCardText::outputLabel(destination.outputUIDs, m_root.model().outputDevices()),
+        hasOutput);
+    m_handle->set(RoutingCanvasDrop::mixPayload(destination.id), hasOutput,
+        QStringLiteral("Drag onto an output device"));
     setFace(destination.name, subtitle(), Rules::mixSymbol(destination), Rules::mixTint(destination));
     placeRows();
     update();
@@ -153,7 +153,8 @@ void RoutingCanvasMixCard::placeRows()
             const QPalette palette = QApplication::palette();
             const QColor secondary = WidgetStyle::secondary(palette);
             DesignPaint::fillRounded(painter, rect, 7, WidgetStyle::quinary(palette));
-            paintDot(painter, rect, slot.isBypassed ? DesignPaint::withOpacity(secondary, 0.5) : Native::good);
+            paintDot(
+                painter, rect, slot.isBypassed ? DesignPaint::withOpacity(secondary, 0.5) : Native::good);
             QFont font = DesignPaint::font(11.5);
             font.setStrikeOut(slot.isBypassed);
             painter.setFont(font);
@@ -252,8 +253,8 @@ void RoutingCanvasMixCard::paintContent(QPainter& painter, const QRectF& rect)
         const double width = painter.fontMetrics().horizontalAdvance(*text) + 14;
         const QRectF capsule(right - width, kPad + kBadge / 2 - 8, width, 16);
         DesignPaint::fillRounded(painter, capsule, 8, WidgetStyle::quinary(palette));
-        painter.setPen(
-            RoutingCanvasCardText::isLatencyHigh(latency) ? WidgetStyle::orange : WidgetStyle::secondary(palette));
+        painter.setPen(RoutingCanvasCardText::isLatencyHigh(latency) ? WidgetStyle::orange
+                                                                     : WidgetStyle::secondary(palette));
         painter.drawText(capsule, Qt::AlignCenter, *text);
         right = capsule.left() - 6;
     }

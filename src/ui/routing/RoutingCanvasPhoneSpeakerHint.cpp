@@ -23,8 +23,9 @@ constexpr double kBadge = 28;
 // Draws `text` wrapped to `width` from `top`; answers the height it took.
 double drawWrapped(QPainter& painter, double left, double top, double width, const QString& text)
 {
-    const QRectF bounds = QFontMetricsF(painter.font())
-                              .boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap | Qt::AlignLeft, text);
+    const QRectF bounds
+        = QFontMetricsF(painter.font())
+              .boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap | Qt::AlignLeft, text);
     painter.drawText(QRectF(left, top, width, bounds.height()), Qt::TextWordWrap | Qt::AlignLeft, text);
     return bounds.height();
 }
@@ -45,21 +46,21 @@ QString RoutingCanvasPhoneSpeakerHint::title()
 
 QString RoutingCanvasPhoneSpeakerHint::help()
 {
-    return QStringLiteral(
-        "The phone link is input-only. A network audio receiver or Bluetooth is the real path to phone speakers.");
+    return QStringLiteral("The phone link is input-only. A network audio receiver or Bluetooth is the real "
+                          "path to phone speakers.");
 }
 
 void RoutingCanvasPhoneSpeakerHint::paintContent(QPainter& painter, const QRectF& rect)
 {
     const QPalette palette = QApplication::palette();
     const double width = rect.width() - 2 * kPad;
-    RoutingCanvasBadge::paint(
-        painter, rect.topLeft() + QPointF(kPad, kPad), kBadge, QStringLiteral("smartphone"), RoutingCanvasTint::input);
+    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(kPad, kPad), kBadge,
+        QStringLiteral("smartphone"), RoutingCanvasTint::input);
     const double textLeft = kPad + kBadge + 9;
     painter.setFont(DesignPaint::font(13.5, QFont::DemiBold));
     painter.setPen(WidgetStyle::primary(palette));
-    DesignPaint::drawElided(
-        painter, QRectF(textLeft, kPad - 1, width - kBadge - 9, 17), Qt::AlignLeft | Qt::AlignVCenter, title());
+    DesignPaint::drawElided(painter, QRectF(textLeft, kPad - 1, width - kBadge - 9, 17),
+        Qt::AlignLeft | Qt::AlignVCenter, title());
     painter.setFont(WidgetStyle::caption2());
     painter.setPen(WidgetStyle::secondary(palette));
     DesignPaint::drawElided(painter, QRectF(textLeft, kPad + 16, width - kBadge - 9, 13),

@@ -34,7 +34,8 @@ constexpr QSizeF kMuteSize { 26, 22 };
 
 } // namespace
 
-RoutingCanvasSourceCard::RoutingCanvasSourceCard(RoutingCanvasView& root, const QString& key, const QSizeF& size)
+RoutingCanvasSourceCard::RoutingCanvasSourceCard(
+    RoutingCanvasView& root, const QString& key, const QSizeF& size)
     : RoutingCanvasCard(key, size)
     , m_root(root)
     , m_pill(new RoutingCanvasPill(size.width() - 2 * kPad, this))
@@ -147,8 +148,8 @@ void RoutingCanvasSourceCard::paintContent(QPainter& painter, const QRectF& rect
 {
     const QPalette palette = QApplication::palette();
     const QColor tint = Rules::kindTint(m_channel.kind);
-    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(kPad, kPad), kBadge,
-        Rules::kindSymbol(m_channel.kind), tint);
+    RoutingCanvasBadge::paint(
+        painter, rect.topLeft() + QPointF(kPad, kPad), kBadge, Rules::kindSymbol(m_channel.kind), tint);
     const double textLeft = kPad + kBadge + 9;
     const double textWidth = rect.width() - textLeft - kPad;
     painter.setFont(DesignPaint::font(13.5, QFont::DemiBold));

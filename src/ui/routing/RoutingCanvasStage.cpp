@@ -10,8 +10,8 @@
 #include "ui/routing/RoutingCanvasMixCard.h"
 #include "ui/routing/RoutingCanvasPhoneSpeakerHint.h"
 #include "ui/routing/RoutingCanvasSourceCard.h"
-#include "ui/routing/blocks/RoutingCanvasHandle.h"
 #include "ui/routing/RoutingCanvasView.h"
+#include "ui/routing/blocks/RoutingCanvasHandle.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/WidgetStyle.h"
@@ -263,7 +263,8 @@ void RoutingCanvasStage::syncCards()
         if (rect == m_geometry.mixes.cend())
             continue;
         const QString key = RoutingCanvasBoard::mixKey(destination.id);
-        static_cast<RoutingCanvasMixCard*>(ensureCard(key, rect->size(), RoutingCanvasFocus::mix(destination.id)))
+        static_cast<RoutingCanvasMixCard*>(
+            ensureCard(key, rect->size(), RoutingCanvasFocus::mix(destination.id)))
             ->set(destination);
         keep.insert(key);
     }

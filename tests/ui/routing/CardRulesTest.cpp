@@ -87,14 +87,9 @@ TEST(DiagramCardText, PillsMoreRowLatencyRateAndSystemOutput)
         double hertz;
         std::optional<QString> text;
     } rates[] = {
-        { 44100, QStringLiteral("44 kHz") },
-        { 44500, QStringLiteral("45 kHz") }, // halves away from zero
-        { 48000, QStringLiteral("48 kHz") },
-        { 88200, QStringLiteral("88 kHz") },
-        { 0, std::nullopt },
-        { -48000, std::nullopt },
-        { std::nan(""), std::nullopt },
-        { inf, std::nullopt },
+        { 44100, QStringLiteral("44 kHz") }, { 44500, QStringLiteral("45 kHz") }, // halves away from zero
+        { 48000, QStringLiteral("48 kHz") }, { 88200, QStringLiteral("88 kHz") }, { 0, std::nullopt },
+        { -48000, std::nullopt }, { std::nan(""), std::nullopt }, { inf, std::nullopt },
         { -inf, std::nullopt },
         { 1e300, QString::number(1e297, 'f', 0) + QStringLiteral(" kHz") }, // huge, never an integer
     };

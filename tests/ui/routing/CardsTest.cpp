@@ -59,7 +59,8 @@ protected:
         const hal::ObjectID id = model.world.server().addDevice(spec);
         EXPECT_TRUE(dispatch::pumpMainUntil([&] {
             const auto all = model.devices();
-            return std::any_of(all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == wanted; });
+            return std::any_of(
+                all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == wanted; });
         }));
         settle();
         return id;
@@ -282,9 +283,11 @@ TEST_F(DiagramCards, SourceCardShowsRoutesKindAndLevel)
         card = source(a);
         EXPECT_EQ(card->levelText(), QString::fromUtf8(l.level)) << l.gain;
         EXPECT_EQ(card->isMuted(), l.muted) << l.gain;
-        EXPECT_EQ(card->muteHelp(), l.muted ? QStringLiteral("Un-mute") : QStringLiteral("Mute (pulls the fader to \u2212\u221E)"));
+        EXPECT_EQ(card->muteHelp(),
+            l.muted ? QStringLiteral("Un-mute") : QStringLiteral("Mute (pulls the fader to \u2212\u221E)"));
         EXPECT_EQ(card->muteButton()->toolTip(), card->muteHelp());
-        EXPECT_EQ(card->muteSymbol(), l.muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2"));
+        EXPECT_EQ(card->muteSymbol(),
+            l.muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2"));
         EXPECT_EQ(card->muteTint() == Native::bad, l.muted) << l.gain;
     }
 }
@@ -401,7 +404,8 @@ TEST_F(DiagramCards, MixCardHeaderOutputsAndHandle)
 
     // The device unplugged: "1 output" once the inventory publishes.
     model.world.server().removeDevice(model.world.headphones);
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return mix(kSend)->pill()->label() == QStringLiteral("1 output"); }));
+    ASSERT_TRUE(
+        dispatch::pumpMainUntil([&] { return mix(kSend)->pill()->label() == QStringLiteral("1 output"); }));
     EXPECT_TRUE(mix(kSend)->pill()->isSet());
 
     // A tap on the add row opens the picker for this mix.
@@ -422,10 +426,12 @@ TEST_F(DiagramCards, MixCardSlotRowsAndTheirMenus)
     EXPECT_EQ(main->slotRowCount(), 3);
     EXPECT_FALSE(main->moreRow()->isVisible());
     EXPECT_FALSE(main->addRow()->isVisible());
-    EXPECT_EQ(titles(main->slotMenu(0)), QStringList({ "Open Plug-in Window", "Bypass", "Move Down", "---", "Remove" }));
+    EXPECT_EQ(titles(main->slotMenu(0)),
+        QStringList({ "Open Plug-in Window", "Bypass", "Move Down", "---", "Remove" }));
     EXPECT_EQ(titles(main->slotMenu(1)),
         QStringList({ "Open Plug-in Window", "Bypass", "Move Up", "Move Down", "---", "Remove" }));
-    EXPECT_EQ(titles(main->slotMenu(2)), QStringList({ "Open Plug-in Window", "Bypass", "Move Up", "---", "Remove" }));
+    EXPECT_EQ(titles(main->slotMenu(2)),
+        QStringList({ "Open Plug-in Window", "Bypass", "Move Up", "---", "Remove" }));
 
     const QUuid first = chain().destination(kMain)->chain.slotList()[0].id;
     action(main->slotMenu(0), "Move Down")->trigger();
@@ -461,8 +467,8 @@ TEST_F(DiagramCards, TheAddRowWaitsForALoadingPlugIn)
     EXPECT_TRUE(mix(kMain)->addRow()->isEnabled());
     chain().addPlugin(
         AudioUnitDescriptor { AudioUnitDescriptor::componentID(held.type, held.subtype, held.manufacturer),
-            QStringLiteral("Held"), QStringLiteral("Test Maker"), QStringLiteral("Effect"), false, true, false,
-            QStringLiteral("1.0") },
+            QStringLiteral("Held"), QStringLiteral("Test Maker"), QStringLiteral("Effect"), false, true,
+            false, QStringLiteral("1.0") },
         kMain);
     ASSERT_TRUE(chain().isBusy());
     EXPECT_FALSE(mix(kMain)->addRow()->isEnabled());
@@ -507,7 +513,8 @@ TEST_F(DiagramCards, DeviceCardNamesTheSystemOutputAndTheRate)
 
 TEST_F(DiagramCards, ThePhoneSpeakerHint)
 {
-    const hal::ObjectID phone = addDevice(spec("phone.mic", "Kim's Mic", hal::kTransportContinuityCapture, true));
+    const hal::ObjectID phone
+        = addDevice(spec("phone.mic", "Kim's Mic", hal::kTransportContinuityCapture, true));
     show();
     EXPECT_FALSE(stage().phoneHint());
     chain().addChannel(InputDeviceSource { phone }, QStringLiteral("Kim's Mic"));
@@ -553,7 +560,8 @@ TEST_F(DiagramCards, ThePhoneSpeakerHint)
     EXPECT_FALSE(stage().phoneHint());
     model.world.server().removeDevice(network);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return stage().phoneHint() != nullptr; }));
-    screenshot(QStringLiteral("routing-cards.png"));
+    stage().board()->ensureVisible(stage().phoneHint());
+    screenshot(QStringLiteral("routing-hint.png"));
     chain().removeChannel(QStringLiteral("dev.") + QString::number(phone));
     settle();
     EXPECT_FALSE(stage().phoneHint());
