@@ -81,7 +81,7 @@ MidiSender::MidiSender(const std::string& name)
         s.port = pw_filter_add_port(s.filter, PW_DIRECTION_OUTPUT, PW_FILTER_PORT_FLAG_MAP_BUFFERS, 0,
             pw_properties_new(PW_KEY_FORMAT_DSP, "8 bit raw midi", PW_KEY_PORT_NAME, "output", nullptr),
             nullptr, 0);
-        s.ready = s.port && pw_filter_connect(s.filter, PW_FILTER_FLAG_NONE, nullptr, 0) >= 0;
+        s.ready = s.port && pw_filter_connect(s.filter, PW_FILTER_FLAG_RT_PROCESS, nullptr, 0) >= 0;
     }
     pw_thread_loop_unlock(s.loop);
 }

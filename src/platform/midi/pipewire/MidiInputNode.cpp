@@ -11,6 +11,9 @@ namespace midi::pipewire {
 
 namespace {
 
+// Room for about a second of a busy controller between two turns of the loop.
+constexpr std::size_t kRingBytes = 64 * 1024;
+
 std::uint64_t monotonicNanoseconds()
 {
     timespec now {};
@@ -39,6 +42,7 @@ struct MidiInputNode::Events {
     {
         static_cast<MidiInputNode*>(data)->process(position);
     }
+    static void wake(void* data, std::uint64_t) { static_cast<MidiInputNode*>(data)->drain(); }
 };
 
 namespace {
@@ -53,15 +57,20 @@ const pw_filter_events kFilterEvents = [] {
 MidiInputNode::MidiInputNode(Deliver deliver)
     : m_deliver(std::move(deliver))
     , m_hook(std::make_unique<Hook>())
+    , m_ring(kRingBytes)
 {
-    m_events.reserve(256);
 }
 
 std::unique_ptr<MidiInputNode> MidiInputNode::create(
     pw_core* core, const std::string& name, Deliver deliver, int* result)
 {
     std::unique_ptr<MidiInputNode> node(new MidiInputNode(std::move(deliver)));
-    // Not real-time: process runs on the loop thread, where delivering may allocate.
+    node->m_loop = pw_context_get_main_loop(pw_core_get_context(core));
+    node->m_wake = pw_loop_add_event(node->m_loop, Events::wake, node.get());
+    if (!node->m_wake) {
+        *result = errno ? -errno : -ENOMEM;
+        return nullptr;
+    }
     auto* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Midi", PW_KEY_MEDIA_CATEGORY, "Capture",
         PW_KEY_MEDIA_ROLE, "DSP", PW_KEY_MEDIA_CLASS, "Midi/Sink", PW_KEY_NODE_NAME, name.c_str(),
         PW_KEY_NODE_DESCRIPTION, name.c_str(), nullptr);
@@ -78,7 +87,7 @@ std::unique_ptr<MidiInputNode> MidiInputNode::create(
         *result = errno ? -errno : -ENOMEM;
         return nullptr;
     }
-    if (const int connected = pw_filter_connect(node->m_filter, PW_FILTER_FLAG_NONE, nullptr, 0);
+    if (const int connected = pw_filter_connect(node->m_filter, PW_FILTER_FLAG_RT_PROCESS, nullptr, 0);
         connected < 0) {
         *result = connected;
         return nullptr;
@@ -89,8 +98,11 @@ std::unique_ptr<MidiInputNode> MidiInputNode::create(
 
 MidiInputNode::~MidiInputNode()
 {
+    // The real-time thread is done with the node once the filter is gone.
     if (m_filter)
         pw_filter_destroy(m_filter);
+    if (m_wake)
+        pw_loop_destroy_source(m_loop, m_wake);
 }
 
 std::uint32_t MidiInputNode::nodeID() const
@@ -100,33 +112,63 @@ std::uint32_t MidiInputNode::nodeID() const
 
 void MidiInputNode::process(const spa_io_position* position)
 {
-    auto* buffer = pw_filter_dequeue_buffer(m_port);
-    if (!buffer)
-        return;
-    m_events.clear();
-    const spa_buffer* data = buffer->buffer;
-    if (data && data->n_datas > 0 && data->datas[0].data && data->datas[0].chunk) {
-        const spa_data& first = data->datas[0];
-        // Bounded by the buffer: a sequence that claims more than it holds is not read.
-        auto* pod = static_cast<spa_pod*>(
-            spa_pod_from_data(first.data, first.maxsize, first.chunk->offset, first.chunk->size));
-        if (pod && spa_pod_is_sequence(pod)) {
-            spa_pod_control* control = nullptr;
-            SPA_POD_SEQUENCE_FOREACH(reinterpret_cast<spa_pod_sequence*>(pod), control)
-            {
-                if (control->type != SPA_CONTROL_Midi || control->value.type != SPA_TYPE_Bytes)
-                    continue;
-                m_events.push_back({ timeOf(position, control->offset),
-                    std::span<const std::uint8_t>(
-                        static_cast<const std::uint8_t*>(SPA_POD_BODY_CONST(&control->value)),
-                        SPA_POD_BODY_SIZE(&control->value)) });
-            }
-        }
+    bool any = false;
+    while (auto* buffer = pw_filter_dequeue_buffer(m_port)) {
+        any = readBuffer(buffer->buffer, position) || any;
+        pw_filter_queue_buffer(m_port, buffer);
     }
-    // Read before the buffer goes back: the events point into it.
-    auto list = eventListFromRaw(m_parser, m_events);
-    m_events.clear();
-    pw_filter_queue_buffer(m_port, buffer);
+    if (any)
+        pw_loop_signal_event(m_loop, m_wake);
+}
+
+bool MidiInputNode::readBuffer(const spa_buffer* data, const spa_io_position* position)
+{
+    if (!data || data->n_datas == 0 || !data->datas[0].data || !data->datas[0].chunk)
+        return false;
+    const spa_data& first = data->datas[0];
+    // Bounded by the buffer: a sequence that claims more than it holds is not read.
+    auto* pod = static_cast<spa_pod*>(
+        spa_pod_from_data(first.data, first.maxsize, first.chunk->offset, first.chunk->size));
+    if (!pod || !spa_pod_is_sequence(pod))
+        return false;
+    bool any = false;
+    spa_pod_control* control = nullptr;
+    SPA_POD_SEQUENCE_FOREACH(reinterpret_cast<spa_pod_sequence*>(pod), control)
+    {
+        if (control->type != SPA_CONTROL_Midi || control->value.type != SPA_TYPE_Bytes)
+            continue;
+        any = m_ring.push(timeOf(position, control->offset),
+                  std::span<const std::uint8_t>(
+                      static_cast<const std::uint8_t*>(SPA_POD_BODY_CONST(&control->value)),
+                      SPA_POD_BODY_SIZE(&control->value)))
+            || any;
+    }
+    return any;
+}
+
+void MidiInputNode::drain()
+{
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> taken;
+    m_ring.drain([&](std::uint64_t timeStamp, std::span<const std::uint8_t> bytes, bool afterGap) {
+        if (afterGap) {
+            deliverEvents(taken);
+            taken.clear();
+            // Half a message before the gap must not meet the rest of another after it.
+            m_parser = RawMidiParser();
+        }
+        taken.emplace_back(timeStamp, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    });
+    deliverEvents(taken);
+}
+
+void MidiInputNode::deliverEvents(
+    const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& taken)
+{
+    std::vector<RawMidiEvent> events;
+    events.reserve(taken.size());
+    for (const auto& [timeStamp, bytes] : taken)
+        events.push_back({ timeStamp, bytes });
+    const auto list = eventListFromRaw(m_parser, events);
     if (list.packetCount() > 0)
         m_deliver(list.bytes());
 }
