@@ -260,6 +260,7 @@ void TivaneCanvasView::watchCapture(CaptureController& capture)
     connect(&capture, &CaptureController::peakChanged, this, later);
     connect(&capture, &CaptureController::statusLineChanged, this, later);
     connect(&capture, &CaptureController::sourceChanged, this, later);
+    connect(&capture, &CaptureController::lastRecordingChanged, this, later);
 }
 
 SourceKind TivaneCanvasView::recordSource() const

@@ -152,7 +152,9 @@ TEST_F(CanvasInspector, PanelsOfTheSameNodeStayAndAnotherNodeStartsAfresh)
     v.setSelectedID(QStringLiteral("rack.main"));
     settle();
     EXPECT_FALSE(kept);
-    EXPECT_EQ(inspector().detailColumn()->count(), 0);
+    // The new node's panels alone: its look and its rack.
+    EXPECT_EQ(inspector().detailColumn()->count(), 2);
+    EXPECT_EQ(inspector().panels().size(), 2u);
 }
 
 // The whole canvas as a user sees it, at the window's default and smallest canvas size.

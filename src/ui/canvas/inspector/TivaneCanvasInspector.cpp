@@ -4,6 +4,7 @@
 #include "ui/canvas/blocks/TivaneCanvasHairline.h"
 #include "ui/canvas/blocks/TivaneCanvasScroll.h"
 #include "ui/canvas/inspector/TivaneCanvasInspectorHeader.h"
+#include "ui/canvas/panels/TivaneCanvasPanels.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -47,10 +48,11 @@ void TivaneCanvasInspector::sync()
     showPanels(TivaneCanvasPanelChoice::forNode(graph, node));
 }
 
-// Another node or kind: the column starts empty for its panels; the same node keeps them.
+// Another node or kind: the column starts empty and gets its new panels; the same node keeps
+// them. Either way the panels then read the mix again.
 void TivaneCanvasInspector::showPanels(const TivaneCanvasPanelChoice& choice)
 {
-    if (!choice.samePanels(m_choice)) {
+    if (!m_built || !choice.samePanels(m_choice)) {
         while (QLayoutItem* item = m_detail->takeAt(0)) {
             if (QWidget* panel = item->widget()) {
                 panel->hide();
@@ -59,8 +61,14 @@ void TivaneCanvasInspector::showPanels(const TivaneCanvasPanelChoice& choice)
             delete item;
         }
         m_scroll->verticalScrollBar()->setValue(0);
+        m_panels = TivaneCanvasPanels::make(m_view, choice);
+        for (TivaneCanvasPanel* panel : m_panels)
+            m_detail->addWidget(panel);
+        m_built = true;
     }
     m_choice = choice;
+    for (TivaneCanvasPanel* panel : m_panels)
+        panel->sync(choice);
 }
 
 } // namespace olbrix

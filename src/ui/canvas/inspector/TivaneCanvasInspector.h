@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/canvas/inspector/TivaneCanvasPanelChoice.h"
+#include "ui/canvas/panels/TivaneCanvasPanel.h"
 
 #include <QWidget>
+#include <vector>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -29,6 +31,13 @@ public:
     QVBoxLayout* detailColumn() const { return m_detail; }
     // The panels the last render chose.
     const TivaneCanvasPanelChoice& panelChoice() const { return m_choice; }
+    // The panels shown, top to bottom: the look panel (for a node) and the kind's panel.
+    const std::vector<TivaneCanvasPanel*>& panels() const { return m_panels; }
+    // The panel of the node's kind (or the off-graph panel) as `Panel`; none when it is another.
+    template <class Panel> Panel* panel() const
+    {
+        return m_panels.empty() ? nullptr : qobject_cast<Panel*>(m_panels.back());
+    }
 
 private:
     void sync();
@@ -39,6 +48,8 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_detail;
     TivaneCanvasPanelChoice m_choice;
+    std::vector<TivaneCanvasPanel*> m_panels;
+    bool m_built = false;
 };
 
 } // namespace olbrix

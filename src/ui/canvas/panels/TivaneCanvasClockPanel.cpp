@@ -1,0 +1,59 @@
+#include "ui/canvas/panels/TivaneCanvasClockPanel.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "core/OutputRouting.h"
+#include "ui/canvas/TivaneCanvasView.h"
+#include "ui/canvas/blocks/TivaneCanvasNote.h"
+#include "ui/canvas/blocks/TivaneCanvasRows.h"
+#include "ui/canvas/panels/TivaneCanvasPanelText.h"
+#include "ui/list/SampleRateText.h"
+#include "ui/palettes/TivaneCanvasPalette.h"
+
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+namespace {
+
+const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
+
+} // namespace
+
+TivaneCanvasClockPanel::TivaneCanvasClockPanel(TivaneCanvasView& view, QWidget* parent)
+    : TivaneCanvasPanel(view, parent)
+    , m_facts(new TivaneCanvasRows)
+{
+    body()->addWidget(m_facts);
+    // The master follows a chosen clock master too, so the note names it.
+    body()->addWidget(new TivaneCanvasNote(
+        QStringLiteral("The master is whichever device the aggregate is built around \u2014 the clock master you "
+                       "picked, else the system default when it is one of your picks, otherwise the first you chose. "
+                       "Pick outputs and the clock follows."),
+        TivaneCanvasPalette::clock));
+}
+
+void TivaneCanvasClockPanel::sync(const TivaneCanvasPanelChoice&)
+{
+    const auto main = chain().destination(MasterChainController::mainID);
+    const QStringList outputs = main ? main->outputUIDs : QStringList();
+    std::optional<QString> defaultUID;
+    if (const auto defaultID = this->view().model().defaultOutputID()) {
+        for (const AudioDeviceInfo& device : this->view().model().devices())
+            if (device.id == *defaultID) {
+                defaultUID = device.uid;
+                break;
+            }
+    }
+    const OutputRoute route = OutputRouting::route(outputs, defaultUID);
+    const TivaneCanvasGraph& graph = this->view().graph();
+    m_facts->setRows({
+        { QStringLiteral("Master"), graph.clockLabel, TivaneCanvasPalette::clock },
+        { QStringLiteral("Route"), TivaneCanvasPanelText::routeLabel(route), kKeyGrey },
+        { QStringLiteral("Drift compensated"), QString::number(OutputRouting::driftCompensated(route).size()),
+            kKeyGrey },
+        { QStringLiteral("Sample rate"), sampleRateText(graph.sampleRate), kKeyGrey },
+    });
+}
+
+} // namespace olbrix

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/canvas/panels/TivaneCanvasPanel.h"
+#include "ui/strips/TivaneStripsKeyedRows.h"
+
+class QSlider;
+
+namespace olbrix {
+
+class TivaneCanvasPatchRow;
+class TivaneCanvasRows;
+class TivaneCanvasSectionLabel;
+class TivaneCanvasWideButton;
+
+// An output device's panel: the mixes that feed it, the live-sync controls of the one that
+// does when it plays to several devices (clock master, drift, delay pad), the device's facts
+// from the published inventory, and "Unpatch from everything". Main thread only.
+class TivaneCanvasOutputPanel final : public TivaneCanvasPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kPadMaxMs = 250;
+
+    TivaneCanvasOutputPanel(TivaneCanvasView& view, QString uid, QWidget* parent = nullptr);
+
+    void sync(const TivaneCanvasPanelChoice& choice) override;
+
+    TivaneCanvasPatchRow* fedBy(const QString& destID) const { return m_fedBy.row(destID); }
+    // None while the block is hidden.
+    QWidget* liveSync() const;
+    TivaneCanvasSectionLabel* liveSyncLabel() const { return m_liveSyncLabel; }
+    TivaneCanvasPatchRow* clockRow() const { return m_clock; }
+    TivaneCanvasPatchRow* driftRow() const { return m_drift; }
+    TivaneCanvasSectionLabel* padLabel() const { return m_padLabel; }
+    QSlider* padSlider() const { return m_pad; }
+    TivaneCanvasRows* facts() const { return m_facts; }
+    TivaneCanvasWideButton* unpatchButton() const { return m_unpatch; }
+
+private:
+    void unpatch();
+    void pickClock();
+    void flipDrift();
+    std::optional<QString> feedingID() const;
+
+    QString m_uid;
+    TivaneStripsKeyedRows<TivaneCanvasPatchRow> m_fedBy;
+    QWidget* m_liveSync;
+    TivaneCanvasSectionLabel* m_liveSyncLabel;
+    TivaneCanvasPatchRow* m_clock;
+    TivaneCanvasPatchRow* m_drift;
+    TivaneCanvasSectionLabel* m_padLabel;
+    QSlider* m_pad;
+    TivaneCanvasRows* m_facts;
+    TivaneCanvasWideButton* m_unpatch;
+};
+
+} // namespace olbrix

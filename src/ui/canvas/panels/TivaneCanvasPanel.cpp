@@ -1,0 +1,53 @@
+#include "ui/canvas/panels/TivaneCanvasPanel.h"
+
+#include "app/view/ViewModel.h"
+#include "ui/canvas/TivaneCanvasView.h"
+#include "ui/canvas/panels/TivaneCanvasPanelParts.h"
+#include "ui/palettes/Tivane.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+TivaneCanvasPanel::TivaneCanvasPanel(TivaneCanvasView& view, QWidget* parent)
+    : QWidget(parent)
+    , m_view(view)
+    , m_bodyWidget(new QWidget(this))
+    , m_gone(TivaneCanvasPanelParts::text(12, Tivane::dim, this))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_gone);
+    outer->addWidget(m_bodyWidget);
+    m_gone->hide();
+    m_body = new QVBoxLayout(m_bodyWidget);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(18);
+}
+
+MasterChainController& TivaneCanvasPanel::chain() const
+{
+    return m_view.model().chain();
+}
+
+QString TivaneCanvasPanel::goneText() const
+{
+    return m_gone->isHidden() ? QString() : m_gone->text();
+}
+
+void TivaneCanvasPanel::setBodySpacing(int spacing)
+{
+    m_body->setSpacing(spacing);
+}
+
+void TivaneCanvasPanel::setGone(const QString& text)
+{
+    if (m_gone->text() != text)
+        m_gone->setText(text);
+    m_gone->setVisible(!text.isEmpty());
+    m_bodyWidget->setVisible(text.isEmpty());
+}
+
+} // namespace olbrix

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace olbrix {
+
+// Small pieces the inspector panels share. Main thread only.
+namespace TivaneCanvasPanelParts {
+
+// A plain text in the system font at `points`, wrapped over as many lines as it needs.
+QLabel* text(double points, const QColor& colour, QWidget* parent = nullptr);
+void setColour(QLabel& label, const QColor& colour);
+// A borderless column of items `spacing` points apart, added to `into`.
+QVBoxLayout* section(QVBoxLayout& into, int spacing);
+
+} // namespace TivaneCanvasPanelParts
+
+} // namespace olbrix

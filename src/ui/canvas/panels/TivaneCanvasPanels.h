@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/canvas/inspector/TivaneCanvasPanelChoice.h"
+
+#include <vector>
+
+namespace olbrix {
+
+class TivaneCanvasPanel;
+class TivaneCanvasView;
+
+namespace TivaneCanvasPanels {
+
+// The panels a choice shows, top to bottom, without a parent: the look panel for a node, then
+// the panel of its kind (or the off-graph panel alone). Main thread only.
+std::vector<TivaneCanvasPanel*> make(TivaneCanvasView& view, const TivaneCanvasPanelChoice& choice);
+
+} // namespace TivaneCanvasPanels
+
+} // namespace olbrix

@@ -1,0 +1,50 @@
+#include "ui/canvas/panels/TivaneCanvasRackPanel.h"
+
+#include "app/chain/MasterChainController.h"
+#include "ui/canvas/TivaneCanvasView.h"
+#include "ui/canvas/blocks/TivaneCanvasNote.h"
+#include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
+#include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelParts.h"
+#include "ui/canvas/panels/TivaneCanvasPanelText.h"
+#include "ui/palettes/TivaneCanvasPalette.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace olbrix {
+
+TivaneCanvasRackPanel::TivaneCanvasRackPanel(TivaneCanvasView& view, QString destID, QWidget* parent)
+    : TivaneCanvasPanel(view, parent)
+    , m_destID(std::move(destID))
+    , m_heading(new TivaneCanvasSectionLabel(TivaneCanvasPanelText::rackTitle(0)))
+    , m_add(new TivaneCanvasWideButton(QStringLiteral("+ Add plug-in"), TivaneCanvasPalette::insert, true))
+{
+    QVBoxLayout* rack = TivaneCanvasPanelParts::section(*body(), 8);
+    rack->addWidget(m_heading);
+    QLabel* empty = TivaneCanvasPanelParts::text(11.5, Tivane::dim);
+    empty->setText(QStringLiteral("No plug-ins here. Add any Audio Unit."));
+    m_empty = empty;
+    rack->addWidget(m_empty);
+    rack->addWidget(m_add);
+    connect(m_add, &QAbstractButton::clicked, this, [this] { this->view().requestPlugin(m_destID); });
+    body()->addWidget(new TivaneCanvasNote(QStringLiteral("Unlimited inserts, top to bottom. Serial order is signal "
+                                                          "order, and latency is the sum of everything not bypassed."),
+        TivaneCanvasPalette::insert));
+}
+
+void TivaneCanvasRackPanel::sync(const TivaneCanvasPanelChoice&)
+{
+    MasterChainController& mix = chain();
+    const auto destination = mix.destination(m_destID);
+    const int inserts = destination ? static_cast<int>(destination->chain.slotList().size()) : 0;
+    MasterChainEngine* engine = mix.routing().destinationEngine(m_destID);
+    const double seconds = engine ? engine->totalLatencySeconds() : 0.0;
+    m_heading->set(TivaneCanvasPanelText::rackTitle(inserts),
+        seconds > 0 ? std::optional(TivaneCanvasPanelText::milliseconds(seconds)) : std::nullopt,
+        TivaneCanvasPalette::routing);
+    m_empty->setVisible(inserts == 0);
+    m_add->setEnabled(!mix.isBusy());
+}
+
+} // namespace olbrix

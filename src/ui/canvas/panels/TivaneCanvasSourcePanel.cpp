@@ -1,0 +1,118 @@
+#include "ui/canvas/panels/TivaneCanvasSourcePanel.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/view/ViewModel.h"
+#include "ui/canvas/TivaneCanvasView.h"
+#include "ui/canvas/blocks/TivaneCanvasNote.h"
+#include "ui/canvas/blocks/TivaneCanvasPatchRow.h"
+#include "ui/canvas/blocks/TivaneCanvasRows.h"
+#include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
+#include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelParts.h"
+#include "ui/canvas/panels/TivaneCanvasPanelText.h"
+#include "ui/palettes/TivaneCanvasPalette.h"
+
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace olbrix {
+
+namespace {
+
+const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
+
+} // namespace
+
+TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString channelID, QWidget* parent)
+    : TivaneCanvasPanel(view, parent)
+    , m_channelID(std::move(channelID))
+    , m_level(new TivaneCanvasSectionLabel(QStringLiteral("LEVEL"), QString(), Tivane::accent))
+    , m_slider(new QSlider(Qt::Horizontal))
+    , m_facts(new TivaneCanvasRows)
+    , m_remove(new TivaneCanvasWideButton(QStringLiteral("Remove from mix"), TivaneCanvasPalette::output, false))
+{
+    QVBoxLayout* level = TivaneCanvasPanelParts::section(*body(), 9);
+    level->addWidget(m_level);
+    m_slider->setRange(0, kSteps);
+    m_slider->setSingleStep(10);
+    m_slider->setPageStep(100);
+    QPalette palette = m_slider->palette();
+    palette.setColor(QPalette::Highlight, Tivane::accent);
+    m_slider->setPalette(palette);
+    level->addWidget(m_slider);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        chain().setGain(m_channelID, 2.0f * static_cast<float>(value) / static_cast<float>(kSteps));
+    });
+
+    m_goesToColumn = TivaneCanvasPanelParts::section(*body(), 8);
+    m_goesToColumn->addWidget(new TivaneCanvasSectionLabel(QStringLiteral("GOES TO"), std::nullopt, Tivane::dim));
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    m_goesToColumn->addLayout(rows);
+    m_goesTo.setLayout(rows);
+
+    body()->addWidget(m_facts);
+    body()->addWidget(m_remove);
+    connect(m_remove, &QAbstractButton::clicked, this, [this] {
+        const QString id = m_channelID;
+        TivaneCanvasView& canvas = this->view();
+        canvas.model().chain().removeChannel(id);
+        canvas.setSelectedID(std::nullopt);
+    });
+    body()->addWidget(new TivaneCanvasNote(
+        QStringLiteral("A source feeding two destinations is split, not moved \u2014 the dry copy keeps going to "
+                       "Main while the processed one leaves through the send."),
+        Tivane::accent));
+}
+
+void TivaneCanvasSourcePanel::sync(const TivaneCanvasPanelChoice&)
+{
+    MasterChainController& mix = chain();
+    const MixChannel* source = nullptr;
+    for (const MixChannel& channel : mix.channels())
+        if (channel.id == m_channelID) {
+            source = &channel;
+            break;
+        }
+    if (!source) {
+        setGone(QStringLiteral("This source left the mix."));
+        return;
+    }
+    setGone(QString());
+    const QString gain = TivaneCanvasPanelText::gain(source->gain);
+    m_level->set(QStringLiteral("LEVEL"), gain, Tivane::accent);
+    const int position = static_cast<int>(std::lround(source->gain / 2.0f * kSteps));
+    if (m_slider->value() != position) {
+        const QSignalBlocker blocker(m_slider);
+        m_slider->setValue(position);
+    }
+
+    QStringList ids;
+    for (const MixDestination& destination : mix.destinations())
+        ids.append(destination.id);
+    m_goesTo.sync(
+        ids,
+        [this](const QString& destID) {
+            auto* row = new TivaneCanvasPatchRow(QString(), QString(), false, TivaneCanvasPalette::routing);
+            connect(row, &QAbstractButton::clicked, this, [this, destID] { chain().toggleRoute(m_channelID, destID); });
+            return row;
+        },
+        [&](TivaneCanvasPatchRow* row, qsizetype index) {
+            const MixDestination& destination = mix.destinations()[static_cast<std::size_t>(index)];
+            row->set(destination.name, mix.outputSummary(destination.id), mix.isRouted(m_channelID, destination.id),
+                TivaneCanvasPalette::routing);
+        });
+
+    const bool engaged = mix.isEngaged();
+    m_facts->setRows({
+        { QStringLiteral("Feeds"), QString::number(source->destinationIDs.size()), kKeyGrey },
+        { QStringLiteral("Gain"), gain, Tivane::accent },
+        { QStringLiteral("Live"), engaged ? QStringLiteral("engaged") : QStringLiteral("idle"),
+            engaged ? Tivane::accent : Tivane::dim },
+    });
+}
+
+} // namespace olbrix
