@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CanvasWorld.h"
+#include "audio/AudioUnitCatalog.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/inspector/TivaneCanvasInspector.h"
 #include "ui/canvas/looks/TivaneCanvasCustomize.h"
@@ -58,6 +59,25 @@ protected:
         chain().engage();
         ASSERT_TRUE(chain().isEngaged()) << chain().statusLine().toStdString();
         run(0.5);
+    }
+    // The installed effect with this subtype.
+    static AudioUnitDescriptor installed(au::FourCharCode subtype)
+    {
+        static const auto effects = AudioUnitCatalog::installedEffects();
+        const QString code = QStringLiteral(":%1:").arg(subtype, 8, 16, QLatin1Char('0'));
+        for (const auto& effect : effects)
+            if (effect.id.contains(code))
+                return effect;
+        ADD_FAILURE() << "not installed";
+        return {};
+    }
+    // Loads an effect into a destination's chain and waits for it; its slot id.
+    QUuid load(const AudioUnitDescriptor& descriptor, const QString& destinationID = QStringLiteral("main"))
+    {
+        chain().addPlugin(descriptor, destinationID);
+        EXPECT_TRUE(dispatch::pumpMainUntil([this] { return !chain().isBusy(); }));
+        settle();
+        return chain().destination(destinationID)->chain.slotList().back().id;
     }
     static double dBFS(double amplitude) { return 20.0 * std::log10(amplitude); }
     static QString phonesUID() { return QString::fromStdString(MixWorld::headphonesUID); }
