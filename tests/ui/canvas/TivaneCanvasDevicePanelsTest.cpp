@@ -61,7 +61,7 @@ TEST_F(CanvasDevicePanels, MainFeedsAnOutputBeforeASendAndAloneNeedsNoSync)
     EXPECT_TRUE(panel->fedBy("main")->isOn());
     EXPECT_TRUE(panel->fedBy(s)->isOn());
     EXPECT_EQ(panel->fedBy(s)->detail(), "0 inserts");
-    EXPECT_FALSE(panel->liveSync()); // Main plays to it alone
+    EXPECT_FALSE(panel->hasLiveSync()); // Main plays to it alone
     EXPECT_EQ(value(panel->facts(), "Transport"), model.device(model.world.speakers).transport.displayName());
     EXPECT_EQ(value(panel->facts(), "Sample rate"), sampleRateText(48000));
 }
@@ -74,7 +74,7 @@ TEST_F(CanvasDevicePanels, OnlySendsFeedingMeansTheFirstSend)
     show();
     Output* panel = select<Output>("out." + speakersUID());
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(panel->liveSync());
+    ASSERT_TRUE(panel->hasLiveSync());
     EXPECT_EQ(panel->liveSyncLabel()->text(), "LIVE SYNC \u00B7 " + chain().destination(first)->name);
     EXPECT_FALSE(panel->fedBy("main")->isOn());
 
@@ -90,7 +90,7 @@ TEST_F(CanvasDevicePanels, TheMastersDriftRowIsAlwaysOffAndInert)
     chain().setOutputs({ usbUID(), speakersUID() }, MasterChainController::mainID); // the speakers are the default
     show();
     Output* panel = select<Output>("out." + speakersUID());
-    ASSERT_TRUE(panel && panel->liveSync());
+    ASSERT_TRUE(panel && panel->hasLiveSync());
     EXPECT_EQ(panel->driftRow()->detail(), "always off on master");
     EXPECT_FALSE(panel->driftRow()->isOn());
     const bool before = chain().isDriftEnabled(speakersUID(), "main");
@@ -118,7 +118,7 @@ TEST_F(CanvasDevicePanels, APadBeyondTheSlidersReachIsShownNotWritten)
     show();
     for (int pass = 0; pass < 2; ++pass) {
         Output* panel = select<Output>("out." + usbUID());
-        ASSERT_TRUE(panel && panel->liveSync());
+        ASSERT_TRUE(panel && panel->hasLiveSync());
         EXPECT_EQ(panel->padLabel()->trailing(), "400 ms");
         EXPECT_EQ(panel->padSlider()->value(), Output::kPadMaxMs);
         EXPECT_EQ(chain().destination("main")->outputDelayMs.at(usbUID()), 400.0);
@@ -175,7 +175,7 @@ TEST_F(CanvasDevicePanels, AChosenClockMasterIsTheClockEverywhere)
     auto& v = show();
     engage();
     Output* panel = select<Output>("out." + phonesUID());
-    ASSERT_TRUE(panel && panel->liveSync());
+    ASSERT_TRUE(panel && panel->hasLiveSync());
     QTest::mouseClick(panel->clockRow(), Qt::LeftButton);
     settle();
     EXPECT_EQ(chain().statusLine(), "Clock master \u2192 " + phonesUID());
@@ -453,6 +453,41 @@ TEST_F(CanvasDevicePanels, OffTheGraphSendMainHereAppendsOnceAndAGoneDeviceSaysS
     settle();
     ASSERT_TRUE(panel->aloneNote());
     EXPECT_EQ(panel->aloneNote()->text(), "That device disconnected.");
+}
+
+// The inspector column of each kind of node as a user sees it.
+TEST_F(CanvasDevicePanels, KeepsAPictureOfEachPanel)
+{
+    const QString a = addA();
+    chain().setOutputs({ speakersUID(), usbUID() }, MasterChainController::mainID);
+    const QString s = send({ phonesUID() });
+    chain().toggleRoute(a, s);
+    const QUuid trim = load(installed(au::kSubtypeTrim));
+    chain().setOutputDelayMs(12, usbUID(), "main");
+    auto& v = show(ChannelSelection { SourceKind { AppSource { model.world.appB } } }, QSize(1280, 900));
+    engage();
+    const std::vector<std::pair<QString, std::optional<QString>>> kinds {
+        { "offgraph", std::nullopt },
+        { "source", "src." + a },
+        { "bus-main", "bus.main" },
+        { "bus-send", "bus." + s },
+        { "rack", "rack." + s },
+        { "plugin", plugNode("main", trim) },
+        { "output", "out." + usbUID() },
+        { "clock", "clk" },
+        { "meter", "mtr" },
+        { "recorder", "rec" },
+    };
+    for (const auto& [name, node] : kinds) {
+        v.setSelectedID(node);
+        settle();
+        ASSERT_EQ(v.inspector()->panels().back()->goneText(), QString()) << name.toStdString();
+        // Each level of the new panels' layout asks its parent again on the next pass.
+        for (int pass = 0; pass < 10; ++pass)
+            QApplication::processEvents();
+        const QImage image = v.inspectorColumn()->grab().toImage();
+        EXPECT_TRUE(image.save(artifactPath("canvas-panel-" + name + ".png"))) << name.toStdString();
+    }
 }
 
 } // namespace

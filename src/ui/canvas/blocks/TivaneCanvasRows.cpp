@@ -82,7 +82,8 @@ void TivaneCanvasRows::paintEvent(QPaintEvent*)
         painter.fillRect(entry, TivaneCanvasPalette::tile);
         const QRect inner = entry.adjusted(kPadX, 0, -kPadX, 0);
         const auto& row = m_rows[i];
-        const int keyWidth = std::min(keyMetrics.horizontalAdvance(row.key), inner.width() / 2);
+        // Whole pixels that hold the key: a rounded-down advance would cut a key that fits.
+        const int keyWidth = std::min(TivaneCanvasFont::width(keyFont(), row.key), inner.width() / 2);
         painter.setFont(keyFont());
         painter.setPen(kKeyColour);
         painter.drawText(QRect(inner.left(), inner.top(), keyWidth, inner.height()),

@@ -33,6 +33,9 @@ TivaneCanvasInspector::TivaneCanvasInspector(TivaneCanvasView& view, QWidget* pa
     // Panels take the column's whole width and sit at its top.
     m_detail->setAlignment(Qt::AlignTop);
     TivaneCanvasScroll::setUp(*m_scroll, content);
+    // A bar that comes and goes narrows the column after its wrapped texts were measured, which
+    // then cuts them: the inspector's bar stays.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     column->addWidget(m_scroll, 1);
 
     connect(m_header, &TivaneCanvasInspectorHeader::closeClicked, this,
@@ -62,8 +65,11 @@ void TivaneCanvasInspector::showPanels(const TivaneCanvasPanelChoice& choice)
         }
         m_scroll->verticalScrollBar()->setValue(0);
         m_panels = TivaneCanvasPanels::make(m_view, choice);
-        for (TivaneCanvasPanel* panel : m_panels)
+        // Shown now, not when the layout next gets round to it: a render may be read at once.
+        for (TivaneCanvasPanel* panel : m_panels) {
             m_detail->addWidget(panel);
+            panel->show();
+        }
         m_built = true;
     }
     m_choice = choice;

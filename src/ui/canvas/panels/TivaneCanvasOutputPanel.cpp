@@ -37,7 +37,6 @@ std::optional<QString> systemDefault()
 TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString uid, QWidget* parent)
     : TivaneCanvasPanel(view, parent)
     , m_uid(std::move(uid))
-    , m_liveSync(new QWidget)
     , m_liveSyncLabel(new TivaneCanvasSectionLabel(QStringLiteral("LIVE SYNC"), std::nullopt, Tivane::dim))
     , m_clock(new TivaneCanvasPatchRow(QStringLiteral("Clock master"), QString(), false, TivaneCanvasPalette::clock))
     , m_drift(new TivaneCanvasPatchRow(QStringLiteral("Drift compensation"), QString(), false, Tivane::accent))
@@ -55,13 +54,12 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString
     fedBy->addLayout(rows);
     m_fedBy.setLayout(rows);
 
-    auto* live = new QVBoxLayout(m_liveSync);
-    live->setContentsMargins(0, 0, 0, 0);
-    live->setSpacing(8);
+    QVBoxLayout* live = TivaneCanvasPanelParts::section(*body(), 8);
     live->addWidget(m_liveSyncLabel);
     live->addWidget(m_clock);
     live->addWidget(m_drift);
-    auto* pad = new QVBoxLayout;
+    m_padBlock = new QWidget;
+    auto* pad = new QVBoxLayout(m_padBlock);
     pad->setContentsMargins(0, 0, 0, 0);
     pad->setSpacing(6);
     pad->addWidget(m_padLabel);
@@ -72,12 +70,12 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString
     palette.setColor(QPalette::Highlight, TivaneCanvasPalette::routing);
     m_pad->setPalette(palette);
     pad->addWidget(m_pad);
-    QLabel* hint = TivaneCanvasPanelParts::text(10.5, Tivane::dim);
+    m_padHint = TivaneCanvasPanelParts::text(10.5, Tivane::dim);
+    QLabel* hint = m_padHint;
     hint->setText(QStringLiteral("HDMI / TV fixed lag is not clock drift. Raise this pad, or put a Delay AU on a Send "
                                  "that only hits the TV \u2014 the interface and laptop stay tight."));
     pad->addWidget(hint);
-    live->addLayout(pad);
-    body()->addWidget(m_liveSync);
+    live->addWidget(m_padBlock);
     connect(m_clock, &QAbstractButton::clicked, this, &TivaneCanvasOutputPanel::pickClock);
     connect(m_drift, &QAbstractButton::clicked, this, &TivaneCanvasOutputPanel::flipDrift);
     connect(m_pad, &QSlider::valueChanged, this, [this](int value) {
@@ -94,9 +92,16 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString
         TivaneCanvasPalette::output));
 }
 
-QWidget* TivaneCanvasOutputPanel::liveSync() const
+bool TivaneCanvasOutputPanel::hasLiveSync() const
 {
-    return m_liveSync->isHidden() ? nullptr : m_liveSync;
+    return !m_liveSyncLabel->isHidden();
+}
+
+// The block's widgets one by one: a wrapped text in a hidden-and-shown container kept a stale height.
+void TivaneCanvasOutputPanel::showLiveSync(bool shown)
+{
+    for (QWidget* part : std::initializer_list<QWidget*> { m_liveSyncLabel, m_clock, m_drift, m_padBlock })
+        part->setVisible(shown);
 }
 
 std::optional<QString> TivaneCanvasOutputPanel::feedingID() const
@@ -137,7 +142,7 @@ void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
 
     const auto feeding = TivaneCanvasPanelText::feedingDestination(destinations, m_uid);
     const bool live = feeding && destinations[*feeding].outputUIDs.size() >= 2;
-    m_liveSync->setVisible(live);
+    showLiveSync(live);
     if (live) {
         const MixDestination& d = destinations[*feeding];
         m_liveSyncLabel->set(QStringLiteral("LIVE SYNC \u00B7 ") + d.name, std::nullopt, Tivane::dim);

@@ -3,6 +3,7 @@
 #include "ui/canvas/panels/TivaneCanvasPanel.h"
 #include "ui/strips/TivaneStripsKeyedRows.h"
 
+class QLabel;
 class QSlider;
 
 namespace olbrix {
@@ -26,8 +27,8 @@ public:
     void sync(const TivaneCanvasPanelChoice& choice) override;
 
     TivaneCanvasPatchRow* fedBy(const QString& destID) const { return m_fedBy.row(destID); }
-    // None while the block is hidden.
-    QWidget* liveSync() const;
+    // Whether the live-sync block shows (the feeding mix plays to several devices).
+    bool hasLiveSync() const;
     TivaneCanvasSectionLabel* liveSyncLabel() const { return m_liveSyncLabel; }
     TivaneCanvasPatchRow* clockRow() const { return m_clock; }
     TivaneCanvasPatchRow* driftRow() const { return m_drift; }
@@ -41,15 +42,17 @@ private:
     void pickClock();
     void flipDrift();
     std::optional<QString> feedingID() const;
+    void showLiveSync(bool shown);
 
     QString m_uid;
     TivaneStripsKeyedRows<TivaneCanvasPatchRow> m_fedBy;
-    QWidget* m_liveSync;
     TivaneCanvasSectionLabel* m_liveSyncLabel;
     TivaneCanvasPatchRow* m_clock;
     TivaneCanvasPatchRow* m_drift;
     TivaneCanvasSectionLabel* m_padLabel;
     QSlider* m_pad;
+    QLabel* m_padHint;
+    QWidget* m_padBlock;
     TivaneCanvasRows* m_facts;
     TivaneCanvasWideButton* m_unpatch;
 };

@@ -7,12 +7,34 @@
 
 namespace olbrix::TivaneCanvasPanelParts {
 
+namespace {
+
+// A wrapped text that holds every line at its width: a layout asked for room before the width
+// is known would otherwise cut it when the column runs longer than the inspector.
+class WrappedText final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const int height = heightForWidth(width());
+        if (height > 0 && height != minimumHeight())
+            setMinimumHeight(height);
+    }
+};
+
+} // namespace
+
 QLabel* text(double points, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new WrappedText(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(TivaneCanvasFont::system(points));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     setColour(*label, colour);
     return label;
 }
