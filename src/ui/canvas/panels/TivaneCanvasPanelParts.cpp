@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace olbrix::TivaneCanvasPanelParts {
 
@@ -19,9 +20,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
-        const int height = heightForWidth(width());
-        if (height > 0 && height != minimumHeight())
-            setMinimumHeight(height);
+        // Measured as the text is drawn (a word-wrapped draw), which may wrap sooner than the
+        // label's own estimate at fractional font sizes.
+        const QRect drawn = fontMetrics().boundingRect(
+            QRect(0, 0, contentsRect().width(), QWIDGETSIZE_MAX), Qt::TextWordWrap | alignment(), text());
+        const int needed = std::max(heightForWidth(width()), drawn.height() + (height() - contentsRect().height()));
+        if (needed > 0 && needed != minimumHeight())
+            setMinimumHeight(needed);
     }
 };
 
