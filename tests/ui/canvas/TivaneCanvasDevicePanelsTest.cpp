@@ -87,7 +87,8 @@ TEST_F(CanvasDevicePanels, OnlySendsFeedingMeansTheFirstSend)
 
 TEST_F(CanvasDevicePanels, TheMastersDriftRowIsAlwaysOffAndInert)
 {
-    chain().setOutputs({ usbUID(), speakersUID() }, MasterChainController::mainID); // the speakers are the default
+    chain().setOutputs(
+        { usbUID(), speakersUID() }, MasterChainController::mainID); // the speakers are the default
     show();
     Output* panel = select<Output>("out." + speakersUID());
     ASSERT_TRUE(panel && panel->hasLiveSync());
@@ -141,7 +142,8 @@ TEST_F(CanvasDevicePanels, ARemovedDeviceReadsDashesOnceTheInventoryPublishes)
     ASSERT_TRUE(model.world.server().removeDevice(model.world.usb));
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         const auto& all = model.deviceInventory.devices();
-        return std::none_of(all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == usbUID(); });
+        return std::none_of(
+            all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.uid == usbUID(); });
     }));
     settle();
     ASSERT_EQ(panel, shown<Output>()); // the node stays while Main lists the device
@@ -313,8 +315,7 @@ TEST_F(CanvasDevicePanels, TheClockPanelNamesTheRoute)
         QString drift;
     };
     const std::vector<Case> cases {
-        { {}, "silent", "0" },
-        { { usbUID() }, "direct", "0" },
+        { {}, "silent", "0" }, { { usbUID() }, "direct", "0" },
         { { usbUID(), phonesUID(), speakersUID() }, "aggregate + 2", "2" },
         { { usbUID(), phonesUID(), usbUID() }, "aggregate + 1", "1" }, // a double entry counts once
     };
@@ -346,8 +347,8 @@ TEST_F(CanvasDevicePanels, WithoutACaptureTheMeterAndRecorderIdle)
     EXPECT_FALSE(model.loadedCapture());
 
     TivaneCanvasLevelBar bar;
-    for (const auto& [peak, colour] : std::vector<std::pair<double, QColor>> {
-             { 0.95, Tivane::accent }, { 0.96, Tivane::bad } }) {
+    for (const auto& [peak, colour] :
+        std::vector<std::pair<double, QColor>> { { 0.95, Tivane::accent }, { 0.96, Tivane::bad } }) {
         bar.setPeak(peak);
         EXPECT_EQ(bar.fillColour(), colour) << peak;
     }
@@ -390,7 +391,8 @@ TEST_F(CanvasDevicePanels, OffTheGraphAnAppIsAddedOnceAndAQuitAppSaysSo)
     auto* panel = shown<TivaneCanvasOffGraphPanel>();
     ASSERT_TRUE(panel && panel->title());
     EXPECT_EQ(panel->title()->text(), model.displayName(model.process(model.world.appA)));
-    EXPECT_EQ(panel->detail()->text(), "App \u00B7 pid " + QString::number(model.process(model.world.appA).pid));
+    EXPECT_EQ(
+        panel->detail()->text(), "App \u00B7 pid " + QString::number(model.process(model.world.appA).pid));
     EXPECT_EQ(panel->actionButton()->text(), "Add to the mix");
     panel->actionButton()->click();
     settle();
@@ -406,7 +408,8 @@ TEST_F(CanvasDevicePanels, OffTheGraphAnAppIsAddedOnceAndAQuitAppSaysSo)
     ASSERT_TRUE(model.world.server().quitProcess(model.world.appA));
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         const auto& all = model.processInventory.processes();
-        return std::none_of(all.begin(), all.end(), [&](const AudioProcessInfo& p) { return p.id == model.world.appA; });
+        return std::none_of(
+            all.begin(), all.end(), [&](const AudioProcessInfo& p) { return p.id == model.world.appA; });
     }));
     settle();
     EXPECT_FALSE(panel->title());
@@ -448,7 +451,8 @@ TEST_F(CanvasDevicePanels, OffTheGraphSendMainHereAppendsOnceAndAGoneDeviceSaysS
     ASSERT_TRUE(model.world.server().removeDevice(model.world.lineIn));
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         const auto& all = model.deviceInventory.devices();
-        return std::none_of(all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.id == model.world.lineIn; });
+        return std::none_of(
+            all.begin(), all.end(), [&](const AudioDeviceInfo& d) { return d.id == model.world.lineIn; });
     }));
     settle();
     ASSERT_TRUE(panel->aloneNote());

@@ -9,7 +9,6 @@
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/canvas/panels/TivaneCanvasRackPanel.h"
 #include "ui/canvas/panels/TivaneCanvasSourcePanel.h"
-
 #include "ui/palettes/Tivane.h"
 
 #include <QLabel>
@@ -33,9 +32,8 @@ TEST_F(CanvasMixPanels, SourceLevelReadsTheGainInDecibels)
     show();
     Source* panel = select<Source>("src." + a);
     ASSERT_TRUE(panel);
-    const std::vector<std::pair<float, QString>> cases {
-        { 2.0f, "+6.0 dB" }, { 0.5f, "-6.0 dB" }, { 0.0001f, "\u2212\u221E dB" }, { 0.0002f, "-74.0 dB" }
-    };
+    const std::vector<std::pair<float, QString>> cases { { 2.0f, "+6.0 dB" }, { 0.5f, "-6.0 dB" },
+        { 0.0001f, "\u2212\u221E dB" }, { 0.0002f, "-74.0 dB" } };
     for (const auto& [gain, text] : cases) {
         chain().setGain(a, gain);
         settle();
@@ -238,14 +236,14 @@ TEST_F(CanvasMixPanels, TheRackWaitsWhileAPluginLoads)
     EXPECT_TRUE(panel->addButton()->isDashed());
     EXPECT_TRUE(panel->addButton()->isEnabled());
 
-    const au::ComponentDescription held { au::kTypeEffect, au::fourCharCode("held"), au::fourCharCode("Test"), 0,
-        0 };
+    const au::ComponentDescription held { au::kTypeEffect, au::fourCharCode("held"), au::fourCharCode("Test"),
+        0, 0 };
     ControlledComponent component { held, "Held" };
     component.hold();
-    chain().addPlugin(AudioUnitDescriptor { AudioUnitDescriptor::componentID(held.type, held.subtype,
-                                                held.manufacturer),
-                          QStringLiteral("Held"), QStringLiteral("Test Maker"), QStringLiteral("Effect"), false,
-                          true, false, QStringLiteral("1.0") },
+    chain().addPlugin(
+        AudioUnitDescriptor { AudioUnitDescriptor::componentID(held.type, held.subtype, held.manufacturer),
+            QStringLiteral("Held"), QStringLiteral("Test Maker"), QStringLiteral("Effect"), false, true,
+            false, QStringLiteral("1.0") },
         send);
     settle();
     ASSERT_TRUE(chain().isBusy());

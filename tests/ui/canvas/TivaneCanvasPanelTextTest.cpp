@@ -89,8 +89,12 @@ TEST(CanvasPanelText, TheClockIsTheChosenMasterElseTheDefaultElseTheFirst)
 TEST(CanvasPanelText, TheLevelBarFillsToThePeakAndAlarmsAbove95)
 {
     const std::vector<std::tuple<double, double, bool>> cases {
-        { -0.5, 0.0, false }, { 0.0, 0.0, false }, { 0.5, 0.5, false },
-        { 0.95, 0.95, false }, { 0.96, 0.96, true }, { 1.3, 1.0, true },
+        { -0.5, 0.0, false },
+        { 0.0, 0.0, false },
+        { 0.5, 0.5, false },
+        { 0.95, 0.95, false },
+        { 0.96, 0.96, true },
+        { 1.3, 1.0, true },
     };
     for (const auto& [peak, share, alarms] : cases) {
         EXPECT_DOUBLE_EQ(Text::barShare(peak), share) << peak;

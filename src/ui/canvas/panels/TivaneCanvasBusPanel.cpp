@@ -28,8 +28,9 @@ const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
 
 QString fieldStyle()
 {
-    return QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 7px; padding: 8px 10px; "
-                          "color: %3; }")
+    return QStringLiteral(
+        "QLineEdit { background: %1; border: 1px solid %2; border-radius: 7px; padding: 8px 10px; "
+        "color: %3; }")
         .arg(TivaneCanvasPalette::tile.name(), Tivane::line.name(), Tivane::text.name());
 }
 
@@ -62,7 +63,8 @@ TivaneCanvasBusPanel::TivaneCanvasBusPanel(TivaneCanvasView& view, QString destI
     name->addWidget(m_name);
     body()->addWidget(m_nameSection);
     // Every keystroke renames; only the user's edits come here, never a sync's.
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { chain().renameSend(m_destID, text); });
+    connect(m_name, &QLineEdit::textEdited, this,
+        [this](const QString& text) { chain().renameSend(m_destID, text); });
 
     QVBoxLayout* outputs = TivaneCanvasPanelParts::section(*body(), 8);
     outputs->addWidget(new TivaneCanvasSectionLabel(QStringLiteral("OUTPUTS"), std::nullopt, Tivane::dim));
@@ -88,8 +90,9 @@ TivaneCanvasBusPanel::TivaneCanvasBusPanel(TivaneCanvasView& view, QString destI
         canvas.setSelectedID(std::nullopt);
     });
     body()->addWidget(new TivaneCanvasNote(
-        QStringLiteral("A bus is a route, not a copy: everything feeding it is summed once, then passed downstream "
-                       "through this destination's own chain and its own outputs."),
+        QStringLiteral(
+            "A bus is a route, not a copy: everything feeding it is summed once, then passed downstream "
+            "through this destination's own chain and its own outputs."),
         TivaneCanvasPalette::routing));
 }
 
@@ -140,8 +143,8 @@ void TivaneCanvasBusPanel::sync(const TivaneCanvasPanelChoice&)
         },
         [&](TivaneCanvasPatchRow* row, qsizetype index) {
             const AudioDeviceInfo& device = devices[index];
-            row->set(device.name, device.transport.displayName(), destination->outputUIDs.contains(device.uid),
-                TivaneCanvasPalette::output);
+            row->set(device.name, device.transport.displayName(),
+                destination->outputUIDs.contains(device.uid), TivaneCanvasPalette::output);
         });
     const QString summary = mix.outputSummary(m_destID);
     if (m_summary->text() != summary)
@@ -152,8 +155,8 @@ void TivaneCanvasBusPanel::sync(const TivaneCanvasPanelChoice&)
     m_facts->setRows({
         { QStringLiteral("Sources in"), QString::number(sourcesIn), kKeyGrey },
         { QStringLiteral("Inserts"), QString::number(destination->chain.slotList().size()), kKeyGrey },
-        { QStringLiteral("At this output"), TivaneCanvasPanelText::milliseconds(latencySeconds(mix, m_destID)),
-            Tivane::accent },
+        { QStringLiteral("At this output"),
+            TivaneCanvasPanelText::milliseconds(latencySeconds(mix, m_destID)), Tivane::accent },
     });
     if (m_isMain)
         m_wide->set(QStringLiteral("Add a send"), TivaneCanvasPalette::label, false);

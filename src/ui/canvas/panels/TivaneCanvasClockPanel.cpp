@@ -27,9 +27,10 @@ TivaneCanvasClockPanel::TivaneCanvasClockPanel(TivaneCanvasView& view, QWidget* 
     body()->addWidget(m_facts);
     // The master follows a chosen clock master too, so the note names it.
     body()->addWidget(new TivaneCanvasNote(
-        QStringLiteral("The master is whichever device the aggregate is built around \u2014 the clock master you "
-                       "picked, else the system default when it is one of your picks, otherwise the first you chose. "
-                       "Pick outputs and the clock follows."),
+        QStringLiteral(
+            "The master is whichever device the aggregate is built around \u2014 the clock master you "
+            "picked, else the system default when it is one of your picks, otherwise the first you chose. "
+            "Pick outputs and the clock follows."),
         TivaneCanvasPalette::clock));
 }
 

@@ -25,10 +25,10 @@ QToolButton* face(const QString& title)
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 7px; padding: 8px 6px; color: %2; }"
-                       "QToolButton::menu-indicator { image: none; width: 0; }")
-            .arg(TivaneCanvasPalette::tile.name(), Tivane::text.name()));
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { background: %1; border: none; border-radius: 7px; padding: 8px 6px; color: %2; }"
+        "QToolButton::menu-indicator { image: none; width: 0; }")
+                              .arg(TivaneCanvasPalette::tile.name(), Tivane::text.name()));
     return button;
 }
 

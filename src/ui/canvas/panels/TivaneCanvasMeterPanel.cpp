@@ -19,10 +19,11 @@ TivaneCanvasMeterPanel::TivaneCanvasMeterPanel(TivaneCanvasView& view, QWidget* 
     QVBoxLayout* peak = TivaneCanvasPanelParts::section(*body(), 9);
     peak->addWidget(m_label);
     peak->addWidget(m_bar);
-    body()->addWidget(new TivaneCanvasNote(QStringLiteral("The meter reads the recorder's tap, so it only moves while "
-                                                          "something is being captured. It adds nothing to the signal "
-                                                          "path and nothing to the latency."),
-        TivaneCanvasPalette::monitor));
+    body()->addWidget(
+        new TivaneCanvasNote(QStringLiteral("The meter reads the recorder's tap, so it only moves while "
+                                            "something is being captured. It adds nothing to the signal "
+                                            "path and nothing to the latency."),
+            TivaneCanvasPalette::monitor));
 }
 
 void TivaneCanvasMeterPanel::sync(const TivaneCanvasPanelChoice&)

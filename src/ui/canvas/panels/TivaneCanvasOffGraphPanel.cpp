@@ -61,9 +61,10 @@ TivaneCanvasOffGraphPanel::TivaneCanvasOffGraphPanel(TivaneCanvasView& view, QWi
     names->addWidget(m_detail);
     found->addWidget(m_action);
     found->addWidget(new TivaneCanvasNote(
-        QStringLiteral("It has no node on the canvas until it is patched in. Once it is, drag from its port to send it "
-                       "anywhere \u2014 including a loopback device that feeds straight into your recording "
-                       "application."),
+        QStringLiteral(
+            "It has no node on the canvas until it is patched in. Once it is, drag from its port to send it "
+            "anywhere \u2014 including a loopback device that feeds straight into your recording "
+            "application."),
         Tivane::accent));
     body()->addWidget(m_found);
     body()->addWidget(m_alone);
@@ -121,8 +122,9 @@ void TivaneCanvasOffGraphPanel::sync(const TivaneCanvasPanelChoice&)
             alone = QStringLiteral("That device disconnected.");
         }
     } else {
-        alone = QStringLiteral("Click any node to edit it, or drag from a node's right-hand port onto another to "
-                               "patch them together.");
+        alone = QStringLiteral(
+            "Click any node to edit it, or drag from a node's right-hand port onto another to "
+            "patch them together.");
         aloneTint = Tivane::accent;
     }
     m_found->setVisible(title.has_value());

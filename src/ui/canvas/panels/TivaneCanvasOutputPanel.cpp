@@ -38,13 +38,16 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString
     : TivaneCanvasPanel(view, parent)
     , m_uid(std::move(uid))
     , m_liveSyncLabel(new TivaneCanvasSectionLabel(QStringLiteral("LIVE SYNC"), std::nullopt, Tivane::dim))
-    , m_clock(new TivaneCanvasPatchRow(QStringLiteral("Clock master"), QString(), false, TivaneCanvasPalette::clock))
-    , m_drift(new TivaneCanvasPatchRow(QStringLiteral("Drift compensation"), QString(), false, Tivane::accent))
-    , m_padLabel(new TivaneCanvasSectionLabel(QStringLiteral("DELAY PAD"), QString(), TivaneCanvasPalette::routing))
+    , m_clock(new TivaneCanvasPatchRow(
+          QStringLiteral("Clock master"), QString(), false, TivaneCanvasPalette::clock))
+    , m_drift(
+          new TivaneCanvasPatchRow(QStringLiteral("Drift compensation"), QString(), false, Tivane::accent))
+    , m_padLabel(
+          new TivaneCanvasSectionLabel(QStringLiteral("DELAY PAD"), QString(), TivaneCanvasPalette::routing))
     , m_pad(new QSlider(Qt::Horizontal))
     , m_facts(new TivaneCanvasRows)
-    , m_unpatch(
-          new TivaneCanvasWideButton(QStringLiteral("Unpatch from everything"), TivaneCanvasPalette::output, false))
+    , m_unpatch(new TivaneCanvasWideButton(
+          QStringLiteral("Unpatch from everything"), TivaneCanvasPalette::output, false))
 {
     QVBoxLayout* fedBy = TivaneCanvasPanelParts::section(*body(), 8);
     fedBy->addWidget(new TivaneCanvasSectionLabel(QStringLiteral("FED BY"), std::nullopt, Tivane::dim));
@@ -72,8 +75,9 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString
     pad->addWidget(m_pad);
     m_padHint = TivaneCanvasPanelParts::text(10.5, Tivane::dim);
     QLabel* hint = m_padHint;
-    hint->setText(QStringLiteral("HDMI / TV fixed lag is not clock drift. Raise this pad, or put a Delay AU on a Send "
-                                 "that only hits the TV \u2014 the interface and laptop stay tight."));
+    hint->setText(
+        QStringLiteral("HDMI / TV fixed lag is not clock drift. Raise this pad, or put a Delay AU on a Send "
+                       "that only hits the TV \u2014 the interface and laptop stay tight."));
     pad->addWidget(hint);
     live->addWidget(m_padBlock);
     connect(m_clock, &QAbstractButton::clicked, this, &TivaneCanvasOutputPanel::pickClock);
@@ -86,10 +90,11 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString
     body()->addWidget(m_facts);
     body()->addWidget(m_unpatch);
     connect(m_unpatch, &QAbstractButton::clicked, this, &TivaneCanvasOutputPanel::unpatch);
-    body()->addWidget(new TivaneCanvasNote(QStringLiteral("Multi-out rebuilds a private aggregate live when you flip "
-                                                          "drift or the clock master. One device alone plays direct "
-                                                          "\u2014 no aggregate."),
-        TivaneCanvasPalette::output));
+    body()->addWidget(
+        new TivaneCanvasNote(QStringLiteral("Multi-out rebuilds a private aggregate live when you flip "
+                                            "drift or the clock master. One device alone plays direct "
+                                            "\u2014 no aggregate."),
+            TivaneCanvasPalette::output));
 }
 
 bool TivaneCanvasOutputPanel::hasLiveSync() const
@@ -129,7 +134,8 @@ void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
             auto* row = new TivaneCanvasPatchRow(QString(), QString(), false, TivaneCanvasPalette::output);
             connect(row, &QAbstractButton::clicked, this, [this, destID] {
                 if (const auto destination = chain().destination(destID))
-                    chain().setOutputs(TivaneCanvasPanelText::toggled(destination->outputUIDs, m_uid), destID);
+                    chain().setOutputs(
+                        TivaneCanvasPanelText::toggled(destination->outputUIDs, m_uid), destID);
             });
             return row;
         },
@@ -162,7 +168,8 @@ void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
                 Tivane::accent);
         const auto stored = d.outputDelayMs.find(m_uid);
         const double padMs = stored == d.outputDelayMs.end() ? 0.0 : stored->second;
-        m_padLabel->set(QStringLiteral("DELAY PAD"), TivaneCanvasPanelText::pad(padMs), TivaneCanvasPalette::routing);
+        m_padLabel->set(
+            QStringLiteral("DELAY PAD"), TivaneCanvasPanelText::pad(padMs), TivaneCanvasPalette::routing);
         // A pad stored beyond the slider's reach sits at its end; the label keeps the stored value.
         const int position = std::clamp(static_cast<int>(std::lround(padMs)), 0, kPadMaxMs);
         if (m_pad->value() != position) {
@@ -179,7 +186,8 @@ void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
     m_facts->setRows({
         { QStringLiteral("Transport"), present ? device->transport.displayName() : none, kKeyGrey },
         { QStringLiteral("Channels"), present ? device->channelSummary() : none, kKeyGrey },
-        { QStringLiteral("Sample rate"), present ? sampleRateText(device->nominalSampleRate) : none, kKeyGrey },
+        { QStringLiteral("Sample rate"), present ? sampleRateText(device->nominalSampleRate) : none,
+            kKeyGrey },
         { QStringLiteral("Clock"), isClock ? QStringLiteral("master") : QStringLiteral("follows master"),
             TivaneCanvasPalette::clock },
     });

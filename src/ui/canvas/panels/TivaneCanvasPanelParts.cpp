@@ -24,7 +24,8 @@ protected:
         // label's own estimate at fractional font sizes.
         const QRect drawn = fontMetrics().boundingRect(
             QRect(0, 0, contentsRect().width(), QWIDGETSIZE_MAX), Qt::TextWordWrap | alignment(), text());
-        const int needed = std::max(heightForWidth(width()), drawn.height() + (height() - contentsRect().height()));
+        const int needed
+            = std::max(heightForWidth(width()), drawn.height() + (height() - contentsRect().height()));
         if (needed > 0 && needed != minimumHeight())
             setMinimumHeight(needed);
     }

@@ -64,7 +64,8 @@ QStringList toggled(QStringList uids, const QString& uid)
     return uids;
 }
 
-std::optional<std::size_t> feedingDestination(const std::vector<MixDestination>& destinations, const QString& uid)
+std::optional<std::size_t> feedingDestination(
+    const std::vector<MixDestination>& destinations, const QString& uid)
 {
     std::optional<std::size_t> first;
     for (std::size_t i = 0; i < destinations.size(); ++i) {

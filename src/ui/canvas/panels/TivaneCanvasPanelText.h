@@ -38,7 +38,8 @@ QStringList toggled(QStringList uids, const QString& uid);
 
 // The destination whose live-sync controls an output panel shows: Main when it plays to `uid`,
 // else the first that does; none when nothing plays to it.
-std::optional<std::size_t> feedingDestination(const std::vector<MixDestination>& destinations, const QString& uid);
+std::optional<std::size_t> feedingDestination(
+    const std::vector<MixDestination>& destinations, const QString& uid);
 
 // The device a destination's aggregate is built around: its clock master, else the first of its
 // outputs that is the system default (asked anew for each), else its first output.

@@ -19,7 +19,8 @@ const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
 
 } // namespace
 
-TivaneCanvasPluginPanel::TivaneCanvasPluginPanel(TivaneCanvasView& view, QString destID, QUuid slotID, QWidget* parent)
+TivaneCanvasPluginPanel::TivaneCanvasPluginPanel(
+    TivaneCanvasView& view, QString destID, QUuid slotID, QWidget* parent)
     : TivaneCanvasPanel(view, parent)
     , m_destID(std::move(destID))
     , m_slotID(slotID)
@@ -28,7 +29,8 @@ TivaneCanvasPluginPanel::TivaneCanvasPluginPanel(TivaneCanvasView& view, QString
     , m_bypass(new TivaneCanvasWideButton(QStringLiteral("Bypass"), TivaneCanvasPalette::label, false))
     , m_up(new TivaneCanvasWideButton(QStringLiteral("\u2191"), TivaneCanvasPalette::label, false))
     , m_down(new TivaneCanvasWideButton(QStringLiteral("\u2193"), TivaneCanvasPalette::label, false))
-    , m_remove(new TivaneCanvasWideButton(QStringLiteral("Remove plug-in"), TivaneCanvasPalette::output, false))
+    , m_remove(
+          new TivaneCanvasWideButton(QStringLiteral("Remove plug-in"), TivaneCanvasPalette::output, false))
     , m_addAfter(new TivaneCanvasWideButton(QStringLiteral("+ Add after"), TivaneCanvasPalette::insert, true))
 {
     setBodySpacing(14);
@@ -43,16 +45,19 @@ TivaneCanvasPluginPanel::TivaneCanvasPluginPanel(TivaneCanvasView& view, QString
     body()->addLayout(arrows);
     body()->addWidget(m_remove);
     body()->addWidget(m_addAfter);
-    body()->addWidget(new TivaneCanvasNote(QStringLiteral("Each insert is its own node. Order is signal order \u2014 "
-                                                          "drag is free layout only; use \u2191\u2193 for the audio "
-                                                          "path."),
-        TivaneCanvasPalette::insert));
+    body()->addWidget(
+        new TivaneCanvasNote(QStringLiteral("Each insert is its own node. Order is signal order \u2014 "
+                                            "drag is free layout only; use \u2191\u2193 for the audio "
+                                            "path."),
+            TivaneCanvasPalette::insert));
 
     connect(m_editor, &QAbstractButton::clicked, this, [this] { chain().openEditor(m_slotID, m_destID); });
     connect(m_bypass, &QAbstractButton::clicked, this, [this] { chain().toggleBypass(m_slotID, m_destID); });
     // The target counts places before the insert is taken out: + 2 is one place down.
-    connect(m_up, &QAbstractButton::clicked, this, [this] { chain().moveSlot(m_index, m_index - 1, m_destID); });
-    connect(m_down, &QAbstractButton::clicked, this, [this] { chain().moveSlot(m_index, m_index + 2, m_destID); });
+    connect(
+        m_up, &QAbstractButton::clicked, this, [this] { chain().moveSlot(m_index, m_index - 1, m_destID); });
+    connect(m_down, &QAbstractButton::clicked, this,
+        [this] { chain().moveSlot(m_index, m_index + 2, m_destID); });
     connect(m_remove, &QAbstractButton::clicked, this, [this] { chain().removeSlot(m_slotID, m_destID); });
     connect(m_addAfter, &QAbstractButton::clicked, this, [this] { this->view().requestPlugin(m_destID); });
 }
@@ -60,8 +65,10 @@ TivaneCanvasPluginPanel::TivaneCanvasPluginPanel(TivaneCanvasView& view, QString
 void TivaneCanvasPluginPanel::sync(const TivaneCanvasPanelChoice&)
 {
     const auto destination = chain().destination(m_destID);
-    const std::vector<InsertSlot> inserts = destination ? destination->chain.slotList() : std::vector<InsertSlot> {};
-    const auto found = std::find_if(inserts.begin(), inserts.end(), [&](const InsertSlot& s) { return s.id == m_slotID; });
+    const std::vector<InsertSlot> inserts
+        = destination ? destination->chain.slotList() : std::vector<InsertSlot> {};
+    const auto found
+        = std::find_if(inserts.begin(), inserts.end(), [&](const InsertSlot& s) { return s.id == m_slotID; });
     if (found == inserts.end()) {
         setGone(QStringLiteral("Plug-in gone."));
         return;
@@ -75,7 +82,8 @@ void TivaneCanvasPluginPanel::sync(const TivaneCanvasPanelChoice&)
         { QStringLiteral("State"), bypassed ? QStringLiteral("bypassed") : QStringLiteral("active"),
             bypassed ? TivaneCanvasPalette::routing : Tivane::accent },
     });
-    m_bypass->set(bypassed ? QStringLiteral("Un-bypass") : QStringLiteral("Bypass"), TivaneCanvasPalette::label, false);
+    m_bypass->set(
+        bypassed ? QStringLiteral("Un-bypass") : QStringLiteral("Bypass"), TivaneCanvasPalette::label, false);
     m_up->setEnabled(m_index > 0);
     m_down->setEnabled(m_index < static_cast<int>(inserts.size()) - 1);
 }

@@ -28,9 +28,10 @@ TivaneCanvasRackPanel::TivaneCanvasRackPanel(TivaneCanvasView& view, QString des
     rack->addWidget(m_empty);
     rack->addWidget(m_add);
     connect(m_add, &QAbstractButton::clicked, this, [this] { this->view().requestPlugin(m_destID); });
-    body()->addWidget(new TivaneCanvasNote(QStringLiteral("Unlimited inserts, top to bottom. Serial order is signal "
-                                                          "order, and latency is the sum of everything not bypassed."),
-        TivaneCanvasPalette::insert));
+    body()->addWidget(
+        new TivaneCanvasNote(QStringLiteral("Unlimited inserts, top to bottom. Serial order is signal "
+                                            "order, and latency is the sum of everything not bypassed."),
+            TivaneCanvasPalette::insert));
 }
 
 void TivaneCanvasRackPanel::sync(const TivaneCanvasPanelChoice&)

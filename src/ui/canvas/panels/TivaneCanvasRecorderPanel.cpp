@@ -14,8 +14,10 @@ namespace olbrix {
 TivaneCanvasRecorderPanel::TivaneCanvasRecorderPanel(TivaneCanvasView& view, QWidget* parent)
     : TivaneCanvasPanel(view, parent)
     , m_facts(new TivaneCanvasRows)
-    , m_record(new TivaneCanvasWideButton(QStringLiteral("Record this source"), TivaneCanvasPalette::label, false))
-    , m_reveal(new TivaneCanvasWideButton(QStringLiteral("Reveal last recording"), TivaneCanvasPalette::label, false))
+    , m_record(
+          new TivaneCanvasWideButton(QStringLiteral("Record this source"), TivaneCanvasPalette::label, false))
+    , m_reveal(new TivaneCanvasWideButton(
+          QStringLiteral("Reveal last recording"), TivaneCanvasPalette::label, false))
     , m_status(new TivaneCanvasNote(QString(), TivaneCanvasPalette::output))
 {
     body()->addWidget(m_facts);

@@ -31,7 +31,8 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString
     , m_level(new TivaneCanvasSectionLabel(QStringLiteral("LEVEL"), QString(), Tivane::accent))
     , m_slider(new QSlider(Qt::Horizontal))
     , m_facts(new TivaneCanvasRows)
-    , m_remove(new TivaneCanvasWideButton(QStringLiteral("Remove from mix"), TivaneCanvasPalette::output, false))
+    , m_remove(
+          new TivaneCanvasWideButton(QStringLiteral("Remove from mix"), TivaneCanvasPalette::output, false))
 {
     QVBoxLayout* level = TivaneCanvasPanelParts::section(*body(), 9);
     level->addWidget(m_level);
@@ -47,7 +48,8 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString
     });
 
     m_goesToColumn = TivaneCanvasPanelParts::section(*body(), 8);
-    m_goesToColumn->addWidget(new TivaneCanvasSectionLabel(QStringLiteral("GOES TO"), std::nullopt, Tivane::dim));
+    m_goesToColumn->addWidget(
+        new TivaneCanvasSectionLabel(QStringLiteral("GOES TO"), std::nullopt, Tivane::dim));
     auto* rows = new QVBoxLayout;
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
@@ -63,8 +65,9 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString
         canvas.setSelectedID(std::nullopt);
     });
     body()->addWidget(new TivaneCanvasNote(
-        QStringLiteral("A source feeding two destinations is split, not moved \u2014 the dry copy keeps going to "
-                       "Main while the processed one leaves through the send."),
+        QStringLiteral(
+            "A source feeding two destinations is split, not moved \u2014 the dry copy keeps going to "
+            "Main while the processed one leaves through the send."),
         Tivane::accent));
 }
 
@@ -97,13 +100,14 @@ void TivaneCanvasSourcePanel::sync(const TivaneCanvasPanelChoice&)
         ids,
         [this](const QString& destID) {
             auto* row = new TivaneCanvasPatchRow(QString(), QString(), false, TivaneCanvasPalette::routing);
-            connect(row, &QAbstractButton::clicked, this, [this, destID] { chain().toggleRoute(m_channelID, destID); });
+            connect(row, &QAbstractButton::clicked, this,
+                [this, destID] { chain().toggleRoute(m_channelID, destID); });
             return row;
         },
         [&](TivaneCanvasPatchRow* row, qsizetype index) {
             const MixDestination& destination = mix.destinations()[static_cast<std::size_t>(index)];
-            row->set(destination.name, mix.outputSummary(destination.id), mix.isRouted(m_channelID, destination.id),
-                TivaneCanvasPalette::routing);
+            row->set(destination.name, mix.outputSummary(destination.id),
+                mix.isRouted(m_channelID, destination.id), TivaneCanvasPalette::routing);
         });
 
     const bool engaged = mix.isEngaged();
