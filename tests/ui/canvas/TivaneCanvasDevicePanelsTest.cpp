@@ -45,8 +45,9 @@ protected:
     QStringList insertIDs()
     {
         QStringList ids;
-        for (const auto& slot : chain().destination("main")->chain.slotList())
-            ids.append(slot.name);
+        const auto main = chain().destination("main"); // a copy, which the loop must outlive
+        for (const auto& slot : main->chain.slotList())
+            ids.append(slot.id.toString());
         return ids;
     }
 };
