@@ -76,7 +76,7 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString
     m_padHint = TivaneCanvasPanelParts::text(10.5, Tivane::dim);
     QLabel* hint = m_padHint;
     hint->setText(
-        QStringLiteral("HDMI / TV fixed lag is not clock drift. Raise this pad, or put a Delay AU on a Send "
+        QStringLiteral("HDMI / TV fixed lag is not clock drift. Raise this pad, or put a Delay plug-in on a Send "
                        "that only hits the TV \u2014 the interface and laptop stay tight."));
     pad->addWidget(hint);
     live->addWidget(m_padBlock);

@@ -23,7 +23,7 @@ TivaneCanvasRackPanel::TivaneCanvasRackPanel(TivaneCanvasView& view, QString des
     QVBoxLayout* rack = TivaneCanvasPanelParts::section(*body(), 8);
     rack->addWidget(m_heading);
     QLabel* empty = TivaneCanvasPanelParts::text(11.5, Tivane::dim);
-    empty->setText(QStringLiteral("No plug-ins here. Add any Audio Unit."));
+    empty->setText(QStringLiteral("No plug-ins here. Add any effect plug-in."));
     m_empty = empty;
     rack->addWidget(m_empty);
     rack->addWidget(m_add);
