@@ -75,9 +75,9 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString
     pad->addWidget(m_pad);
     m_padHint = TivaneCanvasPanelParts::text(10.5, Tivane::dim);
     QLabel* hint = m_padHint;
-    hint->setText(
-        QStringLiteral("HDMI / TV fixed lag is not clock drift. Raise this pad, or put a Delay plug-in on a Send "
-                       "that only hits the TV \u2014 the interface and laptop stay tight."));
+    hint->setText(QStringLiteral(
+        "HDMI / TV fixed lag is not clock drift. Raise this pad, or put a Delay plug-in on a Send "
+        "that only hits the TV \u2014 the interface and laptop stay tight."));
     pad->addWidget(hint);
     live->addWidget(m_padBlock);
     connect(m_clock, &QAbstractButton::clicked, this, &TivaneCanvasOutputPanel::pickClock);
