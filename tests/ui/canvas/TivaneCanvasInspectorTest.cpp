@@ -171,6 +171,9 @@ TEST_F(CanvasInspector, KeepsAPictureOfTheCanvas)
         v.toolRail()->groupView("INPUTS")->toolView("app")->row()->click();
         settle();
         run(0.5);
+        // The meter tick fills in the delay; a wider figure must not widen the window.
+        model.chain().refreshMeters();
+        settle();
         const QImage image = v.grab().toImage();
         EXPECT_EQ(image.size() / image.devicePixelRatio(), size);
         EXPECT_TRUE(image.save(artifactPath(name)));

@@ -55,6 +55,8 @@ TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent)
     m_tidy->setToolTip(QStringLiteral("Re-run the layout and forget every node you dragged"));
     // Short of room, only the clock's name gives way.
     m_delay->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Delays up to a second keep one width.
+    m_delay->reserve(TivaneCanvasHeaderText::delay(999.9));
     m_engage->setObjectName(QStringLiteral("canvasEngage"));
     m_record->setObjectName(QStringLiteral("canvasRecord"));
 

@@ -54,6 +54,14 @@ void TivaneCanvasPill::setValue(const QString& value)
     set(m_tag, value, m_tint, m_showsDot);
 }
 
+void TivaneCanvasPill::reserve(const QString& widest)
+{
+    if (widest == m_reserved)
+        return;
+    m_reserved = widest;
+    updateGeometry();
+}
+
 QColor TivaneCanvasPill::valueColour() const
 {
     return m_showsDot ? TivaneCanvasPalette::label : m_tint;
@@ -65,17 +73,22 @@ int TivaneCanvasPill::fixedWidth() const
     return 2 * kPadX + (m_showsDot ? kDot + kGap : 0) + TivaneCanvasFont::width(tagFont(), m_tag) + kGap;
 }
 
+int TivaneCanvasPill::valueWidth() const
+{
+    return std::max(
+        TivaneCanvasFont::width(valueFont(), m_value), TivaneCanvasFont::width(valueFont(), m_reserved));
+}
+
 QSize TivaneCanvasPill::sizeHint() const
 {
     const int height = std::max(QFontMetrics(tagFont()).height(), QFontMetrics(valueFont()).height());
-    return QSize(fixedWidth() + TivaneCanvasFont::width(valueFont(), m_value), height + 2 * kPadY);
+    return QSize(fixedWidth() + valueWidth(), height + 2 * kPadY);
 }
 
+// Short of room the tag stays and the value goes whole.
 QSize TivaneCanvasPill::minimumSizeHint() const
 {
-    const int ellipsis = TivaneCanvasFont::width(valueFont(), QStringLiteral("\u2026"));
-    return QSize(fixedWidth() + std::min(ellipsis, TivaneCanvasFont::width(valueFont(), m_value)),
-        sizeHint().height());
+    return QSize(fixedWidth() - kGap, sizeHint().height());
 }
 
 void TivaneCanvasPill::paintEvent(QPaintEvent*)

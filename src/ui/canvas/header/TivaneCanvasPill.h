@@ -7,8 +7,8 @@
 namespace olbrix {
 
 // A read-out in a rounded frame: an optional dot in the tint, a grey tag and the value, in the
-// tint when there is no dot. No action: a click does nothing. The value is cut at its end when
-// the header is short of room. Main thread only.
+// tint when there is no dot. No action: a click does nothing. The value is cut at its end, down
+// to nothing, when the header is short of room. Main thread only.
 class TivaneCanvasPill final : public QWidget {
     Q_OBJECT
 
@@ -18,6 +18,9 @@ public:
     // Touches only what changed.
     void set(const QString& tag, const QString& value, const QColor& tint, bool showsDot);
     void setValue(const QString& value);
+    // Keeps room for a value as wide as `widest` whatever the value is, so that a figure that
+    // changes as it is read does not move the header nor change the window's minimum width.
+    void reserve(const QString& widest);
 
     const QString& tag() const { return m_tag; }
     const QString& value() const { return m_value; }
@@ -34,9 +37,11 @@ protected:
 
 private:
     int fixedWidth() const;
+    int valueWidth() const;
 
     QString m_tag;
     QString m_value;
+    QString m_reserved;
     QColor m_tint;
     bool m_showsDot = false;
 };
