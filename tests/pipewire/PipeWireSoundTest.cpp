@@ -1,3 +1,4 @@
+#include "AppSound.h"
 #include "ToneFile.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/hal/Hal.h"
@@ -65,19 +66,6 @@ struct CaptureBuffer {
         written.store(at, std::memory_order_release);
     }
 };
-
-std::vector<float> readChannel(const QString& path, int channel)
-{
-    SF_INFO info {};
-    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> frames(std::size_t(info.frames) * info.channels);
-    sf_readf_float(file, frames.data(), info.frames);
-    sf_close(file);
-    return channel < info.channels ? olbrix::test::channel(frames, info.channels, channel)
-                                   : std::vector<float> {};
-}
 
 // The first sample louder than `threshold`, or the size.
 std::size_t onset(std::span<const float> samples, float threshold)
@@ -153,7 +141,7 @@ std::vector<std::optional<Heard>> playToneIntoSink(hal::ObjectID sink)
     QThread::msleep(200);
     recorder->terminate();
     recorder->waitForFinished(5000);
-    return { analyse(readChannel(recording, 0), 1000.0), analyse(readChannel(recording, 1), 1000.0) };
+    return { analyse(readWavChannel(recording, 0), 1000.0), analyse(readWavChannel(recording, 1), 1000.0) };
 }
 
 TEST(PipeWireSound, AToneWrittenByAnIOProcedureIsHeardAtTheSinksMonitor)

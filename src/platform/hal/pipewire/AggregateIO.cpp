@@ -1,5 +1,7 @@
 #include "platform/hal/pipewire/AggregateIO.h"
 
+#include "platform/hal/pipewire/IOBlockProcessor.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -147,14 +149,8 @@ void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const
             else
                 leg->ring->read(into, part, m_prime);
         }
-        AudioTimeStamp now;
-        now.mSampleTime = m_sampleTime;
-        now.mHostTime = clock.hostTimeNs;
-        AudioTimeStamp inputTime = now;
-        inputTime.mSampleTime -= part;
-        AudioTimeStamp outputTime = now;
-        outputTime.mSampleTime += double(clock.delayFrames);
-        (*m_block)(&now, m_inputs.list(), &inputTime, m_outputs.list(), &outputTime);
+        const auto times = blockTimes(m_sampleTime, part, clock);
+        (*m_block)(&times.now, m_inputs.list(), &times.input, m_outputs.list(), &times.output);
         for (auto& leg : m_legs) {
             if (leg->input)
                 continue;

@@ -22,17 +22,11 @@ void IOBlockProcessor::process(
         buffer.mDataByteSize = part * channels * std::uint32_t(sizeof(float));
         buffer.mData = samples + std::size_t(done) * channels;
 
-        AudioTimeStamp now;
-        now.mSampleTime = m_sampleTime;
-        now.mHostTime = clock.hostTimeNs;
-        AudioTimeStamp inputTime = now;
-        inputTime.mSampleTime -= part;
-        AudioTimeStamp outputTime = now;
-        outputTime.mSampleTime += double(clock.delayFrames);
+        const auto times = blockTimes(m_sampleTime, part, clock);
         if (m_capture)
-            (*m_block)(&now, &m_audio, &inputTime, &m_none, &outputTime);
+            (*m_block)(&times.now, &m_audio, &times.input, &m_none, &times.output);
         else
-            (*m_block)(&now, &m_none, &inputTime, &m_audio, &outputTime);
+            (*m_block)(&times.now, &m_none, &times.input, &m_audio, &times.output);
         m_sampleTime += part;
         done += part;
     }

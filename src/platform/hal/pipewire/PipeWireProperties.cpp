@@ -151,7 +151,9 @@ OSStatus describeDevice(const DeviceObject& device, const PropertyAddress& addre
     }
 }
 
-OSStatus describeStream(const DeviceObject& device, const PropertyAddress& address, PropertyData* data)
+// A device's stream and an aggregate's streams answer alike.
+OSStatus describeStream(
+    double sampleRate, std::uint32_t channels, bool input, const PropertyAddress& address, PropertyData* data)
 {
     switch (address.selector) {
     case kSelectorClass:
@@ -159,10 +161,10 @@ OSStatus describeStream(const DeviceObject& device, const PropertyAddress& addre
         return kNoError;
     case kSelectorVirtualFormat:
     case kSelectorPhysicalFormat:
-        data->put(floatFormat(device.sampleRate, device.channels));
+        data->put(floatFormat(sampleRate, channels));
         return kNoError;
     case kSelectorStreamDirection:
-        data->put(std::uint32_t(device.isOutput ? 0 : 1));
+        data->put(std::uint32_t(input ? 1 : 0));
         return kNoError;
     case kSelectorLatency:
         data->put(0u);
@@ -305,28 +307,6 @@ OSStatus describeAggregate(
     }
 }
 
-OSStatus describeAggregateStream(const AggregateObject& aggregate, const AggregateObject::Stream& stream,
-    const PropertyAddress& address, PropertyData* data)
-{
-    switch (address.selector) {
-    case kSelectorClass:
-        data->put(kClassStream);
-        return kNoError;
-    case kSelectorVirtualFormat:
-    case kSelectorPhysicalFormat:
-        data->put(floatFormat(aggregate.sampleRate, stream.channels));
-        return kNoError;
-    case kSelectorStreamDirection:
-        data->put(std::uint32_t(stream.input ? 1 : 0));
-        return kNoError;
-    case kSelectorLatency:
-        data->put(0u);
-        return kNoError;
-    default:
-        return kUnknownPropertyError;
-    }
-}
-
 } // namespace
 
 OSStatus describe(const HalObjects& objects, ObjectID object, const PropertyAddress& address,
@@ -339,7 +319,7 @@ OSStatus describe(const HalObjects& objects, ObjectID object, const PropertyAddr
     if (const DeviceObject* device = objects.device(object))
         return describeDevice(*device, address, data);
     if (const DeviceObject* device = objects.deviceWithStream(object))
-        return describeStream(*device, address, data);
+        return describeStream(device->sampleRate, device->channels, !device->isOutput, address, data);
     if (const ProcessObject* process = objects.process(object))
         return describeProcess(*process, address, data);
     if (const TapObject* tap = objects.tap(object))
@@ -348,7 +328,7 @@ OSStatus describe(const HalObjects& objects, ObjectID object, const PropertyAddr
         return describeAggregate(*aggregate, address, data);
     const AggregateObject::Stream* stream = nullptr;
     if (const AggregateObject* aggregate = objects.aggregateWithStream(object, &stream))
-        return describeAggregateStream(*aggregate, *stream, address, data);
+        return describeStream(aggregate->sampleRate, stream->channels, stream->input, address, data);
     return kBadObjectError;
 }
 
