@@ -45,6 +45,9 @@ TEST_F(Model, PresetNamesAreReadAtConstruction)
 // to an endless device and a huge file are listed as unreadable, off the main thread.
 TEST_F(Model, AHostilePresetsFolderNeitherHangsNorStopsStartUp)
 {
+    // The fixture's controller lists the folder off the main thread too, maybe after the files
+    // below exist, and would log them a second time.
+    chain.reset();
     ChainPresetStore store;
     store.save(ChainPreset { ChainPreset::currentSchema, "Good", {} });
     QDir folder(store.directory());
