@@ -15,6 +15,8 @@
 #include <QDrag>
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 namespace olbrix::test {
 namespace {
@@ -524,7 +526,23 @@ TEST_F(DiagramCards, ThePhoneSpeakerHint)
     double lowest = 0;
     for (const QRectF& r : stage().geometry().devices)
         lowest = std::max(lowest, r.bottom());
-    EXPECT_EQ(QRectF(hint->pos(), hint->size()), QRectF(26, lowest + 28, 216, 154));
+    EXPECT_EQ(hint->pos(), QPointF(26, lowest + 28));
+    EXPECT_EQ(hint->size().width(), 216);
+    EXPECT_GE(hint->size().height(), 154);
+    // Its texts stay on the card at the desktop's fonts: nothing is drawn below it but its shadow.
+    QImage drawn(QSize(240, int(hint->size().height()) + 80), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.translate(8, 8);
+        QStyleOptionGraphicsItem option;
+        hint->paint(&painter, &option, nullptr);
+    }
+    int spilled = 0;
+    for (int y = 8 + int(hint->size().height()) + 12; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            spilled += qAlpha(drawn.pixel(x, y)) != 0;
+    EXPECT_EQ(spilled, 0);
     EXPECT_GT(hint->zValue(), card(QStringLiteral("m:main"))->zValue());
     EXPECT_FALSE(hint->acceptDrops());
     EXPECT_EQ(hint->toolTip(), RoutingCanvasPhoneSpeakerHint::help());
