@@ -22,9 +22,9 @@ protected:
         return nullptr;
     }
 
-    hal::DeviceSpec headphones() const
+    hal::DeviceDescription headphones() const
     {
-        hal::DeviceSpec desc;
+        hal::DeviceDescription desc;
         desc.uid = "test.headphones";
         desc.name = "Test Headphones";
         desc.transport = hal::fourCC("blue");

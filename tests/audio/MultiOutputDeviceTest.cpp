@@ -16,7 +16,7 @@ class MultiOutputDeviceTest : public ::testing::Test {
 protected:
     MultiOutputDeviceTest()
     {
-        hal::DeviceSpec hdmi;
+        hal::DeviceDescription hdmi;
         hdmi.uid = "test.hdmi";
         hdmi.name = "Test HDMI";
         hdmi.outputStreams = { 2 };

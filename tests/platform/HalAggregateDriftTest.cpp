@@ -18,11 +18,11 @@ class MultiOutputDrift : public ::testing::TestWithParam<DriftCase> { };
 TEST_P(MultiOutputDrift, ASubDeviceOnAnotherClockSlipsUnlessCompensated)
 {
     EmulatedWorld world;
-    hal::DeviceSpec a;
+    hal::DeviceDescription a;
     a.uid = "drift.a";
     a.name = "A";
     a.outputStreams = { 2 };
-    hal::DeviceSpec b = a;
+    hal::DeviceDescription b = a;
     b.uid = "drift.b";
     b.name = "B";
     b.driftPPM = 100;

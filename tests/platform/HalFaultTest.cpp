@@ -148,7 +148,7 @@ TEST(HalWorld, ARealTimeServerRunsCyclesAtWallClockPace)
     hal::EmulatedServer::Options options;
     options.clock = hal::EmulatedServer::Clock::realTime;
     hal::EmulatedServer server(options);
-    hal::DeviceSpec desc;
+    hal::DeviceDescription desc;
     desc.uid = "rt";
     desc.outputStreams = { 2 };
     desc.bufferFrames = 480; // 10 ms

@@ -48,7 +48,7 @@ TEST(HalListeners, FireOncePerChangeWithTheChangedAddressUntilRemoved)
     EmulatedWorld world;
     Watch devices(hal::kSystemObject, { hal::kSelectorDevices });
     ASSERT_EQ(devices.add(), hal::kNoError);
-    hal::DeviceSpec desc;
+    hal::DeviceDescription desc;
     desc.uid = "plugged";
     desc.outputStreams = { 2 };
     const hal::ObjectID plugged = world.server().addDevice(desc);
@@ -152,7 +152,7 @@ TEST(HalListeners, NotificationsReachTheMainQueue)
     ASSERT_EQ(hal::addPropertyListenerBlock(
                   hal::kSystemObject, { hal::kSelectorDevices }, dispatch::Queue::main(), block),
         hal::kNoError);
-    hal::DeviceSpec desc;
+    hal::DeviceDescription desc;
     desc.uid = "main-queue";
     world.server().addDevice(desc);
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return calls == 1; }));

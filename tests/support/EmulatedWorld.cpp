@@ -11,31 +11,31 @@ EmulatedWorld::EmulatedWorld()
     options.ownBundleID = "org.example.test-runner";
     m_server = hal::EmulatedServer::makeInstalled(options);
 
-    hal::DeviceSpec speakersSpec;
-    speakersSpec.uid = "test.speakers";
-    speakersSpec.name = "Test Speakers";
-    speakersSpec.outputStreams = { 2 };
-    speakersSpec.latencyFrames = 100;
-    speakersSpec.safetyOffsetFrames = 20;
-    speakers = m_server->addDevice(speakersSpec);
+    hal::DeviceDescription speakersDescription;
+    speakersDescription.uid = "test.speakers";
+    speakersDescription.name = "Test Speakers";
+    speakersDescription.outputStreams = { 2 };
+    speakersDescription.latencyFrames = 100;
+    speakersDescription.safetyOffsetFrames = 20;
+    speakers = m_server->addDevice(speakersDescription);
 
-    hal::DeviceSpec usbSpec;
-    usbSpec.uid = "test.usb";
-    usbSpec.name = "Test USB Interface";
-    usbSpec.transport = hal::kTransportUSB;
-    usbSpec.bufferFrames = 256;
-    usbSpec.inputStreams = { 2 };
-    usbSpec.outputStreams = { 2 };
-    usbSpec.inputSignal = hal::SineSignal { 1000.0, 0.5 };
-    usb = m_server->addDevice(usbSpec);
+    hal::DeviceDescription usbDescription;
+    usbDescription.uid = "test.usb";
+    usbDescription.name = "Test USB Interface";
+    usbDescription.transport = hal::kTransportUSB;
+    usbDescription.bufferFrames = 256;
+    usbDescription.inputStreams = { 2 };
+    usbDescription.outputStreams = { 2 };
+    usbDescription.inputSignal = hal::SineSignal { 1000.0, 0.5 };
+    usb = m_server->addDevice(usbDescription);
 
-    hal::DeviceSpec micSpec;
-    micSpec.uid = "test.microphone";
-    micSpec.name = "Test Microphone";
-    micSpec.nominalSampleRate = 44100;
-    micSpec.inputStreams = { 1 };
-    micSpec.inputSignal = hal::SineSignal { 300.0, 0.5 };
-    microphone = m_server->addDevice(micSpec);
+    hal::DeviceDescription micDescription;
+    micDescription.uid = "test.microphone";
+    micDescription.name = "Test Microphone";
+    micDescription.nominalSampleRate = 44100;
+    micDescription.inputStreams = { 1 };
+    micDescription.inputSignal = hal::SineSignal { 300.0, 0.5 };
+    microphone = m_server->addDevice(micDescription);
 
     m_server->setDefaultInputDevice(microphone);
 

@@ -7,9 +7,9 @@
 namespace olbrix::test {
 
 namespace {
-hal::DeviceSpec outputSpec(const std::string& uid, const std::string& name, double driftPPM)
+hal::DeviceDescription outputDescription(const std::string& uid, const std::string& name, double driftPPM)
 {
-    hal::DeviceSpec desc;
+    hal::DeviceDescription desc;
     desc.uid = uid;
     desc.name = name;
     desc.outputStreams = { 2 };
@@ -37,13 +37,13 @@ MixWorld::MixWorld()
     options.ownBundleID = "org.example.mix-test-runner";
     m_server = hal::EmulatedServer::makeInstalled(options);
 
-    auto speakersSpec = outputSpec(speakersUID, "Speakers", 0);
-    speakersSpec.latencyFrames = 240;
-    speakersSpec.safetyOffsetFrames = 48;
-    speakers = m_server->addDevice(speakersSpec);
-    usb = m_server->addDevice(outputSpec(usbUID, "USB Interface", 100));
-    headphones = m_server->addDevice(outputSpec(headphonesUID, "Headphones", 0));
-    hal::DeviceSpec line;
+    auto speakersDescription = outputDescription(speakersUID, "Speakers", 0);
+    speakersDescription.latencyFrames = 240;
+    speakersDescription.safetyOffsetFrames = 48;
+    speakers = m_server->addDevice(speakersDescription);
+    usb = m_server->addDevice(outputDescription(usbUID, "USB Interface", 100));
+    headphones = m_server->addDevice(outputDescription(headphonesUID, "Headphones", 0));
+    hal::DeviceDescription line;
     line.uid = lineInUID;
     line.name = "Line In";
     line.inputStreams = { 2 };

@@ -4,7 +4,7 @@ namespace hal {
 
 void buildDefaultWorld(EmulatedServer& server)
 {
-    DeviceSpec speakers;
+    DeviceDescription speakers;
     speakers.uid = "BuiltInSpeakerDevice";
     speakers.name = "Built-in Speakers";
     speakers.transport = kTransportBuiltIn;
@@ -13,7 +13,7 @@ void buildDefaultWorld(EmulatedServer& server)
     speakers.safetyOffsetFrames = 16;
     const ObjectID speakersID = server.addDevice(speakers);
 
-    DeviceSpec usb;
+    DeviceDescription usb;
     usb.uid = "USBAudioInterface:2i2";
     usb.name = "USB Audio Interface";
     usb.transport = kTransportUSB;
@@ -26,7 +26,7 @@ void buildDefaultWorld(EmulatedServer& server)
     usb.inputSignal = SineSignal { 1000.0, 0.25 };
     server.addDevice(usb);
 
-    DeviceSpec hdmi;
+    DeviceDescription hdmi;
     hdmi.uid = "HDMIDisplayAudio";
     hdmi.name = "HDMI Display";
     hdmi.transport = kTransportHDMI;
@@ -37,7 +37,7 @@ void buildDefaultWorld(EmulatedServer& server)
     hdmi.safetyOffsetFrames = 32;
     server.addDevice(hdmi);
 
-    DeviceSpec headphones;
+    DeviceDescription headphones;
     headphones.uid = "BluetoothHeadphones";
     headphones.name = "Bluetooth Headphones";
     headphones.transport = kTransportBluetooth;
@@ -47,7 +47,7 @@ void buildDefaultWorld(EmulatedServer& server)
     headphones.safetyOffsetFrames = 64;
     server.addDevice(headphones);
 
-    DeviceSpec microphone;
+    DeviceDescription microphone;
     microphone.uid = "BuiltInMicrophoneDevice";
     microphone.name = "Built-in Microphone";
     microphone.transport = kTransportBuiltIn;
@@ -56,7 +56,7 @@ void buildDefaultWorld(EmulatedServer& server)
     microphone.inputSignal = NoiseSignal { 0.02, 7 };
     const ObjectID microphoneID = server.addDevice(microphone);
 
-    DeviceSpec usbMicrophone;
+    DeviceDescription usbMicrophone;
     usbMicrophone.uid = "USBMicrophone";
     usbMicrophone.name = "USB Microphone";
     usbMicrophone.transport = kTransportUSB;

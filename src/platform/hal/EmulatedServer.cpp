@@ -84,7 +84,7 @@ EmulatedServer::Impl::Impl(Options opts)
 EmulatedServer::EmulatedServer(Options options)
     : m_impl(std::make_shared<Impl>(std::move(options)))
 {
-    ProcessSpec self;
+    ProcessDescription self;
     self.pid = std::int32_t(::getpid());
     self.bundleID = m_impl->options.ownBundleID;
     self.name = m_impl->options.ownName;
@@ -282,7 +282,7 @@ void EmulatedServer::Impl::refreshOwnProcessFlags()
             input = input || !dev->inputs.empty();
         }
     }
-    ProcessSpec& desc = found->second.desc;
+    ProcessDescription& desc = found->second.desc;
     if (desc.runningOutput != output) {
         desc.runningOutput = output;
         notify(own, { kSelectorProcessIsRunningOutput });

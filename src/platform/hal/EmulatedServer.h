@@ -13,7 +13,7 @@
 namespace hal {
 
 /// An emulated output or input device.
-struct DeviceSpec {
+struct DeviceDescription {
     std::string uid;
     std::string name;
     std::uint32_t transport = kTransportBuiltIn;
@@ -29,15 +29,15 @@ struct DeviceSpec {
     std::uint32_t streamLatencyFrames = 0;
     bool hidden = false;
     /// What the input streams deliver.
-    SignalSpec inputSignal = SilenceSignal {};
+    SignalDescription inputSignal = SilenceSignal {};
 };
 
 /// An emulated process (an application with audio).
-struct ProcessSpec {
+struct ProcessDescription {
     std::int32_t pid = 0;
     std::string bundleID;
     std::string name;
-    SignalSpec signal = SilenceSignal {};
+    SignalDescription signal = SilenceSignal {};
     /// 0: the default output device, following it when it changes.
     ObjectID outputDevice = kUnknownObject;
     bool runningOutput = false;
@@ -94,7 +94,7 @@ public:
     CapturePermissionSetting* capturePermissionSetting() override { return this; }
 
     // The world.
-    ObjectID addDevice(const DeviceSpec& desc);
+    ObjectID addDevice(const DeviceDescription& desc);
     /// Unplugs: the device disappears; processes playing to it follow the default output.
     bool removeDevice(ObjectID device);
     bool setDefaultInputDevice(ObjectID device);
@@ -103,16 +103,16 @@ public:
     bool setDeviceHidden(ObjectID device, bool hidden);
     bool setStreamLayout(
         ObjectID device, PropertyScope scope, const std::vector<std::uint32_t>& channelsPerStream);
-    bool setInputSignal(ObjectID device, const SignalSpec& signal);
+    bool setInputSignal(ObjectID device, const SignalDescription& signal);
     ObjectID deviceForUID(const std::string& uid) const;
 
     /// Spawns a process object; an unreadable sound file is reported in `error` and plays silence.
-    ObjectID spawnProcess(const ProcessSpec& desc, std::string* error = nullptr);
+    ObjectID spawnProcess(const ProcessDescription& desc, std::string* error = nullptr);
     bool quitProcess(ObjectID process);
     bool setProcessRunningOutput(ObjectID process, bool running);
     bool setProcessRunningInput(ObjectID process, bool running);
     bool setProcessOutputDevice(ObjectID process, ObjectID device);
-    bool setProcessSignal(ObjectID process, const SignalSpec& signal, std::string* error = nullptr);
+    bool setProcessSignal(ObjectID process, const SignalDescription& signal, std::string* error = nullptr);
     ObjectID ownProcess() const;
 
     /// Denied capture permission makes tap creation answer `refusal`.

@@ -52,7 +52,7 @@ struct SubDevice {
 struct Device {
     ObjectID id = 0;
     bool isAggregate = false;
-    DeviceSpec desc;
+    DeviceDescription desc;
     std::vector<StreamInfo> inputs;
     std::vector<StreamInfo> outputs;
     std::shared_ptr<const Generator> inputGenerator;
@@ -100,7 +100,7 @@ struct Device {
 
 struct Process {
     ObjectID id = 0;
-    ProcessSpec desc;
+    ProcessDescription desc;
     std::shared_ptr<const Generator> generator;
 };
 

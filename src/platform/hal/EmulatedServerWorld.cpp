@@ -182,7 +182,7 @@ void EmulatedServer::Impl::forgetDevice(ObjectID id)
 
 // ---- devices
 
-ObjectID EmulatedServer::addDevice(const DeviceSpec& desc)
+ObjectID EmulatedServer::addDevice(const DeviceDescription& desc)
 {
     const Impl::WorldChange change(*m_impl);
     Impl& s = *m_impl;
@@ -313,7 +313,7 @@ bool EmulatedServer::setStreamLayout(
     return true;
 }
 
-bool EmulatedServer::setInputSignal(ObjectID id, const SignalSpec& signal)
+bool EmulatedServer::setInputSignal(ObjectID id, const SignalDescription& signal)
 {
     std::lock_guard lock(m_impl->mutex);
     Device* dev = m_impl->physicalDevice(id);
@@ -335,7 +335,7 @@ ObjectID EmulatedServer::deviceForUID(const std::string& uid) const
 
 // ---- processes
 
-ObjectID EmulatedServer::spawnProcess(const ProcessSpec& desc, std::string* error)
+ObjectID EmulatedServer::spawnProcess(const ProcessDescription& desc, std::string* error)
 {
     auto generator = makeGenerator(desc.signal, error);
     const Impl::WorldChange change(*m_impl);
@@ -362,7 +362,7 @@ bool EmulatedServer::quitProcess(ObjectID id)
 
 namespace {
 bool setFlag(
-    EmulatedServer::Impl& s, ObjectID id, bool ProcessSpec::*field, bool value, PropertySelector selector)
+    EmulatedServer::Impl& s, ObjectID id, bool ProcessDescription::*field, bool value, PropertySelector selector)
 {
     const auto found = s.processes.find(id);
     if (found == s.processes.end())
@@ -379,13 +379,13 @@ bool setFlag(
 bool EmulatedServer::setProcessRunningOutput(ObjectID id, bool running)
 {
     const Impl::WorldChange change(*m_impl);
-    return setFlag(*m_impl, id, &ProcessSpec::runningOutput, running, kSelectorProcessIsRunningOutput);
+    return setFlag(*m_impl, id, &ProcessDescription::runningOutput, running, kSelectorProcessIsRunningOutput);
 }
 
 bool EmulatedServer::setProcessRunningInput(ObjectID id, bool running)
 {
     std::lock_guard lock(m_impl->mutex);
-    return setFlag(*m_impl, id, &ProcessSpec::runningInput, running, kSelectorProcessIsRunningInput);
+    return setFlag(*m_impl, id, &ProcessDescription::runningInput, running, kSelectorProcessIsRunningInput);
 }
 
 bool EmulatedServer::setProcessOutputDevice(ObjectID id, ObjectID deviceID)
@@ -399,7 +399,7 @@ bool EmulatedServer::setProcessOutputDevice(ObjectID id, ObjectID deviceID)
     return true;
 }
 
-bool EmulatedServer::setProcessSignal(ObjectID id, const SignalSpec& signal, std::string* error)
+bool EmulatedServer::setProcessSignal(ObjectID id, const SignalDescription& signal, std::string* error)
 {
     auto generator = makeGenerator(signal, error);
     const Impl::WorldChange change(*m_impl);

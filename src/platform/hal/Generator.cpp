@@ -125,7 +125,7 @@ std::shared_ptr<const Generator> loadSoundFile(const SoundFileSignal& desc, std:
 
 } // namespace
 
-std::shared_ptr<const Generator> makeGenerator(const SignalSpec& desc, std::string* error)
+std::shared_ptr<const Generator> makeGenerator(const SignalDescription& desc, std::string* error)
 {
     if (const auto* sine = std::get_if<SineSignal>(&desc))
         return std::make_shared<Sine>(*sine);

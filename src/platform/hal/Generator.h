@@ -22,7 +22,7 @@ struct SoundFileSignal {
     std::string path;
     double level = 1.0;
 };
-using SignalSpec = std::variant<SilenceSignal, SineSignal, NoiseSignal, SoundFileSignal>;
+using SignalDescription = std::variant<SilenceSignal, SineSignal, NoiseSignal, SoundFileSignal>;
 
 /// A signal as a function of world time, so that every listener of it (the device a process plays to,
 /// a tap on that process) hears the same sound at the same instant. Immutable once made; any thread.
@@ -36,6 +36,6 @@ public:
 };
 
 /// A generator for the signal; a sound file that cannot be read gives an error text and silence.
-std::shared_ptr<const Generator> makeGenerator(const SignalSpec& desc, std::string* error = nullptr);
+std::shared_ptr<const Generator> makeGenerator(const SignalDescription& desc, std::string* error = nullptr);
 
 } // namespace hal

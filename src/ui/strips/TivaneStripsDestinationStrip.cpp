@@ -136,25 +136,25 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
 
     const auto rows = tivaneStripsInsertRows(inserts);
     for (std::size_t i = 0; i < m_inserts.size(); ++i)
-        m_inserts[i]->setSpec(rows[i]);
+        m_inserts[i]->setContent(rows[i]);
 
-    TivaneStripsSlotRowSpec in;
+    TivaneStripsSlotRowContent in;
     in.letter = QStringLiteral("IN");
     in.label = Labels::feedersLabel(feeders);
     in.tint = Tivane::line;
     in.filled = true;
     in.dimmed = true;
     in.alert = feeders == 0;
-    m_in->setSpec(in);
+    m_in->setContent(in);
 
     const bool hasOutputs = !destination.outputUIDs.isEmpty();
-    TivaneStripsSlotRowSpec out;
+    TivaneStripsSlotRowContent out;
     out.letter = QStringLiteral("OUT");
     out.label = Labels::outputLabel(destination.outputUIDs, m_model.outputDevices());
     out.tint = hasOutputs ? Tivane::accent : Tivane::bad;
     out.filled = true;
     out.alert = !hasOutputs;
-    m_out->setSpec(out);
+    m_out->setContent(out);
 
     m_pdc->setText(Labels::pdcValue(latency));
     setTivaneStripsLabelColour(m_pdc, Labels::pdcColour(latency));
@@ -196,13 +196,13 @@ void TivaneStripsDestinationStrip::buildOutMenu()
 
 void TivaneStripsDestinationStrip::pressInsert(int index)
 {
-    using Action = TivaneStripsSlotRowSpec::Action;
-    const TivaneStripsSlotRowSpec spec = m_inserts[static_cast<std::size_t>(index)]->spec();
+    using Action = TivaneStripsSlotRowContent::Action;
+    const TivaneStripsSlotRowContent content = m_inserts[static_cast<std::size_t>(index)]->content();
     const QString id = m_destination.id;
     emit selectRequested();
-    if (spec.action == Action::openEditor)
-        m_model.chain().openEditor(spec.slotID, id);
-    else if (spec.action == Action::requestPlugin)
+    if (content.action == Action::openEditor)
+        m_model.chain().openEditor(content.slotID, id);
+    else if (content.action == Action::requestPlugin)
         m_requestPlugin(id);
 }
 

@@ -69,7 +69,7 @@ TivaneStripsInsertRow::TivaneStripsInsertRow(Actions actions, QWidget* parent)
     row->addWidget(m_empty, 1);
 }
 
-void TivaneStripsInsertRow::set(const TivaneStripsInsertRowSpec& row, bool busy)
+void TivaneStripsInsertRow::set(const TivaneStripsInsertRowContent& row, bool busy)
 {
     m_row = row;
     m_letter->setText(row.letter);

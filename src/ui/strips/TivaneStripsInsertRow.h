@@ -30,8 +30,8 @@ public:
     TivaneStripsInsertRow(Actions actions, QWidget* parent = nullptr);
 
     // `busy`: a plug-in load or a recall is in flight (the empty slot waits).
-    void set(const TivaneStripsInsertRowSpec& row, bool busy);
-    const TivaneStripsInsertRowSpec& spec() const { return m_row; }
+    void set(const TivaneStripsInsertRowContent& row, bool busy);
+    const TivaneStripsInsertRowContent& content() const { return m_row; }
 
     QString letter() const;
     QAbstractButton* nameButton() const;
@@ -46,7 +46,7 @@ protected:
 
 private:
     Actions m_actions;
-    TivaneStripsInsertRowSpec m_row;
+    TivaneStripsInsertRowContent m_row;
     QLabel* m_letter = nullptr;
     TivaneStripsPlateButton* m_name = nullptr;
     TivaneStripsIconButton* m_up = nullptr;

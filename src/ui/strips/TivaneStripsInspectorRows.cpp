@@ -12,14 +12,14 @@ constexpr int kLetteredRows = 8;
 constexpr int kMinimumRows = 5;
 } // namespace
 
-std::vector<TivaneStripsInsertRowSpec> tivaneStripsInspectorInsertRows(const std::vector<InsertSlot>& inserts)
+std::vector<TivaneStripsInsertRowContent> tivaneStripsInspectorInsertRows(const std::vector<InsertSlot>& inserts)
 {
     const int count = static_cast<int>(inserts.size());
     const int rows = std::max(kMinimumRows, count + 1);
-    std::vector<TivaneStripsInsertRowSpec> result;
+    std::vector<TivaneStripsInsertRowContent> result;
     result.reserve(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
-        TivaneStripsInsertRowSpec row;
+        TivaneStripsInsertRowContent row;
         row.index = i;
         row.letter = i < kLetteredRows ? QString(QChar(u'a' + i)) : QString::number(i + 1);
         if (i < count) {

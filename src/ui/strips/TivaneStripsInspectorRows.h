@@ -10,18 +10,18 @@
 namespace olbrix {
 
 // One insert row of the destination page: a slot with its controls, or an empty socket.
-struct TivaneStripsInsertRowSpec {
+struct TivaneStripsInsertRowContent {
     int index = 0;
     QString letter;
     std::optional<InsertSlot> slot;
     bool canMoveUp = false;
     bool canMoveDown = false;
-    friend bool operator==(const TivaneStripsInsertRowSpec&, const TivaneStripsInsertRowSpec&) = default;
+    friend bool operator==(const TivaneStripsInsertRowContent&, const TivaneStripsInsertRowContent&) = default;
 };
 
 // Never fewer than five rows, and always one empty row after the last insert; lettered "a" to
 // "h", then "9", "10", ….
-std::vector<TivaneStripsInsertRowSpec> tivaneStripsInspectorInsertRows(
+std::vector<TivaneStripsInsertRowContent> tivaneStripsInspectorInsertRows(
     const std::vector<InsertSlot>& inserts);
 
 // One line of the DELAY block.

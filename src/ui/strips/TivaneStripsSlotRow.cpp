@@ -14,10 +14,10 @@ constexpr int kRowHeight = 17;
 constexpr double kRadius = 3.0;
 } // namespace
 
-void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const TivaneStripsSlotRowSpec& spec)
+void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const TivaneStripsSlotRowContent& row)
 {
     using namespace TivaneStripsPaint;
-    const auto colours = TivaneStripsLook::slotRow(spec.tint, spec.filled, spec.dimmed, spec.alert);
+    const auto colours = TivaneStripsLook::slotRow(row.tint, row.filled, row.dimmed, row.alert);
     fillRounded(painter, rect, kRadius, colours.fill);
     strokeInside(painter, rect, kRadius, colours.edge.colour, 1.0,
         colours.edge.dashed ? kSlotDash : QVector<qreal> {});
@@ -27,20 +27,20 @@ void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const Tiv
     painter.setFont(TivaneStripsPaint::font(8.5, QFont::Normal, true));
     painter.setPen(TivaneStripsLook::withOpacity(Tivane::dim, 0.75));
     painter.drawText(QRectF(content.left(), content.top(), 15, content.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, spec.letter);
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.letter);
     content.setLeft(content.left() + 15 + 4);
 
-    if (spec.trailing) {
+    if (row.trailing) {
         painter.setFont(TivaneStripsPaint::font(8.5, QFont::Normal, true));
-        const double width = painter.fontMetrics().horizontalAdvance(*spec.trailing);
+        const double width = painter.fontMetrics().horizontalAdvance(*row.trailing);
         painter.setPen(TivaneStripsLook::withOpacity(Tivane::warn, 0.85));
         painter.drawText(QRectF(content.right() - width, content.top(), width, content.height()),
-            Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, *spec.trailing);
+            Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, *row.trailing);
         content.setRight(content.right() - width - 4);
     }
     painter.setFont(TivaneStripsPaint::font(10));
     painter.setPen(colours.label);
-    drawElided(painter, content, Qt::AlignLeft | Qt::AlignVCenter, spec.label);
+    drawElided(painter, content, Qt::AlignLeft | Qt::AlignVCenter, row.label);
     painter.restore();
 }
 
@@ -53,13 +53,13 @@ TivaneStripsSlotRow::TivaneStripsSlotRow(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TivaneStripsSlotRow::setSpec(const TivaneStripsSlotRowSpec& spec)
+void TivaneStripsSlotRow::setContent(const TivaneStripsSlotRowContent& content)
 {
-    if (spec == m_spec)
+    if (content == m_content)
         return;
-    m_spec = spec;
-    setText(spec.label);
-    setAttribute(Qt::WA_TransparentForMouseEvents, spec.action == TivaneStripsSlotRowSpec::Action::none);
+    m_content = content;
+    setText(content.label);
+    setAttribute(Qt::WA_TransparentForMouseEvents, content.action == TivaneStripsSlotRowContent::Action::none);
     update();
 }
 
@@ -71,7 +71,7 @@ QSize TivaneStripsSlotRow::sizeHint() const
 void TivaneStripsSlotRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintTivaneStripsSlotPlate(painter, QRectF(rect()), m_spec);
+    paintTivaneStripsSlotPlate(painter, QRectF(rect()), m_content);
 }
 
 TivaneStripsMenuRow::TivaneStripsMenuRow(QWidget* parent)
@@ -84,12 +84,12 @@ TivaneStripsMenuRow::TivaneStripsMenuRow(QWidget* parent)
     setMenu(new QMenu(this));
 }
 
-void TivaneStripsMenuRow::setSpec(const TivaneStripsSlotRowSpec& spec)
+void TivaneStripsMenuRow::setContent(const TivaneStripsSlotRowContent& content)
 {
-    if (spec == m_spec)
+    if (content == m_content)
         return;
-    m_spec = spec;
-    setText(TivaneStripsPaint::actionText(spec.label));
+    m_content = content;
+    setText(TivaneStripsPaint::actionText(content.label));
     update();
 }
 
@@ -101,7 +101,7 @@ QSize TivaneStripsMenuRow::sizeHint() const
 void TivaneStripsMenuRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintTivaneStripsSlotPlate(painter, QRectF(rect()), m_spec);
+    paintTivaneStripsSlotPlate(painter, QRectF(rect()), m_content);
 }
 
 } // namespace olbrix

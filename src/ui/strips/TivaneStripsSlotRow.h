@@ -11,7 +11,7 @@ namespace olbrix {
 
 // Draws a lettered row's plate: letter, label cut with an ellipsis, optional trailing text, on a
 // fill and edge chosen by its filled, dimmed and alert flags.
-void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const TivaneStripsSlotRowSpec& spec);
+void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const TivaneStripsSlotRowContent& content);
 
 // A lettered row of a strip, 17 points high. With an action it is a button over its whole plate;
 // without one it lets clicks through to the strip beneath. Updated in place. Main thread.
@@ -21,8 +21,8 @@ class TivaneStripsSlotRow final : public QAbstractButton {
 public:
     explicit TivaneStripsSlotRow(QWidget* parent = nullptr);
 
-    void setSpec(const TivaneStripsSlotRowSpec& spec);
-    const TivaneStripsSlotRowSpec& spec() const { return m_spec; }
+    void setContent(const TivaneStripsSlotRowContent& content);
+    const TivaneStripsSlotRowContent& content() const { return m_content; }
 
     QSize sizeHint() const override;
 
@@ -30,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TivaneStripsSlotRowSpec m_spec;
+    TivaneStripsSlotRowContent m_content;
 };
 
 // A lettered row that opens a menu on a click (a strip's OUT row). The owner fills the menu when
@@ -41,8 +41,8 @@ class TivaneStripsMenuRow final : public QToolButton {
 public:
     explicit TivaneStripsMenuRow(QWidget* parent = nullptr);
 
-    void setSpec(const TivaneStripsSlotRowSpec& spec);
-    const TivaneStripsSlotRowSpec& spec() const { return m_spec; }
+    void setContent(const TivaneStripsSlotRowContent& content);
+    const TivaneStripsSlotRowContent& content() const { return m_content; }
 
     QSize sizeHint() const override;
 
@@ -50,7 +50,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TivaneStripsSlotRowSpec m_spec;
+    TivaneStripsSlotRowContent m_content;
 };
 
 } // namespace olbrix

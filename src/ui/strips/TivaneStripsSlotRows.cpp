@@ -14,21 +14,21 @@ QString rowLetter(int index)
     return QString(QChar(u'a' + index));
 }
 
-TivaneStripsSlotRowSpec summaryRow(std::size_t count, const QString& noun)
+TivaneStripsSlotRowContent summaryRow(std::size_t count, const QString& noun)
 {
-    TivaneStripsSlotRowSpec row;
+    TivaneStripsSlotRowContent row;
     row.letter = QStringLiteral("c+");
     row.label = QString::number(count - 2) + noun;
     row.tint = Tivane::warn;
     row.filled = true;
     row.dimmed = true;
-    row.action = TivaneStripsSlotRowSpec::Action::select;
+    row.action = TivaneStripsSlotRowContent::Action::select;
     return row;
 }
 
-TivaneStripsSlotRowSpec blankRow(int index)
+TivaneStripsSlotRowContent blankRow(int index)
 {
-    TivaneStripsSlotRowSpec row;
+    TivaneStripsSlotRowContent row;
     row.letter = rowLetter(index);
     row.label = QStringLiteral("\u2014");
     row.tint = Tivane::line;
@@ -37,10 +37,10 @@ TivaneStripsSlotRowSpec blankRow(int index)
 
 } // namespace
 
-std::vector<TivaneStripsSlotRowSpec> tivaneStripsAssignRows(
+std::vector<TivaneStripsSlotRowContent> tivaneStripsAssignRows(
     const QSet<QString>& routedIDs, const std::vector<MixDestination>& destinations)
 {
-    std::vector<TivaneStripsSlotRowSpec> rows;
+    std::vector<TivaneStripsSlotRowContent> rows;
     const std::size_t count = destinations.size();
     for (int i = 0; i < kRows; ++i) {
         const auto index = static_cast<std::size_t>(i);
@@ -49,13 +49,13 @@ std::vector<TivaneStripsSlotRowSpec> tivaneStripsAssignRows(
         } else if (index < count) {
             const MixDestination& destination = destinations[index];
             const bool routed = routedIDs.contains(destination.id);
-            TivaneStripsSlotRowSpec row;
+            TivaneStripsSlotRowContent row;
             row.letter = rowLetter(i);
             row.label = destination.name;
             row.tint = destination.isMain ? Tivane::accent : Tivane::warn;
             row.filled = routed;
             row.dimmed = !routed;
-            row.action = TivaneStripsSlotRowSpec::Action::toggleRoute;
+            row.action = TivaneStripsSlotRowContent::Action::toggleRoute;
             row.destinationID = destination.id;
             rows.push_back(row);
         } else {
@@ -65,9 +65,9 @@ std::vector<TivaneStripsSlotRowSpec> tivaneStripsAssignRows(
     return rows;
 }
 
-std::vector<TivaneStripsSlotRowSpec> tivaneStripsInsertRows(const std::vector<InsertSlot>& inserts)
+std::vector<TivaneStripsSlotRowContent> tivaneStripsInsertRows(const std::vector<InsertSlot>& inserts)
 {
-    std::vector<TivaneStripsSlotRowSpec> rows;
+    std::vector<TivaneStripsSlotRowContent> rows;
     const std::size_t count = inserts.size();
     for (int i = 0; i < kRows; ++i) {
         const auto index = static_cast<std::size_t>(i);
@@ -75,18 +75,18 @@ std::vector<TivaneStripsSlotRowSpec> tivaneStripsInsertRows(const std::vector<In
             rows.push_back(summaryRow(count, QStringLiteral(" more inserts")));
         } else if (index < count) {
             const InsertSlot& slot = inserts[index];
-            TivaneStripsSlotRowSpec row;
+            TivaneStripsSlotRowContent row;
             row.letter = rowLetter(i);
             row.label = slot.name;
             row.tint = Native::plugin;
             row.filled = true;
             row.dimmed = slot.isBypassed;
-            row.action = TivaneStripsSlotRowSpec::Action::openEditor;
+            row.action = TivaneStripsSlotRowContent::Action::openEditor;
             row.slotID = slot.id;
             rows.push_back(row);
         } else {
-            TivaneStripsSlotRowSpec row = blankRow(i);
-            row.action = TivaneStripsSlotRowSpec::Action::requestPlugin;
+            TivaneStripsSlotRowContent row = blankRow(i);
+            row.action = TivaneStripsSlotRowContent::Action::requestPlugin;
             rows.push_back(row);
         }
     }

@@ -13,7 +13,7 @@
 namespace olbrix {
 
 // What one lettered row of a strip shows and does. Plain value; the slot-row widget draws it.
-struct TivaneStripsSlotRowSpec {
+struct TivaneStripsSlotRowContent {
     enum class Action {
         none, // the plate alone; clicks fall through to the strip
         select, // focuses the strip only
@@ -33,16 +33,16 @@ struct TivaneStripsSlotRowSpec {
     QString destinationID;
     QUuid slotID;
 
-    friend bool operator==(const TivaneStripsSlotRowSpec&, const TivaneStripsSlotRowSpec&) = default;
+    friend bool operator==(const TivaneStripsSlotRowContent&, const TivaneStripsSlotRowContent&) = default;
 };
 
 // The three ASSIGN rows of a source strip over the mix's destinations (Main first): with four or
 // more, row c sums up the rest and only focuses.
-std::vector<TivaneStripsSlotRowSpec> tivaneStripsAssignRows(
+std::vector<TivaneStripsSlotRowContent> tivaneStripsAssignRows(
     const QSet<QString>& routedIDs, const std::vector<MixDestination>& destinations);
 
 // The three INSERTS rows of a destination strip: a filled row opens its editor, an empty one the
 // picker; with four or more inserts row c sums up the rest and only focuses.
-std::vector<TivaneStripsSlotRowSpec> tivaneStripsInsertRows(const std::vector<InsertSlot>& inserts);
+std::vector<TivaneStripsSlotRowContent> tivaneStripsInsertRows(const std::vector<InsertSlot>& inserts);
 
 } // namespace olbrix

@@ -129,23 +129,23 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
 
     const auto rows = tivaneStripsAssignRows(channel.destinationIDs, destinations);
     for (std::size_t i = 0; i < m_assign.size(); ++i)
-        m_assign[i]->setSpec(rows[i]);
+        m_assign[i]->setContent(rows[i]);
 
-    TivaneStripsSlotRowSpec in;
+    TivaneStripsSlotRowContent in;
     in.letter = QStringLiteral("IN");
     in.label = Labels::inputLabel(channel.kind, m_model.processes(), devices);
     in.tint = Tivane::line;
     in.filled = true;
     in.dimmed = true;
-    m_in->setSpec(in);
+    m_in->setContent(in);
 
-    TivaneStripsSlotRowSpec out;
+    TivaneStripsSlotRowContent out;
     out.letter = QStringLiteral("OUT");
     out.label = Labels::outputLabel(channel.destinationIDs, destinations);
     out.tint = routed == 0 ? Tivane::bad : Tivane::accent;
     out.filled = true;
     out.alert = routed == 0;
-    m_out->setSpec(out);
+    m_out->setContent(out);
     m_out->setToolTip(TivaneStripsPaint::plainToolTip(QStringLiteral("Where %1 goes").arg(channel.name)));
 
     m_fader->setGain(channel.gain);
@@ -198,10 +198,10 @@ void TivaneStripsSourceStrip::buildOutMenu()
 
 void TivaneStripsSourceStrip::pressAssign(int index)
 {
-    const TivaneStripsSlotRowSpec spec = m_assign[static_cast<std::size_t>(index)]->spec();
+    const TivaneStripsSlotRowContent content = m_assign[static_cast<std::size_t>(index)]->content();
     emit selectRequested();
-    if (spec.action == TivaneStripsSlotRowSpec::Action::toggleRoute)
-        m_model.chain().toggleRoute(m_channel.id, spec.destinationID);
+    if (content.action == TivaneStripsSlotRowContent::Action::toggleRoute)
+        m_model.chain().toggleRoute(m_channel.id, content.destinationID);
 }
 
 void TivaneStripsSourceStrip::pressRecord()

@@ -143,14 +143,14 @@ TEST_F(AppModelTest, DeviceListsAndBadgesFollowTheServerLive)
     EXPECT_EQ(badgesOf(QStringLiteral("Line In")), (QStringList { "in" }));
 
     // Plug a device with both directions and make it the default output.
-    hal::DeviceSpec dock;
+    hal::DeviceDescription dock;
     dock.uid = "dock";
     dock.name = "Dock";
     dock.inputStreams = { 2 };
     dock.outputStreams = { 2 };
     const hal::ObjectID dockID = world.server().addDevice(dock);
     world.server().setDefaultOutputDevice(dockID);
-    hal::DeviceSpec hidden = dock;
+    hal::DeviceDescription hidden = dock;
     hidden.uid = "hidden";
     hidden.name = "Aardvark";
     hidden.hidden = true;

@@ -91,7 +91,7 @@ TEST_P(BenchTone, PlaysAtTheDefaultOutputForAMinuteWithoutUnderruns)
     world.server().setProcessRunningOutput(world.appB, false);
     hal::ObjectID output = world.speakers;
     if (c.bufferFrames) {
-        hal::DeviceSpec desc;
+        hal::DeviceDescription desc;
         desc.uid = "bench.monitors";
         desc.name = "Studio Monitors";
         desc.outputStreams = { 2 };

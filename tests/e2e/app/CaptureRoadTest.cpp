@@ -115,7 +115,7 @@ TEST_F(CaptureRoad, AnApplicationIsRecordedWhileItStaysAudible)
 
 TEST_F(CaptureRoad, AnInputDeviceAt44100IsRecordedAt48000WithItsPitch)
 {
-    hal::DeviceSpec desc;
+    hal::DeviceDescription desc;
     desc.uid = "capture.input-44k";
     desc.name = "Input 44.1";
     desc.nominalSampleRate = 44100;

@@ -122,7 +122,7 @@ TEST_F(BenchEngineTest, LatencyBreakdownAddsRingAndPresentation)
     const Case cases[] = { { 160, 48, 32, 480, 15.0 }, { 64, 32, 0, 960, 22.0 } };
     int index = 0;
     for (const Case& c : cases) {
-        hal::DeviceSpec desc;
+        hal::DeviceDescription desc;
         desc.uid = "latency-" + std::to_string(index++);
         desc.name = "Latency test output";
         desc.outputStreams = { 2 };

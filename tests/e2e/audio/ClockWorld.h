@@ -40,15 +40,15 @@ public:
     static inline const QString kHeadphones = QStringLiteral("BluetoothHeadphones");
 
     // `extra`: devices added to the default world before anything starts.
-    explicit ClockWorld(const std::vector<hal::DeviceSpec>& extra = {})
+    explicit ClockWorld(const std::vector<hal::DeviceDescription>& extra = {})
     {
         hal::EmulatedServer::Options options;
         options.ownBundleID = "org.example.clock-test-runner";
         options.monitorSeconds = 12.0;
         m_server = hal::EmulatedServer::makeInstalled(options);
         hal::buildDefaultWorld(*m_server);
-        for (const auto& spec : extra)
-            m_server->addDevice(spec);
+        for (const auto& described : extra)
+            m_server->addDevice(described);
         app = processFor(2101);
         for (const int pid : { 2102, 2103, 2104 })
             m_server->setProcessSignal(processFor(pid), hal::SilenceSignal {});
@@ -68,7 +68,7 @@ public:
     ClockWorld(const ClockWorld&) = delete;
     ClockWorld& operator=(const ClockWorld&) = delete;
 
-    static hal::SignalSpec tone() { return hal::SineSignal { kTone, kLevel }; }
+    static hal::SignalDescription tone() { return hal::SineSignal { kTone, kLevel }; }
     static QString source() { return QStringLiteral("app.2101"); }
 
     hal::EmulatedServer& server() { return *m_server; }

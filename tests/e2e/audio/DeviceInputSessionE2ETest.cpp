@@ -46,7 +46,7 @@ TEST_P(InputDevices, TheSinkReceivesTheDeviceToneAt48kHzOnBothStereoChannels)
 {
     const InputCase c = GetParam();
     EmulatedWorld world;
-    hal::DeviceSpec desc;
+    hal::DeviceDescription desc;
     desc.uid = std::string("input.") + c.name;
     desc.name = c.name;
     desc.nominalSampleRate = c.rate;

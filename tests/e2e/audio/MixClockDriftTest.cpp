@@ -76,14 +76,14 @@ TEST(MixClocks, OutputsTwoHundredPpmApartPlayFiveMinutesCleanly)
 {
     for (const double ppm : { 200.0, -200.0 }) {
         SCOPED_TRACE(ppm);
-        hal::DeviceSpec spec;
-        spec.uid = "test.far-clock";
-        spec.name = "Far Clock";
-        spec.outputStreams = { 2 };
-        spec.driftPPM = ppm;
-        spec.latencyFrames = 200;
-        spec.safetyOffsetFrames = 24;
-        ClockWorld world({ spec });
+        hal::DeviceDescription described;
+        described.uid = "test.far-clock";
+        described.name = "Far Clock";
+        described.outputStreams = { 2 };
+        described.driftPPM = ppm;
+        described.latencyFrames = 200;
+        described.safetyOffsetFrames = 24;
+        ClockWorld world({ described });
         playAndListen(world, QStringLiteral("test.far-clock"), minutesOr(5.0));
         EXPECT_NEAR(world.matcher().correction() * 1e6, -ppm, 2.0) << "the loop found the clock";
     }

@@ -88,7 +88,7 @@ TEST(MixSignalPath, ADestinationOnATwoDeviceAggregatePlaysToBoth)
 TEST(MixSignalPath, ADestinationOnADeviceAtAnotherRateKeepsThePitch)
 {
     MixWorld mix;
-    hal::DeviceSpec desc;
+    hal::DeviceDescription desc;
     desc.uid = "test.headphones";
     desc.name = "Test Headphones";
     desc.transport = hal::kTransportBluetooth;

@@ -75,11 +75,11 @@ TEST_P(MultiOutputDrift, SecondOutputIsCleanOnlyWithCompensation)
 {
     EmulatedWorld world;
     world.server().setProcessRunningOutput(world.player, false);
-    hal::DeviceSpec main;
+    hal::DeviceDescription main;
     main.uid = "drift.main";
     main.name = "Main Output";
     main.outputStreams = { 2 };
-    hal::DeviceSpec second = main;
+    hal::DeviceDescription second = main;
     second.uid = "drift.second";
     second.name = "Second Output";
     second.driftPPM = 100;

@@ -126,7 +126,7 @@ TEST_F(StripsRoad, ATrimPickedFromMainsFXTurnsItDown)
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !chain().isBusy(); }));
     const auto inserts = chain().destination(kMain)->chain.slotList();
     ASSERT_EQ(inserts.size(), 1u);
-    EXPECT_EQ(destination(kMain)->insertRow(0)->spec().label, QStringLiteral("Trim"));
+    EXPECT_EQ(destination(kMain)->insertRow(0)->content().label, QStringLiteral("Trim"));
 
     const auto unit = chain().loadedUnit(inserts[0].id, kMain);
     ASSERT_TRUE(unit);

@@ -125,7 +125,7 @@ TEST_F(CanvasHeader, RecordMakesTheCaptureRecordsTheSelectionAndOnlyStopsWhileRe
 TEST_F(CanvasHeader, PillsReadMainsDelayAndItsClockAChosenMasterIncluded)
 {
     // A desk at 44.1 kHz beside the USB interface; Main plays to both, the USB first.
-    hal::DeviceSpec desk;
+    hal::DeviceDescription desk;
     desk.uid = "mix.desk";
     desk.name = "Desk";
     desk.nominalSampleRate = 44100;

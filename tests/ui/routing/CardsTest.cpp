@@ -55,10 +55,10 @@ protected:
         stage().scene()->sendEvent(to, &event);
     }
 
-    hal::ObjectID addDevice(hal::DeviceSpec spec)
+    hal::ObjectID addDevice(hal::DeviceDescription described)
     {
-        const QString wanted = QString::fromStdString(spec.uid);
-        const hal::ObjectID id = model.world.server().addDevice(spec);
+        const QString wanted = QString::fromStdString(described.uid);
+        const hal::ObjectID id = model.world.server().addDevice(described);
         EXPECT_TRUE(dispatch::pumpMainUntil([&] {
             const auto all = model.devices();
             return std::any_of(
@@ -67,14 +67,14 @@ protected:
         settle();
         return id;
     }
-    static hal::DeviceSpec spec(const char* uid, const char* name, std::uint32_t transport, bool input)
+    static hal::DeviceDescription described(const char* uid, const char* name, std::uint32_t transport, bool input)
     {
-        hal::DeviceSpec spec;
-        spec.uid = uid;
-        spec.name = name;
-        spec.transport = transport;
-        (input ? spec.inputStreams : spec.outputStreams) = { 2 };
-        return spec;
+        hal::DeviceDescription described;
+        described.uid = uid;
+        described.name = name;
+        described.transport = transport;
+        (input ? described.inputStreams : described.outputStreams) = { 2 };
+        return described;
     }
 
     static std::optional<AudioUnitDescriptor> installed(const char* name)
@@ -485,10 +485,10 @@ TEST_F(DiagramCards, TheAddRowWaitsForALoadingPlugIn)
 
 TEST_F(DiagramCards, DeviceCardNamesTheSystemOutputAndTheRate)
 {
-    auto slow = spec("rate.44", "Slow Card", hal::kTransportUSB, false);
+    auto slow = described("rate.44", "Slow Card", hal::kTransportUSB, false);
     slow.nominalSampleRate = 44100;
     addDevice(slow);
-    auto duplex = spec("duplex", "Duplex", hal::kTransportUSB, false);
+    auto duplex = described("duplex", "Duplex", hal::kTransportUSB, false);
     duplex.inputStreams = { 2 };
     const hal::ObjectID duplexID = addDevice(duplex);
     model.world.server().setDefaultInputDevice(duplexID);
@@ -516,7 +516,7 @@ TEST_F(DiagramCards, DeviceCardNamesTheSystemOutputAndTheRate)
 TEST_F(DiagramCards, ThePhoneSpeakerHint)
 {
     const hal::ObjectID phone
-        = addDevice(spec("phone.mic", "Kim's Mic", hal::kTransportContinuityCapture, true));
+        = addDevice(described("phone.mic", "Kim's Mic", hal::kTransportContinuityCapture, true));
     show();
     EXPECT_FALSE(stage().phoneHint());
     chain().addChannel(InputDeviceSource { phone }, QStringLiteral("Kim's Mic"));
@@ -574,7 +574,7 @@ TEST_F(DiagramCards, ThePhoneSpeakerHint)
     settle();
 
     // Any network audio output listed takes it away.
-    const hal::ObjectID network = addDevice(spec("net.out", "Living Room", hal::kTransportAirPlay, false));
+    const hal::ObjectID network = addDevice(described("net.out", "Living Room", hal::kTransportAirPlay, false));
     EXPECT_FALSE(stage().phoneHint());
     model.world.server().removeDevice(network);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return stage().phoneHint() != nullptr; }));

@@ -83,7 +83,7 @@ TEST_F(DiagramView, RecordIsThereForSourcesOnlyAndLatencyOnlyWhileEngaged)
     EXPECT_EQ(toolbar().recordButton()->text(), QStringLiteral("Record"));
 
     // An output of 592 frames at 48 kHz: 12.3 ms.
-    hal::DeviceSpec slow;
+    hal::DeviceDescription slow;
     slow.uid = "mix.slow";
     slow.name = "Slow Output";
     slow.outputStreams = { 2 };

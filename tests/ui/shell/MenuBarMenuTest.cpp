@@ -45,7 +45,7 @@ TEST_F(MenuBarMenuTest, ShowsItsItemsInOrderAndSitsInTheMenuBarWithoutATray)
     EXPECT_EQ(shell->menu().engageItem()->toolTip(), QStringLiteral("Run audio through Main + Sends"));
 
     // Hidden devices count too.
-    hal::DeviceSpec hidden;
+    hal::DeviceDescription hidden;
     hidden.uid = "hidden";
     hidden.name = "Hidden";
     hidden.outputStreams = { 2 };

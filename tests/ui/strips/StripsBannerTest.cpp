@@ -59,7 +59,7 @@ TEST_F(StripsBanner, DevicesAreFoundHiddenOrNotAndTurnDisconnectedWhenRemoved)
     auto& server = model.world.server();
     server.setDeviceHidden(model.world.headphones, true);
     // The inventory reads the flag at its next reload, which a new device brings.
-    hal::DeviceSpec extra;
+    hal::DeviceDescription extra;
     extra.uid = "strips.extra";
     extra.name = "Extra";
     extra.outputStreams = { 2 };

@@ -313,12 +313,12 @@ TEST_F(StripsInspector, TheReportedLatencyIsJudgedAgainstFifteenMilliseconds)
     auto& server = model.world.server();
     // Main hears A through its edge ring (547 frames) on top of its output: 720 and 730 frames heard.
     for (const auto& [uid, frames] : { std::pair { "strips.720", 173u }, std::pair { "strips.730", 183u } }) {
-        hal::DeviceSpec spec;
-        spec.uid = uid;
-        spec.name = uid;
-        spec.outputStreams = { 2 };
-        spec.latencyFrames = frames;
-        server.addDevice(spec);
+        hal::DeviceDescription content;
+        content.uid = uid;
+        content.name = uid;
+        content.outputStreams = { 2 };
+        content.latencyFrames = frames;
+        server.addDevice(content);
     }
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return model.outputDevices().size() == 5; }));
     addA();

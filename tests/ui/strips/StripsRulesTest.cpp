@@ -19,7 +19,7 @@
 namespace olbrix {
 namespace {
 
-using Action = TivaneStripsSlotRowSpec::Action;
+using Action = TivaneStripsSlotRowContent::Action;
 const QString kMinusInfinity = QStringLiteral("\u2212\u221E");
 const float kPlusSix = static_cast<float>(std::pow(10.0, 6.0 / 20.0));
 

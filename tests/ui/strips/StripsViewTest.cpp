@@ -165,8 +165,8 @@ TEST_F(Strips, ASourceStripRoutesMutesAndShowsItsGain)
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->kindText(), QStringLiteral("APP"));
     EXPECT_EQ(strip->routeText(), QStringLiteral("\u21921"));
-    EXPECT_EQ(strip->inRow()->spec().label, QStringLiteral("pid 5101"));
-    EXPECT_EQ(strip->outRow()->spec().label, QStringLiteral("Main"));
+    EXPECT_EQ(strip->inRow()->content().label, QStringLiteral("pid 5101"));
+    EXPECT_EQ(strip->outRow()->content().label, QStringLiteral("Main"));
     EXPECT_EQ(strip->namePlate()->sub(), QStringLiteral("app tap \u00B7 stereo"));
     EXPECT_EQ(strip->toolTip(), QStringLiteral("app-a"));
     EXPECT_EQ(strip->outRow()->toolTip(), QStringLiteral("Where app-a goes"));
@@ -175,7 +175,7 @@ TEST_F(Strips, ASourceStripRoutesMutesAndShowsItsGain)
     strip->assignRow(1)->click();
     EXPECT_EQ(v.stripFocus(), TivaneStripsID::source(a));
     EXPECT_TRUE(chain().isRouted(a, QStringLiteral("send.1")));
-    EXPECT_EQ(strip->outRow()->spec().label, QStringLiteral("Main +1"));
+    EXPECT_EQ(strip->outRow()->content().label, QStringLiteral("Main +1"));
     strip->assignRow(1)->click();
     EXPECT_FALSE(chain().isRouted(a, QStringLiteral("send.1")));
     // Row c is an empty socket: it takes no click of its own.
@@ -189,8 +189,8 @@ TEST_F(Strips, ASourceStripRoutesMutesAndShowsItsGain)
     item(strip->outRow(), QStringLiteral("Main"))->trigger();
     EXPECT_FALSE(chain().isRouted(a, kMain));
     EXPECT_EQ(strip->routeText(), QStringLiteral("\u2300"));
-    EXPECT_EQ(strip->outRow()->spec().label, QStringLiteral("unrouted"));
-    EXPECT_TRUE(strip->outRow()->spec().alert);
+    EXPECT_EQ(strip->outRow()->content().label, QStringLiteral("unrouted"));
+    EXPECT_TRUE(strip->outRow()->content().alert);
     EXPECT_TRUE(strip->isStranded());
     item(strip->outRow(), QStringLiteral("Add Send"))->trigger();
     ASSERT_EQ(chain().destinations().size(), 3u);
@@ -225,8 +225,8 @@ TEST_F(Strips, ADestinationStripShowsItsChainOutputsAndRemovesASend)
     EXPECT_EQ(main->bandText(), QStringLiteral("MAIN"));
     EXPECT_EQ(main->tint(), Tivane::warn);
     EXPECT_FALSE(main->removeButton()->isVisibleTo(main));
-    EXPECT_EQ(main->inRow()->spec().label, QStringLiteral("1 source"));
-    EXPECT_EQ(main->outRow()->spec().label, QStringLiteral("Speakers"));
+    EXPECT_EQ(main->inRow()->content().label, QStringLiteral("1 source"));
+    EXPECT_EQ(main->outRow()->content().label, QStringLiteral("Speakers"));
     EXPECT_EQ(main->namePlate()->sub(), QStringLiteral("direct \u00B7 no aggregate"));
     EXPECT_EQ(main->bandLatencyText(), QString()); // no engine yet
     EXPECT_EQ(main->pdcValue()->text(), QStringLiteral("0.0"));
@@ -237,9 +237,9 @@ TEST_F(Strips, ADestinationStripShowsItsChainOutputsAndRemovesASend)
     EXPECT_EQ(send->bandText(), QStringLiteral("SEND"));
     EXPECT_EQ(send->tint(), Tivane::accentSoft);
     EXPECT_TRUE(send->removeButton()->isVisibleTo(send));
-    EXPECT_EQ(send->inRow()->spec().label, QStringLiteral("nothing feeding"));
-    EXPECT_TRUE(send->inRow()->spec().alert);
-    EXPECT_EQ(send->outRow()->spec().label, QStringLiteral("no output"));
+    EXPECT_EQ(send->inRow()->content().label, QStringLiteral("nothing feeding"));
+    EXPECT_TRUE(send->inRow()->content().alert);
+    EXPECT_EQ(send->outRow()->content().label, QStringLiteral("no output"));
     EXPECT_TRUE(send->isStranded());
     EXPECT_EQ(send->namePlate()->sub(), QStringLiteral("goes nowhere yet"));
 
@@ -252,7 +252,7 @@ TEST_F(Strips, ADestinationStripShowsItsChainOutputsAndRemovesASend)
     const QString speakers = QString::fromStdString(MixWorld::speakersUID);
     const QString usb = QString::fromStdString(MixWorld::usbUID);
     EXPECT_EQ(chain().destination(kMain)->outputUIDs, (QStringList { speakers, usb }));
-    EXPECT_EQ(main->outRow()->spec().label, QStringLiteral("Speakers +1"));
+    EXPECT_EQ(main->outRow()->content().label, QStringLiteral("Speakers +1"));
     EXPECT_EQ(main->namePlate()->sub(), QStringLiteral("2 out \u00B7 aggregate"));
     item(main->outRow(), QStringLiteral("Speakers"))->trigger();
     EXPECT_EQ(chain().destination(kMain)->outputUIDs, (QStringList { usb }));
@@ -308,12 +308,12 @@ TEST_F(Strips, TheOutMenuSendsTheListEvenWhenNothingChanged)
 TEST_F(Strips, TheHeaderEngagesAndShowsTheLargestLatency)
 {
     auto& server = model.world.server();
-    hal::DeviceSpec near;
+    hal::DeviceDescription near;
     near.uid = "strips.near";
     near.name = "Near";
     near.outputStreams = { 2 };
     near.latencyFrames = 192;
-    hal::DeviceSpec far = near;
+    hal::DeviceDescription far = near;
     far.uid = "strips.far";
     far.name = "Far";
     far.latencyFrames = 528;
@@ -408,22 +408,22 @@ TEST_F(Strips, PresenceFollowsTheListsAsTheyPublish)
     const QString send = QStringLiteral("send.1");
     chain().setOutputs({ QString::fromStdString(MixWorld::usbUID) }, send);
     show();
-    EXPECT_EQ(source(line)->inRow()->spec().label, QStringLiteral("2 in"));
+    EXPECT_EQ(source(line)->inRow()->content().label, QStringLiteral("2 in"));
     EXPECT_EQ(source(line)->namePlate()->sub(), QStringLiteral("built-in"));
-    EXPECT_EQ(destination(send)->outRow()->spec().label, QStringLiteral("USB Interface"));
+    EXPECT_EQ(destination(send)->outRow()->content().label, QStringLiteral("USB Interface"));
 
     auto& server = model.world.server();
     server.removeDevice(model.world.usb);
     server.removeDevice(model.world.lineIn);
     server.quitProcess(model.world.appA);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
-        return destination(send)->outRow()->spec().label == QStringLiteral("1 offline")
-            && source(a)->inRow()->spec().label == QStringLiteral("app tap");
+        return destination(send)->outRow()->content().label == QStringLiteral("1 offline")
+            && source(a)->inRow()->content().label == QStringLiteral("app tap");
     }));
-    EXPECT_EQ(source(line)->inRow()->spec().label, QStringLiteral("hardware in"));
+    EXPECT_EQ(source(line)->inRow()->content().label, QStringLiteral("hardware in"));
     EXPECT_EQ(source(line)->namePlate()->sub(), QStringLiteral("hardware in"));
     EXPECT_FALSE(destination(send)->isStranded()); // the chosen device still counts
-    EXPECT_EQ(destination(send)->outRow()->spec().tint, Tivane::accent);
+    EXPECT_EQ(destination(send)->outRow()->content().tint, Tivane::accent);
 }
 
 } // namespace
