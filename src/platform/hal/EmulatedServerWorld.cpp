@@ -361,8 +361,8 @@ bool EmulatedServer::quitProcess(ObjectID id)
 }
 
 namespace {
-bool setFlag(
-    EmulatedServer::Impl& s, ObjectID id, bool ProcessDescription::*field, bool value, PropertySelector selector)
+bool setFlag(EmulatedServer::Impl& s, ObjectID id, bool ProcessDescription::*field, bool value,
+    PropertySelector selector)
 {
     const auto found = s.processes.find(id);
     if (found == s.processes.end())

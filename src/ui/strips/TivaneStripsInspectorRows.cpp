@@ -12,7 +12,8 @@ constexpr int kLetteredRows = 8;
 constexpr int kMinimumRows = 5;
 } // namespace
 
-std::vector<TivaneStripsInsertRowContent> tivaneStripsInspectorInsertRows(const std::vector<InsertSlot>& inserts)
+std::vector<TivaneStripsInsertRowContent> tivaneStripsInspectorInsertRows(
+    const std::vector<InsertSlot>& inserts)
 {
     const int count = static_cast<int>(inserts.size());
     const int rows = std::max(kMinimumRows, count + 1);

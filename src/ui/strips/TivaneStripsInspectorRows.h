@@ -16,7 +16,8 @@ struct TivaneStripsInsertRowContent {
     std::optional<InsertSlot> slot;
     bool canMoveUp = false;
     bool canMoveDown = false;
-    friend bool operator==(const TivaneStripsInsertRowContent&, const TivaneStripsInsertRowContent&) = default;
+    friend bool operator==(const TivaneStripsInsertRowContent&, const TivaneStripsInsertRowContent&)
+        = default;
 };
 
 // Never fewer than five rows, and always one empty row after the last insert; lettered "a" to

@@ -59,7 +59,8 @@ void TivaneStripsSlotRow::setContent(const TivaneStripsSlotRowContent& content)
         return;
     m_content = content;
     setText(content.label);
-    setAttribute(Qt::WA_TransparentForMouseEvents, content.action == TivaneStripsSlotRowContent::Action::none);
+    setAttribute(
+        Qt::WA_TransparentForMouseEvents, content.action == TivaneStripsSlotRowContent::Action::none);
     update();
 }
 

@@ -11,7 +11,8 @@ namespace olbrix {
 
 // Draws a lettered row's plate: letter, label cut with an ellipsis, optional trailing text, on a
 // fill and edge chosen by its filled, dimmed and alert flags.
-void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const TivaneStripsSlotRowContent& content);
+void paintTivaneStripsSlotPlate(
+    QPainter& painter, const QRectF& rect, const TivaneStripsSlotRowContent& content);
 
 // A lettered row of a strip, 17 points high. With an action it is a button over its whole plate;
 // without one it lets clicks through to the strip beneath. Updated in place. Main thread.

@@ -67,7 +67,8 @@ protected:
         settle();
         return id;
     }
-    static hal::DeviceDescription described(const char* uid, const char* name, std::uint32_t transport, bool input)
+    static hal::DeviceDescription described(
+        const char* uid, const char* name, std::uint32_t transport, bool input)
     {
         hal::DeviceDescription described;
         described.uid = uid;
@@ -574,7 +575,8 @@ TEST_F(DiagramCards, ThePhoneSpeakerHint)
     settle();
 
     // Any network audio output listed takes it away.
-    const hal::ObjectID network = addDevice(described("net.out", "Living Room", hal::kTransportAirPlay, false));
+    const hal::ObjectID network
+        = addDevice(described("net.out", "Living Room", hal::kTransportAirPlay, false));
     EXPECT_FALSE(stage().phoneHint());
     model.world.server().removeDevice(network);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return stage().phoneHint() != nullptr; }));
