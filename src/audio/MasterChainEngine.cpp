@@ -91,6 +91,22 @@ void clearFrom(engine::AudioBufferList& output, std::int64_t from, std::uint32_t
             std::memset(out + from, 0, std::size_t(std::int64_t(frames) - from) * sizeof(float));
 }
 
+// Channel i of `frames` interleaved frames into output buffer i, for the buffers both sides have.
+void deinterleave(
+    const float* interleaved, std::int64_t channels, engine::AudioBufferList& output, std::int64_t frames)
+{
+    const std::int64_t buffers = std::min<std::int64_t>(output.numberBuffers, channels);
+    for (std::int64_t i = 0; i < buffers; ++i) {
+        auto* out = static_cast<float*>(output.buffers[i].data);
+        if (!out)
+            continue;
+        // The stride held in a local: read through the context, it was fetched again per sample.
+        const float* in = interleaved + i;
+        for (std::int64_t j = 0; j < frames; ++j)
+            out[j] = in[j * channels];
+    }
+}
+
 } // namespace
 
 // The callback holds its context, so the ring and scratch live as long as the node can render.
@@ -123,14 +139,7 @@ std::shared_ptr<engine::SourceNode> MasterChainEngine::makeSourceNode(
                 std::memset(
                     scratch + got * c.channels, 0, std::size_t((n - got) * c.channels) * sizeof(float));
             }
-            const std::int64_t buffers = std::min<std::int64_t>(output.numberBuffers, c.channels);
-            for (std::int64_t i = 0; i < buffers; ++i) {
-                auto* out = static_cast<float*>(output.buffers[i].data);
-                if (!out)
-                    continue;
-                for (std::int64_t j = 0; j < n; ++j)
-                    out[j] = scratch[j * c.channels + i];
-            }
+            deinterleave(scratch, c.channels, output, n);
             clearFrom(output, n, frames);
             return 0;
         });

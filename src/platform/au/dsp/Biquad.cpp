@@ -23,4 +23,30 @@ BiquadCoefficients BiquadCoefficients::peaking(double sampleRate, double frequen
     return c;
 }
 
+void filterPlanes(const BiquadCoefficients& coefficients, BiquadState* states, float* const* planes,
+    std::uint32_t count, std::uint32_t frames) noexcept
+{
+    const BiquadCoefficients k = coefficients;
+    std::uint32_t c = 0;
+    for (; c + 1 < count; c += 2) {
+        BiquadState left = states[c];
+        BiquadState right = states[c + 1];
+        float* a = planes[c];
+        float* b = planes[c + 1];
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            a[i] = left.process(k, a[i]);
+            b[i] = right.process(k, b[i]);
+        }
+        states[c] = left;
+        states[c + 1] = right;
+    }
+    if (c < count) {
+        BiquadState state = states[c];
+        float* a = planes[c];
+        for (std::uint32_t i = 0; i < frames; ++i)
+            a[i] = state.process(k, a[i]);
+        states[c] = state;
+    }
+}
+
 } // namespace au::dsp

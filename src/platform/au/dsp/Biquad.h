@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace au::dsp {
 
 // Second-order section in transposed direct form II; coefficients normalised by a0.
@@ -23,5 +25,11 @@ struct BiquadState {
         return y;
     }
 };
+
+// Filters the first `frames` samples of `count` planes in place, plane c through states[c]. The
+// states stay in registers for the block, and planes go two to a loop so their recursions overlap
+// instead of each sample waiting on the one before it.
+void filterPlanes(const BiquadCoefficients& coefficients, BiquadState* states, float* const* planes,
+    std::uint32_t count, std::uint32_t frames) noexcept;
 
 } // namespace au::dsp

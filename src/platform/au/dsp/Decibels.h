@@ -9,10 +9,10 @@ inline float decibelsToGain(float decibels)
     return std::pow(10.0f, decibels / 20.0f);
 }
 
-// Silence maps to a floor instead of minus infinity, so level arithmetic stays finite.
+// Silence (and NaN) maps to a floor instead of minus infinity, so level arithmetic stays finite.
 inline float gainToDecibels(float gain)
 {
-    return 20.0f * std::log10(std::fmax(gain, 1e-9f));
+    return 20.0f * std::log10(gain > 1e-9f ? gain : 1e-9f);
 }
 
 // The per-sample coefficient of a one-pole smoother that covers about 63 % of a step in `ms`.

@@ -23,11 +23,15 @@ public:
     }
     std::size_t maximumDelay() const { return m_buffer.empty() ? 0 : m_buffer.size() - 1; }
 
-    // The sample written `delay` writes ago (1 ... maximumDelay).
+    // The sample written `delay` writes ago (1 ... maximumDelay). A delay never exceeds the
+    // line, so one wrap is enough: a division per sample cost more than the effect's own sums.
     float read(std::size_t delay) const
     {
         const std::size_t size = m_buffer.size();
-        return m_buffer[(m_write + size - delay) % size];
+        std::size_t index = m_write + size - delay;
+        if (index >= size)
+            index -= size;
+        return m_buffer[index];
     }
     void write(float sample)
     {

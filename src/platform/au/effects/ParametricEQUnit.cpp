@@ -1,5 +1,7 @@
 #include "platform/au/effects/ParametricEQUnit.h"
 
+#include <algorithm>
+
 namespace au {
 
 ParametricEQUnit::ParametricEQUnit(const ComponentDescription& description, std::uint32_t version)
@@ -33,12 +35,8 @@ void ParametricEQUnit::render(
     float* const* channels, std::uint32_t channelCount, std::uint32_t frames) noexcept
 {
     updateCoefficients();
-    for (std::uint32_t c = 0; c < channelCount; ++c) {
-        float* samples = channels[c];
-        auto& state = m_state[c];
-        for (std::uint32_t i = 0; i < frames; ++i)
-            samples[i] = state.process(m_coefficients, samples[i]);
-    }
+    dsp::filterPlanes(m_coefficients, m_state.data(), channels,
+        std::min<std::uint32_t>(channelCount, kMaximumChannels), frames);
 }
 
 std::shared_ptr<const ViewFactory> ParametricEQUnit::makeViewFactory() const
