@@ -59,7 +59,7 @@ TEST(TivaneCanvasGraphTest, EmptyMixHasMainItsRackAndTheThreeTools)
     EXPECT_EQ(bus.kindLabel, QStringLiteral("ROUTING \u00B7 Main bus"));
     EXPECT_EQ(bus.tint, TivaneCanvasPalette::routing);
     const auto& rack = nodeNamed(graph, "rack.main");
-    EXPECT_EQ(rack.subtitle, QStringLiteral("empty \u00B7 drop AU"));
+    EXPECT_EQ(rack.subtitle, QStringLiteral("empty \u00B7 drop plug-in"));
     EXPECT_EQ(rack.kindLabel, QStringLiteral("INSERTS \u00B7 Main chain"));
     EXPECT_EQ(edgeNamed(graph, "e.rack.main")->insertDestID, "main");
     const auto& clock = nodeNamed(graph, "clk");

@@ -227,7 +227,7 @@ TEST_F(CanvasRail, CollapsingAndClosingAGroupKeepTheOpenTool)
     EXPECT_TRUE(listShown("app"));
     EXPECT_EQ(rail().keySummary()->text(),
         "Space Engage \u00B7 Ctrl+R Record \u00B7 Ctrl+T Tidy \u00B7 Del remove \u00B7 wire \u00D7 cut "
-        "\u00B7 + splice AU");
+        "\u00B7 + splice plug-in");
     EXPECT_TRUE(rail().keySummary()->isVisible());
 
     // Collapsed, a box without an action picks the list to show once the rail opens.

@@ -172,7 +172,7 @@ private:
             rack.title = QStringLiteral("Rack");
             rack.mark = QStringLiteral("FX");
             rack.kindLabel = QStringLiteral("INSERTS \u00B7 ") + destination.name + QStringLiteral(" chain");
-            rack.subtitle = QStringLiteral("empty \u00B7 drop AU");
+            rack.subtitle = QStringLiteral("empty \u00B7 drop plug-in");
             rack.glyph = QStringLiteral("slider.vertical.3");
             rack.tint = TivaneCanvasPalette::insert;
             rack.depth = 2;

@@ -45,7 +45,7 @@ TivaneCanvasToolRail::TivaneCanvasToolRail(TivaneCanvasView& view, QWidget* pare
     , m_keys(new QLabel(
           QStringLiteral(
               "Space Engage \u00B7 Ctrl+R Record \u00B7 Ctrl+T Tidy \u00B7 Del remove \u00B7 wire \u00D7 cut "
-              "\u00B7 + splice AU"),
+              "\u00B7 + splice plug-in"),
           this))
 {
     setObjectName(QStringLiteral("canvasToolRail"));
