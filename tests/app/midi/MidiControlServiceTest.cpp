@@ -331,6 +331,9 @@ TEST_F(MidiControlServiceTest, AJournalThatCannotBeWrittenShowsInTheStatusOnceIn
     sendToControl(list({ noteOn(61) }));
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return changes == 2; }));
     EXPECT_EQ(midiService.statusLine(), listening) << "the three failures made one change";
+    // The count comes from the receive thread and the status from the journal queue, each on its
+    // own post: the status may be back before the event is counted.
+    ASSERT_TRUE(pumpUntilEvents(4));
     EXPECT_EQ(midiService.eventCount(), 4);
     journal(1);
 

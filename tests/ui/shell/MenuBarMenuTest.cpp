@@ -35,11 +35,13 @@ TEST_F(MenuBarMenuTest, ShowsItsItemsInOrderAndSitsInTheMenuBarWithoutATray)
 {
     EXPECT_FALSE(shell->tray());
     EXPECT_TRUE(window().menuBar()->actions().contains(shell->menu().menuAction()));
-    const int apps = int(shell->model().railProcesses().size());
+    // The process inventory publishes from its own queue, after the devices may have: wait for
+    // the world's two applications.
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return shell->model().railProcesses().size() == 2; }));
     EXPECT_EQ(texts(),
-        (QStringList { QStringLiteral("4 devices · %1 apps").arg(apps), "Idle", "—", "Open OLBRIX",
-            "Engage Mix", "Quick Capture…", "—", "MIDI Control (Studio bank)", "Piano Roll…", "—", "Plugins…",
-            "V1 Erede…", "Quit OLBRIX" }));
+        (QStringList { QStringLiteral("4 devices · 2 apps"), "Idle", "—", "Open OLBRIX", "Engage Mix",
+            "Quick Capture…", "—", "MIDI Control (Studio bank)", "Piano Roll…", "—", "Plugins…", "V1 Erede…",
+            "Quit OLBRIX" }));
     EXPECT_EQ(shell->menu().openMainItem()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     EXPECT_EQ(shell->menu().engageItem()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Space")));
     EXPECT_EQ(shell->menu().engageItem()->toolTip(), QStringLiteral("Run audio through Main + Sends"));
@@ -54,7 +56,7 @@ TEST_F(MenuBarMenuTest, ShowsItsItemsInOrderAndSitsInTheMenuBarWithoutATray)
     ASSERT_TRUE(
         dispatch::pumpMainUntil([&] { return shell->model().deviceInventory().devices().size() == 5; }));
     EXPECT_EQ(shell->model().outputDevices().size(), 3);
-    EXPECT_EQ(shell->menu().inventoryItem()->text(), QStringLiteral("5 devices · %1 apps").arg(apps));
+    EXPECT_EQ(shell->menu().inventoryItem()->text(), QStringLiteral("5 devices · 2 apps"));
 }
 
 TEST_F(MenuBarMenuTest, EngagesTheMixAndOpensWindowsById)
