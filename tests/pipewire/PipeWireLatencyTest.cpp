@@ -68,7 +68,7 @@ std::optional<double> medianDelay(std::span<const float> reference, std::span<co
     return delays[delays.size() / 2];
 }
 
-TEST(PipeWireLatency, TheMixRoadAddsWhatItReportsWithinOneQuantum)
+TEST(PipeWireLatency, TheMixRoadAddsWhatItReports)
 {
     PipeWireWorld world;
     ASSERT_NE(world.server(), nullptr) << world.error();
@@ -148,8 +148,9 @@ TEST(PipeWireLatency, TheMixRoadAddsWhatItReportsWithinOneQuantum)
     std::cout << "[ measured ] added latency: mix road " << mixedMs << " ms (" << *mixed / quantum
               << " quanta), reported " << reportedMs << " ms; pw-loopback road " << loopedMs << " ms ("
               << *looped / quantum << " quanta); quantum " << quantum << " frames\n";
-    // Within one quantum, and a millisecond for the edge ring's fill, which moves by a few frames.
-    EXPECT_LE(std::abs(mixedMs - reportedMs), (quantum + 48) / kAppRate * 1000.0);
+    // Within a millisecond for the edge ring's fill, which moves by a few frames; the cycle the
+    // output stream holds its buffer is part of what is reported.
+    EXPECT_LE(std::abs(mixedMs - reportedMs), 48 / kAppRate * 1000.0);
     EXPECT_LT(loopedMs, mixedMs);
 }
 

@@ -242,8 +242,11 @@ void deviceChanges(const DeviceObject& a, const DeviceObject& b, ChangeList& cha
         changes.add(id, kSelectorTransportType);
     if (a.sampleRate != b.sampleRate)
         changes.add(id, kSelectorNominalSampleRate);
-    if (a.bufferFrames != b.bufferFrames)
+    if (a.bufferFrames != b.bufferFrames) {
         changes.add(id, kSelectorBufferFrameSize);
+        if (b.isOutput)
+            changes.add(id, kSelectorSafetyOffset, kScopeOutput);
+    }
     if (a.latencyFrames != b.latencyFrames)
         changes.add(id, kSelectorLatency, scope);
     if (a.channels != b.channels || a.positions != b.positions) {

@@ -144,7 +144,9 @@ OSStatus describeDevice(const DeviceObject& device, const PropertyAddress& addre
     case kSelectorSafetyOffset:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
-        data->put(0u);
+        // A playback stream hands the graph, at the start of a cycle, the buffer it filled in the
+        // cycle before: what an I/O procedure plays is heard one cycle after it was written.
+        data->put(scope == kScopeOutput && device.isOutput ? device.bufferFrames : 0u);
         return kNoError;
     default:
         return kUnknownPropertyError;
@@ -297,7 +299,8 @@ OSStatus describeAggregate(
     case kSelectorSafetyOffset:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
-        data->put(0u);
+        // Its sub-devices are played through streams, one cycle behind, as a device is.
+        data->put(scope == kScopeOutput && !aggregate.subDevices.empty() ? aggregate.bufferFrames : 0u);
         return kNoError;
     case kSelectorAggregateClockDevice:
         data->string = aggregate.clockUID;
