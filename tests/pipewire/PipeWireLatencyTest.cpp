@@ -1,6 +1,6 @@
 // The added latency of the mix road, measured: a program plays clicks; one recorder hears, in the
-// same cycles, the private sink the program plays into (where it would be heard direct), sink A
-// after the mix, and sink B after a direct pw-loopback from that private sink.
+// same cycles, the private sink the program plays into (where it would be heard direct) and the
+// sinks after the mix or after a direct pw-loopback from that private sink.
 #include "AppSound.h"
 #include "app/chain/MasterChainController.h"
 #include "app/permissions/CapturePermission.h"
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 
 namespace olbrix::test {
 namespace {
@@ -68,6 +69,76 @@ std::optional<double> medianDelay(std::span<const float> reference, std::span<co
     return delays[delays.size() / 2];
 }
 
+// A program playing clicks into sinkA, and its process object once the server lists it.
+struct ClickPlayer {
+    std::unique_ptr<QProcess> program;
+    hal::ObjectID process = 0;
+};
+
+ClickPlayer playClicks(const QString& file)
+{
+    ClickPlayer player;
+    player.program = PrivatePipeWire::shared().launch(
+        "pw-play", { "--target", "sinkA", "-P", "{ node.name=appClicks }", file });
+    const auto pid = std::int32_t(player.program->processId());
+    dispatch::pumpMainUntil([&] {
+        std::uint32_t size = sizeof player.process;
+        return hal::getPropertyData(hal::kSystemObject,
+                   { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, hal::kElementMain }, sizeof pid,
+                   &pid, &size, &player.process)
+            == hal::kNoError
+            && player.process != 0;
+    });
+    return player;
+}
+
+// The private sink a tapped program now plays into; empty when none shows.
+QString tapSinkName()
+{
+    QString tapSink;
+    dispatch::pumpMainUntil([&] {
+        const auto dump = PrivatePipeWire::shared().run("pw-cli", { "ls", "Node" }, 2000);
+        const auto at = dump ? dump->indexOf("node.name = \"olbrix-tap-") : -1;
+        if (at < 0)
+            return false;
+        const auto start = dump->indexOf('"', at) + 1;
+        tapSink = QString::fromUtf8(dump->mid(start, dump->indexOf('"', start) - start));
+        return true;
+    });
+    return tapSink;
+}
+
+// One pw-record hearing the given monitor ports in the same cycles, one channel each (at most three).
+std::unique_ptr<QProcess> recordPorts(const QString& path, const QStringList& ports)
+{
+    PrivatePipeWire& daemon = PrivatePipeWire::shared();
+    const QStringList names { "FL", "FR", "FC" };
+    auto recorder = daemon.launch("pw-record",
+        { "-P", "{ node.name=olbrixLatencyProbe node.autoconnect=false }", "--rate", "48000", "--channels",
+            QString::number(ports.size()), "--channel-map", names.mid(0, ports.size()).join(','), "--format",
+            "f32", path });
+    const QString last = "olbrixLatencyProbe:input_" + names[ports.size() - 1];
+    const bool ready = dispatch::pumpMainUntil([&] {
+        const auto inputs = daemon.run("pw-link", { "-i" }, 2000);
+        return inputs && inputs->contains(last.toUtf8());
+    });
+    for (int i = 0; ready && i < ports.size(); ++i) {
+        if (!daemon.run("pw-link", { ports[i], "olbrixLatencyProbe:input_" + names[i] }))
+            return nullptr;
+    }
+    return ready ? std::move(recorder) : nullptr;
+}
+
+std::uint32_t quantumOf(const std::string& device)
+{
+    const hal::PropertyAddress address { hal::kSelectorBufferFrameSize, hal::kScopeGlobal,
+        hal::kElementMain };
+    std::uint32_t quantum = 0;
+    std::uint32_t size = sizeof quantum;
+    hal::getPropertyData(PipeWireWorld::device(device), address, 0, nullptr, &size, &quantum);
+    return quantum;
+}
+
 TEST(PipeWireLatency, TheMixRoadAddsWhatItReports)
 {
     PipeWireWorld world;
@@ -80,46 +151,21 @@ TEST(PipeWireLatency, TheMixRoadAddsWhatItReports)
     QTemporaryDir folder(memoryFolderTemplate());
     const QString clicks = folder.filePath("clicks.wav");
     ASSERT_TRUE(writeClickFile(clicks));
-    auto player = daemon.launch("pw-play", { "--target", "sinkA", "-P", "{ node.name=appClicks }", clicks });
-    const std::int32_t pid = std::int32_t(player->processId());
-    hal::ObjectID process = 0;
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
-        std::uint32_t size = sizeof process;
-        return hal::getPropertyData(hal::kSystemObject,
-                   { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, hal::kElementMain }, sizeof pid,
-                   &pid, &size, &process)
-            == hal::kNoError
-            && process != 0;
-    }));
+    auto player = playClicks(clicks);
+    ASSERT_NE(player.process, 0u);
 
     chain.setOutputs({ QStringLiteral("sinkA") }, MasterChainController::mainID);
-    chain.addChannel(AppSource { process }, QStringLiteral("Clicks"));
+    chain.addChannel(AppSource { player.process }, QStringLiteral("Clicks"));
     chain.engage();
     ASSERT_TRUE(chain.isEngaged()) << chain.statusLine().toStdString();
-    // The private sink the program now plays into.
-    QString tapSink;
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
-        const auto dump = daemon.run("pw-cli", { "ls", "Node" }, 2000);
-        const auto at = dump ? dump->indexOf("node.name = \"olbrix-tap-") : -1;
-        if (at < 0)
-            return false;
-        const auto start = dump->indexOf('"', at) + 1;
-        tapSink = QString::fromUtf8(dump->mid(start, dump->indexOf('"', start) - start));
-        return true;
-    }));
+    const QString tapSink = tapSinkName();
+    ASSERT_FALSE(tapSink.isEmpty());
     auto loopback = daemon.launch("pw-loopback",
         { QStringLiteral("--capture-props={ target.object=%1 stream.capture.sink=true }").arg(tapSink),
             "--playback-props={ target.object=sinkB }" });
-    auto recorder = daemon.launch("pw-record",
-        { "-P", "{ node.name=olbrixLatencyProbe node.autoconnect=false }", "--rate", "48000", "--channels",
-            "3", "--channel-map", "FL,FR,FC", "--format", "f32", folder.filePath("roads.wav") });
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
-        const auto ports = daemon.run("pw-link", { "-i" }, 2000);
-        return ports && ports->contains("olbrixLatencyProbe:input_FC");
-    }));
-    ASSERT_TRUE(daemon.run("pw-link", { tapSink + ":monitor_FL", "olbrixLatencyProbe:input_FL" }));
-    ASSERT_TRUE(daemon.run("pw-link", { "sinkA:monitor_FL", "olbrixLatencyProbe:input_FR" }));
-    ASSERT_TRUE(daemon.run("pw-link", { "sinkB:monitor_FL", "olbrixLatencyProbe:input_FC" }));
+    auto recorder = recordPorts(
+        folder.filePath("roads.wav"), { tapSink + ":monitor_FL", "sinkA:monitor_FL", "sinkB:monitor_FL" });
+    ASSERT_TRUE(recorder);
     dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4000));
     chain.refreshMeters();
     const double reportedMs = chain.latencyMs();
@@ -128,8 +174,8 @@ TEST(PipeWireLatency, TheMixRoadAddsWhatItReports)
     loopback->terminate();
     loopback->waitForFinished(5000);
     chain.disengage();
-    player->kill();
-    player->waitForFinished(3000);
+    player.program->kill();
+    player.program->waitForFinished(3000);
 
     const QString roads = folder.filePath("roads.wav");
     const auto direct = readWavChannel(roads, 0);
@@ -137,11 +183,7 @@ TEST(PipeWireLatency, TheMixRoadAddsWhatItReports)
     const auto looped = medianDelay(direct, readWavChannel(roads, 2));
     ASSERT_TRUE(mixed) << "no clicks heard through the mix";
     ASSERT_TRUE(looped) << "no clicks heard through pw-loopback";
-    const hal::PropertyAddress quantumAddress { hal::kSelectorBufferFrameSize, hal::kScopeGlobal,
-        hal::kElementMain };
-    std::uint32_t quantum = 0;
-    std::uint32_t size = sizeof quantum;
-    hal::getPropertyData(PipeWireWorld::device("sinkA"), quantumAddress, 0, nullptr, &size, &quantum);
+    const std::uint32_t quantum = quantumOf("sinkA");
     ASSERT_GT(quantum, 0u);
     const double mixedMs = *mixed / kAppRate * 1000.0;
     const double loopedMs = *looped / kAppRate * 1000.0;
@@ -152,6 +194,87 @@ TEST(PipeWireLatency, TheMixRoadAddsWhatItReports)
     // output stream holds its buffer is part of what is reported.
     EXPECT_LE(std::abs(mixedMs - reportedMs), 48 / kAppRate * 1000.0);
     EXPECT_LT(loopedMs, mixedMs);
+}
+
+// Two speakers of one aggregate in one room: whichever is the clock master, both play each click at
+// the same moment, and that moment is the latency the mix reports.
+TEST(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
+{
+    PipeWireWorld world;
+    ASSERT_NE(world.server(), nullptr) << world.error();
+    QSettings().remove(CapturePermission::kSettingsKey);
+    CapturePermission permission;
+    MasterChainController chain(permission);
+
+    QTemporaryDir folder(memoryFolderTemplate());
+    const QString clicks = folder.filePath("clicks.wav");
+    ASSERT_TRUE(writeClickFile(clicks));
+    auto player = playClicks(clicks);
+    ASSERT_NE(player.process, 0u);
+
+    const QString sinkA = QStringLiteral("sinkA"), sinkB = QStringLiteral("sinkB");
+    chain.setOutputs({ sinkA, sinkB }, MasterChainController::mainID);
+    chain.addChannel(AppSource { player.process }, QStringLiteral("Clicks"));
+    chain.engage();
+    ASSERT_TRUE(chain.isEngaged()) << chain.statusLine().toStdString();
+    const QString tapSink = tapSinkName();
+    ASSERT_FALSE(tapSink.isEmpty());
+    const std::uint32_t quantum = quantumOf("sinkA");
+    ASSERT_GT(quantum, 0u);
+    const double frameMs = 1000.0 / kAppRate;
+
+    struct Heard {
+        std::optional<double> toA; // frames
+        std::optional<double> toB;
+        double reportedMs = 0;
+    };
+    const auto listen = [&](const QString& label) {
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1500));
+        const QString roads = folder.filePath("roads-" + label + ".wav");
+        Heard heard;
+        auto recorder
+            = recordPorts(roads, { tapSink + ":monitor_FL", "sinkA:monitor_FL", "sinkB:monitor_FL" });
+        if (!recorder)
+            return heard;
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4000));
+        chain.refreshMeters();
+        heard.reportedMs = chain.latencyMs();
+        recorder->terminate();
+        recorder->waitForFinished(5000);
+        const auto direct = readWavChannel(roads, 0);
+        heard.toA = medianDelay(direct, readWavChannel(roads, 1));
+        heard.toB = medianDelay(direct, readWavChannel(roads, 2));
+        std::cout << "[ measured ] aggregate, " << label.toStdString() << ": mix road to A "
+                  << heard.toA.value_or(-1) * frameMs << " ms, to B " << heard.toB.value_or(-1) * frameMs
+                  << " ms, B after A by " << (heard.toB.value_or(0) - heard.toA.value_or(0)) * frameMs
+                  << " ms (" << (heard.toB.value_or(0) - heard.toA.value_or(0)) / quantum
+                  << " quanta); reported " << heard.reportedMs << " ms; quantum " << quantum << " frames\n";
+        return heard;
+    };
+
+    for (const QString& clock : { sinkA, sinkB }) {
+        chain.setPreferredClock(clock, MasterChainController::mainID);
+        ASSERT_EQ(chain.statusLine(), "Clock master → " + clock);
+        const Heard heard = listen("clock " + clock);
+        ASSERT_TRUE(heard.toA && heard.toB)
+            << "clicks not heard on both sinks, clock " << clock.toStdString();
+        EXPECT_LE(std::abs(*heard.toB - *heard.toA), 48.0) << "clock " << clock.toStdString();
+        EXPECT_LE(std::abs(*heard.toA * frameMs - heard.reportedMs), 48 * frameMs)
+            << "clock " << clock.toStdString();
+        EXPECT_LE(std::abs(*heard.toB * frameMs - heard.reportedMs), 48 * frameMs)
+            << "clock " << clock.toStdString();
+    }
+
+    // A sub-device without drift compensation runs on its own driver: it is fed through a ring that
+    // absorbs the drift, so it is still heard, only not in step.
+    chain.setPreferredClock(sinkA, MasterChainController::mainID);
+    chain.setDriftEnabled(false, sinkB, MasterChainController::mainID);
+    const Heard free = listen("clock sinkA, sinkB without drift compensation");
+    ASSERT_TRUE(free.toA && free.toB) << "clicks not heard on both sinks";
+    EXPECT_LE(std::abs(*free.toA * frameMs - free.reportedMs), 48 * frameMs);
+    chain.disengage();
+    player.program->kill();
+    player.program->waitForFinished(3000);
 }
 
 } // namespace

@@ -30,7 +30,12 @@ TEST(PipeWireProperties, OutputsAreHeardOneCycleAfterTheyAreWritten)
     AggregateObject tapOnly;
     tapOnly.id = 21;
     tapOnly.bufferFrames = 4096;
-    objects.aggregates = { mix, tapOnly };
+    AggregateObject pair = mix;
+    pair.id = 22;
+    AggregateObject::SubDevice sinkB;
+    sinkB.uid = "sinkB";
+    pair.subDevices.push_back(sinkB);
+    objects.aggregates = { mix, tapOnly, pair };
 
     struct Case {
         hal::ObjectID object;
@@ -48,6 +53,8 @@ TEST(PipeWireProperties, OutputsAreHeardOneCycleAfterTheyAreWritten)
         { 20, hal::kSelectorSafetyOffset, hal::kScopeOutput, 4096 },
         { 20, hal::kSelectorSafetyOffset, hal::kScopeInput, 0 },
         { 21, hal::kSelectorSafetyOffset, hal::kScopeOutput, 0 }, // plays nothing
+        // Several sub-devices play in step, the cycle the graph's driver holds within their latency.
+        { 22, hal::kSelectorSafetyOffset, hal::kScopeOutput, 0 },
     };
     for (const Case& c : cases) {
         hal::PropertyData data;

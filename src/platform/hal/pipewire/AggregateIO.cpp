@@ -14,7 +14,10 @@ struct AggregateIO::Leg final : StreamProcessor {
     /// Its buffer in the aggregate's input or output list.
     std::uint32_t buffer = 0;
     std::uint32_t channels = 2;
-    std::unique_ptr<FrameRing> ring; // none for the leading leg
+    /// The node of the sink it plays to (0: none known).
+    std::uint32_t sink = 0;
+    std::unique_ptr<FrameRing> ring; // an input or a sub-device on its own driver
+    std::unique_ptr<PositionRing> inStep; // a sub-device heard with the others
     std::unique_ptr<PipeWireStream> stream;
 
     void process(float* samples, std::uint32_t frames, std::uint32_t streamChannels,
@@ -26,6 +29,8 @@ struct AggregateIO::Leg final : StreamProcessor {
             owner->cycle(*this, samples, frames, clock);
         else if (input)
             ring->write(samples, frames);
+        else if (inStep)
+            owner->playInStep(*this, samples, frames, clock);
         else
             ring->read(samples, frames, owner->m_prime);
     }
@@ -39,11 +44,16 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
     self->m_block = std::move(block);
     // Two cycles: a follower whose cycle runs before the leader's now and then still finds a cycle.
     self->m_prime = std::max(quantum, 256u) * 2;
+    // Two cycles too, what the aggregate's latency counts: one so that a stream PipeWire runs before
+    // the leader's finds the block, one for the cycle the graph's driver holds what it is given.
+    self->m_behind = self->m_prime;
+    const bool inStep = aggregate.subDevices.size() > 1;
     const std::uint32_t ringFrames = std::max(self->m_prime * 4, 4u * kMaxBlockFrames);
 
     struct Planned {
         StreamRequest request;
         bool grouped = true;
+        bool inStep = false;
     };
     std::vector<Planned> planned;
     std::vector<std::uint32_t> inputChannels;
@@ -81,6 +91,7 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
         leg->buffer = buffer;
         leg->channels = outputChannels[buffer];
         leg->leads = sub.uid == aggregate.clockUID;
+        leg->sink = sub.node;
         StreamRequest request;
         request.nodeName = naming.nodeName;
         request.mediaName = aggregate.name;
@@ -89,7 +100,8 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
         if (leg->channels == sub.channels)
             request.positions = sub.positions;
         request.rate = aggregate.sampleRate;
-        planned.push_back({ request, leg->leads || sub.drift });
+        const bool grouped = leg->leads || sub.drift;
+        planned.push_back({ request, grouped, inStep && grouped });
         self->m_legs.push_back(std::move(leg));
     }
     // Without a sub-device the first tap or source leads.
@@ -107,7 +119,9 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
     for (std::size_t i = 0; i < self->m_legs.size(); ++i) {
         Leg& leg = *self->m_legs[i];
         leg.owner = self.get();
-        if (!leg.leads)
+        if (planned[i].inStep)
+            leg.inStep = std::make_unique<PositionRing>(leg.channels, ringFrames);
+        else if (!leg.leads)
             leg.ring = std::make_unique<FrameRing>(leg.channels, ringFrames);
         StreamRequest request = planned[i].request;
         if (planned[i].grouped)
@@ -155,7 +169,9 @@ void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const
             if (leg->input)
                 continue;
             const float* from = m_outputs.samples(leg->buffer);
-            if (leg->leads)
+            if (leg->inStep)
+                leg->inStep->write(clock.driver, clock.position + done, from, part);
+            else if (leg->leads)
                 std::memcpy(here, from, sizeof(float) * part * channels);
             else
                 leg->ring->write(from, part);
@@ -163,6 +179,19 @@ void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const
         m_sampleTime += part;
         done += part;
     }
+    if (leader.inStep)
+        playInStep(leader, samples, frames, clock);
+}
+
+void AggregateIO::playInStep(
+    Leg& leg, float* samples, std::uint32_t frames, const StreamClock& clock) const noexcept
+{
+    // The graph's driver plays what it is given at the start of the next cycle, any other sink
+    // within this one: a stream to the driver reads a cycle nearer the block.
+    const std::uint32_t held = leg.sink != 0 && leg.sink == clock.driver ? frames : 0;
+    const std::uint32_t behind = m_behind > held ? m_behind - held : 0;
+    if (clock.driver != 0 && clock.position >= behind)
+        leg.inStep->read(clock.driver, clock.position - behind, samples, frames);
 }
 
 } // namespace hal::pipewire

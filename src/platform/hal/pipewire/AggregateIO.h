@@ -4,6 +4,7 @@
 #include "platform/hal/pipewire/FrameRing.h"
 #include "platform/hal/pipewire/HalObjects.h"
 #include "platform/hal/pipewire/PipeWireStream.h"
+#include "platform/hal/pipewire/PositionRing.h"
 
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ namespace hal::pipewire {
 /// their audio over through rings. Streams of the clock device and of sub-devices with drift on
 /// share one node group, so PipeWire runs them in one graph and rate-matches the devices that
 /// follow its driver; a sub-device with drift off keeps its own driver and is fed without it.
+/// With more than one sub-device, every grouped sub-device (the clock device too) plays a block a
+/// fixed two cycles after it was made, found by the graph's clock position, so that all are heard
+/// at once whatever order PipeWire runs their streams in.
 /// Made and destroyed with the PipeWire loop locked; the block runs on the data thread.
 class AggregateIO {
 public:
@@ -42,12 +46,16 @@ private:
     AggregateIO() = default;
     // Data thread, from the leading stream.
     void cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept;
+    // Data thread, from a sub-device's stream that plays in step with the others.
+    void playInStep(Leg& leg, float* samples, std::uint32_t frames, const StreamClock& clock) const noexcept;
 
     std::shared_ptr<const IOBlock> m_block;
     std::vector<std::unique_ptr<Leg>> m_legs;
     std::uint32_t m_inputCount = 0;
     std::uint32_t m_outputCount = 0;
     std::uint32_t m_prime = 0;
+    /// How far behind the block's position the sub-devices in step play.
+    std::uint32_t m_behind = 0;
     BufferListStorage m_inputs;
     BufferListStorage m_outputs;
     double m_sampleTime = 0;

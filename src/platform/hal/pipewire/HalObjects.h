@@ -75,6 +75,8 @@ struct AggregateObject {
         bool drift = false;
         std::uint32_t channels = 2;
         std::vector<std::string> positions;
+        /// Its sink's node id (0: not in the graph).
+        std::uint32_t node = 0;
 
         friend bool operator==(const SubDevice&, const SubDevice&) = default;
     };

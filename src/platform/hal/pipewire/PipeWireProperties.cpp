@@ -299,8 +299,9 @@ OSStatus describeAggregate(
     case kSelectorSafetyOffset:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
-        // Its sub-devices are played through streams, one cycle behind, as a device is.
-        data->put(scope == kScopeOutput && !aggregate.subDevices.empty() ? aggregate.bufferFrames : 0u);
+        // One sub-device is played through a stream, one cycle behind, as a device is; several play
+        // in step, the cycle held counted in their latency.
+        data->put(scope == kScopeOutput && aggregate.subDevices.size() == 1 ? aggregate.bufferFrames : 0u);
         return kNoError;
     case kSelectorAggregateClockDevice:
         data->string = aggregate.clockUID;

@@ -170,10 +170,17 @@ void PipeWireServer::Impl::refreshAggregate(
         if (device.uid == aggregate.clockUID)
             latency = device.latencyFrames;
     }
-    // Followers play what the clock device's cycle made, primed by two cycles.
+    // Every sub-device plays what the clock device's cycle made two cycles later (AggregateIO).
     if (aggregate.subDevices.size() > 1)
         latency += 2 * graph.quantum;
     aggregate.outputLatencyFrames = latency;
+    for (auto& sub : aggregate.subDevices) {
+        sub.node = 0;
+        for (const DeviceObject& device : built.devices) {
+            if (device.uid == sub.uid && device.isOutput)
+                sub.node = device.node;
+        }
+    }
     for (auto& stream : aggregate.streams) {
         if (stream.monitor)
             continue;
@@ -574,8 +581,8 @@ OSStatus PipeWireServer::createAggregateDevice(const Dictionary& description, Ob
                 return kBadDeviceError;
             if (found->isOutput) {
                 outputs.push_back(&*found);
-                aggregate.subDevices.push_back(
-                    { uid, flagOf(entry, key::driftCompensation), found->channels, found->positions });
+                aggregate.subDevices.push_back({ uid, flagOf(entry, key::driftCompensation), found->channels,
+                    found->positions, found->node });
             } else {
                 inputs.push_back({ 0, found->channels, true, uid, false, found->positions });
             }

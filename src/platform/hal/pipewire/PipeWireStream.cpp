@@ -4,6 +4,7 @@
 #include <cstring>
 #include <pipewire/pipewire.h>
 #include <spa/debug/types.h>
+#include <spa/node/io.h>
 #include <spa/param/audio/format-utils.h>
 #include <spa/param/audio/type-info.h>
 
@@ -31,6 +32,7 @@ struct PipeWireStream::Events {
             if (time.rate.denom && time.delay > 0)
                 clock.delayFrames = std::uint64_t(
                     double(time.delay) * time.rate.num * self->m_rate / double(time.rate.denom));
+            self->placeOnGraph(clock);
             if (self->m_capture) {
                 const std::uint32_t offset = std::min(d.chunk->offset, d.maxsize);
                 const std::uint32_t size = std::min(d.chunk->size, d.maxsize - offset);
@@ -54,6 +56,16 @@ struct PipeWireStream::Events {
         pw_stream_queue_buffer(self->m_stream, buffer);
     }
 
+    // Whichever thread PipeWire moves the stream to another graph on.
+    static void ioChanged(void* data, std::uint32_t id, void* area, std::uint32_t size)
+    {
+        auto* self = static_cast<PipeWireStream*>(data);
+        if (id == SPA_IO_Position)
+            self->m_position.store(
+                area && size >= sizeof(spa_io_position) ? static_cast<const spa_io_position*>(area) : nullptr,
+                std::memory_order_release);
+    }
+
     // Loop thread.
     static void stateChanged(void* data, pw_stream_state, pw_stream_state state, const char*)
     {
@@ -71,6 +83,7 @@ pw_stream_events streamEvents()
     events.version = PW_VERSION_STREAM_EVENTS;
     events.process = PipeWireStream::Events::process;
     events.state_changed = PipeWireStream::Events::stateChanged;
+    events.io_changed = PipeWireStream::Events::ioChanged;
     return events;
 }
 
@@ -154,6 +167,19 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
     if (result < 0)
         return fail(std::string("pw_stream_connect: ") + std::strerror(-result));
     return self;
+}
+
+void PipeWireStream::placeOnGraph(StreamClock& clock) const noexcept
+{
+    const spa_io_position* position = m_position.load(std::memory_order_acquire);
+    if (!position || position->clock.id == SPA_ID_INVALID || position->clock.rate.denom == 0)
+        return;
+    const std::uint64_t ticks = position->clock.position;
+    const std::uint32_t clockRate = position->clock.rate.denom / std::max(position->clock.rate.num, 1u);
+    clock.position = clockRate == std::uint32_t(m_rate)
+        ? ticks
+        : std::uint64_t(double(ticks) * m_rate / double(clockRate));
+    clock.driver = position->clock.id;
 }
 
 PipeWireStream::~PipeWireStream()

@@ -9,14 +9,21 @@
 struct pw_core;
 struct pw_loop;
 struct pw_stream;
+struct spa_io_position;
 
 namespace hal::pipewire {
 
-/// Where a stream's cycle stands: the monotonic time of the graph cycle and how long what is written
-/// now takes to be heard.
+/// Where a stream's cycle stands: the monotonic time of the graph cycle, how long what is written
+/// now takes to be heard, and the cycle's place on its graph's clock, which every stream the same
+/// driver runs sees alike within a cycle.
 struct StreamClock {
     std::uint64_t hostTimeNs = 0;
     std::uint64_t delayFrames = 0;
+    /// The first frame of the cycle on the driver's clock, in the stream's frames; valid when
+    /// `driver` is not 0.
+    std::uint64_t position = 0;
+    /// The node id of the graph's driver; 0 when the stream does not know its graph's position.
+    std::uint32_t driver = 0;
 };
 
 /// What a stream hands its audio to. `process` runs on PipeWire's data thread: it must not allocate,
@@ -68,6 +75,8 @@ public:
 
 private:
     PipeWireStream(pw_loop* dataLoop, const StreamRequest& request, StreamProcessor& processor);
+    // Data thread.
+    void placeOnGraph(StreamClock& clock) const noexcept;
 
     pw_loop* m_dataLoop = nullptr;
     pw_stream* m_stream = nullptr;
@@ -76,6 +85,8 @@ private:
     std::uint32_t m_channels = 0;
     double m_rate = 48000;
     std::atomic<bool> m_failed { false };
+    /// The graph's position, shared with the driver; set while the stream is in a graph.
+    std::atomic<const spa_io_position*> m_position { nullptr };
     struct Hook;
     std::unique_ptr<Hook> m_hook;
 };
