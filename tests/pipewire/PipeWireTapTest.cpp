@@ -24,8 +24,9 @@ public:
     ~TapReader()
     {
         stopReading();
-        if (m_aggregate)
+        if (m_aggregate) {
             EXPECT_EQ(hal::destroyAggregateDevice(m_aggregate), hal::kNoError);
+        }
         destroy();
     }
     void startReading()
@@ -58,8 +59,9 @@ public:
     }
     void destroy()
     {
-        if (m_tap)
+        if (m_tap) {
             EXPECT_EQ(hal::destroyProcessTap(m_tap), hal::kNoError);
+        }
         m_tap = 0;
     }
     /// What the tap delivered over the next `seconds`.
