@@ -139,26 +139,50 @@ std::uint32_t quantumOf(const std::string& device)
     return quantum;
 }
 
-TEST(PipeWireLatency, TheMixRoadAddsWhatItReports)
-{
+// A program playing clicks; `engage` takes it into the mix, Main playing to the given outputs.
+class PipeWireLatency : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(world.server(), nullptr) << world.error();
+        QSettings().remove(CapturePermission::kSettingsKey);
+        permission = std::make_unique<CapturePermission>();
+        chain = std::make_unique<MasterChainController>(*permission);
+        const QString clicks = folder.filePath("clicks.wav");
+        ASSERT_TRUE(writeClickFile(clicks));
+        player = playClicks(clicks);
+        ASSERT_NE(player.process, 0u);
+    }
+    void TearDown() override
+    {
+        if (chain)
+            chain->disengage();
+        if (player.program) {
+            player.program->kill();
+            player.program->waitForFinished(3000);
+        }
+    }
+    // The private sink the program then plays into; empty when the mix did not engage.
+    QString engage(const QStringList& outputs)
+    {
+        chain->setOutputs(outputs, MasterChainController::mainID);
+        chain->addChannel(AppSource { player.process }, QStringLiteral("Clicks"));
+        chain->engage();
+        EXPECT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+        return chain->isEngaged() ? tapSinkName() : QString();
+    }
+
     PipeWireWorld world;
-    ASSERT_NE(world.server(), nullptr) << world.error();
+    QTemporaryDir folder { memoryFolderTemplate() };
+    std::unique_ptr<CapturePermission> permission;
+    std::unique_ptr<MasterChainController> chain;
+    ClickPlayer player;
+};
+
+TEST_F(PipeWireLatency, TheMixRoadAddsWhatItReports)
+{
     PrivatePipeWire& daemon = PrivatePipeWire::shared();
-    QSettings().remove(CapturePermission::kSettingsKey);
-    CapturePermission permission;
-    MasterChainController chain(permission);
-
-    QTemporaryDir folder(memoryFolderTemplate());
-    const QString clicks = folder.filePath("clicks.wav");
-    ASSERT_TRUE(writeClickFile(clicks));
-    auto player = playClicks(clicks);
-    ASSERT_NE(player.process, 0u);
-
-    chain.setOutputs({ QStringLiteral("sinkA") }, MasterChainController::mainID);
-    chain.addChannel(AppSource { player.process }, QStringLiteral("Clicks"));
-    chain.engage();
-    ASSERT_TRUE(chain.isEngaged()) << chain.statusLine().toStdString();
-    const QString tapSink = tapSinkName();
+    const QString tapSink = engage({ QStringLiteral("sinkA") });
     ASSERT_FALSE(tapSink.isEmpty());
     auto loopback = daemon.launch("pw-loopback",
         { QStringLiteral("--capture-props={ target.object=%1 stream.capture.sink=true }").arg(tapSink),
@@ -167,15 +191,12 @@ TEST(PipeWireLatency, TheMixRoadAddsWhatItReports)
         folder.filePath("roads.wav"), { tapSink + ":monitor_FL", "sinkA:monitor_FL", "sinkB:monitor_FL" });
     ASSERT_TRUE(recorder);
     dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4000));
-    chain.refreshMeters();
-    const double reportedMs = chain.latencyMs();
+    chain->refreshMeters();
+    const double reportedMs = chain->latencyMs();
     recorder->terminate();
     recorder->waitForFinished(5000);
     loopback->terminate();
     loopback->waitForFinished(5000);
-    chain.disengage();
-    player.program->kill();
-    player.program->waitForFinished(3000);
 
     const QString roads = folder.filePath("roads.wav");
     const auto direct = readWavChannel(roads, 0);
@@ -198,26 +219,10 @@ TEST(PipeWireLatency, TheMixRoadAddsWhatItReports)
 
 // Two speakers of one aggregate in one room: whichever is the clock master, both play each click at
 // the same moment, and that moment is the latency the mix reports.
-TEST(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
+TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
 {
-    PipeWireWorld world;
-    ASSERT_NE(world.server(), nullptr) << world.error();
-    QSettings().remove(CapturePermission::kSettingsKey);
-    CapturePermission permission;
-    MasterChainController chain(permission);
-
-    QTemporaryDir folder(memoryFolderTemplate());
-    const QString clicks = folder.filePath("clicks.wav");
-    ASSERT_TRUE(writeClickFile(clicks));
-    auto player = playClicks(clicks);
-    ASSERT_NE(player.process, 0u);
-
     const QString sinkA = QStringLiteral("sinkA"), sinkB = QStringLiteral("sinkB");
-    chain.setOutputs({ sinkA, sinkB }, MasterChainController::mainID);
-    chain.addChannel(AppSource { player.process }, QStringLiteral("Clicks"));
-    chain.engage();
-    ASSERT_TRUE(chain.isEngaged()) << chain.statusLine().toStdString();
-    const QString tapSink = tapSinkName();
+    const QString tapSink = engage({ sinkA, sinkB });
     ASSERT_FALSE(tapSink.isEmpty());
     const std::uint32_t quantum = quantumOf("sinkA");
     ASSERT_GT(quantum, 0u);
@@ -237,8 +242,8 @@ TEST(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
         if (!recorder)
             return heard;
         dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4000));
-        chain.refreshMeters();
-        heard.reportedMs = chain.latencyMs();
+        chain->refreshMeters();
+        heard.reportedMs = chain->latencyMs();
         recorder->terminate();
         recorder->waitForFinished(5000);
         const auto direct = readWavChannel(roads, 0);
@@ -253,8 +258,8 @@ TEST(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
     };
 
     for (const QString& clock : { sinkA, sinkB }) {
-        chain.setPreferredClock(clock, MasterChainController::mainID);
-        ASSERT_EQ(chain.statusLine(), "Clock master → " + clock);
+        chain->setPreferredClock(clock, MasterChainController::mainID);
+        ASSERT_EQ(chain->statusLine(), "Clock master → " + clock);
         const Heard heard = listen("clock " + clock);
         ASSERT_TRUE(heard.toA && heard.toB)
             << "clicks not heard on both sinks, clock " << clock.toStdString();
@@ -267,14 +272,11 @@ TEST(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
 
     // A sub-device without drift compensation runs on its own driver: it is fed through a ring that
     // absorbs the drift, so it is still heard, only not in step.
-    chain.setPreferredClock(sinkA, MasterChainController::mainID);
-    chain.setDriftEnabled(false, sinkB, MasterChainController::mainID);
+    chain->setPreferredClock(sinkA, MasterChainController::mainID);
+    chain->setDriftEnabled(false, sinkB, MasterChainController::mainID);
     const Heard free = listen("clock sinkA, sinkB without drift compensation");
     ASSERT_TRUE(free.toA && free.toB) << "clicks not heard on both sinks";
     EXPECT_LE(std::abs(*free.toA * frameMs - free.reportedMs), 48 * frameMs);
-    chain.disengage();
-    player.program->kill();
-    player.program->waitForFinished(3000);
 }
 
 } // namespace
