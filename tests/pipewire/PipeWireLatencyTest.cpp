@@ -2,6 +2,7 @@
 // same cycles, the private sink the program plays into (where it would be heard direct) and the
 // sinks after the mix or after a direct pw-loopback from that private sink.
 #include "AppSound.h"
+#include "ChainFixture.h"
 #include "app/chain/MasterChainController.h"
 #include "app/permissions/CapturePermission.h"
 #include "support/PipeWireWorld.h"
@@ -140,14 +141,13 @@ std::uint32_t quantumOf(const std::string& device)
 }
 
 // A program playing clicks; `engage` takes it into the mix, Main playing to the given outputs.
-class PipeWireLatency : public ::testing::Test {
+class PipeWireLatency : public ChainFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(world.server(), nullptr) << world.error();
-        QSettings().remove(CapturePermission::kSettingsKey);
-        permission = std::make_unique<CapturePermission>();
-        chain = std::make_unique<MasterChainController>(*permission);
+        ChainFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         const QString clicks = folder.filePath("clicks.wav");
         ASSERT_TRUE(writeClickFile(clicks));
         player = playClicks(clicks);
@@ -161,6 +161,7 @@ protected:
             player.program->kill();
             player.program->waitForFinished(3000);
         }
+        ChainFixture::TearDown();
     }
     // The private sink the program then plays into; empty when the mix did not engage.
     QString engage(const QStringList& outputs)
@@ -172,10 +173,7 @@ protected:
         return chain->isEngaged() ? tapSinkName() : QString();
     }
 
-    PipeWireWorld world;
     QTemporaryDir folder { memoryFolderTemplate() };
-    std::unique_ptr<CapturePermission> permission;
-    std::unique_ptr<MasterChainController> chain;
     ClickPlayer player;
 };
 

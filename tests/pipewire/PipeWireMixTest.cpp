@@ -1,6 +1,7 @@
 // The mix over PipeWire, heard where a listener hears it: a program plays on sink A, the mix takes
 // it, runs it through Main's chain and plays it to sink A again.
 #include "AppSound.h"
+#include "ChainFixture.h"
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/permissions/CapturePermission.h"
@@ -19,25 +20,19 @@ namespace {
 
 constexpr double kGone = -72.0;
 
-class PipeWireMix : public ::testing::Test {
+class PipeWireMix : public ChainFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(world.server(), nullptr) << world.error();
-        QSettings().remove(CapturePermission::kSettingsKey);
-        permission = std::make_unique<CapturePermission>();
-        chain = std::make_unique<MasterChainController>(*permission);
+        ChainFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         a = std::make_unique<TonePlayer>("appA", 1000.0);
         b = std::make_unique<TonePlayer>("appB", 440.0);
         processA = a->process();
         ASSERT_NE(processA, 0u);
         ASSERT_NE(b->process(), 0u);
         QThread::msleep(800);
-    }
-    void TearDown() override
-    {
-        chain.reset();
-        permission.reset();
     }
     QString appA() const { return QStringLiteral("app.") + QString::number(processA); }
     // What sink A plays over `seconds`, after the session manager and the mix settled.
@@ -64,9 +59,6 @@ protected:
         return !text || text->contains("olbrix-tap-");
     }
 
-    PipeWireWorld world;
-    std::unique_ptr<CapturePermission> permission;
-    std::unique_ptr<MasterChainController> chain;
     std::unique_ptr<TonePlayer> a;
     std::unique_ptr<TonePlayer> b;
     hal::ObjectID processA = 0;
