@@ -4,12 +4,13 @@
 #     scripts/format-base, committed or not, is formatted (.clang-format). Older lines are left as
 #     they stand, so nobody's work is reformatted under them.
 #   - members are named m_name (a declaration of name_ fails);
-#   - clang-tidy: the files listed in scripts/tidy-files.txt pass the checks of .clang-tidy; any
-#     warning fails.
+#   - clang-tidy: every source file of src/ (and the headers of src/ it includes) passes the checks of
+#     .clang-tidy; any warning fails.
 #   scripts/lint.sh [build-dir]          check (build-dir with compile_commands.json; default build/)
 #   scripts/lint.sh --fix [build-dir]    format the changed lines in place first
-# The rule for what lands: the lines you changed are formatted; a file on the tidy list stays clean.
-# Add a file to the list once it is clean; never add a NOLINT to get there.
+# The rule for what lands: the lines you changed are formatted and src/ stays clean under clang-tidy;
+# never add a NOLINT to get there (a check that does not suit the project is disabled in .clang-tidy,
+# with the reason).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fix=0
@@ -48,14 +49,14 @@ if grep -rnE --include='*.h' --include='*.cpp' '\b[a-z][A-Za-z0-9]*_\s*(;|\{|=[^
   status=1
 fi
 
-mapfile -t tidy < <(grep -v -e '^#' -e '^$' scripts/tidy-files.txt)
+mapfile -t tidy < <(find "$root/src" -name '*.cpp' | sort)
 # run-clang-tidy runs one process per file on every core (LINT_JOBS: fewer); its exit status ignores
 # warnings, so they are counted from its output.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-run-clang-tidy -quiet -p "$build" -j "${LINT_JOBS:-$(nproc)}" "${tidy[@]/#/$root/}" >"$log" 2>/dev/null || status=1
+run-clang-tidy -quiet -p "$build" -j "${LINT_JOBS:-$(nproc)}" "${tidy[@]}" >"$log" 2>/dev/null || status=1
 if grep -E '(warning|error): ' "$log"; then
-  echo "lint: clang-tidy found the above in scripts/tidy-files.txt" >&2
+  echo "lint: clang-tidy found the above in src/" >&2
   status=1
 fi
 exit $status

@@ -88,8 +88,7 @@ QString AppModel::displayName(const AudioProcessInfo& process)
     if (cached != m_nameCache.constEnd())
         return *cached;
     const std::optional<workspace::RunningApplication> app = m_workspace.runningApplication(process.pid);
-    const QString name
-        = app && !app->localizedName.isEmpty() ? app->localizedName : fallbackProcessName(process);
+    QString name = app && !app->localizedName.isEmpty() ? app->localizedName : fallbackProcessName(process);
     m_nameCache.insert(process.pid, name);
     return name;
 }

@@ -148,7 +148,7 @@ QUrl CaptureRecorder::start(const QUrl& directory, const QString& baseName, File
             RecorderError::DirectoryUnavailable { folder.isEmpty() ? directory.toString() : folder });
 
     const QString fileName = baseName + QLatin1Char('.') + format.fileExtension();
-    const QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(fileName));
+    QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(fileName));
 
     const auto processingFormat = engine::AudioFormat::make(
         engine::CommonFormat::Float32, m_sampleRate, static_cast<std::uint32_t>(m_channelCount), true);

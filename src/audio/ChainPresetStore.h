@@ -17,7 +17,7 @@ class ChainPresetStore final {
 public:
     // The most a preset file may hold: far more than any chain's states, little enough that a
     // stray large file is refused before it is read.
-    static constexpr qint64 kMaximumFileBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaximumFileBytes = qint64 { 8 } * 1024 * 1024;
 
     // A preset file that decoded: the name inside it and the file's name in the folder.
     struct Entry {

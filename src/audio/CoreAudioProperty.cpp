@@ -44,7 +44,7 @@ void AudioObject::readInto(std::uint32_t selector, std::uint32_t scope, std::uin
 QString AudioObject::readString(std::uint32_t selector, std::uint32_t scope) const
 {
     hal::String* string = nullptr;
-    std::uint32_t size = sizeof(string);
+    std::uint32_t size = hal::kPointerValueSize;
     const auto status = hal::getPropertyData(m_id, address(selector, scope), 0, nullptr, &size, &string);
     if (status != hal::kNoError) {
         hal::release(string);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace olbrix {
 
@@ -28,10 +29,13 @@ public:
     public:
         enum class Kind { unknownDevice, osStatus, noOutputsSelected };
 
-        static DeviceError unknownDevice(QString uid) { return DeviceError(Kind::unknownDevice, uid, 0); }
+        static DeviceError unknownDevice(QString uid)
+        {
+            return DeviceError(Kind::unknownDevice, std::move(uid), 0);
+        }
         static DeviceError osStatus(QString call, std::int32_t status)
         {
-            return DeviceError(Kind::osStatus, call, status);
+            return DeviceError(Kind::osStatus, std::move(call), status);
         }
         static DeviceError noOutputsSelected() { return DeviceError(Kind::noOutputsSelected, {}, 0); }
 

@@ -374,7 +374,7 @@ ProcessTapSession::MuteFlipMethod ProcessTapSession::setMode(MuteMode mode)
     m_tapDescription->muteBehavior = muteBehavior(mode);
     const hal::TapDescription* reference = &*m_tapDescription;
     const auto status = hal::setPropertyData(m_tapID, { hal::kSelectorTapDescription, hal::kScopeGlobal, 0 },
-        0, nullptr, sizeof(reference), &reference);
+        0, nullptr, hal::kPointerValueSize, &reference);
     log(QStringLiteral("mute flip to %1 via live set → status %2").arg(name(mode)).arg(status));
     if (status == hal::kNoError)
         return MuteFlipMethod::liveSet;

@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace olbrix {
@@ -60,7 +61,10 @@ public:
 
     class SessionError : public std::exception {
     public:
-        static SessionError osStatus(QString call, std::int32_t status) { return SessionError(call, status); }
+        static SessionError osStatus(QString call, std::int32_t status)
+        {
+            return SessionError(std::move(call), status);
+        }
         static SessionError noTapStream() { return SessionError({}, 0); }
 
         bool isNoTapStream() const { return m_call.isEmpty(); }

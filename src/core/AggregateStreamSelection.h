@@ -3,10 +3,7 @@
 #include <optional>
 #include <vector>
 
-namespace olbrix {
-
-// Which input stream of a tap's private aggregate carries the tap. Pure; any thread.
-namespace AggregateStreamSelection {
+namespace olbrix::AggregateStreamSelection {
 
 // `streamChannelCounts`: every input stream's channel count, in stream order.
 // `subDeviceStreamCount`: the sub-device's input streams, which come ahead of the tap's (0 when
@@ -14,6 +11,4 @@ namespace AggregateStreamSelection {
 std::optional<int> tapBufferIndex(
     const std::vector<int>& streamChannelCounts, int subDeviceStreamCount, int tapChannelCount);
 
-} // namespace AggregateStreamSelection
-
-} // namespace olbrix
+} // namespace olbrix::AggregateStreamSelection

@@ -7,10 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace olbrix {
-
-// The picker's manufacturer menu and search filter. Pure; any thread.
-namespace AudioUnitFilter {
+namespace olbrix::AudioUnitFilter {
 
 // Every distinct non-empty maker, sorted without regard to case.
 QStringList manufacturers(const std::vector<AudioUnitDescriptor>& descriptors);
@@ -20,6 +17,4 @@ QStringList manufacturers(const std::vector<AudioUnitDescriptor>& descriptors);
 std::vector<AudioUnitDescriptor> apply(const std::vector<AudioUnitDescriptor>& descriptors,
     const QString& query, const std::optional<QString>& manufacturer);
 
-} // namespace AudioUnitFilter
-
-} // namespace olbrix
+} // namespace olbrix::AudioUnitFilter

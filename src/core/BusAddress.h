@@ -17,7 +17,7 @@ struct BusAddress {
     static std::optional<BusAddress> create(MasterBank bank, std::int64_t channel);
 
     // 1 to 80 for a valid address.
-    std::int64_t globalChannel() const { return bank.rawValue() * 16 + channel; }
+    std::int64_t globalChannel() const { return std::int64_t { bank.rawValue() } * 16 + channel; }
 
     // {"bank": raw value, "channel": channel}.
     QJsonObject toJson() const;

@@ -66,7 +66,7 @@ bool isValidUtf8(const QByteArray& bytes)
 }
 
 template <typename Entry, typename Decode>
-JournalContents<Entry> decodeLines(std::vector<QByteArray> lines, int skipped, Decode decode)
+JournalContents<Entry> decodeLines(const std::vector<QByteArray>& lines, int skipped, Decode decode)
 {
     JournalContents<Entry> contents;
     contents.skippedLines = skipped;
@@ -170,23 +170,23 @@ std::vector<QByteArray> BusEventPark::splitLines(const QByteArray& data, int& sk
 JournalContents<BusEventRecord> BusEventPark::loadRecords() const
 {
     int skipped = 0;
-    auto lines = readLines(skipped);
-    return decodeLines<BusEventRecord>(std::move(lines), skipped, &BusEventRecord::fromJson);
+    const auto lines = readLines(skipped);
+    return decodeLines<BusEventRecord>(lines, skipped, &BusEventRecord::fromJson);
 }
 
 JournalContents<BusEventRecord> BusEventPark::recordsIn(const QByteArray& data)
 {
     int skipped = 0;
-    auto lines = splitLines(data, skipped);
-    return decodeLines<BusEventRecord>(std::move(lines), skipped, &BusEventRecord::fromJson);
+    const auto lines = splitLines(data, skipped);
+    return decodeLines<BusEventRecord>(lines, skipped, &BusEventRecord::fromJson);
 }
 
 JournalContents<BusEvent> BusEventPark::load() const
 {
     int skipped = 0;
-    auto lines = readLines(skipped);
+    const auto lines = readLines(skipped);
     return decodeLines<BusEvent>(
-        std::move(lines), skipped, [](const QJsonObject& object) { return BusEvent::fromJson(object); });
+        lines, skipped, [](const QJsonObject& object) { return BusEvent::fromJson(object); });
 }
 
 } // namespace olbrix

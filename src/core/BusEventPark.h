@@ -45,7 +45,7 @@ class BusEventPark {
 public:
     // The most a read takes in: a journal never rotated grows, but a file this large (or a link
     // to an endless device) is refused before it exhausts memory.
-    static constexpr qint64 kMaximumReadBytes = 256 * 1024 * 1024;
+    static constexpr qint64 kMaximumReadBytes = qint64 { 256 } * 1024 * 1024;
 
     explicit BusEventPark(QString path)
         : m_path(std::move(path))

@@ -7,10 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace olbrix {
-
-// Universal MIDI Packet decoding into bus events. Pure; called on the MIDI receive thread.
-namespace BusMIDI {
+namespace olbrix::BusMIDI {
 
 // A packet's length in 32-bit words by its message type (only the low four bits count).
 int wordCount(std::uint32_t messageType);
@@ -23,6 +20,4 @@ std::optional<BusEvent> event(std::uint32_t word, MasterBank bank);
 // dropped. Allocates its result.
 std::vector<BusEvent> events(std::span<const std::uint32_t> words, MasterBank bank);
 
-} // namespace BusMIDI
-
-} // namespace olbrix
+} // namespace olbrix::BusMIDI

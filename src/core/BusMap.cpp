@@ -14,7 +14,7 @@ std::optional<std::int64_t> global(MasterBank bank, std::int64_t channel)
 {
     if (channel < 1 || channel > channelsPerBank)
         return std::nullopt;
-    return bank.rawValue() * channelsPerBank + channel;
+    return std::int64_t { bank.rawValue() } * channelsPerBank + channel;
 }
 
 } // namespace olbrix::BusMap

@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace olbrix {
-
-// The bus's layout and its global channel numbering (1 to 80). Pure; any thread.
-namespace BusMap {
+namespace olbrix::BusMap {
 
 inline constexpr int banks = 5;
 inline constexpr int channelsPerBank = 16;
@@ -22,6 +19,4 @@ std::optional<BusAddress> address(std::int64_t global);
 // None unless the channel is 1 to 16.
 std::optional<std::int64_t> global(MasterBank bank, std::int64_t channel);
 
-} // namespace BusMap
-
-} // namespace olbrix
+} // namespace olbrix::BusMap

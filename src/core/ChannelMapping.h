@@ -3,10 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace olbrix {
-
-// How planar input audio becomes interleaved stereo. Pure; any thread.
-namespace ChannelMapping {
+namespace olbrix::ChannelMapping {
 
 // `frames` frames of `left` and `right` into `into` (2 × frames samples); a null `right` is mono,
 // given to both sides. Allocates nothing: fit for an audio thread.
@@ -16,6 +13,4 @@ void interleaveStereo(const float* left, const float* right, std::size_t frames,
 // padded with silence; third and later channels are ignored. Allocates its result.
 std::vector<float> toStereoInterleaved(const std::vector<std::vector<float>>& planar);
 
-} // namespace ChannelMapping
-
-} // namespace olbrix
+} // namespace olbrix::ChannelMapping

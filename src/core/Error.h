@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <utility>
 
 namespace olbrix {
 
@@ -24,10 +25,10 @@ public:
     {
     }
     // With a description worded for the user ("cannot write “Mine.json”: No space left on device").
-    FileError(const QString& path, const QString& reason, const QString& description, int systemError)
+    FileError(QString path, QString reason, const QString& description, int systemError)
         : Error(description)
-        , m_path(path)
-        , m_reason(reason)
+        , m_path(std::move(path))
+        , m_reason(std::move(reason))
         , m_systemError(systemError)
     {
     }

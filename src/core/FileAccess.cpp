@@ -22,7 +22,7 @@ namespace {
 
 QString sizeText(qint64 bytes)
 {
-    constexpr qint64 mebibyte = 1024 * 1024;
+    constexpr qint64 mebibyte = qint64 { 1024 } * 1024;
     if (bytes >= mebibyte && bytes % mebibyte == 0)
         return QStringLiteral("%1 MiB").arg(bytes / mebibyte);
     return QStringLiteral("%1 bytes").arg(bytes);

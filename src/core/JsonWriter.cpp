@@ -22,7 +22,7 @@ void newline(QByteArray& out, const Layout& layout, int depth)
     if (!layout.pretty)
         return;
     out += '\n';
-    out += QByteArray(2 * depth, ' ');
+    out += QByteArray(qsizetype { 2 } * depth, ' ');
 }
 
 void writeString(QByteArray& out, const QString& text)
@@ -123,7 +123,7 @@ void writeArray(QByteArray& out, const QJsonArray& array, const Layout& layout, 
     }
     out += '[';
     bool first = true;
-    for (const QJsonValue& element : array) {
+    for (const auto& element : array) {
         if (!first)
             out += ',';
         first = false;

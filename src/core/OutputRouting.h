@@ -6,10 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace olbrix {
-
-// How a destination's selected outputs are played. Pure; any thread.
-namespace OutputRouting {
+namespace olbrix::OutputRouting {
 
 // `selected` in the destination's order; repeats count once. `preferredMain` (a chosen clock
 // master or the system default output) becomes the clock device when it is among them.
@@ -18,6 +15,4 @@ OutputRoute route(const QStringList& selected, const std::optional<QString>& pre
 // Every aggregate member but the clock device is drift-compensated.
 QStringList driftCompensated(const OutputRoute& route);
 
-} // namespace OutputRouting
-
-} // namespace olbrix
+} // namespace olbrix::OutputRouting

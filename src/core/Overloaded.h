@@ -6,5 +6,7 @@ namespace olbrix {
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang 14: the fuzz targets and clang-tidy).
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace olbrix

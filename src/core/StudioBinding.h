@@ -6,10 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace olbrix {
-
-// The fixed mapping from studio-bank MIDI events to studio verbs. Pure; any thread.
-namespace StudioBinding {
+namespace olbrix::StudioBinding {
 
 inline constexpr std::uint8_t gainCC = 7;
 inline constexpr std::uint8_t bypassCCBase = 80;
@@ -19,6 +16,4 @@ inline constexpr std::uint8_t recordNote = 62;
 
 std::optional<StudioVerb> verb(const BusEvent& event);
 
-} // namespace StudioBinding
-
-} // namespace olbrix
+} // namespace olbrix::StudioBinding

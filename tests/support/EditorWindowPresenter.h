@@ -26,7 +26,7 @@ public:
         std::shared_ptr<const au::ViewFactory> editor, const QString& title,
         std::function<void()> onClosed) override
     {
-        editors.showPluginEditor(slotID, std::move(unit), std::move(editor), title, std::move(onClosed));
+        editors.showPluginEditor(slotID, std::move(unit), editor, title, std::move(onClosed));
     }
     void raisePluginEditor(const QUuid& slotID) override
     {

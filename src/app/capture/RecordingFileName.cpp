@@ -19,7 +19,7 @@ QString uniqueRecordingBaseName(const QString& directory, const QString& baseNam
     if (!taken(baseName))
         return baseName;
     for (int n = 2;; ++n) {
-        const QString candidate = baseName + QLatin1Char(' ') + QString::number(n);
+        QString candidate = baseName + QLatin1Char(' ') + QString::number(n);
         if (!taken(candidate))
             return candidate;
     }

@@ -2,11 +2,7 @@
 
 #include <QString>
 
-namespace olbrix {
-
-// The status lines of loading inserts and of chain presets, as plain functions of their values.
-// Pure; any thread.
-namespace InsertStatusText {
+namespace olbrix::InsertStatusText {
 
 QString stillLoading(const QString& pluginName);
 QString loading(const QString& pluginName);
@@ -23,6 +19,4 @@ QString recallFailed(const QString& description);
 // An editor window's title: the slot's name, an em dash, its maker.
 QString editorTitle(const QString& slotName, const QString& manufacturer);
 
-} // namespace InsertStatusText
-
-} // namespace olbrix
+} // namespace olbrix::InsertStatusText

@@ -6,11 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace olbrix {
-
-// The mix controller's status lines and output summaries, as plain functions of their values.
-// Pure; any thread.
-namespace MixStatusText {
+namespace olbrix::MixStatusText {
 
 QString initial();
 QString idle();
@@ -38,6 +34,4 @@ QString clockMaster(const std::optional<QString>& uid);
 QString drift(bool on, const QString& uid);
 QString delayPad(double milliseconds);
 
-} // namespace MixStatusText
-
-} // namespace olbrix
+} // namespace olbrix::MixStatusText

@@ -43,7 +43,7 @@ struct PluginWindowManager::State {
 
 PluginWindowManager& PluginWindowManager::shared()
 {
-    static PluginWindowManager* instance = new PluginWindowManager;
+    static auto* instance = new PluginWindowManager;
     return *instance;
 }
 

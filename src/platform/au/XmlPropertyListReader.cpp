@@ -162,7 +162,7 @@ private:
 
     QString elementText()
     {
-        const QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         check();
         return text;
     }

@@ -60,7 +60,7 @@ void SubDeviceReader::read(const AggregateOutputRing& ring, double aggregatePosi
     // A reader that has drifted through its whole margin gets put back by the driver: the jump is
     // heard as a repeat (reader too fast) or a drop-out (too slow).
     const double error = m_position - target;
-    const double slack = double(m_setup.slackFrames);
+    const auto slack = double(m_setup.slackFrames);
     if (error > slack)
         m_position -= 2.0 * slack;
     else if (error < -slack)
@@ -76,7 +76,7 @@ void SubDeviceReader::read(const AggregateOutputRing& ring, double aggregatePosi
     for (std::uint32_t i = 0; i < frames; ++i) {
         const double at = m_position + step * double(i);
         const auto index = std::int64_t(std::floor(at));
-        const float t = float(at - double(index));
+        const auto t = float(at - double(index));
         for (std::uint32_t c = 0; c < channels && first + c < ring.channels(); ++c) {
             float value;
             if (whole)

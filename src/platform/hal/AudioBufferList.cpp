@@ -42,7 +42,7 @@ void BufferListStorage::prepare(std::uint32_t frames)
     AudioBufferList* header = list();
     for (std::uint32_t i = 0; i < header->mNumberBuffers; ++i) {
         const std::uint32_t channels = std::max<std::uint32_t>(header->mBuffers[i].mNumberChannels, 1);
-        header->mBuffers[i].mDataByteSize = frames * channels * sizeof(float);
+        header->mBuffers[i].mDataByteSize = std::uint32_t(std::size_t { frames } * channels * sizeof(float));
         header->mBuffers[i].mData = m_data[i].data();
         std::memset(m_data[i].data(), 0, header->mBuffers[i].mDataByteSize);
     }

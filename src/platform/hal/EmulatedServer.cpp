@@ -411,10 +411,10 @@ OSStatus EmulatedServer::setPropertyData(ObjectID object, const PropertyAddress&
         return done ? kNoError : kIllegalOperationError;
     }
     if (auto tap = m_impl->taps.find(object); tap != m_impl->taps.end() && s == kSelectorTapDescription) {
-        if (size != sizeof(void*) || !data)
+        if (size != kPointerValueSize || !data)
             return kBadPropertySizeError;
         const TapDescription* description;
-        std::memcpy(&description, data, sizeof description);
+        std::memcpy(&description, data, kPointerValueSize);
         if (!description)
             return kIllegalOperationError;
         const std::string uuid = tap->second.description.uuid;

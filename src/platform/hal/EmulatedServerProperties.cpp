@@ -19,6 +19,7 @@ void putIDs(PropertyData* data, const std::vector<ObjectID>& ids)
 void putBufferList(PropertyData* data, const std::vector<StreamInfo>& streams)
 {
     std::vector<std::uint32_t> channels;
+    channels.reserve(streams.size());
     for (const auto& s : streams)
         channels.push_back(s.channels);
     data->putBufferList(channels);
@@ -113,10 +114,10 @@ OSStatus EmulatedServer::Impl::describeSystem(const PropertyAddress& address, st
     case kSelectorTranslateUIDToDevice: {
         ObjectID result = kUnknownObject;
         if (qualifier) {
-            if (qualifierSize != sizeof(String*))
+            if (qualifierSize != kPointerValueSize)
                 return kBadPropertySizeError;
             String* uid;
-            std::memcpy(&uid, qualifier, sizeof uid);
+            std::memcpy(&uid, qualifier, kPointerValueSize);
             for (ObjectID id : deviceOrder) {
                 if (uid && device(id)->desc.uid == uid->value())
                     result = id;

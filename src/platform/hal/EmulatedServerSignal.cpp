@@ -19,8 +19,8 @@ void addStereoTo(const float* stereo, std::uint32_t frames, float* out, std::uin
 {
     if (channels == 0)
         return;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        float* frame = out + std::size_t(i) * stride + first;
+    for (std::size_t i = 0; i < frames; ++i) {
+        float* frame = out + i * stride + first;
         if (channels == 1) {
             frame[0] += 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
         } else {
@@ -68,7 +68,7 @@ void EmulatedServer::Impl::mixProcesses(Device& dev, double start, std::uint32_t
             continue;
         if (isSilenced(id))
             continue;
-        std::fill(dev.scratch.begin(), dev.scratch.begin() + std::size_t(frames) * 2, 0.0f);
+        std::fill(dev.scratch.begin(), dev.scratch.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
         process.generator->addStereo(start, step, frames, 1.0f, dev.scratch.data());
         addStereoTo(
             dev.scratch.data(), frames, dev.mix.data(), std::min<std::uint32_t>(channels, 2), channels, 0);
@@ -98,7 +98,7 @@ void EmulatedServer::Impl::fillInputs(
     std::vector<float>& stereo = const_cast<Device&>(dev).scratch;
     for (std::uint32_t s = 0; s < dev.inputs.size() && s < input.bufferCount(); ++s) {
         const StreamInfo& info = dev.inputs[s];
-        std::fill(stereo.begin(), stereo.begin() + std::size_t(frames) * 2, 0.0f);
+        std::fill(stereo.begin(), stereo.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
         if (!info.tapUUID.empty()) {
             const auto tap = std::find_if(taps.begin(), taps.end(),
                 [&](const auto& t) { return t.second.description.uuid == info.tapUUID; });

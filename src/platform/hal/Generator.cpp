@@ -23,10 +23,10 @@ public:
     void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
     {
         const double level = m_desc.level * gain;
-        for (std::uint32_t i = 0; i < frames; ++i) {
+        for (std::size_t i = 0; i < frames; ++i) {
             // Whole cycles are dropped before the sine so that long times keep their precision.
             const double cycles = m_desc.frequency * (start + step * double(i));
-            const float value
+            const auto value
                 = float(level * std::sin(2.0 * std::numbers::pi * (cycles - std::floor(cycles))));
             stereo[2 * i] += value;
             stereo[2 * i + 1] += value;
@@ -46,7 +46,7 @@ public:
     }
     void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
     {
-        for (std::uint32_t i = 0; i < frames; ++i) {
+        for (std::size_t i = 0; i < frames; ++i) {
             const auto index = std::uint64_t(std::llround((start + step * double(i)) * 48000.0));
             stereo[2 * i] += float(m_desc.level * gain * value(index, 0));
             stereo[2 * i + 1] += float(m_desc.level * gain * value(index, 1));
@@ -81,7 +81,7 @@ public:
             const double position = (start + step * double(i)) * m_rate;
             const double whole = std::floor(position);
             const double frac = position - whole;
-            const std::size_t a = std::size_t(std::fmod(whole, double(length)));
+            const auto a = std::size_t(std::fmod(whole, double(length)));
             const std::size_t b = (a + 1) % length;
             for (int c = 0; c < 2; ++c) {
                 const double v = m_stereo[2 * a + c] * (1.0 - frac) + m_stereo[2 * b + c] * frac;

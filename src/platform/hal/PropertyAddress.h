@@ -14,6 +14,10 @@ using PropertyElement = std::uint32_t;
 inline constexpr ObjectID kUnknownObject = 0;
 inline constexpr ObjectID kSystemObject = 1;
 
+/// The size of a value (or qualifier) that is a pointer: a `String*`, a `const TapDescription*`. The
+/// pointer itself is the value, so its size is a pointer's, whatever it points to.
+inline constexpr std::uint32_t kPointerValueSize = sizeof(void*);
+
 /// Which property of an object: (selector, scope, element).
 struct PropertyAddress {
     PropertySelector selector = 0;

@@ -29,11 +29,11 @@ std::vector<hal::ObjectID> processObjects()
 QString stringProperty(hal::ObjectID object, hal::PropertySelector selector)
 {
     hal::String* text = nullptr;
-    std::uint32_t size = sizeof(text);
+    std::uint32_t size = hal::kPointerValueSize;
     const hal::PropertyAddress address { selector, hal::kScopeGlobal, hal::kElementMain };
     if (hal::getPropertyData(object, address, 0, nullptr, &size, &text) != hal::kNoError || !text)
         return {};
-    const QString value = QString::fromStdString(text->value());
+    QString value = QString::fromStdString(text->value());
     text->release();
     return value;
 }

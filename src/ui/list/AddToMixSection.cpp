@@ -10,14 +10,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace olbrix {
 
-AddToMixSection::AddToMixSection(ViewModel& model, SourceKind kind, const QString& name, QWidget* parent)
+AddToMixSection::AddToMixSection(ViewModel& model, SourceKind kind, QString name, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_kind(kind)
-    , m_name(name)
+    , m_name(std::move(name))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -17,7 +17,7 @@ class AddToMixSection final : public QWidget {
     Q_OBJECT
 
 public:
-    AddToMixSection(ViewModel& model, SourceKind kind, const QString& name, QWidget* parent = nullptr);
+    AddToMixSection(ViewModel& model, SourceKind kind, QString name, QWidget* parent = nullptr);
     void sync();
 
     QLabel* inMixLabel() const { return m_inMix; }

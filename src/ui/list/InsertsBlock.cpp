@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 #include <vector>
 
 namespace olbrix {
@@ -44,10 +45,10 @@ std::set<int> positionsIn(const QMimeData* mime)
 
 } // namespace
 
-SlotRow::SlotRow(ViewModel& model, const QString& destinationID, const QUuid& slotID, QWidget* parent)
+SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_destinationID(destinationID)
+    , m_destinationID(std::move(destinationID))
     , m_slotID(slotID)
 {
     setObjectName(QStringLiteral("slot:") + slotID.toString(QUuid::WithoutBraces));
@@ -183,11 +184,11 @@ void SlotList::dropEvent(QDropEvent* event)
         this, [this, positions, offset] { m_onDrop(positions, offset); }, Qt::QueuedConnection);
 }
 
-InsertsBlock::InsertsBlock(ViewModel& model, const QString& destinationID,
+InsertsBlock::InsertsBlock(ViewModel& model, QString destinationID,
     std::function<void(const QString&)> requestPlugin, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_destinationID(destinationID)
+    , m_destinationID(std::move(destinationID))
     , m_requestPlugin(std::move(requestPlugin))
 {
     auto* column = new QVBoxLayout(this);

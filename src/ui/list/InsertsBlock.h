@@ -26,7 +26,7 @@ class SlotRow final : public QWidget {
     Q_OBJECT
 
 public:
-    SlotRow(ViewModel& model, const QString& destinationID, const QUuid& slotID, QWidget* parent = nullptr);
+    SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, QWidget* parent = nullptr);
     void sync(int position, const QString& name, const QString& manufacturer, bool bypassed);
 
     int position() const { return m_position; }
@@ -83,8 +83,8 @@ class InsertsBlock final : public QWidget {
     Q_OBJECT
 
 public:
-    InsertsBlock(ViewModel& model, const QString& destinationID,
-        std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
+    InsertsBlock(ViewModel& model, QString destinationID, std::function<void(const QString&)> requestPlugin,
+        QWidget* parent = nullptr);
     void sync();
 
     SlotRow* row(const QUuid& slotID) const;

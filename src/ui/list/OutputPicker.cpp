@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace olbrix {
 
@@ -23,10 +24,10 @@ QStringList outputsOf(const MasterChainController& chain, const QString& destina
 
 } // namespace
 
-OutputPicker::OutputPicker(ViewModel& model, const QString& destinationID, QWidget* parent)
+OutputPicker::OutputPicker(ViewModel& model, QString destinationID, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_destinationID(destinationID)
+    , m_destinationID(std::move(destinationID))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -19,7 +19,7 @@ class OutputPicker final : public QWidget {
     Q_OBJECT
 
 public:
-    OutputPicker(ViewModel& model, const QString& destinationID, QWidget* parent = nullptr);
+    OutputPicker(ViewModel& model, QString destinationID, QWidget* parent = nullptr);
     void sync();
 
     QCheckBox* outputSwitch(std::uint32_t deviceID) const;

@@ -4,11 +4,7 @@
 
 #include <QString>
 
-namespace olbrix {
-
-// How an editor's controls show a parameter: slider positions, and the value's text. Pure; any
-// thread.
-namespace ParameterControlRules {
+namespace olbrix::ParameterControlRules {
 
 // Every slider and knob runs over 0…kSteps.
 inline constexpr int kSteps = 1000;
@@ -30,6 +26,4 @@ int position(float value, const au::Parameter& parameter);
 float value(int position, const au::Parameter& parameter);
 QString valueText(float value, const au::Parameter& parameter);
 
-} // namespace ParameterControlRules
-
-} // namespace olbrix
+} // namespace olbrix::ParameterControlRules

@@ -17,7 +17,8 @@ PluginEditorPresenter::~PluginEditorPresenter()
 }
 
 void PluginEditorPresenter::showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
-    std::shared_ptr<const au::ViewFactory> editor, const QString& title, std::function<void()> onClosed)
+    const std::shared_ptr<const au::ViewFactory>& editor, const QString& title,
+    std::function<void()> onClosed)
 {
     closePluginEditor(slotID);
     auto* window = new PluginEditorWindow(std::move(unit), editor, title, std::move(onClosed));

@@ -30,7 +30,8 @@ public:
 
     // A window already shown for the slot is closed first, so a slot never has two.
     void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
-        std::shared_ptr<const au::ViewFactory> editor, const QString& title, std::function<void()> onClosed);
+        const std::shared_ptr<const au::ViewFactory>& editor, const QString& title,
+        std::function<void()> onClosed);
     void raisePluginEditor(const QUuid& slotID);
     void closePluginEditor(const QUuid& slotID);
 

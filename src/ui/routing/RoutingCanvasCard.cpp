@@ -9,12 +9,13 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QLineF>
 #include <QPainter>
+#include <utility>
 
 namespace olbrix {
 
-RoutingCanvasCard::RoutingCanvasCard(const QString& key, const QSizeF& size, QGraphicsItem* parent)
+RoutingCanvasCard::RoutingCanvasCard(QString key, const QSizeF& size, QGraphicsItem* parent)
     : QGraphicsObject(parent)
-    , m_key(key)
+    , m_key(std::move(key))
     , m_size(size)
 {
     setAcceptedMouseButtons(Qt::LeftButton);

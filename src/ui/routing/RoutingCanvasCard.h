@@ -21,7 +21,7 @@ class RoutingCanvasCard : public QGraphicsObject {
 public:
     static constexpr double kDragThreshold = 8;
 
-    RoutingCanvasCard(const QString& key, const QSizeF& size, QGraphicsItem* parent = nullptr);
+    RoutingCanvasCard(QString key, const QSizeF& size, QGraphicsItem* parent = nullptr);
 
     const QString& key() const { return m_key; }
     QSizeF size() const { return m_size; }

@@ -5,14 +5,15 @@
 
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
+#include <utility>
 
 namespace olbrix {
 
 RoutingCanvasDropCard::RoutingCanvasDropCard(
-    RoutingCanvasStage& stage, const QString& key, const QString& targetID, const QSizeF& size)
+    RoutingCanvasStage& stage, const QString& key, QString targetID, const QSizeF& size)
     : RoutingCanvasCard(key, size)
     , m_stage(stage)
-    , m_targetID(targetID)
+    , m_targetID(std::move(targetID))
 {
     setAcceptDrops(true);
 }

@@ -19,7 +19,7 @@ class RoutingCanvasDropCard : public RoutingCanvasCard {
 public:
     // `targetID` is what the stage's drop target names for this card (destination id or UID).
     RoutingCanvasDropCard(
-        RoutingCanvasStage& stage, const QString& key, const QString& targetID, const QSizeF& size);
+        RoutingCanvasStage& stage, const QString& key, QString targetID, const QSizeF& size);
 
 protected:
     // Acts on the dropped texts; answers whether the drop is accepted.

@@ -16,7 +16,7 @@ std::optional<RoutingCanvasFocus> routingCanvasSourceFocus(
 RoutingCanvasFocus routingCanvasSyncFocus(const ChannelSelection& selection,
     const std::vector<MixChannel>& channels, const QList<AudioDeviceInfo>& devices)
 {
-    const auto main = RoutingCanvasFocus::mix(MasterChainController::mainID);
+    auto main = RoutingCanvasFocus::mix(MasterChainController::mainID);
     if (const auto* output = selection.output()) {
         for (const auto& device : devices)
             if (device.id == output->deviceID)

@@ -49,9 +49,11 @@ RoutingCanvasGeometry diagram(
     const double sourceX = start(sourceRow);
     const double sourceStep = kSourceCard.width() + kGap;
     for (qsizetype i = 0; i < sources.size(); ++i)
-        geo.sources.insert(sources[i], QRectF(QPointF(sourceX + i * sourceStep, kSourcesTop), kSourceCard));
+        geo.sources.insert(
+            sources[i], QRectF(QPointF(sourceX + double(i) * sourceStep, kSourcesTop), kSourceCard));
     if (needsPlaceholder)
-        geo.placeholder = QRectF(QPointF(sourceX + sources.size() * sourceStep, kSourcesTop), kSourceCard);
+        geo.placeholder
+            = QRectF(QPointF(sourceX + double(sources.size()) * sourceStep, kSourcesTop), kSourceCard);
     if (slotCount > 0)
         geo.tiers.append(tier(QStringLiteral("sources"), sourceX, kSourcesTop));
 
@@ -59,14 +61,14 @@ RoutingCanvasGeometry diagram(
         const double x = start(mixRow);
         for (qsizetype i = 0; i < mixes.size(); ++i)
             geo.mixes.insert(
-                mixes[i], QRectF(QPointF(x + i * (kMixCard.width() + kGap), kMixesTop), kMixCard));
+                mixes[i], QRectF(QPointF(x + double(i) * (kMixCard.width() + kGap), kMixesTop), kMixCard));
         geo.tiers.append(tier(QStringLiteral("mixes"), x, kMixesTop));
     }
     if (!devices.isEmpty()) {
         const double x = start(outputRow);
         for (qsizetype i = 0; i < devices.size(); ++i)
-            geo.devices.insert(
-                devices[i], QRectF(QPointF(x + i * (kDeviceCard.width() + kGap), kOutputsTop), kDeviceCard));
+            geo.devices.insert(devices[i],
+                QRectF(QPointF(x + double(i) * (kDeviceCard.width() + kGap), kOutputsTop), kDeviceCard));
         geo.tiers.append(tier(QStringLiteral("outputs"), x, kOutputsTop));
     }
     geo.size = QSizeF(width + 2 * kMargin, devices.isEmpty() ? 594 : 798);

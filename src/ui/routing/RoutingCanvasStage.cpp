@@ -177,7 +177,7 @@ void RoutingCanvasStage::follow(RoutingCanvasCard* card)
     connect(card, &RoutingCanvasCard::moveEnded, this, &RoutingCanvasStage::onMoveEnded);
     connect(card, &RoutingCanvasCard::tapped, this, &RoutingCanvasStage::onTapped);
     if (RoutingCanvasHandle* handle = card->handle()) {
-        const QString key = card->key();
+        const QString& key = card->key();
         connect(handle, &RoutingCanvasHandle::dragStarted, this, [this, key] { m_dragging = key; });
         connect(handle, &RoutingCanvasHandle::dragFinished, this, [this] {
             m_dragging.reset();
@@ -189,7 +189,7 @@ void RoutingCanvasStage::follow(RoutingCanvasCard* card)
 }
 
 RoutingCanvasCard* RoutingCanvasStage::ensureCard(
-    const QString& key, const QSizeF& size, std::optional<RoutingCanvasFocus> focus)
+    const QString& key, const QSizeF& size, const std::optional<RoutingCanvasFocus>& focus)
 {
     RoutingCanvasCard* card = m_cards.value(key);
     if (!card) {

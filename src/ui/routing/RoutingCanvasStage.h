@@ -84,7 +84,7 @@ private:
     void retire(RoutingCanvasCard* card);
     void syncHint();
     RoutingCanvasCard* ensureCard(
-        const QString& key, const QSizeF& size, std::optional<RoutingCanvasFocus> focus);
+        const QString& key, const QSizeF& size, const std::optional<RoutingCanvasFocus>& focus);
     void onMoveStarted(const QString& key);
     void onMoveChanged(const QString& key, const QPointF& translation);
     void onMoveEnded(const QString& key);

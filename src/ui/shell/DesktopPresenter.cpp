@@ -81,7 +81,7 @@ void DesktopPresenter::openCapturePermissionSettings()
 void DesktopPresenter::showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
     std::shared_ptr<const au::ViewFactory> editor, const QString& title, std::function<void()> onClosed)
 {
-    m_pluginEditors->showPluginEditor(slotID, std::move(unit), std::move(editor), title, std::move(onClosed));
+    m_pluginEditors->showPluginEditor(slotID, std::move(unit), editor, title, std::move(onClosed));
 }
 
 void DesktopPresenter::raisePluginEditor(const QUuid& slotID)

@@ -30,7 +30,7 @@
 
 namespace olbrix {
 
-std::unique_ptr<ShellApplication> ShellApplication::start(StartupOptions options, QString* failure)
+std::unique_ptr<ShellApplication> ShellApplication::start(const StartupOptions& options, QString* failure)
 {
     std::unique_ptr<ShellApplication> shell(new ShellApplication);
     shell->m_instance = std::make_unique<SingleInstance>(options.instanceName);
@@ -108,7 +108,7 @@ void ShellApplication::buildScenes(bool useTray)
     m_windows = std::make_unique<WindowRegistry>();
     m_menu = std::make_unique<MenuBarMenu>(*m_model, [this](const QString& id) { openWindow(id); });
     // Ctrl+Q quits from any of the application's windows, as the menu's Quit does.
-    const auto quitting = [this](WindowRegistry::Factory factory) -> WindowRegistry::Factory {
+    const auto quitting = [this](const WindowRegistry::Factory& factory) -> WindowRegistry::Factory {
         return [this, factory] {
             QWidget* window = factory();
             if (window)

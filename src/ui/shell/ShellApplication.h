@@ -57,7 +57,8 @@ public:
     // come forward, and the caller exits with status 0); the one-time settings migration; the
     // audio server (nothing when the chosen world cannot be opened: why is in `failure`, and the
     // caller exits with status 1); the application model; the scenes, with the main window open.
-    static std::unique_ptr<ShellApplication> start(StartupOptions options = {}, QString* failure = nullptr);
+    static std::unique_ptr<ShellApplication> start(
+        const StartupOptions& options = {}, QString* failure = nullptr);
     ~ShellApplication() override;
 
     AppModel& model() { return *m_model; }

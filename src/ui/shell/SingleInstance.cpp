@@ -19,7 +19,7 @@ constexpr int kTimeoutMs = 2000;
 QString SingleInstance::defaultServerName()
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString name = QString::fromUtf8(kApplicationPrefix) + QStringLiteral(".instance");
+    QString name = QString::fromUtf8(kApplicationPrefix) + QStringLiteral(".instance");
     if (runtime.isEmpty())
         return name; // QLocalServer places a bare name in the temporary folder
     return QDir(runtime).filePath(name);

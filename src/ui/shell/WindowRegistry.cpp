@@ -12,11 +12,11 @@ WindowRegistry::~WindowRegistry()
         delete w.data();
 }
 
-void WindowRegistry::setFactory(const QString& id, Factory factory)
+void WindowRegistry::setFactory(const QString& id, const Factory& factory)
 {
     if (!windowDescription(id))
         throw WindowRegistryError(QStringLiteral("There is no window \"%1\".").arg(id));
-    m_factories.insert(id, std::move(factory));
+    m_factories.insert(id, factory);
 }
 
 QWidget* WindowRegistry::open(const QString& id)

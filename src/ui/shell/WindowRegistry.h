@@ -33,7 +33,7 @@ public:
     ~WindowRegistry();
 
     // Throws WindowRegistryError for an id that is not one of the application's windows.
-    void setFactory(const QString& id, Factory factory);
+    void setFactory(const QString& id, const Factory& factory);
 
     // Brings the id's window forward, creating it first when none is open. Throws
     // WindowRegistryError for an unknown id, an id without a factory, or a factory that fails.

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 namespace olbrix {
 
@@ -26,9 +27,9 @@ QFont valueFont()
 }
 } // namespace
 
-TivaneStripsChip::TivaneStripsChip(const QString& key, const QColor& tint, QWidget* parent)
+TivaneStripsChip::TivaneStripsChip(QString key, const QColor& tint, QWidget* parent)
     : QWidget(parent)
-    , m_key(key)
+    , m_key(std::move(key))
     , m_tint(tint)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -10,7 +10,7 @@ namespace olbrix {
 // and never wraps. Main thread.
 class TivaneStripsChip final : public QWidget {
 public:
-    TivaneStripsChip(const QString& key, const QColor& tint, QWidget* parent = nullptr);
+    TivaneStripsChip(QString key, const QColor& tint, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
     const QString& value() const { return m_value; }

@@ -18,7 +18,7 @@ QString counted(qsizetype number, const QString& noun)
 Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations)
 {
     Counts result;
-    result.strips = static_cast<qsizetype>(channels.size() + destinations.size());
+    result.strips = static_cast<qsizetype>(channels.size()) + static_cast<qsizetype>(destinations.size());
     for (const auto& channel : channels) {
         result.assignments += channel.destinationIDs.size();
         if (isStranded(channel))

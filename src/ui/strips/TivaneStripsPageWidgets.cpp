@@ -153,7 +153,8 @@ void TivaneStripsPlateButton::paintEvent(QPaintEvent*)
         TivaneStripsPaint::strokeInside(painter, box, m_look.radius, m_look.edge, 1.0);
     painter.setFont(m_look.font);
     painter.setPen(m_look.text);
-    const int alignment = (m_look.fullWidth ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    const auto alignment
+        = static_cast<int>((m_look.fullWidth ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
     TivaneStripsPaint::drawElided(painter, box.marginsRemoved(QMarginsF(m_look.padding)), alignment, text());
 }
 

@@ -18,7 +18,6 @@ DiagnosticsPane::DiagnosticsPane(QWidget* parent)
     , m_disclosure(new QToolButton(this))
     , m_content(new QWidget(this))
     , m_scroll(new QScrollArea(m_content))
-    , m_lineColumn(nullptr)
     , m_copy(new QPushButton(QStringLiteral("Copy Diagnostics"), m_content))
 {
     auto* outer = new QVBoxLayout(this);

@@ -41,7 +41,7 @@ private:
     QToolButton* m_disclosure;
     QWidget* m_content;
     QScrollArea* m_scroll;
-    QVBoxLayout* m_lineColumn;
+    QVBoxLayout* m_lineColumn { nullptr };
     QPushButton* m_copy;
     std::vector<QLabel*> m_labels;
 };

@@ -66,7 +66,7 @@ std::vector<double> visibleTicks(double canvasWidth, double pixelsPerSecond, dou
 
 Mark mark(const BusEvent& event, double x)
 {
-    const double y = laneCentre(event.address.channel);
+    const double y = laneCentre(static_cast<int>(event.address.channel));
     switch (event.kind) {
     case BusEvent::Kind::note:
         return { event.kind, QRectF(x - 3, y - 3, 6, 6) };

@@ -1,18 +1,9 @@
 #include "ui/tools/PianoRollText.h"
 
+#include "core/Overloaded.h"
 #include "core/StudioBinding.h"
 
 namespace olbrix::PianoRollText {
-namespace {
-
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-// Spelled out for compilers without aggregate deduction (clang 14 builds the fuzz targets).
-template <class... F> Overloaded(F...) -> Overloaded<F...>;
-
-} // namespace
-
 QString clock(const QDateTime& at)
 {
     return at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));

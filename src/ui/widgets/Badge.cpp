@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
 namespace olbrix {
 
@@ -12,9 +13,9 @@ constexpr int padX = 6;
 constexpr int padY = 2;
 } // namespace
 
-Badge::Badge(const QString& text, const QColor& tint, QWidget* parent)
+Badge::Badge(QString text, const QColor& tint, QWidget* parent)
     : QWidget(parent)
-    , m_text(text)
+    , m_text(std::move(text))
     , m_tint(tint)
 {
     setFont(WidgetStyle::weighted(WidgetStyle::caption2(), QFont::DemiBold));
@@ -44,7 +45,7 @@ void Badge::paintEvent(QPaintEvent*)
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     QColor fill = m_tint;
-    fill.setAlphaF(0.18 * m_tint.alphaF());
+    fill.setAlphaF(0.18f * m_tint.alphaF());
     painter.fillPath(capsule, fill);
     painter.setPen(m_tint);
     painter.drawText(box, Qt::AlignCenter, m_text);

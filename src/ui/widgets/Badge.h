@@ -11,7 +11,7 @@ class Badge : public QWidget {
     Q_OBJECT
 
 public:
-    Badge(const QString& text, const QColor& tint, QWidget* parent = nullptr);
+    Badge(QString text, const QColor& tint, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
     const QColor& tint() const { return m_tint; }

@@ -73,7 +73,7 @@ QString actionText(const QString& text)
 
 QColor withOpacity(QColor colour, double opacity)
 {
-    colour.setAlphaF(colour.alphaF() * opacity);
+    colour.setAlphaF(float(colour.alphaF() * opacity));
     return colour;
 }
 

@@ -5,7 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <cstring>
+#include <cmath>
 
 namespace olbrix {
 namespace {
@@ -29,8 +29,8 @@ MeterBar::MeterBar(QWidget* parent)
 
 void MeterBar::setLevel(float level)
 {
-    // Bit-equal levels (NaN included) need no repaint.
-    if (std::memcmp(&level, &m_level, sizeof level) == 0)
+    // An equal level, or NaN again, needs no repaint.
+    if (level == m_level || (std::isnan(level) && std::isnan(m_level)))
         return;
     m_level = level;
     update();

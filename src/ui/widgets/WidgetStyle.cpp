@@ -23,7 +23,7 @@ QFont mono()
 QColor shade(const QPalette& palette, double alpha)
 {
     QColor c = palette.color(QPalette::WindowText);
-    c.setAlphaF(alpha);
+    c.setAlphaF(float(alpha));
     return c;
 }
 

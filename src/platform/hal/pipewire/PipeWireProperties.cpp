@@ -73,10 +73,10 @@ OSStatus describeSystem(const HalObjects& objects, const PropertyAddress& addres
     case kSelectorTranslateUIDToDevice: {
         ObjectID result = kUnknownObject;
         if (qualifier) {
-            if (qualifierSize != sizeof(String*))
+            if (qualifierSize != kPointerValueSize)
                 return kBadPropertySizeError;
             String* uid;
-            std::memcpy(&uid, qualifier, sizeof uid);
+            std::memcpy(&uid, qualifier, kPointerValueSize);
             for (const auto& device : objects.devices) {
                 if (uid && device.uid == uid->value())
                     result = device.id;

@@ -193,10 +193,10 @@ void PipeWireServer::Impl::refreshAggregate(
 
 OSStatus PipeWireServer::Impl::setTapDescription(ObjectID id, std::uint32_t size, const void* data)
 {
-    if (size != sizeof(void*) || !data)
+    if (size != kPointerValueSize || !data)
         return kBadPropertySizeError;
     const TapDescription* description;
-    std::memcpy(&description, data, sizeof description);
+    std::memcpy(&description, data, kPointerValueSize);
     if (!description)
         return kIllegalOperationError;
     const auto tap = std::find_if(taps.begin(), taps.end(), [id](const TapObject& t) { return t.id == id; });

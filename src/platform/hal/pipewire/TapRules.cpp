@@ -50,13 +50,13 @@ std::string currentOutputOf(const Graph& graph, std::uint32_t node)
         const auto sink = graph.nodes.find(link.inputNode);
         if (sink == graph.nodes.end() || roleOf(sink->second.props) != NodeRole::outputDevice)
             continue;
-        const std::string name = valueOf(sink->second.props, "node.name");
+        std::string name = valueOf(sink->second.props, "node.name");
         if (!name.empty() && !isPrivateSinkName(name))
             return name;
     }
     // Not linked yet: where it asked to go, when that sink is there.
     if (const auto stream = graph.nodes.find(node); stream != graph.nodes.end()) {
-        const std::string asked = valueOf(stream->second.props, "target.object");
+        std::string asked = valueOf(stream->second.props, "target.object");
         for (const auto& [id, other] : graph.nodes) {
             if (!asked.empty() && roleOf(other.props) == NodeRole::outputDevice
                 && valueOf(other.props, "node.name") == asked && !isPrivateSinkName(asked))

@@ -12,7 +12,7 @@ namespace midi::pipewire {
 namespace {
 
 // Room for about a second of a busy controller between two turns of the loop.
-constexpr std::size_t kRingBytes = 64 * 1024;
+constexpr std::size_t kRingBytes = std::size_t { 64 } * 1024;
 
 std::uint64_t monotonicNanoseconds()
 {

@@ -198,10 +198,11 @@ void PipeWireMidi::State::graphChanged(const Graph& graph)
         it = remotes.erase(it);
     }
     for (auto& [port, output] : present) {
-        const auto known = std::find_if(remotes.begin(), remotes.end(), [&](const auto& entry) {
-            return entry.second.port.port == port.port && entry.second.port.node == port.node
-                && entry.second.output == output;
-        });
+        const auto known = std::find_if(
+            remotes.begin(), remotes.end(), [&port = port, &output = output](const auto& entry) {
+                return entry.second.port.port == port.port && entry.second.port.node == port.node
+                    && entry.second.output == output;
+            });
         if (known != remotes.end()) {
             known->second.port.name = port.name;
             continue;
@@ -216,10 +217,11 @@ void PipeWireMidi::State::graphChanged(const Graph& graph)
             destinationNodes.insert(receiver.node->nodeID());
     std::set<EndpointRef> nowFeeding;
     for (const auto& [ref, remote] : remotes) {
-        const bool linked = std::any_of(graph.links.begin(), graph.links.end(), [&](const auto& entry) {
-            return entry.second.outputNode == remote.port.node
-                && destinationNodes.contains(entry.second.inputNode);
-        });
+        const bool linked = std::any_of(
+            graph.links.begin(), graph.links.end(), [&remote = remote, &destinationNodes](const auto& entry) {
+                return entry.second.outputNode == remote.port.node
+                    && destinationNodes.contains(entry.second.inputNode);
+            });
         if (remote.output && linked)
             nowFeeding.insert(ref);
     }

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 namespace olbrix {
 
@@ -15,9 +16,9 @@ constexpr int kPad = 4;
 } // namespace
 
 TivaneCanvasSymbolButton::TivaneCanvasSymbolButton(
-    const QString& symbol, double points, const QColor& tint, QWidget* parent)
+    QString symbol, double points, const QColor& tint, QWidget* parent)
     : QAbstractButton(parent)
-    , m_symbol(symbol)
+    , m_symbol(std::move(symbol))
     , m_points(points)
     , m_tint(tint)
 {

@@ -11,8 +11,7 @@ class TivaneCanvasSymbolButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    TivaneCanvasSymbolButton(
-        const QString& symbol, double points, const QColor& tint, QWidget* parent = nullptr);
+    TivaneCanvasSymbolButton(QString symbol, double points, const QColor& tint, QWidget* parent = nullptr);
 
     void setSymbol(const QString& symbol);
     const QString& symbol() const { return m_symbol; }

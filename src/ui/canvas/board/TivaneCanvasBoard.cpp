@@ -254,9 +254,10 @@ TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
     if (selected)
         if (const auto hit = onNode(*selected))
             return *hit;
-    for (auto it = m_graph.nodes.rbegin(); it != m_graph.nodes.rend(); ++it)
-        if (&*it != selected)
-            if (const auto hit = onNode(*it))
+    // Topmost first: the later a node, the higher it is drawn.
+    for (std::size_t i = m_graph.nodes.size(); i-- > 0;)
+        if (&m_graph.nodes[i] != selected)
+            if (const auto hit = onNode(m_graph.nodes[i]))
                 return *hit;
     for (std::size_t i = m_links.size(); i-- > 0;) {
         const auto chip = chipFor(i);

@@ -7,11 +7,7 @@
 #include <optional>
 #include <variant>
 
-namespace olbrix {
-
-// What a drop of a port drag, or a wire's ×, asks of the mix. Plain rules; the view root
-// carries them out through the mix controller.
-namespace TivaneCanvasPatching {
+namespace olbrix::TivaneCanvasPatching {
 
 // Feed or stop feeding a destination from a source.
 struct ToggleRoute {
@@ -35,6 +31,4 @@ std::optional<Action> actionFor(const TivaneCanvasNode& dragged, const TivaneCan
 // on the same pair undoes it. (Undoing a wire removes every copy: `toggledOutputs(…, false)`.)
 QStringList toggledOutput(QStringList outputs, const QString& uid);
 
-} // namespace TivaneCanvasPatching
-
-} // namespace olbrix
+} // namespace olbrix::TivaneCanvasPatching

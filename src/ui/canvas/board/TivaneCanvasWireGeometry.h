@@ -6,10 +6,7 @@
 #include <QSizeF>
 #include <optional>
 
-namespace olbrix {
-
-// The curve every wire follows, its controls at the mid point and the dot grid behind them.
-namespace TivaneCanvasWireGeometry {
+namespace olbrix::TivaneCanvasWireGeometry {
 
 struct Controls {
     QPointF first;
@@ -44,6 +41,4 @@ struct Grid {
 // None while the dots would be 11 points apart or closer.
 std::optional<Grid> grid(double zoom, QPointF pan);
 
-} // namespace TivaneCanvasWireGeometry
-
-} // namespace olbrix
+} // namespace olbrix::TivaneCanvasWireGeometry

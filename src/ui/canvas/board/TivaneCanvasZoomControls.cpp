@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <utility>
 
 namespace olbrix {
 
@@ -17,9 +18,9 @@ namespace {
 // A plain button: a symbol, or a text, in the dim colour; no chrome.
 class PlainButton final : public QAbstractButton {
 public:
-    PlainButton(const QString& symbol, QWidget* parent)
+    PlainButton(QString symbol, QWidget* parent)
         : QAbstractButton(parent)
-        , m_symbol(symbol)
+        , m_symbol(std::move(symbol))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);

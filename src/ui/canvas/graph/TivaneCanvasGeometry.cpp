@@ -24,7 +24,7 @@ void layOutFlow(const Nodes& nodes, const Nodes& tools, TivaneCanvasPositions& o
 {
     std::optional<double> lowest;
     for (const auto& [depth, group] : byDepth(nodes)) {
-        const double n = double(group.size());
+        const auto n = double(group.size());
         for (std::size_t j = 0; j < group.size(); ++j) {
             const QPointF p(178.0 * depth + 40, 158.0 * double(j) + 250 - 79 * (n - 1));
             out.insert(group[j]->id, p);
@@ -70,7 +70,7 @@ void layOutHub(const Nodes& nodes, const Nodes& tools, TivaneCanvasPositions& ou
         else
             right.push_back(node);
     }
-    const double m = double(centre.size());
+    const auto m = double(centre.size());
     for (std::size_t i = 0; i < centre.size(); ++i)
         out.insert(centre[i]->id, QPointF(404, 150.0 * double(i) + 275 - 75 * (m - 1)));
 

@@ -6,10 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace olbrix {
-
-// What the canvas header's buttons and read-outs say and how they are coloured. Plain rules.
-namespace TivaneCanvasHeaderText {
+namespace olbrix::TivaneCanvasHeaderText {
 
 // The picker's title of a layout: "Flow", "Rack", "Hub".
 QString layoutTitle(TivaneCanvasLayout layout);
@@ -31,6 +28,4 @@ struct TransportLook {
 TransportLook engageLook(bool engaged);
 TransportLook recordLook(bool recording);
 
-} // namespace TivaneCanvasHeaderText
-
-} // namespace olbrix
+} // namespace olbrix::TivaneCanvasHeaderText

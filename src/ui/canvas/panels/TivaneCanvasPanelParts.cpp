@@ -22,8 +22,8 @@ protected:
         QLabel::resizeEvent(event);
         // Measured as the text is drawn (a word-wrapped draw), which may wrap sooner than the
         // label's own estimate at fractional font sizes.
-        const QRect drawn = fontMetrics().boundingRect(
-            QRect(0, 0, contentsRect().width(), QWIDGETSIZE_MAX), Qt::TextWordWrap | alignment(), text());
+        const QRect drawn = fontMetrics().boundingRect(QRect(0, 0, contentsRect().width(), QWIDGETSIZE_MAX),
+            static_cast<int>(Qt::TextWordWrap | alignment()), text());
         const int needed
             = std::max(heightForWidth(width()), drawn.height() + (height() - contentsRect().height()));
         if (needed > 0 && needed != minimumHeight())

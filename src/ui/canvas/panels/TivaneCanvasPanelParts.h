@@ -7,10 +7,7 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 
-namespace olbrix {
-
-// Small pieces the inspector panels share. Main thread only.
-namespace TivaneCanvasPanelParts {
+namespace olbrix::TivaneCanvasPanelParts {
 
 // A plain text in the system font at `points`, wrapped over as many lines as it needs.
 QLabel* text(double points, const QColor& colour, QWidget* parent = nullptr);
@@ -18,6 +15,4 @@ void setColour(QLabel& label, const QColor& colour);
 // A borderless column of items `spacing` points apart, added to `into`.
 QVBoxLayout* section(QVBoxLayout& into, int spacing);
 
-} // namespace TivaneCanvasPanelParts
-
-} // namespace olbrix
+} // namespace olbrix::TivaneCanvasPanelParts

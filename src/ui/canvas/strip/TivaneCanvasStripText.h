@@ -5,10 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace olbrix {
-
-// What the canvas's status strip says. Plain rules.
-namespace TivaneCanvasStripText {
+namespace olbrix::TivaneCanvasStripText {
 
 // "3 nodes", "1 connections": the words stay plural, as a count of things on the board.
 QString nodes(qint64 count);
@@ -27,6 +24,4 @@ struct Health {
 };
 Health health(quint64 underruns, qint64 warnedNodes);
 
-} // namespace TivaneCanvasStripText
-
-} // namespace olbrix
+} // namespace olbrix::TivaneCanvasStripText

@@ -11,14 +11,16 @@
 #include "ui/routing/blocks/RoutingCanvasToggleRow.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 
+#include <utility>
+
 namespace olbrix {
 
 namespace Rules = RoutingCanvasInspectorRules;
 
-RoutingCanvasDevicePage::RoutingCanvasDevicePage(RoutingCanvasView& root, const QString& uid, QWidget* parent)
+RoutingCanvasDevicePage::RoutingCanvasDevicePage(RoutingCanvasView& root, QString uid, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
     , m_root(root)
-    , m_uid(uid)
+    , m_uid(std::move(uid))
     , m_feedRows(new RoutingCanvasRows)
     , m_details(new RoutingCanvasDetailRows)
 {

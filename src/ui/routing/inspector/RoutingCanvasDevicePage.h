@@ -18,7 +18,7 @@ class RoutingCanvasDevicePage final : public RoutingCanvasInspectorPage {
     Q_OBJECT
 
 public:
-    RoutingCanvasDevicePage(RoutingCanvasView& root, const QString& uid, QWidget* parent = nullptr);
+    RoutingCanvasDevicePage(RoutingCanvasView& root, QString uid, QWidget* parent = nullptr);
 
     void sync(const AudioDeviceInfo& device);
 

@@ -13,16 +13,16 @@
 
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace olbrix {
 
 namespace Rules = RoutingCanvasInspectorRules;
 
-RoutingCanvasMixPage::RoutingCanvasMixPage(
-    RoutingCanvasView& root, const QString& destinationID, QWidget* parent)
+RoutingCanvasMixPage::RoutingCanvasMixPage(RoutingCanvasView& root, QString destinationID, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
     , m_root(root)
-    , m_id(destinationID)
+    , m_id(std::move(destinationID))
 {
     MasterChainController& chain = m_root.model().chain();
     const bool isMain = chain.destination(m_id) && chain.destination(m_id)->isMain;

@@ -22,7 +22,7 @@ class RoutingCanvasMixPage final : public RoutingCanvasInspectorPage {
     Q_OBJECT
 
 public:
-    RoutingCanvasMixPage(RoutingCanvasView& root, const QString& destinationID, QWidget* parent = nullptr);
+    RoutingCanvasMixPage(RoutingCanvasView& root, QString destinationID, QWidget* parent = nullptr);
 
     // Reads the mix again; it must still exist.
     void sync();

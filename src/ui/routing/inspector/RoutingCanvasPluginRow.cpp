@@ -14,14 +14,15 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace olbrix {
 
 RoutingCanvasPluginRow::RoutingCanvasPluginRow(
-    MasterChainController& chain, const QString& destinationID, QWidget* parent)
+    MasterChainController& chain, QString destinationID, QWidget* parent)
     : QWidget(parent)
     , m_chain(chain)
-    , m_destinationID(destinationID)
+    , m_destinationID(std::move(destinationID))
     , m_name(new QLabel(this))
     , m_maker(new QLabel(this))
     , m_open(new QPushButton(QStringLiteral("Open"), this))

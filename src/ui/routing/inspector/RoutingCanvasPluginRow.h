@@ -20,8 +20,7 @@ class RoutingCanvasPluginRow final : public QWidget {
     Q_OBJECT
 
 public:
-    RoutingCanvasPluginRow(
-        MasterChainController& chain, const QString& destinationID, QWidget* parent = nullptr);
+    RoutingCanvasPluginRow(MasterChainController& chain, QString destinationID, QWidget* parent = nullptr);
 
     void set(const InsertSlot& slot, int index, int count);
 

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace olbrix {
 
@@ -42,11 +43,10 @@ double latencyMs(MasterChainController& chain, const QString& destinationID)
 
 } // namespace
 
-RoutingCanvasSourcePage::RoutingCanvasSourcePage(
-    RoutingCanvasView& root, const QString& channelID, QWidget* parent)
+RoutingCanvasSourcePage::RoutingCanvasSourcePage(RoutingCanvasView& root, QString channelID, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
     , m_root(root)
-    , m_id(channelID)
+    , m_id(std::move(channelID))
 {
     m_routeRows = new RoutingCanvasRows;
     auto* goesTo = new RoutingCanvasGroup(QStringLiteral("Goes to"), m_routeRows);

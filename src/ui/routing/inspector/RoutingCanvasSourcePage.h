@@ -24,7 +24,7 @@ public:
     // The slider's steps over 0…2.
     static constexpr int kSteps = 20000;
 
-    RoutingCanvasSourcePage(RoutingCanvasView& root, const QString& channelID, QWidget* parent = nullptr);
+    RoutingCanvasSourcePage(RoutingCanvasView& root, QString channelID, QWidget* parent = nullptr);
 
     // Reads the source again; it must still be in the mix.
     void sync();
