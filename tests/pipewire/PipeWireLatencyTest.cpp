@@ -4,10 +4,9 @@
 #include "AppSound.h"
 #include "ChainFixture.h"
 #include "app/chain/MasterChainController.h"
-#include "app/permissions/CapturePermission.h"
+#include "audio/CoreAudioProperty.h"
 #include "support/PipeWireWorld.h"
 
-#include <QSettings>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -132,12 +131,8 @@ std::unique_ptr<QProcess> recordPorts(const QString& path, const QStringList& po
 
 std::uint32_t quantumOf(const std::string& device)
 {
-    const hal::PropertyAddress address { hal::kSelectorBufferFrameSize, hal::kScopeGlobal,
-        hal::kElementMain };
-    std::uint32_t quantum = 0;
-    std::uint32_t size = sizeof quantum;
-    hal::getPropertyData(PipeWireWorld::device(device), address, 0, nullptr, &size, &quantum);
-    return quantum;
+    return AudioObject(PipeWireWorld::device(device))
+        .read<std::uint32_t>(hal::kSelectorBufferFrameSize, hal::kScopeGlobal, 0);
 }
 
 // A program playing clicks; `engage` takes it into the mix, Main playing to the given outputs.

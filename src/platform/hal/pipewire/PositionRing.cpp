@@ -79,16 +79,16 @@ void PositionRing::read(
     std::memset(samples + std::size_t(to - begin) * m_channels, 0, std::size_t(end - to) * frameBytes);
 }
 
-std::size_t PositionRing::slotOf(std::int64_t at) const noexcept
+PositionRing::Span PositionRing::spanOf(std::int64_t at, std::uint32_t frames) const noexcept
 {
     const std::int64_t capacity = m_capacity;
-    return std::size_t(((at % capacity) + capacity) % capacity);
+    const auto slot = std::size_t(((at % capacity) + capacity) % capacity);
+    return { slot, std::min<std::size_t>(frames, m_capacity - slot) };
 }
 
 void PositionRing::copyIn(std::int64_t at, const float* samples, std::uint32_t frames) noexcept
 {
-    const std::size_t slot = slotOf(at);
-    const std::size_t first = std::min<std::size_t>(frames, m_capacity - slot);
+    const auto [slot, first] = spanOf(at, frames);
     std::memcpy(&m_samples[slot * m_channels], samples, sizeof(float) * first * m_channels);
     std::memcpy(
         m_samples.data(), samples + first * m_channels, sizeof(float) * (frames - first) * m_channels);
@@ -96,8 +96,7 @@ void PositionRing::copyIn(std::int64_t at, const float* samples, std::uint32_t f
 
 void PositionRing::copyOut(std::int64_t at, float* samples, std::uint32_t frames) const noexcept
 {
-    const std::size_t slot = slotOf(at);
-    const std::size_t first = std::min<std::size_t>(frames, m_capacity - slot);
+    const auto [slot, first] = spanOf(at, frames);
     std::memcpy(samples, &m_samples[slot * m_channels], sizeof(float) * first * m_channels);
     std::memcpy(
         samples + first * m_channels, m_samples.data(), sizeof(float) * (frames - first) * m_channels);
@@ -105,8 +104,7 @@ void PositionRing::copyOut(std::int64_t at, float* samples, std::uint32_t frames
 
 void PositionRing::clear(std::int64_t at, std::uint32_t frames) noexcept
 {
-    const std::size_t slot = slotOf(at);
-    const std::size_t first = std::min<std::size_t>(frames, m_capacity - slot);
+    const auto [slot, first] = spanOf(at, frames);
     std::memset(&m_samples[slot * m_channels], 0, sizeof(float) * first * m_channels);
     std::memset(m_samples.data(), 0, sizeof(float) * (frames - first) * m_channels);
 }

@@ -29,7 +29,12 @@ public:
     void read(std::uint32_t driver, std::uint64_t position, float* samples, std::uint32_t frames) noexcept;
 
 private:
-    std::size_t slotOf(std::int64_t at) const noexcept;
+    // Where frames [at, at + frames) lie: from `slot` on, `first` of them before the ring wraps.
+    struct Span {
+        std::size_t slot;
+        std::size_t first;
+    };
+    Span spanOf(std::int64_t at, std::uint32_t frames) const noexcept;
     void copyIn(std::int64_t at, const float* samples, std::uint32_t frames) noexcept;
     void copyOut(std::int64_t at, float* samples, std::uint32_t frames) const noexcept;
     void clear(std::int64_t at, std::uint32_t frames) noexcept;
