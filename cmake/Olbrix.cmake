@@ -5,6 +5,8 @@
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
+include(${CMAKE_CURRENT_LIST_DIR}/BuildSpeed.cmake)
+
 # AUTOMOC does not notice a source list that grew through the glob: a new Q_OBJECT header
 # would be skipped until the autogen folder is removed. An autogen folder named after the
 # list makes a changed list start from a fresh one.
@@ -33,6 +35,7 @@ function(olbrix_library name folder)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     olbrix_autogen_follows_sources(${name})
+    olbrix_unity_batches(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -55,6 +58,7 @@ function(olbrix_test_executable name folder labels)
   target_link_libraries(${name} PRIVATE ${ARG_MAIN} ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${folder})
   olbrix_autogen_follows_sources(${name})
+  olbrix_unity_batches(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

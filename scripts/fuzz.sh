@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets in build-fuzz/ (clang; the libraries instrumented too, under
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs each from a copy of its seed corpus
-# (fuzz/corpus/<target>/).
+# Builds the libFuzzer targets in build-asan/ (clang; the libraries instrumented too, under
+# AddressSanitizer and UndefinedBehaviorSanitizer: the tree scripts/test.sh --sanitize tests in) and
+# runs each from a copy of its seed corpus (fuzz/corpus/<target>/).
 #   scripts/fuzz.sh                      every target for 10000 executions from seed 1 (what CI
 #                                        runs: short, and the same inputs every time)
 #   scripts/fuzz.sh --runs N             every target for N executions (the long campaigns)
@@ -14,6 +14,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+source "$root/scripts/trees.sh"
 
 limit=(-runs=10000)
 seed=1
@@ -29,15 +30,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_property_list fuzz_chain_preset fuzz_journal_line fuzz_effect_state fuzz_midi_receive fuzz_raw_midi)
+  # The list fuzz/CMakeLists.txt builds.
+  read -ra targets < <(sed -n 's/^set(fuzz_targets \(.*\))$/\1/p' "$root/fuzz/CMakeLists.txt")
 fi
 
-build="$root/build-fuzz"
+tree_configure asan
+build=$tree
 jobs=$(nproc)
-[ "$jobs" -le 4 ] || jobs=4
-cmake -S "$root" -B "$build" -G Ninja -DOLBRIX_BUILD_FUZZ=ON -DOLBRIX_BUILD_BENCH=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DOLBRIX_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link" >/dev/null
 if [ $seeds_only -eq 1 ]; then
   cmake --build "$build" --parallel "$jobs" --target make_fuzz_seeds
   "$build/fuzz/make_fuzz_seeds" "$root/fuzz/corpus"

@@ -1,34 +1,33 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test.
 #   scripts/test.sh              plain build in build/
-#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ (clang;
+#                                the fuzz targets are built there too, and their corpora replayed)
 #   scripts/test.sh --thread     ThreadSanitizer build in build-tsan/: the end-to-end audio tests and the
 #                                cross-thread tests
 # Extra arguments after those go to ctest (e.g. -L audio).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+source "$root/scripts/trees.sh"
 
-build="$root/build"
-cmake_args=()
+kind=plain
 targets=()
 ctest_args=()
 thread_passes=()
 case "${1:-}" in
   --sanitize)
     shift
-    build="$root/build-asan"
-    cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DOLBRIX_SANITIZE=address,undefined -DOLBRIX_BUILD_BENCH=OFF)
+    kind=asan
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    # The clock tests play ten minutes per output in the plain run; a sanitizer checks memory, not
-    # clocks, and one minute each keeps its run within CI's time.
-    export OLBRIX_CLOCK_TEST_MINUTES=1
+    # The clock tests play minutes per output in the plain run; a sanitizer checks memory, not
+    # clocks, and half a minute each keeps its run within CI's time.
+    export OLBRIX_CLOCK_TEST_MINUTES=0.5
     ;;
   --thread)
     shift
-    build="$root/build-tsan"
-    cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLBRIX_SANITIZE=thread -DOLBRIX_BUILD_BENCH=OFF)
+    kind=tsan
     targets=(--target test_platform test_audio test_e2e_audio)
     # Every end-to-end audio test, then the rings, the splitter, the peaks, the tap's I/O block,
     # the input session, the graph's render plan, the inventories' workers and the queues:
@@ -41,13 +40,13 @@ case "${1:-}" in
       "-LE e2e -R AudioRingBuffer|SignalSplitter|PeakCell|Tap|EngineConcurrency|EngineInput|ChainEngine|Routing|DeviceInputSession|Inventory|MultiOutput|Dispatch|VirtualTime|Mix|RealtimeGuard"
     )
     export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
-    export OLBRIX_CLOCK_TEST_MINUTES=1
+    export OLBRIX_CLOCK_TEST_MINUTES=0.5
     ;;
 esac
 
-cmake -S "$root" -B "$build" -G Ninja "${cmake_args[@]}"
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
-cd "$build"
+tree_configure "$kind"
+cmake --build "$tree" --parallel "$(nproc)" "${targets[@]}"
+cd "$tree"
 if [ ${#thread_passes[@]} -eq 0 ]; then
   ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" "$@"
 else

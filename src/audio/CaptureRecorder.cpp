@@ -23,7 +23,7 @@ namespace {
 constexpr std::uint32_t kDrainBufferFrames = 4096;
 constexpr auto kDrainInterval = std::chrono::milliseconds(20);
 
-QString describe(const CaptureRecorder::RecorderError::Reason& reason)
+QString describeReason(const CaptureRecorder::RecorderError::Reason& reason)
 {
     if (const auto* unavailable = std::get_if<CaptureRecorder::RecorderError::DirectoryUnavailable>(&reason))
         return QStringLiteral("cannot create destination directory ") + unavailable->payload;
@@ -33,7 +33,7 @@ QString describe(const CaptureRecorder::RecorderError::Reason& reason)
 } // namespace
 
 CaptureRecorder::RecorderError::RecorderError(Reason reason)
-    : Error(describe(reason))
+    : Error(describeReason(reason))
     , m_reason(std::move(reason))
 {
 }

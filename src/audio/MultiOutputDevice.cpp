@@ -11,7 +11,7 @@ namespace olbrix {
 
 namespace {
 
-QString quoted(const QString& text)
+QString inQuotes(const QString& text)
 {
     return u'"' + text + u'"';
 }
@@ -20,7 +20,7 @@ QString quotedList(const QStringList& items)
 {
     QStringList parts;
     for (const auto& item : items)
-        parts << quoted(item);
+        parts << inQuotes(item);
     return u'[' + parts.join(QStringLiteral(", ")) + u']';
 }
 
@@ -28,10 +28,10 @@ QString quotedList(const QStringList& items)
 QString printed(const OutputRoute& route)
 {
     if (const auto* direct = route.asDirect())
-        return QStringLiteral("direct(uid: %1)").arg(quoted(direct->uid));
+        return QStringLiteral("direct(uid: %1)").arg(inQuotes(direct->uid));
     if (const auto* aggregate = route.asAggregate())
         return QStringLiteral("aggregate(main: %1, others: %2)")
-            .arg(quoted(aggregate->main), quotedList(aggregate->others));
+            .arg(inQuotes(aggregate->main), quotedList(aggregate->others));
     return QStringLiteral("silent");
 }
 

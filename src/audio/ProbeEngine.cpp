@@ -15,7 +15,7 @@ namespace olbrix {
 
 namespace {
 
-engine::AudioFormat standardFormat(double sampleRate, std::int64_t channelCount)
+engine::AudioFormat probeFormat(double sampleRate, std::int64_t channelCount)
 {
     requirePrecondition(channelCount >= 1 && channelCount <= std::int64_t(UINT32_MAX),
         "ProbeEngine: channel count out of range");
@@ -70,7 +70,7 @@ ProbeEngine::ProbeEngine(double sampleRate, std::int64_t channelCount, std::int6
     std::int64_t maxRenderFrames, double rampMilliseconds)
     : m_sampleRate(sampleRate)
     , m_channelCount(channelCount)
-    , m_format(standardFormat(sampleRate, channelCount))
+    , m_format(probeFormat(sampleRate, channelCount))
     , m_ring(std::make_shared<AudioRingBuffer>(ringCapacityFrames, channelCount))
     , m_context(std::make_shared<ProbeRenderContext>(
           m_ring, scratchFrames(maxRenderFrames, channelCount), rampFrames(sampleRate, rampMilliseconds)))

@@ -14,7 +14,7 @@ namespace olbrix {
 
 namespace {
 
-hal::PropertyAddress globalAddress(hal::PropertySelector selector)
+hal::PropertyAddress systemAddress(hal::PropertySelector selector)
 {
     return { selector, hal::kScopeGlobal, hal::kElementMain };
 }
@@ -83,9 +83,9 @@ struct ProcessInventory::Reloader : std::enable_shared_from_this<Reloader> {
         const auto change = ListenerReconciliation::between(watchedProcessObjects, current);
         for (const auto id : change.toAdd) {
             hal::addPropertyListenerBlock(
-                id, globalAddress(hal::kSelectorProcessIsRunningOutput), queue, block);
+                id, systemAddress(hal::kSelectorProcessIsRunningOutput), queue, block);
             hal::addPropertyListenerBlock(
-                id, globalAddress(hal::kSelectorProcessIsRunningInput), queue, block);
+                id, systemAddress(hal::kSelectorProcessIsRunningInput), queue, block);
         }
         logChurn(change);
         watchedProcessObjects = current;
@@ -134,9 +134,9 @@ struct ProcessInventory::Reloader : std::enable_shared_from_this<Reloader> {
             if (!watchedProcessObjects.contains(id))
                 continue;
             hal::removePropertyListenerBlock(
-                id, globalAddress(hal::kSelectorProcessIsRunningOutput), queue, block);
+                id, systemAddress(hal::kSelectorProcessIsRunningOutput), queue, block);
             hal::removePropertyListenerBlock(
-                id, globalAddress(hal::kSelectorProcessIsRunningInput), queue, block);
+                id, systemAddress(hal::kSelectorProcessIsRunningInput), queue, block);
         }
         watchedProcessObjects.clear();
     }
@@ -171,7 +171,7 @@ void ProcessInventory::activate()
         m_reloader->listenerBlock = block;
     }
     hal::addPropertyListenerBlock(
-        hal::kSystemObject, globalAddress(hal::kSelectorProcessObjects), m_listenerQueue, block);
+        hal::kSystemObject, systemAddress(hal::kSelectorProcessObjects), m_listenerQueue, block);
     m_listenerQueue.async([weak] {
         if (const auto reloader = weak.lock())
             reloader->reload();
@@ -184,7 +184,7 @@ void ProcessInventory::invalidate()
     if (!block)
         return;
     hal::removePropertyListenerBlock(
-        hal::kSystemObject, globalAddress(hal::kSelectorProcessObjects), m_listenerQueue, block);
+        hal::kSystemObject, systemAddress(hal::kSelectorProcessObjects), m_listenerQueue, block);
     const auto reloader = m_reloader;
     m_listenerQueue.sync([reloader] { reloader->forgetWatchedObjects(); });
 }

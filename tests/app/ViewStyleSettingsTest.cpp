@@ -10,10 +10,7 @@
 namespace olbrix {
 namespace {
 
-constexpr ViewStyle canvas = ViewStyle::canvas;
-constexpr ViewStyle console = ViewStyle::console;
-constexpr ViewStyle routing = ViewStyle::routing;
-constexpr ViewStyle strips = ViewStyle::strips;
+using enum ViewStyle;
 
 const char* const kKeys[]
     = { "ui.style", "ui.pair.a", "ui.pair.b", "product.canvas.migrated.v1", "product.canvas.migrated.v2" };

@@ -10,10 +10,7 @@ namespace olbrix {
 namespace {
 
 using Slot = StylePair::Slot;
-constexpr ViewStyle canvas = ViewStyle::canvas;
-constexpr ViewStyle console = ViewStyle::console;
-constexpr ViewStyle routing = ViewStyle::routing;
-constexpr ViewStyle strips = ViewStyle::strips;
+using enum ViewStyle;
 
 TEST(ViewStyleTest, TextsOfEveryStyle)
 {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 using olbrix::CaptureFileFormat;
-using namespace engine;
 
 TEST(CaptureFileFormat, CasesInOrderWithNamesAndExtensions)
 {
@@ -33,6 +32,7 @@ TEST(CaptureFileFormat, OnlyTheThreeRawStringsMakeAFormat)
 
 TEST(CaptureFileFormat, SettingsForThePlatformWriter)
 {
+    using namespace engine;
     const AudioSettings pcm {
         { AVFormatIDKey, std::uint32_t(0x6c70636d) }, // 'lpcm'
         { AVSampleRateKey, 48000.0 },

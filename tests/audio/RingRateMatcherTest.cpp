@@ -13,7 +13,7 @@ using namespace olbrix::test;
 
 namespace {
 
-constexpr double kRate = 48000.0;
+constexpr double kMatcherRate = 48000.0;
 constexpr double kTone = 1000.0;
 constexpr double kLevel = 0.25;
 
@@ -37,7 +37,7 @@ public:
     explicit TwoClocks(Setup setup)
         : m_setup(setup)
         , m_ring(std::make_shared<AudioRingBuffer>(32768, 2))
-        , m_matcher(m_ring, RingRateMatcher::Setup { kRate, 2, 4096 })
+        , m_matcher(m_ring, RingRateMatcher::Setup { kMatcherRate, 2, 4096 })
         , m_block(std::size_t(setup.producerBlock * 2))
         , m_left(std::size_t(setup.outputCycle))
         , m_right(std::size_t(setup.outputCycle))
@@ -48,8 +48,8 @@ public:
 
     double producerPeriod() const { return double(m_setup.producerBlock) * 1e9 / producerRate(); }
     double outputPeriod() const { return double(m_setup.outputCycle) * 1e9 / outputRate(); }
-    double producerRate() const { return kRate * (1.0 + m_setup.producerPPM * 1e-6); }
-    double outputRate() const { return kRate * (1.0 + m_setup.outputPPM * 1e-6); }
+    double producerRate() const { return kMatcherRate * (1.0 + m_setup.producerPPM * 1e-6); }
+    double outputRate() const { return kMatcherRate * (1.0 + m_setup.outputPPM * 1e-6); }
 
     // Runs both clocks for `seconds`, calling `onCycle` after each output cycle.
     void run(double seconds, const std::function<void()>& onCycle = {})
@@ -86,7 +86,7 @@ private:
     void produce()
     {
         for (std::int64_t i = 0; i < m_setup.producerBlock; ++i) {
-            const double phase = 2.0 * std::numbers::pi * kTone * double(m_producedFrames + i) / kRate;
+            const double phase = 2.0 * std::numbers::pi * kTone * double(m_producedFrames + i) / kMatcherRate;
             m_block[std::size_t(2 * i)] = m_block[std::size_t(2 * i + 1)] = float(kLevel * std::sin(phase));
         }
         // Handed over now; captured from now on, or (hardware) over the block that just ended.
@@ -124,7 +124,7 @@ private:
 // The last `seconds` heard.
 std::span<const float> lastSeconds(const std::vector<float>& heard, double seconds)
 {
-    const auto n = std::min(heard.size(), std::size_t(seconds * kRate));
+    const auto n = std::min(heard.size(), std::size_t(seconds * kMatcherRate));
     return { heard.data() + heard.size() - n, n };
 }
 
@@ -148,8 +148,8 @@ TEST(RingRateMatcher, HoldsTheTargetDelayAcrossClockOffsets)
         EXPECT_EQ(clocks.matcher().underruns(), 0u);
         EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
         const auto heard = lastSeconds(clocks.heard(), 79.0);
-        EXPECT_EQ(countSineDiscontinuities(heard, kRate, kTone), 0);
-        EXPECT_GE(toneErrorDb(heard, kRate, kTone), 80.0);
+        EXPECT_EQ(countSineDiscontinuities(heard, kMatcherRate, kTone), 0);
+        EXPECT_GE(toneErrorDb(heard, kMatcherRate, kTone), 80.0);
     }
 }
 
@@ -166,21 +166,21 @@ TEST(RingRateMatcher, SettlesAfterAHundredPpmStepWithoutAnAudibleStep)
     double settled = 0;
     double worst = 0;
     clocks.run(30.0, [&] {
-        t += 512.0 / kRate;
+        t += 512.0 / kMatcherRate;
         const double error = std::fabs(clocks.matcher().delayErrorFrames());
         worst = std::max(worst, error);
         if (error > 0.5)
             settled = t;
     });
     std::span<const float> after(clocks.heard().data() + before, clocks.heard().size() - before);
-    const double purity = toneErrorDb(after, kRate, kTone);
+    const double purity = toneErrorDb(after, kMatcherRate, kTone);
     std::printf("[ loop ] 100 ppm step: settled within ±0.5 frame after %.2f s (largest error %.2f frames), "
                 "tone error %.1f dB below the tone\n",
         settled, worst, purity);
     EXPECT_LT(settled, 10.0);
     EXPECT_LT(worst, double(RingRateMatcher::kHeadroomFrames));
     EXPECT_GE(purity, 80.0);
-    EXPECT_EQ(countSineDiscontinuities(after, kRate, kTone), 0);
+    EXPECT_EQ(countSineDiscontinuities(after, kMatcherRate, kTone), 0);
     EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
 }
 
@@ -194,9 +194,9 @@ TEST(RingRateMatcher, TheDelayDoesNotDependOnTheStartingPhase)
         clocks.run(10.0);
         // The tone's phase in the output at one moment of the output's clock (9 s after the
         // producer started) tells which producer frame plays then.
-        const auto at = std::size_t(9.0 * kRate) - std::size_t(k * 64);
+        const auto at = std::size_t(9.0 * kMatcherRate) - std::size_t(k * 64);
         const std::span<const float> heard(clocks.heard().data() + at, 4800);
-        const double w = 2.0 * std::numbers::pi * kTone / kRate;
+        const double w = 2.0 * std::numbers::pi * kTone / kMatcherRate;
         double re = 0;
         double im = 0;
         for (std::size_t n = 0; n < heard.size(); ++n) {
@@ -220,7 +220,7 @@ TEST(RingRateMatcher, APastStampedProducerAddsItsBlockToTheTarget)
     EXPECT_EQ(clocks.matcher().targetFrames(),
         1024 + 256 + clocks.matcher().lookAheadFrames() + RingRateMatcher::kHeadroomFrames);
     EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
-    EXPECT_EQ(countSineDiscontinuities(lastSeconds(clocks.heard(), 39.0), kRate, kTone), 0);
+    EXPECT_EQ(countSineDiscontinuities(lastSeconds(clocks.heard(), 39.0), kMatcherRate, kTone), 0);
 }
 
 // Without stamps or without the output's time the loop holds the fill it finds: the ring stays in
@@ -233,7 +233,7 @@ TEST(RingRateMatcher, WithoutTimeTheFillIsHeld)
         EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
         EXPECT_EQ(clocks.matcher().underruns(), 0u);
         EXPECT_LT(clocks.ring().fillLevelFrames(), 2 * 512 + 64);
-        EXPECT_EQ(countSineDiscontinuities(lastSeconds(clocks.heard(), 59.0), kRate, kTone), 0);
+        EXPECT_EQ(countSineDiscontinuities(lastSeconds(clocks.heard(), 59.0), kMatcherRate, kTone), 0);
     }
 }
 

@@ -90,7 +90,7 @@ double quietestPiece(std::span<const float> samples)
 // way there): a take with a drop-out is played once more, twice at most, and every take is reported.
 constexpr int kTakes = 3;
 
-struct Heard {
+struct SoundHeard {
     double level = 0;
     double frequency = 0;
     int discontinuities = 0;
@@ -100,13 +100,13 @@ struct Heard {
 };
 
 // `seconds` of a tone from 0.1 s after it began; none when less was heard.
-std::optional<Heard> analyse(std::span<const float> heard, double frequency, double seconds = 3.0)
+std::optional<SoundHeard> analyse(std::span<const float> heard, double frequency, double seconds = 3.0)
 {
     const std::size_t start = onset(heard, 0.05f) + std::size_t(0.1 * kRate);
     if (heard.size() < start + std::size_t(seconds * kRate))
         return std::nullopt;
     const std::span<const float> window(heard.data() + start, std::size_t(seconds * kRate));
-    return Heard { toDbfs(toneAmplitude(window, kRate, frequency)), estimateFrequency(window, kRate),
+    return SoundHeard { toDbfs(toneAmplitude(window, kRate, frequency)), estimateFrequency(window, kRate),
         countDiscontinuities(window), quietestPiece(window) };
 }
 
@@ -120,7 +120,7 @@ QTemporaryDir memoryFolder()
 }
 
 // One take: an I/O procedure on the sink plays the tone for 3.7 s while pw-record records the monitor.
-std::vector<std::optional<Heard>> playToneIntoSink(hal::ObjectID sink)
+std::vector<std::optional<SoundHeard>> playToneIntoSink(hal::ObjectID sink)
 {
     const QTemporaryDir folder = memoryFolder();
     const QString recording = folder.filePath("monitor.wav");
@@ -150,13 +150,13 @@ TEST(PipeWireSound, AToneWrittenByAnIOProcedureIsHeardAtTheSinksMonitor)
     ASSERT_NE(world.server(), nullptr) << world.error();
     const hal::ObjectID sinkA = PipeWireWorld::device("sinkA");
     ASSERT_NE(sinkA, 0u);
-    std::vector<std::optional<Heard>> channels;
+    std::vector<std::optional<SoundHeard>> channels;
     for (int take = 1; take <= kTakes; ++take) {
         channels = playToneIntoSink(sinkA);
         bool dropped = false;
         for (std::size_t c = 0; c < channels.size(); ++c) {
             ASSERT_TRUE(channels[c]) << "less than 3 s of tone on channel " << c;
-            const Heard& h = *channels[c];
+            const SoundHeard& h = *channels[c];
             std::cout << "[ measured ] take " << take << ", channel " << c << ": " << h.level << " dBFS, "
                       << h.frequency << " Hz, " << h.discontinuities << " discontinuities, quietest 10 ms "
                       << h.quietest << " RMS\n";
@@ -174,7 +174,7 @@ TEST(PipeWireSound, AToneWrittenByAnIOProcedureIsHeardAtTheSinksMonitor)
 }
 
 // One take: a program plays 440 Hz into the source while an input procedure on it reads.
-std::optional<Heard> readFeedFromSource(hal::ObjectID source)
+std::optional<SoundHeard> readFeedFromSource(hal::ObjectID source)
 {
     auto captured = std::make_shared<CaptureBuffer>();
     hal::IOProcID proc = nullptr;
@@ -216,7 +216,7 @@ TEST(PipeWireSound, AnInputProcedureReadsWhatAProgramPlaysIntoTheSource)
     ASSERT_NE(world.server(), nullptr) << world.error();
     const hal::ObjectID micA = PipeWireWorld::device("micA");
     ASSERT_NE(micA, 0u);
-    std::optional<Heard> heard;
+    std::optional<SoundHeard> heard;
     for (int take = 1; take <= kTakes; ++take) {
         heard = readFeedFromSource(micA);
         ASSERT_TRUE(heard) << "less than 1.5 s of the feed was read";

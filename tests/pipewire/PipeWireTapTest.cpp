@@ -95,7 +95,7 @@ void print(const char* what, const ToneLevels& levels)
               << " dBFS over " << levels.frames << " frames\n";
 }
 
-constexpr double kGone = -72.0; // 60 dB below -12 dBFS
+constexpr double kTapGone = -72.0; // 60 dB below -12 dBFS
 
 class PipeWireTap : public ::testing::Test {
 protected:
@@ -134,8 +134,8 @@ TEST_F(PipeWireTap, AMutedTapHoldsItsProgramAloneWhichLeavesItsSinkUntilTheTapGo
     print("tap", tapped);
     print("sinkA while tapped", atSink);
     EXPECT_NEAR(tapped.a, -12.0, 0.5);
-    EXPECT_LT(tapped.b, kGone);
-    EXPECT_LT(atSink.a, kGone);
+    EXPECT_LT(tapped.b, kTapGone);
+    EXPECT_LT(atSink.a, kTapGone);
     EXPECT_NEAR(atSink.b, -12.0, 0.5);
 
     reader.stopReading();
@@ -171,12 +171,12 @@ TEST_F(PipeWireTap, EachMuteBehaviourKeepsOrTakesTheProgramAtItsSink)
         if (c.heardAtSink)
             EXPECT_NEAR(atSink.a, -12.0, 0.5);
         else
-            EXPECT_LT(atSink.a, kGone);
+            EXPECT_LT(atSink.a, kTapGone);
         EXPECT_NEAR(atSink.b, -12.0, 0.5);
         if (c.reading) {
             const ToneLevels tapped = reader.listen(1.5);
             EXPECT_NEAR(tapped.a, -12.0, 0.5);
-            EXPECT_LT(tapped.b, kGone);
+            EXPECT_LT(tapped.b, kTapGone);
         }
     }
 }
@@ -237,10 +237,10 @@ TEST_F(PipeWireTap, TheSystemMixTapTakesEveryProgramEvenLaterOnesButNeverThisOne
     EXPECT_NEAR(levelAt(tapped, 1000.0), -12.0, 0.5);
     EXPECT_NEAR(levelAt(tapped, 440.0), -12.0, 0.5);
     EXPECT_NEAR(levelAt(tapped, 660.0), -12.0, 0.5);
-    EXPECT_LT(levelAt(tapped, 2000.0), kGone);
+    EXPECT_LT(levelAt(tapped, 2000.0), kTapGone);
     // Every program is taken from the sink; this one's own sound stays there.
-    EXPECT_LT(levelAt(atSink, 1000.0), kGone);
-    EXPECT_LT(levelAt(atSink, 660.0), kGone);
+    EXPECT_LT(levelAt(atSink, 1000.0), kTapGone);
+    EXPECT_LT(levelAt(atSink, 660.0), kTapGone);
     EXPECT_NEAR(levelAt(atSink, 2000.0), -12.0, 0.5);
 }
 
@@ -262,7 +262,7 @@ TEST_F(PipeWireTap, ANewDefaultSinkDoesNotPullATappedProgramBack)
     print("tap after the default changed", tapped);
     print("sinkB", atB);
     EXPECT_NEAR(tapped.a, -12.0, 0.5);
-    EXPECT_LT(atB.a, kGone);
+    EXPECT_LT(atB.a, kTapGone);
 }
 
 TEST_F(PipeWireTap, AProgramThatQuitsWhileTappedLeavesTheRestPlaying)
@@ -276,7 +276,7 @@ TEST_F(PipeWireTap, AProgramThatQuitsWhileTappedLeavesTheRestPlaying)
     settle();
     const ToneLevels tapped = reader.listen(1.5);
     print("tap after A quit", tapped);
-    EXPECT_LT(tapped.a, kGone);
+    EXPECT_LT(tapped.a, kTapGone);
     EXPECT_NEAR(tapped.b, -12.0, 0.5);
     // Its process is gone from the list.
     EXPECT_FALSE(
@@ -298,7 +298,7 @@ TEST(PipeWireTapLeftovers, TheNextStartRemovesAnEarlierRunsSinkAndPutsItsProgram
     ASSERT_TRUE(
         daemon.run("pw-metadata", { QString::number(*node), "target.object", "olbrix-tap-left-behind" }));
     settle();
-    ASSERT_LT(levelsOf(recordMonitor("sinkA", 1.0)).a, kGone) << "the program was not moved away";
+    ASSERT_LT(levelsOf(recordMonitor("sinkA", 1.0)).a, kTapGone) << "the program was not moved away";
 
     PipeWireWorld world;
     ASSERT_NE(world.server(), nullptr) << world.error();

@@ -15,7 +15,7 @@ namespace {
 
 using Kind = PropertyListError::Kind;
 
-[[noreturn]] void fail(Kind kind, const std::string& detail)
+[[noreturn]] void failXml(Kind kind, const std::string& detail)
 {
     throw PropertyListError(kind, detail);
 }
@@ -23,7 +23,7 @@ using Kind = PropertyListError::Kind;
 std::string utf8(const QString& text, const char* what)
 {
     if (!text.isValidUtf16())
-        fail(Kind::invalidText, std::string(what) + " holds a lone surrogate");
+        failXml(Kind::invalidText, std::string(what) + " holds a lone surrogate");
     std::string result = text.toStdString();
     PropertyListText::require(result, what);
     return result;
@@ -41,17 +41,17 @@ std::int64_t integerValue(const QString& text)
         const bool decimal = c >= u'0' && c <= u'9';
         const bool digit = decimal || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
         if (!digit)
-            fail(Kind::malformed, "an integer is not a number");
+            failXml(Kind::malformed, "an integer is not a number");
     }
     if (body.isEmpty())
-        fail(Kind::malformed, "an empty integer");
+        failXml(Kind::malformed, "an empty integer");
     const qulonglong magnitude = body.toULongLong(&ok, hex ? 16 : 10);
     if (!ok)
-        fail(Kind::malformed, "an integer out of range");
+        failXml(Kind::malformed, "an integer out of range");
     if (!negative)
         return static_cast<std::int64_t>(magnitude); // above the signed range: kept as its pattern
     if (magnitude > qulonglong(std::numeric_limits<std::int64_t>::max()) + 1)
-        fail(Kind::malformed, "an integer out of range");
+        failXml(Kind::malformed, "an integer out of range");
     return static_cast<std::int64_t>(0 - magnitude);
 }
 
@@ -69,7 +69,7 @@ double realValue(const QString& text)
     bool ok = false;
     const double value = word.toDouble(&ok);
     if (!ok)
-        fail(Kind::malformed, "a real is not a number");
+        failXml(Kind::malformed, "a real is not a number");
     return value;
 }
 
@@ -83,13 +83,13 @@ PropertyData dataValue(const QString& text)
     }
     auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        fail(Kind::malformed, "data is not Base64");
+        failXml(Kind::malformed, "data is not Base64");
     return PropertyData((*decoded).begin(), (*decoded).end());
 }
 
-class Reader {
+class XmlReader {
 public:
-    explicit Reader(const QString& text)
+    explicit XmlReader(const QString& text)
         : m_xml(text)
     {
     }
@@ -101,7 +101,7 @@ public:
             nextElement();
             PropertyValue result = value(1);
             if (nextToken() != QXmlStreamReader::EndElement)
-                fail(Kind::malformed, "more than one value in the plist");
+                failXml(Kind::malformed, "more than one value in the plist");
             finish();
             return result;
         }
@@ -114,7 +114,7 @@ private:
     void check()
     {
         if (m_xml.hasError())
-            fail(Kind::malformed, m_xml.errorString().toStdString());
+            failXml(Kind::malformed, m_xml.errorString().toStdString());
     }
 
     QXmlStreamReader::TokenType nextToken()
@@ -129,14 +129,14 @@ private:
                 continue;
             case QXmlStreamReader::DTD:
                 if (!m_xml.entityDeclarations().isEmpty() || !m_xml.notationDeclarations().isEmpty())
-                    fail(Kind::malformed, "the document type declares entities");
+                    failXml(Kind::malformed, "the document type declares entities");
                 continue;
             case QXmlStreamReader::Characters:
                 if (!m_xml.isWhitespace())
-                    fail(Kind::malformed, "text between elements");
+                    failXml(Kind::malformed, "text between elements");
                 continue;
             case QXmlStreamReader::EntityReference:
-                fail(Kind::malformed, "an undeclared entity");
+                failXml(Kind::malformed, "an undeclared entity");
             default:
                 return token;
             }
@@ -146,7 +146,7 @@ private:
     void nextElement()
     {
         if (nextToken() != QXmlStreamReader::StartElement)
-            fail(Kind::malformed, "an element was expected");
+            failXml(Kind::malformed, "an element was expected");
     }
 
     void finish()
@@ -156,7 +156,7 @@ private:
             if (token == QXmlStreamReader::EndDocument)
                 return;
             if (token != QXmlStreamReader::EndElement)
-                fail(Kind::malformed, "content after the value");
+                failXml(Kind::malformed, "content after the value");
         }
     }
 
@@ -184,20 +184,20 @@ private:
         if (name == QLatin1String("true") || name == QLatin1String("false")) {
             const bool flag = name == QLatin1String("true");
             if (!elementText().trimmed().isEmpty())
-                fail(Kind::malformed, "a boolean with content");
+                failXml(Kind::malformed, "a boolean with content");
             return PropertyValue(flag);
         }
         if (name == QLatin1String("data"))
             return PropertyValue(dataValue(elementText()));
         if (name == QLatin1String("date"))
-            fail(Kind::unsupportedValue, "a date");
-        fail(Kind::malformed, "unknown element <" + name.toString().toStdString() + ">");
+            failXml(Kind::unsupportedValue, "a date");
+        failXml(Kind::malformed, "unknown element <" + name.toString().toStdString() + ">");
     }
 
     void enter(int depth) const
     {
         if (depth > PropertyListError::kMaximumDepth)
-            fail(Kind::tooDeep, {});
+            failXml(Kind::tooDeep, {});
     }
 
     PropertyValue array(int depth)
@@ -215,7 +215,7 @@ private:
         PropertyDictionary items;
         while (nextToken() == QXmlStreamReader::StartElement) {
             if (m_xml.name() != QLatin1String("key"))
-                fail(Kind::malformed, "a dictionary entry without its key");
+                failXml(Kind::malformed, "a dictionary entry without its key");
             std::string key = utf8(elementText(), "a key");
             nextElement();
             items.insert_or_assign(std::move(key), value(depth + 1));
@@ -242,9 +242,9 @@ PropertyValue read(std::span<const std::uint8_t> bytes)
 {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!PropertyListText::isValidUtf8(text))
-        fail(Kind::invalidText, "the document is not UTF-8");
+        failXml(Kind::invalidText, "the document is not UTF-8");
     // Handed over as text, so that an encoding the declaration claims cannot change a byte.
-    return Reader(QString::fromUtf8(text.data(), qsizetype(text.size()))).document();
+    return XmlReader(QString::fromUtf8(text.data(), qsizetype(text.size()))).document();
 }
 
 } // namespace au::XmlPropertyListReader

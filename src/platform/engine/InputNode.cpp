@@ -13,7 +13,7 @@
 namespace engine {
 
 namespace {
-constexpr std::int32_t kErrorInvalidState = -10867;
+constexpr std::int32_t kInputErrorInvalidState = -10867;
 }
 
 // What the I/O procedure and the tap thread share: a single-producer, single-consumer ring of
@@ -143,17 +143,18 @@ void InputNode::installTap(
     std::uint32_t bus, std::uint32_t bufferSize, std::optional<AudioFormat> format, TapBlock block)
 {
     if (bus != 0)
-        throw EngineError(kErrorInvalidState, "The input node has one bus, 0.");
+        throw EngineError(kInputErrorInvalidState, "The input node has one bus, 0.");
     if (m_tap)
-        throw EngineError(kErrorInvalidState, "A tap is already installed on bus 0.");
+        throw EngineError(kInputErrorInvalidState, "A tap is already installed on bus 0.");
     if (bufferSize == 0 || !block)
-        throw EngineError(kErrorInvalidState, "A tap needs a buffer size and a block.");
+        throw EngineError(kInputErrorInvalidState, "A tap needs a buffer size and a block.");
     const auto input = inputFormat(0);
     if (!input)
-        throw EngineError(kErrorInvalidState, "The input device has no input channels.");
+        throw EngineError(kInputErrorInvalidState, "The input device has no input channels.");
     if (format
         && (format->sampleRate() != input->sampleRate() || format->channelCount() != input->channelCount()))
-        throw EngineError(kErrorInvalidState, "A tap delivers in the input's own rate and channel count.");
+        throw EngineError(
+            kInputErrorInvalidState, "A tap delivers in the input's own rate and channel count.");
     m_tap = std::make_unique<Tap>(bufferSize, *input, std::move(block));
 }
 

@@ -5,7 +5,7 @@
 namespace midi::emulation {
 
 namespace {
-detail::MidiService& service()
+detail::MidiService& emulatedService()
 {
     return detail::MidiService::shared();
 }
@@ -13,58 +13,58 @@ detail::MidiService& service()
 
 EndpointRef addSource(const std::string& name)
 {
-    return service().addSource(name);
+    return emulatedService().addSource(name);
 }
 Status removeSource(EndpointRef source)
 {
-    return service().removeSource(source);
+    return emulatedService().removeSource(source);
 }
 
 Status sendFromSource(EndpointRef source, std::span<const std::byte> eventList)
 {
-    return service().sendFromSource(source, eventList);
+    return emulatedService().sendFromSource(source, eventList);
 }
 
 Status sendToDestination(EndpointRef destination, std::span<const std::byte> eventList)
 {
-    return service().sendToDestination(destination, eventList);
+    return emulatedService().sendToDestination(destination, eventList);
 }
 
 EndpointRef findDestination(const std::string& name)
 {
-    return service().findDestination(name);
+    return emulatedService().findDestination(name);
 }
 void failCall(Call call, Status status)
 {
-    service().failCall(call, status);
+    emulatedService().failCall(call, status);
 }
 void refuseConnection(EndpointRef source, Status status)
 {
-    service().refuseConnection(source, status);
+    emulatedService().refuseConnection(source, status);
 }
 void clearFaults()
 {
-    service().clearFaults();
+    emulatedService().clearFaults();
 }
 void drain()
 {
-    service().drain();
+    emulatedService().drain();
 }
 std::size_t clientCount()
 {
-    return service().clientCount();
+    return emulatedService().clientCount();
 }
 std::size_t portCount()
 {
-    return service().portCount();
+    return emulatedService().portCount();
 }
 std::size_t connectionCount()
 {
-    return service().connectionCount();
+    return emulatedService().connectionCount();
 }
 void reset()
 {
-    service().reset();
+    emulatedService().reset();
 }
 
 } // namespace midi::emulation

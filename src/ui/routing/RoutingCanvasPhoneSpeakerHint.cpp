@@ -18,8 +18,8 @@ namespace olbrix {
 
 namespace {
 
-constexpr double kPad = 12;
-constexpr double kBadge = 28;
+constexpr double kHintPad = 12;
+constexpr double kHintBadge = 28;
 
 // Draws `text` wrapped to `width` from `top`; answers the height it took.
 double drawWrapped(QPainter& painter, double left, double top, double width, const QString& text)
@@ -56,11 +56,11 @@ const std::pair<QString, QString> kWays[] = {
 QSizeF fittedSize()
 {
     const QSizeF size = RoutingCanvasHintRule::kSize;
-    const double width = size.width() - 2 * kPad;
-    double height = kPad + kBadge + 8 + wrappedHeight(WidgetStyle::caption2(), width, intro()) + 8;
+    const double width = size.width() - 2 * kHintPad;
+    double height = kHintPad + kHintBadge + 8 + wrappedHeight(WidgetStyle::caption2(), width, intro()) + 8;
     for (const auto& way : kWays)
         height += wrappedHeight(DesignPaint::font(10.5), width - 15, way.second) + 3;
-    height += 5 + wrappedHeight(DesignPaint::font(10), width, closing()) + kPad;
+    height += 5 + wrappedHeight(DesignPaint::font(10), width, closing()) + kHintPad;
     return QSizeF(size.width(), std::max(size.height(), std::ceil(height)));
 }
 
@@ -87,33 +87,33 @@ QString RoutingCanvasPhoneSpeakerHint::help()
 void RoutingCanvasPhoneSpeakerHint::paintContent(QPainter& painter, const QRectF& rect)
 {
     const QPalette palette = QApplication::palette();
-    const double width = rect.width() - 2 * kPad;
-    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(kPad, kPad), kBadge,
+    const double width = rect.width() - 2 * kHintPad;
+    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(kHintPad, kHintPad), kHintBadge,
         QStringLiteral("smartphone"), RoutingCanvasTint::input);
-    const double textLeft = kPad + kBadge + 9;
+    const double textLeft = kHintPad + kHintBadge + 9;
     painter.setFont(DesignPaint::font(13.5, QFont::DemiBold));
     painter.setPen(WidgetStyle::primary(palette));
-    DesignPaint::drawElided(painter, QRectF(textLeft, kPad - 1, width - kBadge - 9, 17),
+    DesignPaint::drawElided(painter, QRectF(textLeft, kHintPad - 1, width - kHintBadge - 9, 17),
         Qt::AlignLeft | Qt::AlignVCenter, title());
     painter.setFont(WidgetStyle::caption2());
     painter.setPen(WidgetStyle::secondary(palette));
-    DesignPaint::drawElided(painter, QRectF(textLeft, kPad + 16, width - kBadge - 9, 13),
+    DesignPaint::drawElided(painter, QRectF(textLeft, kHintPad + 16, width - kHintBadge - 9, 13),
         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Not a system output yet"));
 
-    double y = kPad + kBadge + 8;
-    y += drawWrapped(painter, kPad, y, width, intro()) + 8;
+    double y = kHintPad + kHintBadge + 8;
+    y += drawWrapped(painter, kHintPad, y, width, intro()) + 8;
     painter.setFont(DesignPaint::font(10.5));
     const QColor secondary = WidgetStyle::secondary(palette);
     for (const auto& [symbol, text] : kWays) {
-        Symbols::paint(painter, QRectF(kPad, y + 1, 11, 11), symbol, secondary);
+        Symbols::paint(painter, QRectF(kHintPad, y + 1, 11, 11), symbol, secondary);
         painter.setPen(secondary);
-        y += drawWrapped(painter, kPad + 15, y, width - 15, text) + 3;
+        y += drawWrapped(painter, kHintPad + 15, y, width - 15, text) + 3;
     }
 
     painter.setFont(DesignPaint::font(10));
     painter.setPen(WidgetStyle::tertiary(palette));
     const double lastHeight = wrappedHeight(painter.font(), width, closing());
-    drawWrapped(painter, kPad, std::max(y + 5, rect.height() - kPad - lastHeight), width, closing());
+    drawWrapped(painter, kHintPad, std::max(y + 5, rect.height() - kHintPad - lastHeight), width, closing());
 }
 
 } // namespace olbrix

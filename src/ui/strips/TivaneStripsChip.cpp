@@ -11,7 +11,7 @@
 namespace olbrix {
 
 namespace {
-constexpr double kRadius = 7.0;
+constexpr double kChipRadius = 7.0;
 constexpr double kPadX = 11.0;
 constexpr double kPadY = 5.0;
 constexpr double kSpacing = 7.0;
@@ -59,8 +59,8 @@ void TivaneStripsChip::paintEvent(QPaintEvent*)
     using namespace TivaneStripsPaint;
     QPainter painter(this);
     const QRectF box(rect());
-    fillRounded(painter, box, kRadius, Tivane::raised);
-    strokeInside(painter, box, kRadius, Tivane::lineSoft, 1.0);
+    fillRounded(painter, box, kChipRadius, Tivane::raised);
+    strokeInside(painter, box, kChipRadius, Tivane::lineSoft, 1.0);
     QRectF content = box.adjusted(kPadX, kPadY, -kPadX, -kPadY);
     painter.setFont(keyFont());
     painter.setPen(Tivane::dim);

@@ -15,8 +15,8 @@ namespace olbrix {
 
 namespace {
 constexpr int kTrackWidth = 20;
-constexpr int kHeight = 72;
-constexpr int kSpacing = 6;
+constexpr int kFaderHeight = 72;
+constexpr int kFaderSpacing = 6;
 constexpr int kColumnWidth = 6;
 constexpr double kThumbWidth = 18;
 constexpr double kThumbHeight = 10;
@@ -26,12 +26,12 @@ TivaneStripsFader::TivaneStripsFader(const QColor& tint, QWidget* parent)
     : QWidget(parent)
     , m_tint(tint)
 {
-    setFixedSize(kTrackWidth + kSpacing + kColumnWidth, kHeight);
+    setFixedSize(kTrackWidth + kFaderSpacing + kColumnWidth, kFaderHeight);
 }
 
 QRect TivaneStripsFader::trackRect()
 {
-    return { 0, 0, kTrackWidth, kHeight };
+    return { 0, 0, kTrackWidth, kFaderHeight };
 }
 
 void TivaneStripsFader::setGain(float gain)
@@ -84,13 +84,13 @@ void TivaneStripsFader::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double p = TivaneStripsGain::position(m_gain);
-    const double travel = kHeight - kThumbHeight;
+    const double travel = kFaderHeight - kThumbHeight;
     const double centreX = kTrackWidth / 2.0;
 
     // Groove, and the lit part rising from the bottom to the thumb's middle.
-    fillRounded(painter, QRectF(centreX - 1.5, 0, 3, kHeight), 1.5, Tivane::lineSoft);
-    const double lit = std::max(kHeight - (1 - p) * travel - 5, 2.0);
-    fillRounded(painter, QRectF(centreX - 1.5, kHeight - lit, 3, lit), 1.5,
+    fillRounded(painter, QRectF(centreX - 1.5, 0, 3, kFaderHeight), 1.5, Tivane::lineSoft);
+    const double lit = std::max(kFaderHeight - (1 - p) * travel - 5, 2.0);
+    fillRounded(painter, QRectF(centreX - 1.5, kFaderHeight - lit, 3, lit), 1.5,
         TivaneStripsLook::withOpacity(m_tint, 0.5));
 
     // Thumb with its shadow, gradient, centre line and inner border.
@@ -107,10 +107,10 @@ void TivaneStripsFader::paintEvent(QPaintEvent*)
     strokeInside(painter, thumb, 2, TivaneStripsLook::withOpacity(Tivane::dim, 0.8), 1.0);
 
     // Gain column: the fader's position, not a live level.
-    const QRectF column(kTrackWidth + kSpacing, 0, kColumnWidth, kHeight);
+    const QRectF column(kTrackWidth + kFaderSpacing, 0, kColumnWidth, kFaderHeight);
     fillRounded(painter, column, 1, Tivane::bg);
-    const double filled = std::max(kHeight * p, 1.0);
-    fillRounded(painter, QRectF(column.left(), kHeight - filled, kColumnWidth, filled), 1,
+    const double filled = std::max(kFaderHeight * p, 1.0);
+    fillRounded(painter, QRectF(column.left(), kFaderHeight - filled, kColumnWidth, filled), 1,
         TivaneStripsGain::columnColour(m_gain, m_tint));
 }
 

@@ -12,7 +12,7 @@ namespace olbrix {
 namespace {
 constexpr int kBand = 3;
 constexpr int kBody = 32;
-constexpr double kCardRadius = 10.0;
+constexpr double kPlateRadius = 10.0;
 } // namespace
 
 TivaneStripsNamePlate::TivaneStripsNamePlate(QWidget* parent)
@@ -41,7 +41,8 @@ void TivaneStripsNamePlate::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     // The card's rounded foot: the plate sits at the bottom of a card clipped to radius 10.
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, -kCardRadius, width(), height() + kCardRadius), kCardRadius, kCardRadius);
+    clip.addRoundedRect(
+        QRectF(0, -kPlateRadius, width(), height() + kPlateRadius), kPlateRadius, kPlateRadius);
     painter.setClipPath(clip);
     painter.fillRect(QRectF(0, 0, width(), kBand), m_tint);
     const QRectF body(0, kBand, width(), kBody);

@@ -11,15 +11,15 @@ namespace olbrix {
 
 namespace {
 constexpr int kRowHeight = 17;
-constexpr double kRadius = 3.0;
+constexpr double kSlotRadius = 3.0;
 } // namespace
 
 void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const TivaneStripsSlotRowContent& row)
 {
     using namespace TivaneStripsPaint;
     const auto colours = TivaneStripsLook::slotRow(row.tint, row.filled, row.dimmed, row.alert);
-    fillRounded(painter, rect, kRadius, colours.fill);
-    strokeInside(painter, rect, kRadius, colours.edge.colour, 1.0,
+    fillRounded(painter, rect, kSlotRadius, colours.fill);
+    strokeInside(painter, rect, kSlotRadius, colours.edge.colour, 1.0,
         colours.edge.dashed ? kSlotDash : QVector<qreal> {});
 
     QRectF content = rect.adjusted(4, 0, -4, 0);

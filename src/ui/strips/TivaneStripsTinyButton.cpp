@@ -9,9 +9,9 @@
 namespace olbrix {
 
 namespace {
-constexpr int kHeight = 17;
+constexpr int kTinyHeight = 17;
 constexpr int kNarrow = 26;
-constexpr double kRadius = 3.0;
+constexpr double kTinyRadius = 3.0;
 } // namespace
 
 TivaneStripsTinyButton::TivaneStripsTinyButton(
@@ -23,10 +23,10 @@ TivaneStripsTinyButton::TivaneStripsTinyButton(
     setText(title);
     setFocusPolicy(Qt::NoFocus);
     if (wide) {
-        setMinimumHeight(kHeight);
+        setMinimumHeight(kTinyHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     } else {
-        setFixedSize(kNarrow, kHeight);
+        setFixedSize(kNarrow, kTinyHeight);
     }
 }
 
@@ -40,12 +40,12 @@ void TivaneStripsTinyButton::setOn(bool on)
 
 QSize TivaneStripsTinyButton::sizeHint() const
 {
-    return { m_wide ? 60 : kNarrow, kHeight };
+    return { m_wide ? 60 : kNarrow, kTinyHeight };
 }
 
 QSize TivaneStripsTinyButton::minimumSizeHint() const
 {
-    return { m_wide ? 17 : kNarrow, kHeight };
+    return { m_wide ? 17 : kNarrow, kTinyHeight };
 }
 
 void TivaneStripsTinyButton::changeEvent(QEvent* event)
@@ -62,8 +62,8 @@ void TivaneStripsTinyButton::paintEvent(QPaintEvent*)
     // Disabled (a plug-in is loading) it is drawn at half opacity.
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     const QRectF box(rect());
-    fillRounded(painter, box, kRadius, m_isOn ? m_tint : Tivane::bg);
-    strokeInside(painter, box, kRadius, m_isOn ? m_tint : Tivane::line, 1.0);
+    fillRounded(painter, box, kTinyRadius, m_isOn ? m_tint : Tivane::bg);
+    strokeInside(painter, box, kTinyRadius, m_isOn ? m_tint : Tivane::line, 1.0);
     painter.setFont(TivaneStripsPaint::font(8.5, QFont::DemiBold, true));
     painter.setPen(m_isOn ? Tivane::bg : Tivane::dim);
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());

@@ -38,7 +38,7 @@ QFont systemFont(int points, bool monospaced, QFont::Weight weight = QFont::Norm
     return font;
 }
 
-QWidget* divider()
+QWidget* rollDivider()
 {
     auto* line = new QWidget;
     line->setFixedHeight(1);
@@ -90,7 +90,7 @@ PianoRollView::PianoRollView(QString journalPath, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
-    column->addWidget(divider());
+    column->addWidget(rollDivider());
 
     m_body = new QStackedWidget;
     m_body->addWidget(buildEmptyState());
@@ -177,7 +177,7 @@ QWidget* PianoRollView::buildContent()
     column->setSpacing(0);
     m_timeline = new PianoRollTimeline;
     column->addWidget(m_timeline);
-    column->addWidget(divider());
+    column->addWidget(rollDivider());
 
     m_model = new PianoRollEventModel(this);
     m_list = new QTableView;

@@ -14,7 +14,7 @@ using namespace olbrix;
 
 namespace {
 
-constexpr double kRate = 48000.0;
+constexpr double kBenchRate = 48000.0;
 constexpr std::int64_t kBlock = 480; // what a 10 ms producer writes
 
 // The bench engine in the emulated world, playing to the speakers (the default output) what a
@@ -53,8 +53,8 @@ protected:
     }
 
     test::EmulatedWorld world;
-    ProbeEngine probe { kRate, 2, 16384, 4096, 8.0 };
-    ToneGenerator tone { 1000.0, 0.4f, kRate };
+    ProbeEngine probe { kBenchRate, 2, 16384, 4096, 8.0 };
+    ToneGenerator tone { 1000.0, 0.4f, kBenchRate };
 };
 
 std::size_t sourceNodeCount(const engine::Engine& engine)
@@ -74,8 +74,8 @@ TEST_F(BenchEngineTest, PlaysTheRingToTheDefaultOutput)
     EXPECT_FALSE(probe.isOffline());
     play(1.0);
     const std::vector<float> heard = heardLeft(0.5);
-    EXPECT_NEAR(test::estimateFrequency(heard, kRate), 1000.0, 0.5);
-    EXPECT_NEAR(test::toneAmplitude(heard, kRate, 1000.0), 0.4, 0.005);
+    EXPECT_NEAR(test::estimateFrequency(heard, kBenchRate), 1000.0, 0.5);
+    EXPECT_NEAR(test::toneAmplitude(heard, kBenchRate, 1000.0), 0.4, 0.005);
     EXPECT_EQ(test::countDiscontinuities(heard, 0.02f), 0);
     EXPECT_EQ(probe.underrunCount(), 0u);
     EXPECT_NEAR(probe.consumePeak(), 0.4f, 1e-3f);
@@ -96,7 +96,7 @@ TEST_F(BenchEngineTest, ClosingAndOpeningTheGateIsClickFree)
 
     const std::vector<float> heard = heardLeft(1.2);
     // No step between neighbours beyond the tone's own slope plus one ramp step of its level.
-    const float allowed = float(0.4 * 2 * M_PI * 1000.0 / kRate) + 0.4f / 384.0f + 1e-4f;
+    const float allowed = float(0.4 * 2 * M_PI * 1000.0 / kBenchRate) + 0.4f / 384.0f + 1e-4f;
     float largest = 0.0f;
     for (std::size_t i = 1; i < heard.size(); ++i)
         largest = std::max(largest, std::fabs(heard[i] - heard[i - 1]));
@@ -107,8 +107,8 @@ TEST_F(BenchEngineTest, ClosingAndOpeningTheGateIsClickFree)
     std::size_t silent = 0;
     for (float sample : heard)
         silent += sample == 0.0f;
-    EXPECT_GT(silent, std::size_t(0.25 * kRate));
-    EXPECT_NEAR(test::toneAmplitude(heardLeft(0.2), kRate, 1000.0), 0.4, 0.005);
+    EXPECT_GT(silent, std::size_t(0.25 * kBenchRate));
+    EXPECT_NEAR(test::toneAmplitude(heardLeft(0.2), kBenchRate, 1000.0), 0.4, 0.005);
     EXPECT_EQ(probe.underrunCount(), 0u);
 }
 
@@ -131,12 +131,12 @@ TEST_F(BenchEngineTest, LatencyBreakdownAddsRingAndPresentation)
         desc.streamLatencyFrames = c.streamLatency;
         world.server().setDefaultOutputDevice(world.server().addDevice(desc));
 
-        ProbeEngine bench(kRate, 2, 16384, 4096, 8.0);
+        ProbeEngine bench(kBenchRate, 2, 16384, 4096, 8.0);
         bench.startLive();
         std::vector<float> block(std::size_t(c.ringFrames) * 2, 0.1f);
         bench.ring()->write(block.data(), c.ringFrames);
-        const double presentation = double(c.latency + c.safetyOffset + c.streamLatency) / kRate;
-        EXPECT_EQ(bench.currentLatency(), (LatencyBreakdown { c.ringFrames, 0, presentation, kRate }));
+        const double presentation = double(c.latency + c.safetyOffset + c.streamLatency) / kBenchRate;
+        EXPECT_EQ(bench.currentLatency(), (LatencyBreakdown { c.ringFrames, 0, presentation, kBenchRate }));
         EXPECT_NEAR(bench.currentLatency().totalMilliseconds(), c.milliseconds, 1e-9);
         bench.stop();
     }
@@ -155,8 +155,8 @@ TEST_F(BenchEngineTest, StartAfterARefusedStartPlaysOneCleanCopy)
     EXPECT_EQ(sourceNodeCount(probe.platformEngine()), 1u);
     play(0.5);
     const std::vector<float> heard = heardLeft(0.3);
-    EXPECT_NEAR(test::estimateFrequency(heard, kRate), 1000.0, 0.5);
-    EXPECT_NEAR(test::toneAmplitude(heard, kRate, 1000.0), 0.4, 0.005);
+    EXPECT_NEAR(test::estimateFrequency(heard, kBenchRate), 1000.0, 0.5);
+    EXPECT_NEAR(test::toneAmplitude(heard, kBenchRate, 1000.0), 0.4, 0.005);
     EXPECT_EQ(test::countDiscontinuities(heard, 0.02f), 0);
 
     probe.stop();

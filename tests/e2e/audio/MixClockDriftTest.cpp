@@ -40,8 +40,8 @@ ClockWorld::Listening playAndListen(ClockWorld& world, const QString& output, do
     return run;
 }
 
-// Seconds of play per output: the ten minutes unless the environment asks for another
-// length (the long-run tool in bench/ plays an hour).
+// Seconds of play per output: three minutes, past the 150 s where a slow drift first shows, unless
+// the environment asks for another length (bench_clock_drift plays an hour per output).
 double minutesOr(double fallback)
 {
     if (const char* text = std::getenv("OLBRIX_CLOCK_TEST_MINUTES"))
@@ -55,12 +55,12 @@ class DefaultWorldOutputs : public ::testing::TestWithParam<QString> { };
 } // namespace
 
 // The default world's outputs run on clocks of their own (USB +35 ppm, Bluetooth +60 ppm, HDMI
-// -20 ppm, the speakers on the taps' clock): the mix plays to each for ten minutes without a
+// -20 ppm, the speakers on the taps' clock): the mix plays to each for three minutes without a
 // drop-out and at a constant latency.
-TEST_P(DefaultWorldOutputs, PlayTenMinutesWithoutADropOutAtAConstantLatency)
+TEST_P(DefaultWorldOutputs, PlayThreeMinutesWithoutADropOutAtAConstantLatency)
 {
     ClockWorld world;
-    playAndListen(world, GetParam(), minutesOr(10.0));
+    playAndListen(world, GetParam(), minutesOr(3.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, DefaultWorldOutputs,
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Clocks, DefaultWorldOutputs,
         return name;
     });
 
-// Clocks far apart: outputs 200 ppm fast and 200 ppm slow, five minutes each.
-TEST(MixClocks, OutputsTwoHundredPpmApartPlayFiveMinutesCleanly)
+// Clocks far apart: outputs 200 ppm fast and 200 ppm slow, three minutes each.
+TEST(MixClocks, OutputsTwoHundredPpmApartPlayThreeMinutesCleanly)
 {
     for (const double ppm : { 200.0, -200.0 }) {
         SCOPED_TRACE(ppm);
@@ -84,7 +84,7 @@ TEST(MixClocks, OutputsTwoHundredPpmApartPlayFiveMinutesCleanly)
         described.latencyFrames = 200;
         described.safetyOffsetFrames = 24;
         ClockWorld world({ described });
-        playAndListen(world, QStringLiteral("test.far-clock"), minutesOr(5.0));
+        playAndListen(world, QStringLiteral("test.far-clock"), minutesOr(3.0));
         EXPECT_NEAR(world.matcher().correction() * 1e6, -ppm, 2.0) << "the loop found the clock";
     }
 }

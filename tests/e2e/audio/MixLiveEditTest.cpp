@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::size_t kWindow = 240; // whole periods of both tones (5 ms)
 constexpr std::size_t kHop = 16;
-constexpr std::size_t kCycle = 512; // the speakers' buffer
-constexpr std::size_t kHeardDelay = 120; // the speakers' latency and safety offset
+constexpr std::size_t kEditCycle = 512; // the speakers' buffer
+constexpr std::size_t kEditHeardDelay = 120; // the speakers' latency and safety offset
 
 // Main plays to the speakers with [trim -6 dB, trim 0 dB]; the player (1 kHz) is tapped and routed,
 // a second application (600 Hz) is tapped but not routed.
@@ -94,7 +94,8 @@ TEST_P(LiveEdits, EachEditIsHeardWithinOneDeviceCycleWithoutOtherDiscontinuities
     }
     ASSERT_NE(changedAt, std::numeric_limits<std::size_t>::max()) << "the edit was never heard";
     const auto ringDelay = c.newEdge ? std::size_t(live.engine().ringLatencySeconds() * kRate) : 0;
-    EXPECT_LE(changedAt, kHeardDelay + kCycle + ringDelay) << "heard " << changedAt << " frames after the edit";
+    EXPECT_LE(changedAt, kEditHeardDelay + kEditCycle + ringDelay)
+        << "heard " << changedAt << " frames after the edit";
     for (std::size_t offset = changedAt; offset + kWindow <= tail.size(); offset += kHop)
         ASSERT_TRUE(matches(windowDb(tail, offset, c.frequency), c.expectedDb)) << "unsteady at " << offset;
 

@@ -2,6 +2,7 @@
 #include "audio/AudioUnitCatalog.h"
 #include "platform/au/effects/GainUnit.h"
 #include "support/HeldTimers.h"
+#include "support/MixIds.h"
 #include "ui/routing/RoutingFixture.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
@@ -19,9 +20,6 @@
 
 namespace olbrix::test {
 namespace {
-
-const QString kMain = QStringLiteral("main");
-const QString kSend = QStringLiteral("send.1");
 
 class RoutingInspectorRoad : public RoutingFixture {
 protected:

@@ -6,6 +6,7 @@
 #include "platform/au/effects/GainUnit.h"
 #include "support/AudioFileProbe.h"
 #include "support/HeldTimers.h"
+#include "support/MixIds.h"
 #include "support/SignalAnalysis.h"
 #include "ui/routing/RoutingCanvasMixCard.h"
 #include "ui/routing/RoutingCanvasSourceCard.h"
@@ -52,8 +53,6 @@ protected:
         settle();
     }
 };
-
-const QString kSend = QStringLiteral("send.1");
 
 TEST_F(DiagramRoad, AnAppAddedFromTheToolbarIsHeardOnceCabledToMainAndRecorded)
 {

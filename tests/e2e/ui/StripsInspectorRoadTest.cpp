@@ -3,6 +3,7 @@
 #include "app/capture/CaptureController.h"
 #include "platform/au/effects/GainUnit.h"
 #include "support/HeldTimers.h"
+#include "support/MixIds.h"
 #include "ui/strips/StripsFixture.h"
 #include "ui/strips/TivaneStripsDestinationPage.h"
 #include "ui/strips/TivaneStripsFocusBanner.h"
@@ -17,8 +18,6 @@
 
 namespace olbrix::test {
 namespace {
-
-const QString kMain = QStringLiteral("main");
 
 class StripsInspectorRoad : public StripsFixture {
 protected:

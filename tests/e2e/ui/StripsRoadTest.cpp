@@ -5,6 +5,7 @@
 #include "platform/dispatch/MainPump.h"
 #include "support/AudioFileProbe.h"
 #include "support/HeldTimers.h"
+#include "support/MixIds.h"
 #include "support/SignalAnalysis.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/StripsFixture.h"
@@ -20,8 +21,6 @@
 
 namespace olbrix::test {
 namespace {
-
-const QString kMain = QStringLiteral("main");
 
 double dBFS(double amplitude)
 {

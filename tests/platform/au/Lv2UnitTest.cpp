@@ -12,16 +12,17 @@ namespace {
 
 using namespace olbrix::test;
 
-constexpr double kRate = 48000;
+constexpr double kLv2Rate = 48000;
 
-void prepare(AudioUnit& unit, std::uint32_t channels = 2, double rate = kRate, std::uint32_t maxFrames = 512)
+void prepareLv2(
+    AudioUnit& unit, std::uint32_t channels = 2, double rate = kLv2Rate, std::uint32_t maxFrames = 512)
 {
     unit.setRenderFormat(rate, channels);
     unit.setMaximumFramesToRender(maxFrames);
     unit.allocateRenderResources();
 }
 
-void set(AudioUnit& unit, const char* symbol, float value)
+void setLv2(AudioUnit& unit, const char* symbol, float value)
 {
     auto* parameter = unit.parameterTree().parameter(std::string_view(symbol));
     ASSERT_NE(parameter, nullptr) << symbol;
@@ -32,8 +33,8 @@ void set(AudioUnit& unit, const char* symbol, float value)
 // of two (so smoothing plug-ins have settled).
 std::vector<double> gainAt(AudioUnit& unit, double frequency, std::uint32_t channels = 2)
 {
-    const std::size_t frames = std::size_t(kRate) * 2;
-    auto signal = Signal::sine(channels, frames, frequency, 0.25, kRate);
+    const std::size_t frames = std::size_t(kLv2Rate) * 2;
+    auto signal = Signal::sine(channels, frames, frequency, 0.25, kLv2Rate);
     const double before = sineLevelDb(signal.channels[0], frames / 2, frames);
     EXPECT_TRUE(processInBlocks(unit, signal, 512));
     std::vector<double> gains;
@@ -55,8 +56,8 @@ TEST_F(Lv2Unit, AMonoAmpLowersBothChannelsOfAStereoChainBySixDecibels)
 {
     auto unit = makeLv2(kSwhAmp);
     ASSERT_NE(unit, nullptr);
-    set(*unit, "gain", -6.0F);
-    prepare(*unit);
+    setLv2(*unit, "gain", -6.0F);
+    prepareLv2(*unit);
     EXPECT_EQ(unit->instanceCount(), 2U); // dual mono
     for (const double gain : gainAt(*unit, 1000))
         EXPECT_NEAR(gain, -6.0, 0.1);
@@ -66,8 +67,8 @@ TEST_F(Lv2Unit, ABypassedUnitLeavesTheBlockUntouched)
 {
     auto unit = makeLv2(kSwhAmp);
     ASSERT_NE(unit, nullptr);
-    set(*unit, "gain", -20.0F);
-    prepare(*unit);
+    setLv2(*unit, "gain", -20.0F);
+    prepareLv2(*unit);
     unit->setShouldBypassEffect(true);
     auto signal = Signal::noise(2, 4096, 7);
     const auto original = signal.channels;
@@ -95,8 +96,8 @@ TEST_F(Lv2Unit, ParametersFollowThePortsAndControlOutputsAreReadOnly)
     EXPECT_FALSE(gain->traits().isReadOnly);
 
     // The peak meter (in dB) reports what the render thread saw.
-    prepare(*unit);
-    auto signal = Signal::sine(2, 9600, 1000, 0.5, kRate);
+    prepareLv2(*unit);
+    auto signal = Signal::sine(2, 9600, 1000, 0.5, kLv2Rate);
     ASSERT_TRUE(processInBlocks(*unit, signal, 512));
     EXPECT_NEAR(peak->value(), -6.0F, 0.5F);
 }
@@ -105,23 +106,23 @@ TEST_F(Lv2Unit, AnEqStateRecalledAfterDetuningRestoresTheSound)
 {
     auto unit = makeLv2(kX42EqMono);
     ASSERT_NE(unit, nullptr);
-    set(*unit, "sec1", 1.0F);
-    set(*unit, "freq1", 1000.0F);
-    set(*unit, "gain1", -12.0F);
-    prepare(*unit);
+    setLv2(*unit, "sec1", 1.0F);
+    setLv2(*unit, "freq1", 1000.0F);
+    setLv2(*unit, "gain1", -12.0F);
+    prepareLv2(*unit);
     const double tuned = gainAt(*unit, 1000)[0];
     EXPECT_NEAR(tuned, -12.0, 0.1);
     const auto saved = unit->fullState();
     ASSERT_TRUE(saved);
 
-    set(*unit, "freq1", 300.0F);
-    set(*unit, "gain1", 6.0F);
+    setLv2(*unit, "freq1", 300.0F);
+    setLv2(*unit, "gain1", 6.0F);
     EXPECT_GT(gainAt(*unit, 1000)[0], tuned + 3.0);
 
     // Recalled into a fresh unit, as a preset does, and into the detuned one.
     auto fresh = makeLv2(kX42EqMono);
     fresh->setFullState(*saved);
-    prepare(*fresh);
+    prepareLv2(*fresh);
     EXPECT_NEAR(gainAt(*fresh, 1000)[0], tuned, 0.1);
     unit->setFullState(*saved);
     EXPECT_NEAR(gainAt(*unit, 1000)[0], tuned, 0.1);
@@ -151,8 +152,8 @@ TEST_F(Lv2Unit, AStateThatCannotComeBackWholeIsRefusedAndChangesNothing)
 {
     auto eq = makeLv2(kX42EqStereo);
     ASSERT_NE(eq, nullptr);
-    set(*eq, "gain1", -3.0F);
-    prepare(*eq); // so that its own properties are in the state too
+    setLv2(*eq, "gain1", -3.0F);
+    prepareLv2(*eq); // so that its own properties are in the state too
     const auto before = *eq->fullState();
     const auto with = [&before](const char* key, std::optional<PropertyValue> value) {
         auto state = before;
@@ -209,13 +210,13 @@ TEST_F(Lv2Unit, ALimiterReportsItsLatencyAtTheRenderRate)
     auto unit = makeLv2(kX42LimiterStereo);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->latency(), 0.0);
-    prepare(*unit);
+    prepareLv2(*unit);
     const double atRate = unit->latency();
     EXPECT_GT(atRate, 0.0);
     EXPECT_LT(atRate, 0.1);
     // Re-made at another rate, the same look-ahead in time.
     unit->deallocateRenderResources();
-    prepare(*unit, 2, 96000);
+    prepareLv2(*unit, 2, 96000);
     EXPECT_NEAR(unit->latency(), atRate, 0.0002);
 }
 
@@ -223,16 +224,16 @@ TEST_F(Lv2Unit, AStereoPluginRunsOnceForAPairAndAMonoChainFeedsBothItsInputs)
 {
     auto stereo = makeLv2(kX42EqStereo);
     ASSERT_NE(stereo, nullptr);
-    prepare(*stereo);
+    prepareLv2(*stereo);
     EXPECT_EQ(stereo->instanceCount(), 1U);
     stereo->deallocateRenderResources();
-    prepare(*stereo, 1);
+    prepareLv2(*stereo, 1);
     EXPECT_EQ(stereo->instanceCount(), 1U);
-    set(*stereo, "gain", -6.0F); // the master gain
+    setLv2(*stereo, "gain", -6.0F); // the master gain
     for (const double gain : gainAt(*stereo, 1000, 1))
         EXPECT_NEAR(gain, -6.0, 0.1);
     stereo->deallocateRenderResources();
-    prepare(*stereo, 3);
+    prepareLv2(*stereo, 3);
     EXPECT_EQ(stereo->instanceCount(), 2U);
 }
 
@@ -240,8 +241,8 @@ TEST_F(Lv2Unit, SamplesThatAreNotNumbersNeverLeaveTheUnitAndAreReportedOnce)
 {
     auto unit = makeLv2(kSwhAmp);
     ASSERT_NE(unit, nullptr);
-    set(*unit, "gain", 70.0F); // ×3162: a huge input overflows to infinity
-    prepare(*unit);
+    setLv2(*unit, "gain", 70.0F); // ×3162: a huge input overflows to infinity
+    prepareLv2(*unit);
     oslog::LogCapture log("lv2");
     Signal loud(2, 512);
     for (auto& channel : loud.channels)
@@ -253,7 +254,7 @@ TEST_F(Lv2Unit, SamplesThatAreNotNumbersNeverLeaveTheUnitAndAreReportedOnce)
     EXPECT_NE(unit->faults() & lv2::kFaultNonFinite, 0U);
 
     // Quiet input plays again at once.
-    auto tone = Signal::sine(2, 512, 1000, 0.001, kRate);
+    auto tone = Signal::sine(2, 512, 1000, 0.001, kLv2Rate);
     ASSERT_TRUE(processInBlocks(*unit, tone, 512));
     EXPECT_GT(std::fabs(tone.channels[0][100]), 0.0F);
 

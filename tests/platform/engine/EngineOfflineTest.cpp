@@ -17,12 +17,12 @@ using namespace engine;
 
 namespace {
 
-const AudioFormat kStereo = *AudioFormat::standard(48000.0, 2);
+const AudioFormat kOfflineStereo = *AudioFormat::standard(48000.0, 2);
 
 std::shared_ptr<SourceNode> constantSource(float left, float right, std::atomic<int>* calls = nullptr,
     std::atomic<std::uint32_t>* lastFrames = nullptr)
 {
-    return SourceNode::make(kStereo, [=](bool&, double, std::uint32_t frames, AudioBufferList& out) {
+    return SourceNode::make(kOfflineStereo, [=](bool&, double, std::uint32_t frames, AudioBufferList& out) {
         for (std::uint32_t i = 0; i < frames; ++i) {
             static_cast<float*>(out.buffers[0].data)[i] = left;
             static_cast<float*>(out.buffers[1].data)[i] = right;
@@ -63,8 +63,8 @@ class OfflineEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 4096);
-        buffer = PCMBuffer::make(kStereo, 8192);
+        engine.enableManualRenderingMode(ManualRenderingMode::Offline, kOfflineStereo, 4096);
+        buffer = PCMBuffer::make(kOfflineStereo, 8192);
     }
 
     // Renders one block and returns the first frame's left and right samples.
@@ -93,8 +93,8 @@ TEST_F(OfflineEngine, SourcesAreSummedAtTheirVolumesThroughTheMainMixer)
     auto b = constantSource(0.1f, 0.1f);
     engine.attach(a);
     engine.attach(b);
-    engine.connect(a, engine.mainMixerNode(), kStereo);
-    engine.connect(b, engine.mainMixerNode(), kStereo);
+    engine.connect(a, engine.mainMixerNode(), kOfflineStereo);
+    engine.connect(b, engine.mainMixerNode(), kOfflineStereo);
     engine.start();
     auto [l, r] = renderFirstFrame();
     EXPECT_FLOAT_EQ(l, 0.35f);
@@ -129,9 +129,9 @@ TEST_F(OfflineEngine, EffectsProcessInPlaceAndPassAudioThroughWhenBypassed)
     auto fx2 = EffectNode::make(second);
     for (auto node : std::initializer_list<std::shared_ptr<Node>> { source, fx1, fx2 })
         engine.attach(node);
-    engine.connect(source, fx1, kStereo);
-    engine.connect(fx1, fx2, kStereo);
-    engine.connect(fx2, engine.mainMixerNode(), kStereo);
+    engine.connect(source, fx1, kOfflineStereo);
+    engine.connect(fx1, fx2, kOfflineStereo);
+    engine.connect(fx2, engine.mainMixerNode(), kOfflineStereo);
     engine.start();
     EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.75f);
     first->setShouldBypass(true);
@@ -146,10 +146,10 @@ TEST_F(OfflineEngine, EditsBetweenCyclesTakeEffectAtTheNextCycleAndRetireOldPlan
     auto b = constantSource(0.5f, 0.5f);
     engine.attach(a);
     engine.attach(b);
-    engine.connect(a, engine.mainMixerNode(), kStereo);
+    engine.connect(a, engine.mainMixerNode(), kOfflineStereo);
     engine.start();
     EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.25f);
-    engine.connect(b, engine.mainMixerNode(), kStereo);
+    engine.connect(b, engine.mainMixerNode(), kOfflineStereo);
     EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.75f);
     engine.disconnectNodeOutput(a);
     EXPECT_FLOAT_EQ(renderFirstFrame().first, 0.5f);
@@ -162,12 +162,12 @@ TEST_F(OfflineEngine, EditsBetweenCyclesTakeEffectAtTheNextCycleAndRetireOldPlan
 TEST_F(OfflineEngine, ACycleLongerThanTheDefaultBlockReachesTheSourceWhole)
 {
     engine.stop();
-    engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 8192);
+    engine.enableManualRenderingMode(ManualRenderingMode::Offline, kOfflineStereo, 8192);
     std::atomic<int> calls { 0 };
     std::atomic<std::uint32_t> frames { 0 };
     auto source = constantSource(0.1f, 0.1f, &calls, &frames);
     engine.attach(source);
-    engine.connect(source, engine.mainMixerNode(), kStereo);
+    engine.connect(source, engine.mainMixerNode(), kOfflineStereo);
     engine.start();
     renderFirstFrame(8192);
     EXPECT_EQ(calls.load(), 1);
@@ -202,13 +202,13 @@ TEST_F(OfflineEngine, RefusesGraphsAndRendersThatCannotWork)
     auto fx = EffectNode::make(std::make_shared<ScaleEffect>(1.0f));
     engine.attach(mixer);
     engine.attach(fx);
-    engine.connect(mixer, fx, kStereo);
+    engine.connect(mixer, fx, kOfflineStereo);
     const std::vector<Case> cases = {
-        { "unattached source", [&] { engine.connect(loose, engine.mainMixerNode(), kStereo); } },
-        { "loop", [&] { engine.connect(fx, mixer, kStereo); } },
-        { "second bus of an effect", [&] { engine.connect(mixer, fx, 1, kStereo); } },
+        { "unattached source", [&] { engine.connect(loose, engine.mainMixerNode(), kOfflineStereo); } },
+        { "loop", [&] { engine.connect(fx, mixer, kOfflineStereo); } },
+        { "second bus of an effect", [&] { engine.connect(mixer, fx, 1, kOfflineStereo); } },
         { "input node into the graph",
-            [&] { engine.connect(std::shared_ptr<Node>(engine.inputNode()), mixer, kStereo); } },
+            [&] { engine.connect(std::shared_ptr<Node>(engine.inputNode()), mixer, kOfflineStereo); } },
         { "render while stopped", [&] { engine.renderOffline(256, *buffer); } },
     };
     for (const auto& c : cases)
@@ -217,7 +217,8 @@ TEST_F(OfflineEngine, RefusesGraphsAndRendersThatCannotWork)
     EXPECT_THROW(engine.renderOffline(4097, *buffer), EngineError);
     auto mono = PCMBuffer::make(*AudioFormat::standard(48000.0, 1), 256);
     EXPECT_THROW(engine.renderOffline(256, *mono), EngineError);
-    EXPECT_THROW(engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 512), EngineError);
+    EXPECT_THROW(
+        engine.enableManualRenderingMode(ManualRenderingMode::Offline, kOfflineStereo, 512), EngineError);
 }
 
 // The render thread plays while the main thread rebuilds the graph as fast as it can: every cycle
@@ -225,15 +226,15 @@ TEST_F(OfflineEngine, RefusesGraphsAndRendersThatCannotWork)
 TEST(EngineConcurrency, GraphEditsWhileRenderingNeverShowAHalfBuiltGraph)
 {
     Engine engine;
-    engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 512);
+    engine.enableManualRenderingMode(ManualRenderingMode::Offline, kOfflineStereo, 512);
     auto a = constantSource(0.25f, 0.25f);
     engine.attach(a);
-    engine.connect(a, engine.mainMixerNode(), kStereo);
+    engine.connect(a, engine.mainMixerNode(), kOfflineStereo);
     engine.start();
     std::atomic<bool> stop { false };
     std::atomic<int> bad { 0 };
     std::thread render([&] {
-        auto buffer = PCMBuffer::make(kStereo, 512);
+        auto buffer = PCMBuffer::make(kOfflineStereo, 512);
         AudioBufferList& list = buffer->mutableAudioBufferList();
         while (!stop.load()) {
             engine.renderCycle(512, list);
@@ -247,10 +248,10 @@ TEST(EngineConcurrency, GraphEditsWhileRenderingNeverShowAHalfBuiltGraph)
         auto b = constantSource(0.5f, 0.5f);
         auto fx = EffectNode::make(std::make_shared<ScaleEffect>(2.0f));
         engine.attach(b);
-        engine.connect(b, engine.mainMixerNode(), kStereo);
+        engine.connect(b, engine.mainMixerNode(), kOfflineStereo);
         engine.attach(fx);
-        engine.connect(b, fx, kStereo);
-        engine.connect(fx, engine.mainMixerNode(), kStereo);
+        engine.connect(b, fx, kOfflineStereo);
+        engine.connect(fx, engine.mainMixerNode(), kOfflineStereo);
         engine.detach(fx);
         engine.detach(b);
     }
@@ -268,17 +269,17 @@ TEST(EngineRates, TheOutputConvertsTheGraphRateToItsOwn)
     const auto out = *AudioFormat::standard(44100.0, 2);
     engine.enableManualRenderingMode(ManualRenderingMode::Offline, out, 512);
     double phase = 0.0;
-    auto tone
-        = SourceNode::make(kStereo, [&phase](bool&, double, std::uint32_t frames, AudioBufferList& list) {
-              for (std::uint32_t i = 0; i < frames; ++i, phase += 1000.0 / 48000.0) {
-                  const float v = float(0.5 * std::sin(2.0 * std::numbers::pi * phase));
-                  static_cast<float*>(list.buffers[0].data)[i] = v;
-                  static_cast<float*>(list.buffers[1].data)[i] = v;
-              }
-              return 0;
-          });
+    auto tone = SourceNode::make(
+        kOfflineStereo, [&phase](bool&, double, std::uint32_t frames, AudioBufferList& list) {
+            for (std::uint32_t i = 0; i < frames; ++i, phase += 1000.0 / 48000.0) {
+                const float v = float(0.5 * std::sin(2.0 * std::numbers::pi * phase));
+                static_cast<float*>(list.buffers[0].data)[i] = v;
+                static_cast<float*>(list.buffers[1].data)[i] = v;
+            }
+            return 0;
+        });
     engine.attach(tone);
-    engine.connect(tone, engine.mainMixerNode(), kStereo);
+    engine.connect(tone, engine.mainMixerNode(), kOfflineStereo);
     engine.start();
     auto buffer = PCMBuffer::make(out, 512);
     std::vector<float> left;

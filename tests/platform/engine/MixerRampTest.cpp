@@ -13,18 +13,18 @@ using namespace engine;
 
 namespace {
 
-constexpr double kRate = 48000.0;
+constexpr double kRampRate = 48000.0;
 constexpr double kTone = 1000.0;
 constexpr float kAmplitude = 0.5f;
-const AudioFormat kStereo = *AudioFormat::standard(kRate, 2);
+const AudioFormat kRampStereo = *AudioFormat::standard(kRampRate, 2);
 
-std::shared_ptr<SourceNode> tone()
+std::shared_ptr<SourceNode> rampTone()
 {
     return SourceNode::make(
-        kStereo, [](bool&, double sampleTime, std::uint32_t frames, AudioBufferList& out) {
+        kRampStereo, [](bool&, double sampleTime, std::uint32_t frames, AudioBufferList& out) {
             for (std::uint32_t i = 0; i < frames; ++i) {
-                const auto s
-                    = float(kAmplitude * std::sin(2.0 * std::numbers::pi * kTone * (sampleTime + i) / kRate));
+                const auto s = float(
+                    kAmplitude * std::sin(2.0 * std::numbers::pi * kTone * (sampleTime + i) / kRampRate));
                 static_cast<float*>(out.buffers[0].data)[i] = s;
                 static_cast<float*>(out.buffers[1].data)[i] = s;
             }
@@ -35,7 +35,7 @@ std::shared_ptr<SourceNode> tone()
 // The largest difference between neighbouring samples of a full-scale tone: 2·A·sin(π·f/fs).
 double toneStep()
 {
-    return 2.0 * kAmplitude * std::sin(std::numbers::pi * kTone / kRate);
+    return 2.0 * kAmplitude * std::sin(std::numbers::pi * kTone / kRampRate);
 }
 
 struct Fader {
@@ -58,14 +58,14 @@ TEST(MixerRamp, AGainStepOnAToneAddsNoStepLargerThanTheTonesOwn)
                 SCOPED_TRACE(::testing::Message()
                     << fader.name << ", " << block << "-frame blocks, " << from << " → " << to);
                 Engine engine;
-                engine.enableManualRenderingMode(ManualRenderingMode::Offline, kStereo, 4096);
-                auto source = tone();
+                engine.enableManualRenderingMode(ManualRenderingMode::Offline, kRampStereo, 4096);
+                auto source = rampTone();
                 engine.attach(source);
-                engine.connect(source, engine.mainMixerNode(), kStereo);
+                engine.connect(source, engine.mainMixerNode(), kRampStereo);
                 fader.set(*source, *engine.mainMixerNode(), from);
                 engine.start();
 
-                auto buffer = PCMBuffer::make(kStereo, block);
+                auto buffer = PCMBuffer::make(kRampStereo, block);
                 std::vector<float> heard;
                 for (int b = 0; b < 6; ++b) {
                     if (b == 3)

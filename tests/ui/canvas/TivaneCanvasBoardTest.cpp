@@ -18,7 +18,7 @@ namespace olbrix {
 namespace {
 
 namespace NodeGeometry = TivaneCanvasNodeGeometry;
-using Port = NodeGeometry::Port;
+using BoardPort = NodeGeometry::Port;
 
 // A board over a mix of one application feeding Main, a send with an empty rack playing to
 // the USB interface at 11.6 ms, and Main on the speakers; what the board asks of the mix is
@@ -59,7 +59,7 @@ protected:
 
     QPoint boardPoint(QPointF world) const { return board->toBoard(world).toPoint(); }
     QPointF position(const QString& id) const { return board->graph().positions.value(id); }
-    QPoint portOf(const QString& id, Port port) const
+    QPoint portOf(const QString& id, BoardPort port) const
     {
         return boardPoint(NodeGeometry::portCentre(position(id), port));
     }
@@ -130,7 +130,7 @@ TEST_F(TivaneCanvasBoardTest, DraggingANodeMovesItInWorldPointsAndNeverRefits)
 
 TEST_F(TivaneCanvasBoardTest, APortDragPatchesTheNodeItIsDroppedOn)
 {
-    drag(portOf("src.app.7", Port::right), tileOf("bus.send.1"));
+    drag(portOf("src.app.7", BoardPort::right), tileOf("bus.send.1"));
     ASSERT_EQ(patches.size(), 1u);
     EXPECT_EQ(
         patches[0], TivaneCanvasPatching::Action(TivaneCanvasPatching::ToggleRoute { "app.7", "send.1" }));
@@ -139,8 +139,8 @@ TEST_F(TivaneCanvasBoardTest, APortDragPatchesTheNodeItIsDroppedOn)
     EXPECT_TRUE(state.moved.isEmpty()); // the port's drag, not the node's
 
     // From the bus back onto the source does the same; an output onto a rack patches the output.
-    drag(portOf("bus.send.1", Port::left), tileOf("src.app.7"));
-    drag(portOf("out.spk", Port::top), tileOf("rack.send.1"));
+    drag(portOf("bus.send.1", BoardPort::left), tileOf("src.app.7"));
+    drag(portOf("out.spk", BoardPort::top), tileOf("rack.send.1"));
     ASSERT_EQ(patches.size(), 3u);
     EXPECT_EQ(
         patches[1], TivaneCanvasPatching::Action(TivaneCanvasPatching::ToggleRoute { "app.7", "send.1" }));
@@ -149,16 +149,16 @@ TEST_F(TivaneCanvasBoardTest, APortDragPatchesTheNodeItIsDroppedOn)
     EXPECT_EQ(state.selectedID, "rack.send.1");
 
     // Onto empty board, onto itself, or onto a node it cannot join: nothing, selection kept.
-    drag(portOf("src.app.7", Port::right), QPoint(990, 10));
-    drag(portOf("src.app.7", Port::bottom), tileOf("src.app.7"));
-    drag(portOf("src.app.7", Port::right), tileOf("out.usb"));
+    drag(portOf("src.app.7", BoardPort::right), QPoint(990, 10));
+    drag(portOf("src.app.7", BoardPort::bottom), tileOf("src.app.7"));
+    drag(portOf("src.app.7", BoardPort::right), tileOf("out.usb"));
     EXPECT_EQ(patches.size(), 3u);
     EXPECT_EQ(state.selectedID, "rack.send.1");
 }
 
 TEST_F(TivaneCanvasBoardTest, APortPatchesOnlyAfterTwoWorldPointsAndShowsItsRubberBand)
 {
-    const QPoint port = portOf("src.app.7", Port::right);
+    const QPoint port = portOf("src.app.7", BoardPort::right);
     QTest::mousePress(board.get(), Qt::LeftButton, {}, port);
     QTest::mouseMove(board.get(), port + QPoint(1, 0));
     EXPECT_FALSE(board->link());
@@ -172,7 +172,7 @@ TEST_F(TivaneCanvasBoardTest, APortPatchesOnlyAfterTwoWorldPointsAndShowsItsRubb
     EXPECT_EQ(patches.size(), 1u);
 
     // A press on a port that never travels is a press on its node.
-    QTest::mouseClick(board.get(), Qt::LeftButton, {}, portOf("out.usb", Port::left));
+    QTest::mouseClick(board.get(), Qt::LeftButton, {}, portOf("out.usb", BoardPort::left));
     EXPECT_EQ(state.selectedID, "out.usb");
     EXPECT_EQ(patches.size(), 1u);
 }
@@ -347,7 +347,7 @@ TEST_F(TivaneCanvasBoardTest, HoverHelpOnPortsAndWireButtons)
         // Nothing to say: the event is left to others and the tip goes.
         return event.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    EXPECT_EQ(help(portOf("bus.main", Port::top)),
+    EXPECT_EQ(help(portOf("bus.main", BoardPort::top)),
         QStringLiteral("Drag to another node to patch \u2014 drop again to unpatch"));
     const auto links = board->graph().links();
     const auto find = [&](const QString& id) {
@@ -356,7 +356,7 @@ TEST_F(TivaneCanvasBoardTest, HoverHelpOnPortsAndWireButtons)
     EXPECT_EQ(help(boardPoint(find("e.rack.send.1").mid)), "Insert a plug-in on this chain");
     EXPECT_EQ(help(boardPoint(find("e.app.7.main").mid)), "Disconnect this wire");
     EXPECT_EQ(help(QPoint(3, 3)), QString());
-    EXPECT_EQ(help(boardPoint(NodeGeometry::portCentre(position("clk"), Port::top))),
+    EXPECT_EQ(help(boardPoint(NodeGeometry::portCentre(position("clk"), BoardPort::top))),
         QString()); // tools have no ports
 }
 

@@ -23,7 +23,7 @@ MixChannel source(const QString& id, const QString& name, QSet<QString> to, floa
     return MixChannel { id, name, AppSource { 7 }, gain, std::move(to) };
 }
 
-AudioDeviceInfo device(std::uint32_t id, const QString& uid)
+AudioDeviceInfo inspectedDevice(std::uint32_t id, const QString& uid)
 {
     return AudioDeviceInfo { id, uid, uid, AudioTransport::Kind::usb, 0, 2, 48000, false };
 }
@@ -33,9 +33,9 @@ TEST(DiagramInspectorRules, PageChoiceLooksEveryFocusUpAgain)
     const std::vector<MixChannel> channels { source(QStringLiteral("app.7"), QStringLiteral("A"), {}) };
     const std::vector<MixDestination> destinations { mix(QStringLiteral("main"), QStringLiteral("Main")),
         mix(QStringLiteral("send.1"), QStringLiteral("Send 1")) };
-    const QList<AudioDeviceInfo> outputs { device(3, QStringLiteral("out.a")),
-        device(4, QStringLiteral("out.b")) };
-    const QList<AudioDeviceInfo> inputs { device(9, QStringLiteral("in.a")) };
+    const QList<AudioDeviceInfo> outputs { inspectedDevice(3, QStringLiteral("out.a")),
+        inspectedDevice(4, QStringLiteral("out.b")) };
+    const QList<AudioDeviceInfo> inputs { inspectedDevice(9, QStringLiteral("in.a")) };
     const QList<AudioProcessInfo> processes { AudioProcessInfo { 21, 100, std::nullopt, false, false } };
     const struct {
         std::optional<RoutingCanvasFocus> focus;
@@ -135,7 +135,7 @@ TEST(DiagramInspectorRules, MixTextsMovesAndOutputToggle)
     EXPECT_EQ(Rules::outputToggle(mix(QStringLiteral("main"), {}, { a, b, a }), a), QStringList { b });
     EXPECT_EQ(Rules::carrying(a, { main, mix(QStringLiteral("send.1"), QStringLiteral("S"), { a }) }),
         QStringList { QStringLiteral("S") });
-    EXPECT_EQ(Rules::deviceDetails(device(1, a), QStringLiteral("\u2014"), {})[3].second,
+    EXPECT_EQ(Rules::deviceDetails(inspectedDevice(1, a), QStringLiteral("\u2014"), {})[3].second,
         QStringLiteral("Nothing"));
 }
 

@@ -1,5 +1,6 @@
 #include "RoutingFixture.h"
 #include "audio/AudioUnitCatalog.h"
+#include "support/MixIds.h"
 #include "support/au/ControlledComponent.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
@@ -20,9 +21,6 @@
 
 namespace olbrix::test {
 namespace {
-
-const QString kMain = QStringLiteral("main");
-const QString kSend = QStringLiteral("send.1");
 
 class DiagramInspector : public RoutingFixture {
 protected:

@@ -78,8 +78,9 @@ TEST(DiagramLayout, WorkedExamplesAndEdges)
         expectRow(geo.mixes, mixes, c.mixAt, RoutingCanvasLayout::kMixCard);
         expectRow(geo.devices, devices, c.deviceAt, RoutingCanvasLayout::kDeviceCard);
         EXPECT_EQ(geo.placeholder.has_value(), c.placeholderAt.has_value());
-        if (c.placeholderAt)
+        if (c.placeholderAt) {
             EXPECT_EQ(*geo.placeholder, QRectF(*c.placeholderAt, RoutingCanvasLayout::kSourceCard));
+        }
         QList<QPointF> captions;
         for (const auto& tier : geo.tiers)
             captions.append(tier.origin);
@@ -100,7 +101,7 @@ TEST(DiagramLayout, TierTexts)
     EXPECT_EQ(geo.tiers[2].help, QStringLiteral("Pick two and OLBRIX builds the aggregate."));
 }
 
-AudioDeviceInfo device(hal::ObjectID id, const QString& uid)
+AudioDeviceInfo routedDevice(hal::ObjectID id, const QString& uid)
 {
     return AudioDeviceInfo { id, uid, uid, AudioTransport(AudioTransport::Kind::usb), 0, 2, 48000.0, false };
 }
@@ -139,10 +140,11 @@ TEST(DiagramBoard, UsedDevicesOnceInFirstReferenceOrderAndOnlyWhileListed)
         destination("main", { "usb", "speakers", "usb" }),
         destination("send.1", { "speakers", "gone", "headphones" }),
     };
-    const QList<AudioDeviceInfo> listed { device(1, "headphones"), device(2, "speakers"), device(3, "usb") };
+    const QList<AudioDeviceInfo> listed { routedDevice(1, "headphones"), routedDevice(2, "speakers"),
+        routedDevice(3, "usb") };
     EXPECT_EQ(uids(RoutingCanvasBoard::usedDevices(destinations, listed)),
         QStringList({ "usb", "speakers", "headphones" }));
-    EXPECT_EQ(uids(RoutingCanvasBoard::usedDevices(destinations, { device(2, "speakers") })),
+    EXPECT_EQ(uids(RoutingCanvasBoard::usedDevices(destinations, { routedDevice(2, "speakers") })),
         QStringList({ "speakers" }));
     EXPECT_TRUE(RoutingCanvasBoard::usedDevices(destinations, {}).isEmpty());
 }
@@ -205,7 +207,7 @@ struct CableWorld {
         destination("send.1", { "usb" }),
         destination("send.2", {}),
     };
-    QList<AudioDeviceInfo> used { device(1, "speakers"), device(2, "usb") };
+    QList<AudioDeviceInfo> used { routedDevice(1, "speakers"), routedDevice(2, "usb") };
     RoutingCanvasGeometry geo = compute(
         { "s1", "s2" }, { "main", "send.1", "send.2" }, { "speakers", "usb" }, false, Mode::diagram);
 
@@ -250,7 +252,7 @@ TEST(DiagramCables, AnUnlistedOutputLeavesOneCableFromTheMiddle)
 {
     CableWorld world;
     world.destinations[0].outputUIDs = { "speakers", "unplugged" };
-    world.used = { device(1, "speakers") };
+    world.used = { routedDevice(1, "speakers") };
     world.geo = compute({ "s1", "s2" }, { "main", "send.1", "send.2" }, { "speakers" }, false, Mode::diagram);
     const auto wires = world.wires();
     const QRectF main = world.geo.mixes.value("main");
@@ -403,9 +405,9 @@ TEST(DiagramRoot, SyncFocus)
     MixChannel app = channel("app.5", {});
     app.kind = AppSource { 5 };
     const std::vector<MixChannel> some { app, sys };
-    AudioDeviceInfo hiddenOut = device(40, "hidden-out");
+    AudioDeviceInfo hiddenOut = routedDevice(40, "hidden-out");
     hiddenOut.isHidden = true;
-    const QList<AudioDeviceInfo> devices { device(30, "speakers"), hiddenOut };
+    const QList<AudioDeviceInfo> devices { routedDevice(30, "speakers"), hiddenOut };
     const auto main = RoutingCanvasFocus::mix(MasterChainController::mainID);
     struct Case {
         const char* name;

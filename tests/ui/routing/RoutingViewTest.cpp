@@ -1,3 +1,4 @@
+#include "support/MixIds.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBoardItems.h"
 #include "ui/routing/RoutingCanvasStatusBar.h"
@@ -11,8 +12,6 @@
 
 namespace olbrix::test {
 namespace {
-
-const QString kMain = QStringLiteral("main");
 
 using DiagramView = RoutingFixture;
 

@@ -1,5 +1,6 @@
 #include "StripsFixture.h"
 #include "platform/dispatch/MainPump.h"
+#include "support/MixIds.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsFocusBanner.h"
 #include "ui/strips/TivaneStripsPageWidgets.h"
@@ -9,7 +10,6 @@ namespace {
 
 using StripsBanner = StripsFixture;
 using Trailing = TivaneStripsBannerContent::Trailing;
-const QString kMain = QStringLiteral("main");
 
 TEST_F(StripsBanner, AnApplicationIsAddedOrShownAndTurnsClosedWhenItQuits)
 {

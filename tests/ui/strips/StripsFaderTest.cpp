@@ -9,7 +9,7 @@
 namespace olbrix {
 namespace {
 
-const float kPlusSix = static_cast<float>(std::pow(10.0, 6.0 / 20.0));
+const float kFaderPlusSix = static_cast<float>(std::pow(10.0, 6.0 / 20.0));
 
 // A fader whose reports go back into it, as the strip's controller round trip does.
 struct Fader {
@@ -36,7 +36,7 @@ TEST(StripsFader, AStillPressReportsTheGainShownOnTheScale)
         float reported;
     } cases[] = {
         { 1.0f, 1.0f }, { 0.5f, 0.5f }, { 0.0005f, 0.0f }, // below −60 dB: the bottom, silence
-        { 4.0f, kPlusSix }, // above +6 dB: the top
+        { 4.0f, kFaderPlusSix }, // above +6 dB: the top
     };
     for (const auto& c : cases) {
         Fader f;
@@ -56,9 +56,9 @@ TEST(StripsFader, TravelFromTheBottom)
     up.fader.setGain(0.0f);
     up.press({ 10, 70 });
     up.move({ 10, 8 }); // 62 px up
-    EXPECT_NEAR(up.reports.back(), kPlusSix, 1e-5);
+    EXPECT_NEAR(up.reports.back(), kFaderPlusSix, 1e-5);
     up.move({ 10, -30 }); // beyond the top keeps reporting the top
-    EXPECT_NEAR(up.reports.back(), kPlusSix, 1e-5);
+    EXPECT_NEAR(up.reports.back(), kFaderPlusSix, 1e-5);
     up.release({ 10, -30 });
 
     Fader down;

@@ -10,14 +10,14 @@ namespace {
 
 using Trailing = TivaneStripsBannerContent::Trailing;
 
-AudioDeviceInfo device(
+AudioDeviceInfo inspectedDevice(
     std::uint32_t id, const QString& uid, const QString& name, std::int64_t in, std::int64_t out)
 {
     return AudioDeviceInfo { id, uid, name, AudioTransport(AudioTransport::Kind::usb), in, out, 48000.0,
         false };
 }
 
-MixChannel channel(const SourceKind& kind)
+MixChannel inspectedChannel(const SourceKind& kind)
 {
     MixChannel c;
     c.kind = kind;
@@ -35,10 +35,12 @@ QString nameOf(const AudioProcessInfo& process)
 TEST(StripsBannerRules, ContentTable)
 {
     const QList<AudioProcessInfo> processes { AudioProcessInfo { 40, 4242, std::nullopt, true, false } };
-    QList<AudioDeviceInfo> devices { device(9, QStringLiteral("in"), QStringLiteral("Line In"), 2, 0),
-        device(3, QStringLiteral("usb"), QStringLiteral("USB Interface"), 2, 2) };
+    QList<AudioDeviceInfo> devices { inspectedDevice(
+                                         9, QStringLiteral("in"), QStringLiteral("Line In"), 2, 0),
+        inspectedDevice(3, QStringLiteral("usb"), QStringLiteral("USB Interface"), 2, 2) };
     devices[1].isHidden = true; // still found
-    const std::vector<MixChannel> inMix { channel(AppSource { 40 }), channel(InputDeviceSource { 9 }) };
+    const std::vector<MixChannel> inMix { inspectedChannel(AppSource { 40 }),
+        inspectedChannel(InputDeviceSource { 9 }) };
 
     const auto banner = [&](ChannelSelection selection, const std::vector<MixChannel>& channels) {
         return tivaneStripsBanner(selection, processes, devices, channels, nameOf);
@@ -98,7 +100,7 @@ TEST(StripsBannerRules, ContentTable)
 
 TEST(StripsInspectorRules, PageChoice)
 {
-    const std::vector<MixChannel> channels { channel(SystemMixSource {}) };
+    const std::vector<MixChannel> channels { inspectedChannel(SystemMixSource {}) };
     std::vector<MixDestination> destinations(1);
     destinations[0].id = QStringLiteral("main");
 

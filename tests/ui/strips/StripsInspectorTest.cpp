@@ -1,5 +1,6 @@
 #include "StripsFixture.h"
 #include "app/capture/CaptureController.h"
+#include "support/MixIds.h"
 #include "support/au/ControlledComponent.h"
 #include "ui/palettes/Native.h"
 #include "ui/palettes/Tivane.h"
@@ -26,7 +27,6 @@ namespace olbrix::test {
 namespace {
 
 using StripsInspector = StripsFixture;
-const QString kMain = QStringLiteral("main");
 
 TivaneStripsSourcePage* sourcePage(TivaneStripsView& v)
 {

@@ -1,6 +1,7 @@
 #include "StripsFixture.h"
 #include "audio/DeviceInventory.h"
 #include "platform/dispatch/MainPump.h"
+#include "support/MixIds.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsChip.h"
 #include "ui/strips/TivaneStripsFooter.h"
@@ -20,7 +21,6 @@ namespace olbrix::test {
 namespace {
 
 using Strips = StripsFixture;
-const QString kMain = QStringLiteral("main");
 
 TEST_F(Strips, AnEmptyMixInTheRackAndInTiers)
 {

@@ -11,12 +11,12 @@ namespace olbrix {
 
 namespace {
 
-constexpr int kPadX = 10;
-constexpr int kPadY = 8;
+constexpr int kPatchPadX = 10;
+constexpr int kPatchPadY = 8;
 constexpr int kDot = 6;
 constexpr int kGap = 9;
 
-QFont titleFont()
+QFont patchTitleFont()
 {
     return TivaneCanvasFont::system(12);
 }
@@ -54,15 +54,15 @@ void TivaneCanvasPatchRow::set(const QString& title, const QString& detail, bool
 
 QSize TivaneCanvasPatchRow::sizeHint() const
 {
-    int height = QFontMetrics(titleFont()).height();
+    int height = QFontMetrics(patchTitleFont()).height();
     if (!m_detail.isEmpty())
         height += 1 + QFontMetrics(detailFont()).height();
-    return QSize(200, height + 2 * kPadY);
+    return QSize(200, height + 2 * kPatchPadY);
 }
 
 QSize TivaneCanvasPatchRow::minimumSizeHint() const
 {
-    return QSize(2 * kPadX + kDot + kGap, sizeHint().height());
+    return QSize(2 * kPatchPadX + kDot + kGap, sizeHint().height());
 }
 
 void TivaneCanvasPatchRow::paintEvent(QPaintEvent*)
@@ -77,17 +77,17 @@ void TivaneCanvasPatchRow::paintEvent(QPaintEvent*)
     painter.setBrush(m_isOn ? TivaneCanvasPalette::tileOn : TivaneCanvasPalette::tile);
     painter.drawRoundedRect(frame, 7, 7);
 
-    const QRect inner = rect().adjusted(kPadX, kPadY, -kPadX, -kPadY);
+    const QRect inner = rect().adjusted(kPatchPadX, kPatchPadY, -kPatchPadX, -kPatchPadY);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_isOn ? m_tint : QColor(0x3A, 0x3A, 0x44));
     painter.drawEllipse(QRectF(inner.left(), inner.center().y() + 0.5 - kDot / 2.0, kDot, kDot));
 
     const int textLeft = inner.left() + kDot + kGap;
     const int textWidth = std::max(0, inner.right() + 1 - textLeft);
-    const QFontMetrics titleMetrics(titleFont());
+    const QFontMetrics titleMetrics(patchTitleFont());
     const QFontMetrics detailMetrics(detailFont());
     int y = inner.top();
-    painter.setFont(titleFont());
+    painter.setFont(patchTitleFont());
     painter.setPen(m_isOn ? QColor(Qt::white) : QColor(0x9A, 0x9A, 0xA8));
     painter.drawText(QRect(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
         titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));

@@ -12,10 +12,10 @@ namespace olbrix {
 
 namespace {
 
-constexpr int kPadX = 12;
-constexpr int kPadY = 10;
+constexpr int kButtonPadX = 12;
+constexpr int kButtonPadY = 10;
 
-QFont titleFont()
+QFont buttonTitleFont()
 {
     return TivaneCanvasFont::system(12);
 }
@@ -43,13 +43,13 @@ void TivaneCanvasWideButton::set(const QString& title, const QColor& tint, bool 
 
 QSize TivaneCanvasWideButton::sizeHint() const
 {
-    const QFontMetrics metrics(titleFont());
-    return QSize(metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY);
+    const QFontMetrics metrics(buttonTitleFont());
+    return QSize(metrics.horizontalAdvance(text()) + 2 * kButtonPadX, metrics.height() + 2 * kButtonPadY);
 }
 
 QSize TivaneCanvasWideButton::minimumSizeHint() const
 {
-    return QSize(2 * kPadX, sizeHint().height());
+    return QSize(2 * kButtonPadX, sizeHint().height());
 }
 
 void TivaneCanvasWideButton::paintEvent(QPaintEvent*)
@@ -67,9 +67,9 @@ void TivaneCanvasWideButton::paintEvent(QPaintEvent*)
         painter.setBrush(TivaneCanvasPalette::tile);
     }
     painter.drawRoundedRect(frame, 8, 8);
-    const QRect inner = rect().adjusted(kPadX, 0, -kPadX, 0);
-    const QFontMetrics metrics(titleFont());
-    painter.setFont(titleFont());
+    const QRect inner = rect().adjusted(kButtonPadX, 0, -kButtonPadX, 0);
+    const QFontMetrics metrics(buttonTitleFont());
+    painter.setFont(buttonTitleFont());
     painter.setPen(m_tint);
     QTextOption option((m_dashed ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     option.setWrapMode(QTextOption::NoWrap);

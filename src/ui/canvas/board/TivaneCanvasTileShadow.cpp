@@ -14,7 +14,7 @@ namespace olbrix::TivaneCanvasTileShadow {
 
 namespace {
 
-constexpr double kTile = TivaneCanvasGraph::kTileSize;
+constexpr double kShadowTile = TivaneCanvasGraph::kTileSize;
 
 // One pass of a running box average over rows (or columns) of the alpha channel.
 void boxPass(std::vector<float>& alpha, int width, int height, int half, bool horizontal)
@@ -46,7 +46,7 @@ QImage make(int radius, qreal scale)
 {
     // Three box passes each way approximate a gaussian of the given radius.
     const int margin = int(std::ceil(radius * scale)) + 2;
-    const int side = int(std::ceil(kTile * scale)) + 2 * margin;
+    const int side = int(std::ceil(kShadowTile * scale)) + 2 * margin;
     std::vector<float> alpha(std::size_t(side) * std::size_t(side), 0.0f);
     {
         QImage shape(side, side, QImage::Format_Alpha8);
@@ -55,7 +55,8 @@ QImage make(int radius, qreal scale)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        painter.drawRoundedRect(QRectF(margin, margin, kTile * scale, kTile * scale), 16 * scale, 16 * scale);
+        painter.drawRoundedRect(
+            QRectF(margin, margin, kShadowTile * scale, kShadowTile * scale), 16 * scale, 16 * scale);
         painter.end();
         for (int y = 0; y < side; ++y) {
             const uchar* row = shape.constScanLine(y);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kTile = 26;
 constexpr int kCore = 10;
-constexpr int kGap = 9;
+constexpr int kBrandGap = 9;
 const QString kName = QStringLiteral("Tivane");
 const QString kProduct = QStringLiteral("OLBRIX");
 
@@ -42,7 +42,7 @@ QSize TivaneCanvasBrand::sizeHint() const
     const QFontMetrics product(productFont());
     const int words = std::max(
         TivaneCanvasFont::width(nameFont(), kName), TivaneCanvasFont::width(productFont(), kProduct));
-    return QSize(kTile + kGap + words, std::max(kTile, name.height() + product.height()));
+    return QSize(kTile + kBrandGap + words, std::max(kTile, name.height() + product.height()));
 }
 
 void TivaneCanvasBrand::paintEvent(QPaintEvent*)
@@ -56,7 +56,7 @@ void TivaneCanvasBrand::paintEvent(QPaintEvent*)
 
     const QFontMetrics name(nameFont());
     const QFontMetrics product(productFont());
-    const int x = kTile + kGap;
+    const int x = kTile + kBrandGap;
     const int y = (height() - name.height() - product.height()) / 2;
     painter.setFont(nameFont());
     painter.setPen(Tivane::text);

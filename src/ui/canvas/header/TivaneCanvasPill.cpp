@@ -13,10 +13,10 @@ namespace olbrix {
 
 namespace {
 
-constexpr int kPadX = 11;
-constexpr int kPadY = 5;
-constexpr int kGap = 7;
-constexpr int kDot = 6;
+constexpr int kPillPadX = 11;
+constexpr int kPillPadY = 5;
+constexpr int kPillGap = 7;
+constexpr int kPillDot = 6;
 
 QFont tagFont()
 {
@@ -70,7 +70,8 @@ QColor TivaneCanvasPill::valueColour() const
 // Everything but the value.
 int TivaneCanvasPill::fixedWidth() const
 {
-    return 2 * kPadX + (m_showsDot ? kDot + kGap : 0) + TivaneCanvasFont::width(tagFont(), m_tag) + kGap;
+    return 2 * kPillPadX + (m_showsDot ? kPillDot + kPillGap : 0) + TivaneCanvasFont::width(tagFont(), m_tag)
+        + kPillGap;
 }
 
 int TivaneCanvasPill::valueWidth() const
@@ -82,13 +83,13 @@ int TivaneCanvasPill::valueWidth() const
 QSize TivaneCanvasPill::sizeHint() const
 {
     const int height = std::max(QFontMetrics(tagFont()).height(), QFontMetrics(valueFont()).height());
-    return QSize(fixedWidth() + valueWidth(), height + 2 * kPadY);
+    return QSize(fixedWidth() + valueWidth(), height + 2 * kPillPadY);
 }
 
 // Short of room the tag stays and the value goes whole.
 QSize TivaneCanvasPill::minimumSizeHint() const
 {
-    return QSize(fixedWidth() - kGap, sizeHint().height());
+    return QSize(fixedWidth() - kPillGap, sizeHint().height());
 }
 
 void TivaneCanvasPill::paintEvent(QPaintEvent*)
@@ -97,22 +98,22 @@ void TivaneCanvasPill::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     TivaneCanvasFrame::paint(painter, QRectF(rect()), 7, Tivane::raised, Tivane::lineSoft);
 
-    double x = kPadX;
+    double x = kPillPadX;
     const double middle = height() / 2.0;
     if (m_showsDot) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_tint);
-        painter.drawEllipse(QRectF(x, middle - kDot / 2.0, kDot, kDot));
-        x += kDot + kGap;
+        painter.drawEllipse(QRectF(x, middle - kPillDot / 2.0, kPillDot, kPillDot));
+        x += kPillDot + kPillGap;
     }
     painter.setFont(tagFont());
     painter.setPen(Tivane::dim);
     const int tagWidth = TivaneCanvasFont::width(tagFont(), m_tag);
     painter.drawText(QRectF(x, 0, tagWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_tag);
-    x += tagWidth + kGap;
+    x += tagWidth + kPillGap;
 
     const QFontMetrics valueMetrics(valueFont());
-    const int room = std::max(0, width() - kPadX - int(x));
+    const int room = std::max(0, width() - kPillPadX - int(x));
     painter.setFont(valueFont());
     painter.setPen(valueColour());
     painter.drawText(QRectF(x, 0, room + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,

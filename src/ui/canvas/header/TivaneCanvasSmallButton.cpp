@@ -12,10 +12,10 @@ namespace olbrix {
 
 namespace {
 
-constexpr int kPadX = 11;
-constexpr int kPadY = 6;
+constexpr int kSmallPadX = 11;
+constexpr int kSmallPadY = 6;
 
-QFont titleFont()
+QFont smallButtonFont()
 {
     return TivaneCanvasFont::system(11.5);
 }
@@ -33,8 +33,9 @@ TivaneCanvasSmallButton::TivaneCanvasSmallButton(const QString& title, QWidget* 
 
 QSize TivaneCanvasSmallButton::sizeHint() const
 {
-    const QFontMetrics metrics(titleFont());
-    return QSize(TivaneCanvasFont::width(titleFont(), text()) + 2 * kPadX, metrics.height() + 2 * kPadY);
+    const QFontMetrics metrics(smallButtonFont());
+    return QSize(TivaneCanvasFont::width(smallButtonFont(), text()) + 2 * kSmallPadX,
+        metrics.height() + 2 * kSmallPadY);
 }
 
 void TivaneCanvasSmallButton::paintEvent(QPaintEvent*)
@@ -43,7 +44,7 @@ void TivaneCanvasSmallButton::paintEvent(QPaintEvent*)
     const QColor border = hasFocus() ? Tivane::accent : Tivane::lineSoft;
     TivaneCanvasFrame::paint(
         painter, QRectF(rect()), 7, isDown() ? Tivane::lineSoft : Tivane::raised, border);
-    painter.setFont(titleFont());
+    painter.setFont(smallButtonFont());
     painter.setPen(TivaneCanvasPalette::label);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -11,12 +11,12 @@ namespace olbrix {
 
 namespace {
 
-constexpr int kPadX = 13;
-constexpr int kPadY = 6;
-constexpr int kDot = 9;
-constexpr int kGap = 8;
+constexpr int kTransportPadX = 13;
+constexpr int kTransportPadY = 6;
+constexpr int kTransportDot = 9;
+constexpr int kTransportGap = 8;
 
-QFont titleFont()
+QFont transportFont()
 {
     return TivaneCanvasFont::system(11.5);
 }
@@ -47,9 +47,10 @@ void TivaneCanvasTransportButton::setLook(const TivaneCanvasHeaderText::Transpor
 
 QSize TivaneCanvasTransportButton::sizeHint() const
 {
-    const QFontMetrics metrics(titleFont());
-    return QSize(2 * kPadX + kDot + kGap + TivaneCanvasFont::width(titleFont(), m_look.text),
-        std::max(metrics.height(), kDot) + 2 * kPadY);
+    const QFontMetrics metrics(transportFont());
+    return QSize(2 * kTransportPadX + kTransportDot + kTransportGap
+            + TivaneCanvasFont::width(transportFont(), m_look.text),
+        std::max(metrics.height(), kTransportDot) + 2 * kTransportPadY);
 }
 
 void TivaneCanvasTransportButton::paintEvent(QPaintEvent*)
@@ -61,10 +62,11 @@ void TivaneCanvasTransportButton::paintEvent(QPaintEvent*)
     const double middle = height() / 2.0;
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_look.dot);
-    painter.drawEllipse(QRectF(kPadX, middle - kDot / 2.0, kDot, kDot));
-    painter.setFont(titleFont());
+    painter.drawEllipse(QRectF(kTransportPadX, middle - kTransportDot / 2.0, kTransportDot, kTransportDot));
+    painter.setFont(transportFont());
     painter.setPen(m_look.content);
-    painter.drawText(QRect(kPadX + kDot + kGap, 0, width() - kPadX - kDot - kGap, height()),
+    painter.drawText(QRect(kTransportPadX + kTransportDot + kTransportGap, 0,
+                         width() - kTransportPadX - kTransportDot - kTransportGap, height()),
         Qt::AlignLeft | Qt::AlignVCenter, m_look.text);
 }
 

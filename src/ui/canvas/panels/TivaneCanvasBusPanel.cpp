@@ -24,8 +24,6 @@ namespace olbrix {
 
 namespace {
 
-const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
-
 QString fieldStyle()
 {
     return QStringLiteral(

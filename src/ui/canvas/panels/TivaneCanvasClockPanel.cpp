@@ -6,6 +6,7 @@
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
+#include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/list/SampleRateText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
@@ -15,8 +16,6 @@
 namespace olbrix {
 
 namespace {
-
-const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
 
 } // namespace
 

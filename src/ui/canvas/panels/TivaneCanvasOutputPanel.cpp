@@ -25,8 +25,6 @@ namespace olbrix {
 
 namespace {
 
-const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
-
 std::optional<QString> systemDefault()
 {
     return MultiOutputDevice::defaultOutputUID();

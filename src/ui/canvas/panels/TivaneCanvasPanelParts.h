@@ -7,6 +7,13 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 
+namespace olbrix {
+
+// The grey of a row's key in every panel.
+inline const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
+
+} // namespace olbrix
+
 namespace olbrix::TivaneCanvasPanelParts {
 
 // A plain text in the system font at `points`, wrapped over as many lines as it needs.

@@ -5,6 +5,7 @@
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
@@ -14,8 +15,6 @@
 namespace olbrix {
 
 namespace {
-
-const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
 
 } // namespace
 

@@ -21,8 +21,6 @@ namespace olbrix {
 
 namespace {
 
-const QColor kKeyGrey(0x8D, 0x8D, 0x9B);
-
 } // namespace
 
 TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString channelID, QWidget* parent)

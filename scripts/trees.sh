@@ -1,0 +1,30 @@
+# The build trees the scripts share (sourced, not run): tree_configure <kind> sets `tree` to the
+# folder and configures it.
+#   plain   build/        the program, the tests and the benchmarks (RelWithDebInfo)
+#   asan    build-asan/   clang, AddressSanitizer + UndefinedBehaviorSanitizer at -O1, everything built
+#                         with libFuzzer's coverage: the whole suite and the fuzz targets in one tree
+#   tsan    build-tsan/   ThreadSanitizer (scripts/test.sh --thread builds only what it runs)
+tree_configure() {
+  local kind=$1
+  local args=()
+  case "$kind" in
+    plain)
+      tree="$root/build"
+      ;;
+    asan)
+      tree="$root/build-asan"
+      args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+            "-DCMAKE_C_FLAGS=-O1 -fsanitize=fuzzer-no-link" "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link"
+            -DOLBRIX_SANITIZE=address,undefined -DOLBRIX_BUILD_FUZZ=ON -DOLBRIX_BUILD_BENCH=OFF)
+      ;;
+    tsan)
+      tree="$root/build-tsan"
+      args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLBRIX_SANITIZE=thread -DOLBRIX_BUILD_BENCH=OFF)
+      ;;
+    *)
+      echo "trees: no tree '$kind'" >&2
+      return 1
+      ;;
+  esac
+  cmake -S "$root" -B "$tree" -G Ninja "${args[@]}" >/dev/null
+}
