@@ -3,8 +3,10 @@
 // first frame the program drew into it. Then it ends the program (SIGKILL, so every program
 // ends alike) and prints one line:
 //
-//   first-paint-ms=<ms> rss-kib=<resident at that moment> hwm-kib=<peak resident>
+//   first-paint-ms=<ms> cpu-ms=<its threads' time on a processor by then> rss-kib=<resident then>
+//   hwm-kib=<peak resident>
 //
+// On a busy machine the wall time waits for processors too; the processor time does not.
 // With --settle SECONDS it lets the program run that long after the first paint before it reads
 // the memory, so work that start-up left for later is counted too.
 //
@@ -15,12 +17,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <poll.h>
 #include <set>
@@ -73,6 +75,26 @@ long statusKiB(pid_t pid, const char* field)
     return -1;
 }
 
+// Nanoseconds every thread of `pid` has run so far (the scheduler's own count, finer than a tick).
+double cpuMilliseconds(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    double nanoseconds = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double running = 0;
+        if (schedstat >> running)
+            nanoseconds += running;
+    }
+    closedir(dir);
+    return nanoseconds / 1e6;
+}
+
 // Waits for the first damage on a mapped top-level window of the program; false on time-out or
 // when the program ended first.
 bool waitForFirstPaint(Display* display, int damageEvent, pid_t child, Clock::time_point deadline)
@@ -109,8 +131,8 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--settle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGUMENT ...]\n",
-            argv[0]);
+        std::fprintf(
+            stderr, "usage: %s [--settle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGUMENT ...]\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -136,10 +158,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "startup_probe: cannot run %s: %s\n", options.program[0], std::strerror(errno));
         _exit(127);
     }
-    const auto deadline
-        = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeoutSeconds));
+    const auto deadline = start
+        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeoutSeconds));
     const bool painted = waitForFirstPaint(display, damageEvent, child, deadline);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpu = painted ? cpuMilliseconds(child) : -1;
     if (painted && options.settleSeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(options.settleSeconds));
     const long rss = statusKiB(child, "VmRSS");
@@ -151,6 +174,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "startup_probe: no window was painted\n");
         return 1;
     }
-    std::printf("first-paint-ms=%.1f rss-kib=%ld hwm-kib=%ld\n", ms, rss, hwm);
+    std::printf("first-paint-ms=%.1f cpu-ms=%.1f rss-kib=%ld hwm-kib=%ld\n", ms, cpu, rss, hwm);
     return 0;
 }

@@ -165,21 +165,21 @@ void AudioUnitHost::instantiate(
         : descriptor.isV3                                                 ? QStringLiteral("AUv3")
                                                                           : QStringLiteral("AUv2");
     // Called on a host thread; the race itself is decided on the main queue.
-    au::AudioUnit::Completion answer
-        = [race, name, badge](std::shared_ptr<au::AudioUnit> unit, std::optional<au::Error> error) {
-              dispatch::Queue::main().async([race, name, badge, unit = std::move(unit), error = std::move(error)] {
-                  if (race->settled)
-                      return; // too late: the caller has its time-out; the unit dies with this block
-                  if (!unit) {
-                      const QString reason
-                          = error ? QString::fromStdString(error->description()) : QStringLiteral("unknown");
-                      race->settle(HostError::instantiationFailed(reason));
-                      return;
-                  }
-                  logger().info(("instantiated " + name + " (" + badge + ")").toStdString());
-                  race->settle(unit);
-              });
-          };
+    au::AudioUnit::Completion answer = [race, name, badge](std::shared_ptr<au::AudioUnit> unit,
+                                           std::optional<au::Error> error) {
+        dispatch::Queue::main().async([race, name, badge, unit = std::move(unit), error = std::move(error)] {
+            if (race->settled)
+                return; // too late: the caller has its time-out; the unit dies with this block
+            if (!unit) {
+                const QString reason
+                    = error ? QString::fromStdString(error->description()) : QStringLiteral("unknown");
+                race->settle(HostError::instantiationFailed(reason));
+                return;
+            }
+            logger().info(("instantiated " + name + " (" + badge + ")").toStdString());
+            race->settle(unit);
+        });
+    };
     if (descriptor.componentFormat == EffectFormat::builtin) {
         const auto description = componentDescription(descriptor.id);
         if (!description) {
@@ -192,8 +192,8 @@ void AudioUnitHost::instantiate(
     } else {
         // Found by its id among the installed plug-ins, which may not have been read yet: that reading
         // never holds up the main thread.
-        lookupQueue().async([format = descriptor.componentFormat.toStdString(), id = descriptor.id.toStdString(),
-                                options, answer = std::move(answer)] {
+        lookupQueue().async([format = descriptor.componentFormat.toStdString(),
+                                id = descriptor.id.toStdString(), options, answer = std::move(answer)] {
             au::AudioUnit::instantiate(au::ComponentManager::shared().component(format, id), options, answer);
         });
     }
