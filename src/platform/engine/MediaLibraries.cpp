@@ -80,7 +80,8 @@ std::optional<std::string> mediaLibrariesMissing()
 using engine::detail::forward;
 using engine::detail::Library;
 
-#define OLBRIX_FORWARD(library, name, ...) return forward<&name>(library, #name, __VA_ARGS__)
+// The name once: the function this file defines and the one it looks up are the same.
+#define OLBRIX_FORWARD(library, name, ...) (forward<&(name)>((library), #name __VA_OPT__(, ) __VA_ARGS__))
 
 extern "C" {
 
@@ -88,141 +89,142 @@ extern "C" {
 
 AVPacket* av_packet_alloc(void)
 {
-    return forward<&av_packet_alloc>(Library::codec, "av_packet_alloc");
+    return OLBRIX_FORWARD(Library::codec, av_packet_alloc);
 }
 
 void av_packet_free(AVPacket** packet)
 {
-    OLBRIX_FORWARD(Library::codec, av_packet_free, packet);
+    return OLBRIX_FORWARD(Library::codec, av_packet_free, packet);
 }
 
 void av_packet_rescale_ts(AVPacket* packet, AVRational from, AVRational to)
 {
-    OLBRIX_FORWARD(Library::codec, av_packet_rescale_ts, packet, from, to);
+    return OLBRIX_FORWARD(Library::codec, av_packet_rescale_ts, packet, from, to);
 }
 
 void av_packet_unref(AVPacket* packet)
 {
-    OLBRIX_FORWARD(Library::codec, av_packet_unref, packet);
+    return OLBRIX_FORWARD(Library::codec, av_packet_unref, packet);
 }
 
 AVCodecContext* avcodec_alloc_context3(const AVCodec* codec)
 {
-    OLBRIX_FORWARD(Library::codec, avcodec_alloc_context3, codec);
+    return OLBRIX_FORWARD(Library::codec, avcodec_alloc_context3, codec);
 }
 
 const AVCodec* avcodec_find_encoder_by_name(const char* name)
 {
-    OLBRIX_FORWARD(Library::codec, avcodec_find_encoder_by_name, name);
+    return OLBRIX_FORWARD(Library::codec, avcodec_find_encoder_by_name, name);
 }
 
 void avcodec_free_context(AVCodecContext** context)
 {
-    OLBRIX_FORWARD(Library::codec, avcodec_free_context, context);
+    return OLBRIX_FORWARD(Library::codec, avcodec_free_context, context);
 }
 
 int avcodec_open2(AVCodecContext* context, const AVCodec* codec, AVDictionary** options)
 {
-    OLBRIX_FORWARD(Library::codec, avcodec_open2, context, codec, options);
+    return OLBRIX_FORWARD(Library::codec, avcodec_open2, context, codec, options);
 }
 
 int avcodec_parameters_copy(AVCodecParameters* to, const AVCodecParameters* from)
 {
-    OLBRIX_FORWARD(Library::codec, avcodec_parameters_copy, to, from);
+    return OLBRIX_FORWARD(Library::codec, avcodec_parameters_copy, to, from);
 }
 
 int avcodec_parameters_from_context(AVCodecParameters* parameters, const AVCodecContext* context)
 {
-    OLBRIX_FORWARD(Library::codec, avcodec_parameters_from_context, parameters, context);
+    return OLBRIX_FORWARD(Library::codec, avcodec_parameters_from_context, parameters, context);
 }
 
 int avcodec_receive_packet(AVCodecContext* context, AVPacket* packet)
 {
-    OLBRIX_FORWARD(Library::codec, avcodec_receive_packet, context, packet);
+    return OLBRIX_FORWARD(Library::codec, avcodec_receive_packet, context, packet);
 }
 
 int avcodec_send_frame(AVCodecContext* context, const AVFrame* frame)
 {
-    OLBRIX_FORWARD(Library::codec, avcodec_send_frame, context, frame);
+    return OLBRIX_FORWARD(Library::codec, avcodec_send_frame, context, frame);
 }
 
 // libavformat
 
 int av_interleaved_write_frame(AVFormatContext* context, AVPacket* packet)
 {
-    OLBRIX_FORWARD(Library::format, av_interleaved_write_frame, context, packet);
+    return OLBRIX_FORWARD(Library::format, av_interleaved_write_frame, context, packet);
 }
 
 int av_read_frame(AVFormatContext* context, AVPacket* packet)
 {
-    OLBRIX_FORWARD(Library::format, av_read_frame, context, packet);
+    return OLBRIX_FORWARD(Library::format, av_read_frame, context, packet);
 }
 
 int av_write_frame(AVFormatContext* context, AVPacket* packet)
 {
-    OLBRIX_FORWARD(Library::format, av_write_frame, context, packet);
+    return OLBRIX_FORWARD(Library::format, av_write_frame, context, packet);
 }
 
 int av_write_trailer(AVFormatContext* context)
 {
-    OLBRIX_FORWARD(Library::format, av_write_trailer, context);
+    return OLBRIX_FORWARD(Library::format, av_write_trailer, context);
 }
 
 int avformat_alloc_output_context2(
     AVFormatContext** context, const AVOutputFormat* format, const char* formatName, const char* fileName)
 {
-    OLBRIX_FORWARD(Library::format, avformat_alloc_output_context2, context, format, formatName, fileName);
+    return OLBRIX_FORWARD(
+        Library::format, avformat_alloc_output_context2, context, format, formatName, fileName);
 }
 
 void avformat_close_input(AVFormatContext** context)
 {
-    OLBRIX_FORWARD(Library::format, avformat_close_input, context);
+    return OLBRIX_FORWARD(Library::format, avformat_close_input, context);
 }
 
 int avformat_find_stream_info(AVFormatContext* context, AVDictionary** options)
 {
-    OLBRIX_FORWARD(Library::format, avformat_find_stream_info, context, options);
+    return OLBRIX_FORWARD(Library::format, avformat_find_stream_info, context, options);
 }
 
 void avformat_free_context(AVFormatContext* context)
 {
-    OLBRIX_FORWARD(Library::format, avformat_free_context, context);
+    return OLBRIX_FORWARD(Library::format, avformat_free_context, context);
 }
 
 AVStream* avformat_new_stream(AVFormatContext* context, const AVCodec* codec)
 {
-    OLBRIX_FORWARD(Library::format, avformat_new_stream, context, codec);
+    return OLBRIX_FORWARD(Library::format, avformat_new_stream, context, codec);
 }
 
 int avformat_open_input(
     AVFormatContext** context, const char* url, const AVInputFormat* format, AVDictionary** options)
 {
-    OLBRIX_FORWARD(Library::format, avformat_open_input, context, url, format, options);
+    return OLBRIX_FORWARD(Library::format, avformat_open_input, context, url, format, options);
 }
 
 int avformat_write_header(AVFormatContext* context, AVDictionary** options)
 {
-    OLBRIX_FORWARD(Library::format, avformat_write_header, context, options);
+    return OLBRIX_FORWARD(Library::format, avformat_write_header, context, options);
 }
 
 int avio_closep(AVIOContext** context)
 {
-    OLBRIX_FORWARD(Library::format, avio_closep, context);
+    return OLBRIX_FORWARD(Library::format, avio_closep, context);
 }
 
 void avio_flush(AVIOContext* context)
 {
-    OLBRIX_FORWARD(Library::format, avio_flush, context);
+    return OLBRIX_FORWARD(Library::format, avio_flush, context);
 }
 
 int avio_open(AVIOContext** context, const char* url, int flags)
 {
-    OLBRIX_FORWARD(Library::format, avio_open, context, url, flags);
+    return OLBRIX_FORWARD(Library::format, avio_open, context, url, flags);
 }
 
 int64_t avio_seek(AVIOContext* context, int64_t offset, int whence)
 {
-    OLBRIX_FORWARD(Library::format, avio_seek, context, offset, whence);
+    return OLBRIX_FORWARD(Library::format, avio_seek, context, offset, whence);
 }
 
 } // extern "C"

@@ -71,7 +71,7 @@ class SymbolIconEngine final : public QIconEngine {
 public:
     SymbolIconEngine(QString name, QColor tint, int logicalSize)
         : m_name(std::move(name))
-        , m_tint(std::move(tint))
+        , m_tint(tint)
         , m_size(std::max(logicalSize, 1))
     {
     }
