@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev
   clang-format clang-tidy  # scripts/lint.sh
   xvfb xauth
+  libxdamage-dev  # bench/startup_probe watches the first paint
   dbus-daemon desktop-file-utils appstream
   pipewire pipewire-bin wireplumber libpipewire-0.3-dev
   swh-lv2 x42-plugins  # LV2 effects the tests load

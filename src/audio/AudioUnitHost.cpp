@@ -30,6 +30,13 @@ const dispatch::Queue& timeoutQueue()
     return *queue;
 }
 
+// Where an effect of another format is looked up: not on the main thread, as that may read the disk.
+const dispatch::Queue& lookupQueue()
+{
+    static const auto* queue = new dispatch::Queue(std::string(kApplicationPrefix) + ".au-lookup");
+    return *queue;
+}
+
 std::optional<std::uint32_t> parseHex32(const QString& piece)
 {
     std::uint64_t value = 0;
@@ -151,19 +158,6 @@ void AudioUnitHost::instantiate(
 {
     auto race = std::make_shared<Race>();
     race->completion = std::move(completion);
-    std::optional<au::Component> component;
-    if (descriptor.componentFormat == EffectFormat::builtin) {
-        const auto description = componentDescription(descriptor.id);
-        if (!description) {
-            dispatch::Queue::main().async(
-                [race, id = descriptor.id] { race->settle(HostError::badComponentID(id)); });
-            return;
-        }
-        component = au::ComponentManager::shared().firstComponent(*description);
-    } else {
-        component = au::ComponentManager::shared().component(
-            descriptor.componentFormat.toStdString(), descriptor.id.toStdString());
-    }
     const auto options = descriptor.isV3 ? au::kInstantiationLoadOutOfProcess : au::kInstantiationNoOptions;
     const QString name = descriptor.name;
     // How it loads: an LV2 plug-in in process; a built-in effect as the version its flag says.
@@ -171,22 +165,38 @@ void AudioUnitHost::instantiate(
         : descriptor.isV3                                                 ? QStringLiteral("AUv3")
                                                                           : QStringLiteral("AUv2");
     // Called on a host thread; the race itself is decided on the main queue.
-    au::AudioUnit::instantiate(component, options,
-        [race, name, badge](std::shared_ptr<au::AudioUnit> unit, std::optional<au::Error> error) {
-            dispatch::Queue::main().async(
-                [race, name, badge, unit = std::move(unit), error = std::move(error)] {
-                    if (race->settled)
-                        return; // too late: the caller has its time-out; the unit dies with this block
-                    if (!unit) {
-                        const QString reason = error ? QString::fromStdString(error->description())
-                                                     : QStringLiteral("unknown");
-                        race->settle(HostError::instantiationFailed(reason));
-                        return;
-                    }
-                    logger().info(("instantiated " + name + " (" + badge + ")").toStdString());
-                    race->settle(unit);
-                });
+    au::AudioUnit::Completion answer = [race, name, badge](std::shared_ptr<au::AudioUnit> unit,
+                                           std::optional<au::Error> error) {
+        dispatch::Queue::main().async([race, name, badge, unit = std::move(unit), error = std::move(error)] {
+            if (race->settled)
+                return; // too late: the caller has its time-out; the unit dies with this block
+            if (!unit) {
+                const QString reason
+                    = error ? QString::fromStdString(error->description()) : QStringLiteral("unknown");
+                race->settle(HostError::instantiationFailed(reason));
+                return;
+            }
+            logger().info(("instantiated " + name + " (" + badge + ")").toStdString());
+            race->settle(unit);
         });
+    };
+    if (descriptor.componentFormat == EffectFormat::builtin) {
+        const auto description = componentDescription(descriptor.id);
+        if (!description) {
+            dispatch::Queue::main().async(
+                [race, id = descriptor.id] { race->settle(HostError::badComponentID(id)); });
+            return;
+        }
+        au::AudioUnit::instantiate(
+            au::ComponentManager::shared().firstComponent(*description), options, std::move(answer));
+    } else {
+        // Found by its id among the installed plug-ins, which may not have been read yet: that reading
+        // never holds up the main thread.
+        lookupQueue().async([format = descriptor.componentFormat.toStdString(),
+                                id = descriptor.id.toStdString(), options, answer = std::move(answer)] {
+            au::AudioUnit::instantiate(au::ComponentManager::shared().component(format, id), options, answer);
+        });
+    }
     scheduleTimeout(race, timeoutSeconds, name);
 }
 

@@ -1,9 +1,11 @@
 #include "HalReads.h"
+#include "platform/au/BuiltInEffects.h"
 #include "platform/au/ComponentManager.h"
 #include "platform/au/lv2/Lv2Identity.h"
 #include "platform/hal/CapturePermissionSetting.h"
 #include "platform/hal/Hal.h"
 #include "platform/midi/MidiService.h"
+#include "platform/oslog/LogCapture.h"
 #include "platform/world/OpenWorld.h"
 #include "support/EmulatedWorld.h"
 #include "support/Lv2Plugins.h"
@@ -55,6 +57,31 @@ TEST(PlatformWorld, TheEmulatedWorldListsTheInstalledPluginsBesideTheBuiltInEffe
     world.reset();
     EXPECT_FALSE(effects.firstComponent(amp));
     EXPECT_EQ(effects.components({}).size(), builtIn);
+}
+
+// Reading the installed plug-ins takes longer than the first window: opening the world reads none,
+// and neither does loading a built-in effect; the first listing does. A scan shows itself by the
+// plug-ins it leaves out, logged as it reads them.
+TEST(PlatformWorld, TheInstalledPluginsAreReadWhenFirstListedNotWhenTheWorldOpens)
+{
+    const auto scanLogs = [] {
+        const oslog::LogCapture probe("lv2");
+        au::lv2::Source({ std::nullopt, oslog::Logger("org.example.world-test", "lv2") }).scan();
+        return !probe.messages().empty();
+    };
+    if (installedLv2().empty() || !scanLogs())
+        GTEST_SKIP() << "no installed LV2 plug-in is left out, so a scan cannot be seen";
+    const auto before = au::ComponentManager::shared().components({}).size();
+    const oslog::LogCapture log("lv2");
+    auto world = platform::openWorld({});
+    const auto builtIn = au::builtInEffects().front().description;
+    const auto found = world->effects().firstComponent(builtIn);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->format, au::kFormatBuiltin);
+    EXPECT_TRUE(log.messages().empty()) << "read at opening or by a built-in lookup";
+
+    EXPECT_EQ(world->effects().components({}).size(), before + installedLv2().size());
+    EXPECT_FALSE(log.messages().empty());
 }
 
 // What only the emulated server can do is asked of the server: the capture permission it keeps.

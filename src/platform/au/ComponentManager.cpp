@@ -141,13 +141,20 @@ std::optional<Component> ComponentManager::component(
 
 std::optional<Component> ComponentManager::firstComponent(const ComponentDescription& query) const
 {
+    // A source's components follow every other, so a match among the others needs no scan: loading a
+    // built-in effect never waits for the installed plug-ins to be read.
+    const auto first = [this, &query](bool fromSource) -> std::optional<Component> {
+        std::lock_guard lock(m_mutex);
+        for (const auto& entry : m_components) {
+            if ((entry.source != 0) == fromSource && matches(query, entry.component.description))
+                return entry.component;
+        }
+        return std::nullopt;
+    };
+    if (auto found = first(false))
+        return found;
     scanOnce();
-    std::lock_guard lock(m_mutex);
-    for (const auto& entry : m_components) {
-        if (matches(query, entry.component.description))
-            return entry.component;
-    }
-    return std::nullopt;
+    return first(true);
 }
 
 } // namespace au

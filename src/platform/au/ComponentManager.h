@@ -63,6 +63,8 @@ public:
 
     // The installed components matching `query`, in the order they were installed.
     std::vector<Component> components(const ComponentDescription& query) const;
+    // The first of them, a source's coming after every other; the sources are read only when no
+    // other matches.
     std::optional<Component> firstComponent(const ComponentDescription& query) const;
     // The installed component of another format than "builtin" that `formatID` names there.
     std::optional<Component> component(const std::string& format, const std::string& formatID) const;

@@ -3,6 +3,7 @@
 #include "platform/engine/AudioFileBackend.h"
 #include "platform/engine/AudioFileError.h"
 #include "platform/engine/AudioFileFaults.h"
+#include "platform/engine/MediaLibraries.h"
 #include "platform/engine/PCMBuffer.h"
 
 #include <cmath>
@@ -85,6 +86,8 @@ std::unique_ptr<detail::AudioFileBackend> openBackend(const std::string& path, c
         const auto bitRate = numberSetting(settings, AVEncoderBitRateKey).value_or(128000.0);
         if (!(bitRate >= 8000.0 && bitRate <= 512000.0))
             unsupported(path, "the bit rate is not supported");
+        if (const auto missing = detail::mediaLibrariesMissing())
+            unsupported(path, "the AAC encoder cannot be loaded (" + *missing + ")");
         return detail::openAac(
             path, content.sampleRate, content.channels, static_cast<std::int64_t>(bitRate));
     }

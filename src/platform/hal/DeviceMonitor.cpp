@@ -2,14 +2,34 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace hal {
+
+namespace {
+
+float* mapZeroed(std::size_t bytes)
+{
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<float*>(memory);
+}
+
+} // namespace
+
+void DeviceMonitor::Unmap::operator()(float* ring) const
+{
+    munmap(ring, bytes);
+}
 
 DeviceMonitor::DeviceMonitor(std::uint32_t channels, std::uint32_t capacityFrames, std::uint32_t delayFrames)
     : m_channels(std::max<std::uint32_t>(channels, 1))
     , m_capacity(std::max<std::uint64_t>(capacityFrames, 1) + delayFrames)
     , m_delay(delayFrames)
-    , m_ring(std::size_t(m_capacity) * m_channels, 0.0f)
+    , m_ring(mapZeroed(std::size_t(m_capacity) * m_channels * sizeof(float)),
+          Unmap { std::size_t(m_capacity) * m_channels * sizeof(float) })
 {
 }
 

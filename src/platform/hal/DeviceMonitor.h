@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace hal {
@@ -22,11 +24,18 @@ public:
     std::vector<float> lastHeard(std::uint64_t frames) const;
 
 private:
+    // Zero pages the kernel maps when first written: seconds of silence cost no time and no memory
+    // until a device plays into them.
+    struct Unmap {
+        std::size_t bytes;
+        void operator()(float* ring) const;
+    };
+
     std::uint32_t m_channels;
     std::uint64_t m_capacity;
     std::uint64_t m_delay;
     std::uint64_t m_written = 0;
-    std::vector<float> m_ring;
+    std::unique_ptr<float[], Unmap> m_ring;
 };
 
 } // namespace hal

@@ -15,6 +15,9 @@ std::unique_ptr<World> openEmulatedWorld(const WorldOptions& options, std::strin
     serverOptions.clock = hal::EmulatedServer::Clock::realTime;
     serverOptions.ownBundleID = options.ownBundleID;
     serverOptions.ownName = options.ownName;
+    // The monitors are the tests' ears: nothing in the application listens back to what a device
+    // played, so none keeps seconds of it.
+    serverOptions.monitorSeconds = 0;
     auto server = std::make_shared<hal::EmulatedServer>(serverOptions);
     hal::buildDefaultWorld(*server);
     hal::installServer(server);

@@ -1,7 +1,6 @@
 #include "platform/world/InstalledPlugins.h"
 
 #include "platform/au/lv2/Lv2Source.h"
-#include "platform/dispatch/Queue.h"
 
 namespace platform {
 
@@ -11,7 +10,6 @@ std::function<void()> addInstalledPlugins(au::ComponentManager& effects, const W
         au::lv2::Source::Options { std::nullopt, oslog::Logger(options.logSubsystem, "lv2") });
     auto registration = std::make_shared<au::ComponentManager::Registration>(
         effects.addSource([source] { return source->scan(); }));
-    dispatch::Queue("au.lv2.first-scan").async([&effects] { effects.components({}); });
     return [registration] { *registration = {}; };
 }
 

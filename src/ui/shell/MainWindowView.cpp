@@ -39,6 +39,7 @@ MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, Proce
     , m_styles(styles)
     , m_detailFactory(std::move(detailFactory))
     , m_views(new AppViewModel(model, this))
+    , m_icons(icons)
 {
     setObjectName(QStringLiteral("mainWindow"));
     // A stored style outside the live pair gives way to the left one as the window opens.
@@ -65,15 +66,10 @@ MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, Proce
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("mainSplitter"));
     m_splitter->setChildrenCollapsible(false);
-    m_sidebar = new SourceRailView(m_model, icons, m_splitter);
-    m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
-    m_sidebar->setMaximumWidth(kSidebarMaximumWidth);
-    m_splitter->addWidget(m_sidebar);
-    m_splitter->setStretchFactor(0, 0);
     setCentralWidget(m_splitter);
-    connect(m_sidebar, &SourceRailView::selectionChanged, this, &MainWindowView::setSelection);
     connect(m_views, &ViewModel::selectionChanged, this, [this](const ChannelSelection& selection) {
-        m_sidebar->setSelection(selection);
+        if (m_sidebar)
+            m_sidebar->setSelection(selection);
         emit selectionChanged(selection);
     });
 
@@ -84,11 +80,41 @@ MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, Proce
 void MainWindowView::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    sizeSidebar();
+}
+
+SourceRailView* MainWindowView::sidebar()
+{
+    if (m_sidebar)
+        return m_sidebar;
+    m_sidebar = new SourceRailView(m_model, m_icons);
+    m_sidebar->setMinimumWidth(kSidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(kSidebarMaximumWidth);
+    m_sidebar->setAudioServerLine(m_audioServerLine);
+    m_sidebar->setSelection(m_views->selection());
+    connect(m_sidebar, &SourceRailView::selectionChanged, this, &MainWindowView::setSelection);
+    m_splitter->insertWidget(0, m_sidebar);
+    m_splitter->setStretchFactor(0, 0);
+    m_sidebar->setVisible(m_shownStyle != ViewStyle::canvas);
+    if (isVisible())
+        sizeSidebar();
+    return m_sidebar;
+}
+
+void MainWindowView::setAudioServerLine(const QString& line)
+{
+    m_audioServerLine = line;
+    if (m_sidebar)
+        m_sidebar->setAudioServerLine(line);
+}
+
+void MainWindowView::sizeSidebar()
+{
     // Sizes given before the first layout are scaled away; the sidebar starts at its ideal width.
-    if (!m_sidebarSized) {
-        m_sidebarSized = true;
-        m_splitter->setSizes({ kSidebarIdealWidth, std::max(1, m_splitter->width() - kSidebarIdealWidth) });
-    }
+    if (m_sidebarSized || !m_sidebar)
+        return;
+    m_sidebarSized = true;
+    m_splitter->setSizes({ kSidebarIdealWidth, std::max(1, m_splitter->width() - kSidebarIdealWidth) });
 }
 
 const ChannelSelection& MainWindowView::selection() const
@@ -117,8 +143,11 @@ void MainWindowView::showStyle(ViewStyle style)
     m_detail->setObjectName(QStringLiteral("detail"));
     m_detail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_splitter->addWidget(m_detail);
-    m_splitter->setStretchFactor(1, 1);
-    m_sidebar->setVisible(style != ViewStyle::canvas);
+    m_splitter->setStretchFactor(m_splitter->indexOf(m_detail), 1);
+    if (style != ViewStyle::canvas)
+        sidebar()->show();
+    else if (m_sidebar)
+        m_sidebar->hide();
 
     m_prefersDark = prefersDark(style);
     // An empty palette inherits the application's again: the system appearance.

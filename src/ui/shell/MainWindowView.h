@@ -48,7 +48,11 @@ public:
     ViewStyle shownStyle() const { return m_shownStyle; }
     bool prefersDarkAppearance() const { return m_prefersDark; }
 
-    SourceRailView* sidebar() const { return m_sidebar; }
+    // The sidebar, built the first time a style shows it (or anything asks for it): the canvas, the
+    // first style, shows none.
+    SourceRailView* sidebar();
+    // The sidebar footer's line naming the audio server.
+    void setAudioServerLine(const QString& line);
     QWidget* detail() const { return m_detail; }
     StylePicker* stylePicker() const { return m_picker; }
     PairMenu* pairMenu() const { return m_pairMenu; }
@@ -63,6 +67,8 @@ protected:
 
 private:
     void showStyle(ViewStyle style);
+    // Gives the sidebar its ideal width once the splitter has its real one.
+    void sizeSidebar();
 
     AppModel& m_model;
     ViewStyleSettings& m_styles;
@@ -72,6 +78,8 @@ private:
     bool m_prefersDark = false;
     bool m_sidebarSized = false;
     QSplitter* m_splitter = nullptr;
+    ProcessIconCache& m_icons;
+    QString m_audioServerLine;
     SourceRailView* m_sidebar = nullptr;
     QWidget* m_detail = nullptr;
     StylePicker* m_picker = nullptr;

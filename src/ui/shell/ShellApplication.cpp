@@ -159,7 +159,7 @@ QWidget* ShellApplication::makeMainWindow()
 {
     auto* window = new MainWindowView(*m_model, *m_styles, *m_icons,
         [this](ViewStyle style, MainWindowView& main) { return makeDetail(style, main); });
-    window->sidebar()->setAudioServerLine(QString::fromStdString(m_world->description()));
+    window->setAudioServerLine(QString::fromStdString(m_world->description()));
     if (m_tray) {
         // The tray menu's shortcuts work while the main window has the focus.
         window->addAction(m_menu->openMainItem());

@@ -112,7 +112,10 @@ void SourceRailView::refresh()
     QList<QTreeWidgetItem*> apps;
     QTreeWidgetItem* system
         = makeRow(QStringLiteral("sys"), RailRowKind::systemMix, QStringLiteral("System Mix"));
-    system->setData(0, RailRole::icon, style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16).toImage());
+    // The style looks it up among the desktop's icon themes, which takes long: once per rail.
+    if (m_systemMixIcon.isNull())
+        m_systemMixIcon = style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16).toImage();
+    system->setData(0, RailRole::icon, m_systemMixIcon);
     apps.append(system);
     for (const AudioProcessInfo& process : m_model.railProcesses()) {
         QTreeWidgetItem* row = makeRow(

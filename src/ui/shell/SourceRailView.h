@@ -2,6 +2,7 @@
 
 #include "app/shell/ChannelSelection.h"
 
+#include <QImage>
 #include <QWidget>
 
 class QLabel;
@@ -53,6 +54,7 @@ private:
     PermissionFooter* m_footer;
     QLabel* m_serverLine;
     ChannelSelection m_selection;
+    QImage m_systemMixIcon;
 };
 
 } // namespace olbrix

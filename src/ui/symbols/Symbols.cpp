@@ -1,9 +1,13 @@
 #include "ui/symbols/Symbols.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
@@ -61,6 +65,65 @@ const QImage& cachedImage(const QString& name, int pixels, const QColor& tint)
     return *it;
 }
 
+// Draws a symbol when a size of it is first asked for: a menu of every symbol, or a button shown
+// only at one scale, draws nothing it does not show.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(QString name, QColor tint, int logicalSize)
+        : m_name(std::move(name))
+        , m_tint(tint)
+        , m_size(std::max(logicalSize, 1))
+    {
+    }
+
+    // Never larger than the symbol's own size, as a pixmap icon of that size would be.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min({ size.width(), size.height(), m_size });
+        return { std::max(side, 0), std::max(side, 0) };
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return { QSize(m_size, m_size) }; }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // `size` in device pixels.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const int most = int(std::lround(m_size * std::max<qreal>(scale, 1.0)));
+        const int side = std::min({ size.width(), size.height(), most });
+        if (side <= 0)
+            return {};
+        QPixmap drawn = QPixmap::fromImage(cachedImage(m_name, side, m_tint));
+        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+            // What the style does to any icon in these modes (a greyed one when disabled).
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            if (QStyle* style = QApplication::style())
+                drawn = style->generatedIconPixmap(mode, drawn, &option);
+        }
+        return drawn;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap drawn = scaledPixmap(rect.size() * scale, mode, state, scale);
+        painter->drawPixmap(rect, drawn);
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(m_name, m_tint, m_size); }
+    QString key() const override { return QStringLiteral("olbrix.symbol"); }
+
+private:
+    QString m_name;
+    QColor m_tint;
+    int m_size;
+};
+
 } // namespace
 
 bool has(const QString& name)
@@ -105,10 +168,7 @@ QPixmap pixmap(const QString& name, int logicalSize, const QColor& tint, qreal d
 
 QIcon icon(const QString& name, const QColor& tint, int logicalSize)
 {
-    QIcon out;
-    out.addPixmap(pixmap(name, logicalSize, tint, 1.0));
-    out.addPixmap(pixmap(name, logicalSize, tint, 2.0));
-    return out;
+    return QIcon(new SymbolIconEngine(name, tint, logicalSize));
 }
 
 void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& tint)

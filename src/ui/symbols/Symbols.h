@@ -25,6 +25,7 @@ QStringList names();
 QImage image(const QString& name, int size, const QColor& tint);
 // The same as a pixmap for a `logicalSize` square at `devicePixelRatio`; cached.
 QPixmap pixmap(const QString& name, int logicalSize, const QColor& tint, qreal devicePixelRatio = 1.0);
+// An icon of at most `logicalSize`, drawn at each size and scale the first time one is shown.
 QIcon icon(const QString& name, const QColor& tint, int logicalSize = 16);
 // Draws `name` in `tint`, fitted into the square centred in `rect`.
 void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& tint);

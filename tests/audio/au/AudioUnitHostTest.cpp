@@ -1,6 +1,7 @@
 #include "audio/AudioUnitHost.h"
 
 #include "platform/au/BuiltInEffects.h"
+#include "platform/au/ComponentManager.h"
 #include "platform/au/PropertyListSerialization.h"
 #include "platform/au/effects/CompressorUnit.h"
 #include "platform/au/effects/GainUnit.h"
@@ -9,7 +10,9 @@
 #include "platform/oslog/LogCapture.h"
 #include "support/au/ControlledComponent.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace olbrix {
 namespace {
@@ -220,6 +223,31 @@ TEST_F(AudioUnitHostTest, AnEffectIsFoundByItsFormatAndItsIdThere)
             EXPECT_EQ(error()->description(), failure);
         }
     }
+}
+
+// An effect of another format is found among the installed plug-ins, which may not have been read
+// yet: reading them, which can take long, never holds up the main thread.
+TEST_F(AudioUnitHostTest, TheInstalledPlugInsAreReadOffTheMainThreadForALoad)
+{
+    const au::ComponentDescription description { au::kTypeEffect, fourCharCode("look"), fourCharCode("Test"),
+        0, 0 };
+    auto installed = test::ControlledComponent::makeComponent(description, "Installed", "Test Maker",
+        au::Component::immediate([description] { return std::make_shared<au::GainUnit>(description, 1); }));
+    installed.format = "lv2";
+    installed.formatID = "urn:example:installed";
+    std::atomic<std::thread::id> readOn;
+    const auto registration = au::ComponentManager::shared().addSource([&] {
+        readOn = std::this_thread::get_id();
+        return std::vector<au::Component> { installed };
+    });
+
+    auto descriptor = descriptorFor("urn:example:installed", "Installed", false);
+    descriptor.componentFormat = "lv2";
+    start(descriptor);
+    ASSERT_TRUE(waitForResult());
+    ASSERT_TRUE(unit());
+    EXPECT_NE(readOn.load(), std::thread::id()) << "never read";
+    EXPECT_NE(readOn.load(), std::this_thread::get_id()) << "read on the main thread";
 }
 
 TEST_F(AudioUnitHostTest, APlugInThatNeverAnswersReleasesTheCallerAtTheTimeOutAndItsLateUnitIsDropped)

@@ -246,5 +246,47 @@ TEST(AuComponentManager, ASourceIsReadAtTheFirstLookupAndReplacedAtEachRescan)
     EXPECT_EQ(scans.load(), 2);
 }
 
+// A source's components follow every other: a lookup another component answers reads no source
+// (loading a built-in effect never waits for the installed plug-ins), one it does not reads them.
+TEST(AuComponentManager, ALookupAnotherComponentAnswersReadsNoSource)
+{
+    const auto named = [](FourCharCode subtype, const char* name) {
+        return Component { { kTypeEffect, subtype, fourCharCode("Srce"), 0, 0 }, name, "Source", "1.0", false,
+            false, {} };
+    };
+    ComponentManager manager;
+    manager.add(named(fourCharCode("fixd"), "Fixed"));
+    std::atomic<int> scans = 0;
+    auto registration = manager.addSource([&] {
+        ++scans;
+        return std::vector<Component> { named(fourCharCode("fixd"), "Shadow"),
+            named(fourCharCode("inst"), "Installed") };
+    });
+    // Added after the source: still before its components.
+    const auto late = manager.addScoped(named(fourCharCode("late"), "Late"));
+
+    const struct {
+        FourCharCode subtype;
+        const char* found;
+        int scansAfter;
+    } cases[] = {
+        { fourCharCode("fixd"), "Fixed", 0 }, { fourCharCode("late"), "Late", 0 },
+        { 0, "Fixed", 0 }, // any subtype: the first installed
+        { fourCharCode("inst"), "Installed", 1 }, { fourCharCode("none"), nullptr, 1 },
+        { fourCharCode("fixd"), "Fixed", 1 }, // the source's own "fixd" never shadows the added one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found ? c.found : "nothing");
+        const auto found = manager.firstComponent({ kTypeEffect, c.subtype, 0, 0, 0 });
+        if (c.found) {
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->name, c.found);
+        } else {
+            EXPECT_FALSE(found);
+        }
+        EXPECT_EQ(scans.load(), c.scansAfter);
+    }
+}
+
 } // namespace
 } // namespace au::test

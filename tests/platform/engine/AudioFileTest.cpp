@@ -2,14 +2,18 @@
 
 #include "platform/engine/AudioFileError.h"
 #include "platform/engine/AudioFileFaults.h"
+#include "platform/engine/MediaLibraries.h"
 #include "platform/engine/PCMBuffer.h"
 #include "support/AudioFileProbe.h"
 #include "support/SignalAnalysis.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +82,52 @@ std::string expectThrows(const std::function<void()>& action)
     return {};
 }
 
+// The libraries this program names to be loaded with it (the main program's DT_NEEDED).
+std::vector<std::string> librariesNeededAtStart()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            auto& found = *static_cast<std::vector<std::string>*>(out);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC)
+                    continue;
+                const auto* dynamic
+                    = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                const char* strings = nullptr;
+                for (const auto* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+                    // The loader turns the table's address absolute; a dynamic section it left
+                    // alone still holds the offset.
+                    if (entry->d_tag == DT_STRTAB)
+                        strings = reinterpret_cast<const char*>(entry->d_un.d_ptr < info->dlpi_addr
+                                ? info->dlpi_addr + entry->d_un.d_ptr
+                                : entry->d_un.d_ptr);
+                }
+                for (const auto* entry = dynamic; strings && entry->d_tag != DT_NULL; ++entry) {
+                    if (entry->d_tag == DT_NEEDED)
+                        found.emplace_back(strings + entry->d_un.d_val);
+                }
+            }
+            return 1; // the first object is the program itself
+        },
+        &names);
+    return names;
+}
+
+bool loaded(const std::string& prefix)
+{
+    std::pair<const std::string*, bool> search { &prefix, false };
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            auto& [wanted, found] = *static_cast<std::pair<const std::string*, bool>*>(out);
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            found = found || name.substr(name.rfind('/') + 1).starts_with(*wanted);
+            return 0;
+        },
+        &search);
+    return search.second;
+}
+
 class AudioFileTest : public ::testing::Test {
 protected:
     void TearDown() override { AudioFileFaults::clear(); }
@@ -142,6 +192,28 @@ TEST_F(AudioFileTest, WritesEachContainerReadableByIndependentTools)
             }
         }
     }
+}
+
+// FFmpeg's format and codec libraries bring a hundred more: they load with the first AAC file, not
+// with the program.
+TEST_F(AudioFileTest, FfmpegsFormatAndCodecLibrariesLoadWithTheFirstAacFile)
+{
+    const auto needed = librariesNeededAtStart();
+    EXPECT_TRUE(std::any_of(
+        needed.begin(), needed.end(), [](const auto& name) { return name.starts_with("libc.so"); }));
+    for (const auto& name : needed) {
+        EXPECT_FALSE(name.starts_with("libavformat") || name.starts_with("libavcodec")) << name;
+    }
+
+    AudioFile file(pathFor("first.m4a"), aacSettings(), CommonFormat::Float32, true);
+    writeTone(file, 4800);
+    file.close();
+    EXPECT_FALSE(detail::mediaLibrariesMissing());
+    EXPECT_TRUE(loaded("libavformat.so"));
+    EXPECT_TRUE(loaded("libavcodec.so"));
+    const auto probed = probeAudioFile(QString::fromStdString(pathFor("first.m4a")));
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->codecName, QStringLiteral("aac"));
 }
 
 TEST_F(AudioFileTest, RefusesSettingsItCannotWrite)

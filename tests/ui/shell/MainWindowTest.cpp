@@ -99,6 +99,40 @@ TEST_F(MainWindowTest, StyleShortcutsSwitchAndStoreTheStyle)
     EXPECT_FALSE(window().sidebar()->isVisible());
 }
 
+// The canvas shows no sidebar, so a window that opens on it builds none; the first style that
+// shows one builds it at its ideal width, with the audio server's line and the current selection.
+TEST_F(MainWindowTest, TheSidebarIsBuiltWhenAStyleFirstShowsIt)
+{
+    window().show();
+    ASSERT_EQ(window().shownStyle(), ViewStyle::canvas);
+    EXPECT_FALSE(window().findChild<SourceRailView*>());
+    window().setAudioServerLine(QStringLiteral("Audio server: emulated"));
+    window().setSelection(ChannelSelection { ChannelSelection::Output { world.usb } });
+
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    auto* built = window().findChild<SourceRailView*>();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(window().sidebar(), built);
+    EXPECT_TRUE(built->isVisible());
+    EXPECT_EQ(built->width(), MainWindowView::kSidebarIdealWidth);
+    auto* line = built->findChild<QLabel*>(QStringLiteral("audioServerLine"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QStringLiteral("Audio server: emulated"));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(built->selection(), (ChannelSelection { ChannelSelection::Output { world.usb } }));
+    QTreeWidgetItem* usb = row(railKey({ ChannelSelection::Output { world.usb } }));
+    ASSERT_TRUE(usb);
+    EXPECT_TRUE(usb->isSelected());
+
+    // Back on the canvas it is hidden, not rebuilt, and it still follows the selection.
+    press(QKeySequence(QStringLiteral("Ctrl+1")));
+    EXPECT_FALSE(built->isVisible());
+    window().setSelection(ChannelSelection {});
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    EXPECT_EQ(window().findChildren<SourceRailView*>().size(), 1);
+    EXPECT_EQ(built->selection(), (ChannelSelection {}));
+}
+
 TEST_F(MainWindowTest, EachStyleGetsAFreshDetailAndTheSelectionSurvives)
 {
     press(QKeySequence(QStringLiteral("Ctrl+2")));

@@ -159,6 +159,8 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     start();
     CaptureController& capture = shell->model().capture();
     const QDir folder(capture.destinationDirectory());
+    // Another test of this run may have recorded into the same folder.
+    const QStringList before = folder.entryList(QDir::Files);
     capture.record();
     ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
     MasterChainController& mix = shell->model().chain();
@@ -174,7 +176,9 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     shell.reset();
     EXPECT_EQ(world.tapCount(), 0u);
     EXPECT_EQ(world.aggregateCount(), 0u);
-    const QStringList files = folder.entryList(QDir::Files);
+    QStringList files = folder.entryList(QDir::Files);
+    for (const QString& earlier : before)
+        files.removeAll(earlier);
     ASSERT_EQ(files.size(), 1);
     const auto probed = test::probeAudioFile(folder.filePath(files.front()));
     ASSERT_TRUE(probed) << "not a finished file";
