@@ -323,7 +323,7 @@ TEST_F(MidiControlServiceTest, AJournalThatCannotBeWrittenShowsInTheStatusOnceIn
     for (int i = 0; i < 3; ++i)
         sendToControl(list({ noteOn(61) }));
     ASSERT_TRUE(pumpUntilEvents(3));
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return failedAppends() == 3; }));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return failedAppends() == 1; }));
     dispatch::drainMain();
     EXPECT_EQ(midiService.statusLine(), listening + " — journal not written: No space left on device");
 
@@ -331,6 +331,10 @@ TEST_F(MidiControlServiceTest, AJournalThatCannotBeWrittenShowsInTheStatusOnceIn
     sendToControl(list({ noteOn(61) }));
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return changes == 2; }));
     EXPECT_EQ(midiService.statusLine(), listening) << "the three failures made one change";
+    EXPECT_EQ(log.messages(),
+        (std::vector<std::string> { "journal append failed: No space left on device",
+            "journal append failed: No space left on device (3 times in a row)" }))
+        << "the run is logged when it starts and counted when it ends";
     // The count comes from the receive thread and the status from the journal queue, each on its
     // own post: the status may be back before the event is counted.
     ASSERT_TRUE(pumpUntilEvents(4));
