@@ -9,7 +9,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -103,8 +102,8 @@ bool unfragment(const std::string& path, int priming)
     return false;
 }
 
-// The encoder's priming for a stream like the one in `in`: the frames its first block holds
-// before the audio starts, which the unfragmented copy trims.
+// The encoder's priming for a stream like `stream`: the frames its first block holds before the
+// audio starts, which the unfragmented copy trims.
 std::optional<int> primingOf(const AVCodecParameters& stream)
 {
     const AVCodec* encoder = avcodec_find_encoder_by_name("aac");
@@ -122,21 +121,20 @@ std::optional<int> primingOf(const AVCodecParameters& stream)
     return priming;
 }
 
-// The stream parameters of a readable AAC file; none when FFmpeg cannot read it.
-std::optional<std::pair<int, int>> readableAac(const std::string& path, int* priming)
+// Whether FFmpeg reads the file as one AAC stream; then `priming` is its encoder's.
+bool readableAac(const std::string& path, int* priming)
 {
     AVFormatContext* in = nullptr;
-    std::optional<std::pair<int, int>> result;
+    bool readable = false;
     if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) >= 0 && avformat_find_stream_info(in, nullptr) >= 0
         && in->nb_streams == 1 && in->streams[0]->codecpar->codec_id == AV_CODEC_ID_AAC) {
-        const AVCodecParameters& stream = *in->streams[0]->codecpar;
-        if (const auto p = primingOf(stream)) {
+        if (const auto p = primingOf(*in->streams[0]->codecpar)) {
             *priming = *p;
-            result = std::pair { stream.sample_rate, stream.ch_layout.nb_channels };
+            readable = true;
         }
     }
     avformat_close_input(&in);
-    return result;
+    return readable;
 }
 
 // AAC through FFmpeg's native encoder into an MPEG-4 audio container. The encoder takes

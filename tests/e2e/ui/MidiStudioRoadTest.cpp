@@ -188,8 +188,8 @@ TEST_F(MidiStudioRoadTest, InABurstOfProgramChangesTheLastOneReceivedWins)
     }
     ASSERT_EQ(mix().presetNames(), names);
     const auto mainTrim = [&] {
-        const auto slots = mix().destination(MasterChainController::mainID)->chain.slotList();
-        const auto unit = mix().loadedUnit(slots.front().id, MasterChainController::mainID);
+        const auto chainSlots = mix().destination(MasterChainController::mainID)->chain.slotList();
+        const auto unit = mix().loadedUnit(chainSlots.front().id, MasterChainController::mainID);
         return unit->parameterTree().parameter(au::GainUnit::kGain)->value();
     };
 
