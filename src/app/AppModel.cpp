@@ -28,8 +28,8 @@ AppModel::AppModel(workspace::Workspace& workspace, QObject* parent)
     m_processInventory->activate();
     // A take a killed run left unfinished in the recordings folder is finished now, off the main
     // thread (a take started meanwhile waits for it).
-    dispatch::Queue(std::string(kApplicationPrefix) + ".takes").async(
-        [folder = CaptureController::defaultDestinationDirectory()] {
+    dispatch::Queue(std::string(kApplicationPrefix) + ".takes")
+        .async([folder = CaptureController::defaultDestinationDirectory()] {
             CaptureRecorder::finishInterruptedTakes(folder);
         });
     midi().restoreIfEnabled();

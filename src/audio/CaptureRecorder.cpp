@@ -220,7 +220,8 @@ void CaptureRecorder::finishInterruptedTakes(const QString& folder)
         if (take.failure)
             logger.error("take \u201c" + name + "\u201d left unfinished by an earlier run: " + *take.failure);
         else
-            logger.info("take \u201c" + name + "\u201d finished: the run that recorded it ended during its last step");
+            logger.info("take \u201c" + name
+                + "\u201d finished: the run that recorded it ended during its last step");
     }
 }
 

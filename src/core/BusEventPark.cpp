@@ -99,7 +99,7 @@ QByteArray BusEventPark::line(const BusEvent& event)
 
 void BusEventPark::rotateWhenFull() const
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(QFile::encodeName(m_path).constData(), &status) != 0 || !S_ISREG(status.st_mode)
         || status.st_size < m_rotateBytes)
         return;

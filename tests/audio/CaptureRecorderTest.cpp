@@ -354,7 +354,8 @@ TEST(CaptureRecorderKilled, AnAacTakeKilledAtItsFinalRenameIsFinishedAtTheNextTa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        recordAndKill(dir.path(), QStringLiteral("Renamed"), "m4a", kFrames, "renaming", { QStringLiteral("finish") });
+        recordAndKill(
+            dir.path(), QStringLiteral("Renamed"), "m4a", kFrames, "renaming", { QStringLiteral("finish") });
         const QString take = dir.filePath(QStringLiteral("Renamed.m4a"));
         const QString copy = take + QStringLiteral(".partial");
         ASSERT_TRUE(QFileInfo::exists(take));
@@ -377,8 +378,8 @@ TEST(CaptureRecorderKilled, AnAacTakeKilledAtItsFinalRenameIsFinishedAtTheNextTa
 
         EXPECT_FALSE(QFileInfo::exists(copy));
         EXPECT_EQ(log.messages(),
-            std::vector<std::string> {
-                "take \u201cRenamed.m4a\u201d finished: the run that recorded it ended during its last step" });
+            std::vector<std::string> { "take \u201cRenamed.m4a\u201d finished: the run that recorded it "
+                                       "ended during its last step" });
         const auto decoded = olbrix::test::decodeWithFfmpeg(take);
         ASSERT_TRUE(decoded);
         // Trimmed as a take that ended cleanly is: exactly what was recorded.

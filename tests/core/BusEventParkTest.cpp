@@ -231,9 +231,7 @@ TEST_F(BusEventParkTest, AFullJournalMovesToTheRotatedFileAndStartsAfresh)
         std::vector<int> current;
         std::vector<int> rotated;
     } steps[] = {
-        { 3, { 1, 2, 3 }, {} },
-        { 4, { 4 }, { 1, 2, 3 } },
-        { 6, { 4, 5, 6 }, { 1, 2, 3 } },
+        { 3, { 1, 2, 3 }, {} }, { 4, { 4 }, { 1, 2, 3 } }, { 6, { 4, 5, 6 }, { 1, 2, 3 } },
         { 7, { 7 }, { 4, 5, 6 } }, // the older rotated file goes
     };
     int next = 1;

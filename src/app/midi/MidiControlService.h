@@ -16,7 +16,6 @@
 
 namespace olbrix {
 
-
 // Lets MIDI gear and other MIDI software drive the mix: while on, it owns the MIDI client
 // "OLBRIX" with the virtual destination "OLBRIX Control" and the input port "OLBRIX In" (connected
 // to every source). Received events are journaled, counted, shown and handed on as studio actions.

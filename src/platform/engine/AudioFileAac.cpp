@@ -126,8 +126,9 @@ bool readableAac(const std::string& path, int* priming)
 {
     AVFormatContext* in = nullptr;
     bool readable = false;
-    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) >= 0 && avformat_find_stream_info(in, nullptr) >= 0
-        && in->nb_streams == 1 && in->streams[0]->codecpar->codec_id == AV_CODEC_ID_AAC) {
+    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) >= 0
+        && avformat_find_stream_info(in, nullptr) >= 0 && in->nb_streams == 1
+        && in->streams[0]->codecpar->codec_id == AV_CODEC_ID_AAC) {
         if (const auto p = primingOf(*in->streams[0]->codecpar)) {
             *priming = *p;
             readable = true;
@@ -393,7 +394,8 @@ std::vector<AudioFile::FinishedTake> finishInterruptedAac(const std::string& fol
             if (fileError)
                 result.failure = fileError.message();
         } else {
-            result.failure = "FFmpeg cannot read it and the take it was copied from is gone; it stays as it is";
+            result.failure
+                = "FFmpeg cannot read it and the take it was copied from is gone; it stays as it is";
         }
         finished.push_back(std::move(result));
     }

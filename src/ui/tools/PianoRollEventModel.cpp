@@ -21,7 +21,8 @@ void PianoRollEventModel::setRecords(std::shared_ptr<const std::vector<BusEventR
     endResetModel();
 }
 
-void PianoRollEventModel::addNewest(std::shared_ptr<const std::vector<BusEventRecord>> records, std::size_t added)
+void PianoRollEventModel::addNewest(
+    std::shared_ptr<const std::vector<BusEventRecord>> records, std::size_t added)
 {
     if (added == 0) {
         m_records = std::move(records);

@@ -38,7 +38,7 @@ std::optional<Chunk> readFrom(const QString& path, qint64 from)
         int fd;
         ~Closer() { ::close(fd); }
     } closer { fd };
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0)
         throw FileError(path, FileAccess::systemReason(errno), errno);
     if (!S_ISREG(status.st_mode))
@@ -47,12 +47,13 @@ std::optional<Chunk> readFrom(const QString& path, qint64 from)
     if (chunk.size <= from)
         return chunk;
     if (chunk.size - from > BusEventPark::kMaximumReadBytes)
-        throw FileError(path, QStringLiteral("larger than %1 MiB").arg(BusEventPark::kMaximumReadBytes >> 20));
+        throw FileError(
+            path, QStringLiteral("larger than %1 MiB").arg(BusEventPark::kMaximumReadBytes >> 20));
     chunk.bytes.resize(static_cast<qsizetype>(chunk.size - from));
     qint64 done = 0;
     while (done < chunk.bytes.size()) {
-        const ssize_t got = ::pread(fd, chunk.bytes.data() + done, static_cast<std::size_t>(chunk.bytes.size() - done),
-            static_cast<off_t>(from + done));
+        const ssize_t got = ::pread(fd, chunk.bytes.data() + done,
+            static_cast<std::size_t>(chunk.bytes.size() - done), static_cast<off_t>(from + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

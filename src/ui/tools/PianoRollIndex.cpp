@@ -16,8 +16,8 @@ std::shared_ptr<const PianoRollIndex> PianoRollIndex::extended(
     const std::size_t old = previous.records.size();
     index->records.reserve(old + more.size());
     index->records = previous.records;
-    index->records.insert(index->records.end(), std::make_move_iterator(more.begin()),
-        std::make_move_iterator(more.end()));
+    index->records.insert(
+        index->records.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     if (index->records.empty())
         return index;
 
@@ -33,11 +33,13 @@ std::shared_ptr<const PianoRollIndex> PianoRollIndex::extended(
     index->byTime = previous.byTime;
     for (std::size_t i = old; i < index->records.size(); ++i)
         index->byTime.push_back(i);
-    const auto earlier = [&seconds = index->seconds](std::size_t a, std::size_t b) { return seconds[a] < seconds[b]; };
+    const auto earlier
+        = [&seconds = index->seconds](std::size_t a, std::size_t b) { return seconds[a] < seconds[b]; };
     const auto newPart = index->byTime.begin() + static_cast<std::ptrdiff_t>(old);
     std::stable_sort(newPart, index->byTime.end(), earlier);
     // Events arrive in time order, so the merge is rarely more than a comparison.
-    if (newPart != index->byTime.begin() && newPart != index->byTime.end() && earlier(*newPart, *(newPart - 1)))
+    if (newPart != index->byTime.begin() && newPart != index->byTime.end()
+        && earlier(*newPart, *(newPart - 1)))
         std::inplace_merge(index->byTime.begin(), newPart, index->byTime.end(), earlier);
     return index;
 }

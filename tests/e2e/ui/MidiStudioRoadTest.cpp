@@ -197,10 +197,7 @@ TEST_F(MidiStudioRoadTest, InABurstOfProgramChangesTheLastOneReceivedWins)
         std::vector<std::uint8_t> programs;
         std::size_t wins;
     } cases[] = {
-        { { 1, 0 }, 0 },
-        { { 0, 1 }, 1 },
-        { { 2, 0, 1 }, 1 },
-        { { 1, 2, 0, 2 }, 2 },
+        { { 1, 0 }, 0 }, { { 0, 1 }, 1 }, { { 2, 0, 1 }, 1 }, { { 1, 2, 0, 2 }, 2 },
         { { 1, 9 }, 1 }, // no preset 9: nothing to recall, the one in flight stays
     };
     for (const auto& c : cases) {
@@ -212,9 +209,8 @@ TEST_F(MidiStudioRoadTest, InABurstOfProgramChangesTheLastOneReceivedWins)
         const qint64 before = shell->model().midi().eventCount();
         ASSERT_EQ(midi::emulation::sendToDestination(control, builder.bytes()), 0);
         midi::emulation::drain();
-        ASSERT_TRUE(dispatch::pumpMainUntil([&] {
-            return shell->model().midi().eventCount() == before + qint64(c.programs.size());
-        }));
+        ASSERT_TRUE(dispatch::pumpMainUntil(
+            [&] { return shell->model().midi().eventCount() == before + qint64(c.programs.size()); }));
         ASSERT_TRUE(dispatch::pumpMainUntil([&] {
             return !mix().isBusy() && mix().statusLine().startsWith(QStringLiteral("Recalled"))
                 && mainTrim() == trims[c.wins];
@@ -222,7 +218,8 @@ TEST_F(MidiStudioRoadTest, InABurstOfProgramChangesTheLastOneReceivedWins)
         dispatch::drainMain();
         EXPECT_FALSE(mix().isBusy()) << "nothing waits after the last one";
         EXPECT_EQ(mainTrim(), trims[c.wins]);
-        EXPECT_TRUE(mix().statusLine().contains(names[qsizetype(c.wins)])) << mix().statusLine().toStdString();
+        EXPECT_TRUE(mix().statusLine().contains(names[qsizetype(c.wins)]))
+            << mix().statusLine().toStdString();
     }
     QDir(ChainPresetStore().directory()).removeRecursively();
 }

@@ -199,19 +199,17 @@ TEST(PianoRollText, CountAndSkippedLines)
 TEST(PianoRollIndex, ExtendingEqualsBuildingWhole)
 {
     const auto at = [](double s) {
-        return BusEventRecord { QDateTime::fromMSecsSinceEpoch(qint64(1'000'000'000'000 + s * 1000), QTimeZone::utc()),
+        return BusEventRecord { QDateTime::fromMSecsSinceEpoch(
+                                    qint64(1'000'000'000'000 + s * 1000), QTimeZone::utc()),
             BusEvent { { MasterBank::studio, 1 }, BusEvent::Kind::note, 60, 100 } };
     };
     const struct {
         std::vector<double> before;
         std::vector<double> after;
     } cases[] = {
-        { {}, { 0, 1, 2 } },
-        { { 0, 1 }, {} },
-        { { 0, 1 }, { 2, 3 } },
+        { {}, { 0, 1, 2 } }, { { 0, 1 }, {} }, { { 0, 1 }, { 2, 3 } },
         { { 0, 5 }, { 3, 3, 1 } }, // out of order, equal times
-        { { 0, 2, 2 }, { 2, 1, 7 } },
-        { { 4 }, { -1 } }, // before the first record
+        { { 0, 2, 2 }, { 2, 1, 7 } }, { { 4 }, { -1 } }, // before the first record
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.before) + " + " + testing::PrintToString(c.after));

@@ -1,4 +1,3 @@
-#include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollView.h"
 
 #include "ToolArtifacts.h"
@@ -6,6 +5,7 @@
 #include "platform/dispatch/MainPump.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/tools/PianoRollEventModel.h"
+#include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
 
@@ -250,9 +250,11 @@ TEST_F(PianoRollViewTest, FollowTakesInWhatWasAppendedAndARotation)
     EXPECT_FALSE(view.reachLabel()->isVisible());
     view.followBox()->click();
 
-    const QByteArray line = QJsonDocument(record(1, BusEvent::Kind::cc, 2, 7, 64).toJson()).toJson(QJsonDocument::Compact);
+    const QByteArray line
+        = QJsonDocument(record(1, BusEvent::Kind::cc, 2, 7, 64).toJson()).toJson(QJsonDocument::Compact);
     appendRaw(line.left(20));
-    EXPECT_FALSE(dispatch::pumpMainUntil([&] { return view.records().size() != 1; }, std::chrono::milliseconds(1500)));
+    EXPECT_FALSE(
+        dispatch::pumpMainUntil([&] { return view.records().size() != 1; }, std::chrono::milliseconds(1500)));
     appendRaw(line.mid(20) + '\n');
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return view.records().size() == 2; }, std::chrono::seconds(5)));
     EXPECT_EQ(view.records()[1].event.address.channel, 2);
