@@ -21,6 +21,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -94,10 +95,21 @@ void BM_JournalReload(benchmark::State& state)
 }
 BENCHMARK(BM_JournalReload)->Unit(benchmark::kMillisecond);
 
+// CPU time of the calling thread: what it worked, apart from waiting for a processor.
+qint64 mainThreadCpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // A 1,000,000-line journal (written directly, as a journal from before the size bound could be),
 // the window opened on it with "Follow" on, while a writer appends 10,000 events a second for
 // five seconds. A 1 ms heartbeat on the main thread measures how long the event loop was kept
-// from running: opening, the first read, every follow read and every repaint included.
+// from running (`longest_stall_ms`: opening, the first read, every follow read and every repaint
+// included) and, of that, the longest time the main thread spent working between two heartbeats
+// (`longest_busy_ms`, its own CPU time: on a loaded machine the wall-clock gaps also hold the
+// time it waited for a processor).
 void BM_FollowLongestMainThreadStall(benchmark::State& state)
 {
     application();
@@ -128,12 +140,17 @@ void BM_FollowLongestMainThreadStall(benchmark::State& state)
         QElapsedTimer clock;
         qint64 last = 0;
         qint64 longest = 0;
+        qint64 lastCpu = mainThreadCpuNanoseconds();
+        qint64 longestBusy = 0;
         QTimer heartbeat;
         heartbeat.setTimerType(Qt::PreciseTimer);
         heartbeat.setInterval(1);
         QObject::connect(&heartbeat, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             longest = std::max(longest, now - last);
+            const qint64 cpu = mainThreadCpuNanoseconds();
+            longestBusy = std::max(longestBusy, cpu - lastCpu);
+            lastCpu = cpu;
             last = now;
         });
         std::atomic<bool> writing { false };
@@ -174,6 +191,7 @@ void BM_FollowLongestMainThreadStall(benchmark::State& state)
         done = true;
         writer.join();
         state.counters["longest_stall_ms"] = static_cast<double>(longest) / 1e6;
+        state.counters["longest_busy_ms"] = static_cast<double>(longestBusy) / 1e6;
         state.counters["events_shown"] = static_cast<double>(view.records().size());
     }
 }

@@ -216,8 +216,10 @@ for line in lines:
 // keep the newest events, every line whole, and never more than twice the bound.
 TEST_F(BusEventParkTest, AFullJournalMovesToTheRotatedFileAndStartsAfresh)
 {
-    const QByteArray line = QByteArray(kLine) + '\n';
-    const qint64 bound = 3 * line.size(); // three lines a file
+    // Every line below is as long as this one: three lines a file.
+    park.appendRecord({ seconds(9), note(9, 100) });
+    const qint64 bound = 3 * QFileInfo(path).size();
+    ASSERT_TRUE(QFile::remove(path));
     const BusEventPark small(path, bound);
     EXPECT_EQ(small.rotatedPath(), path + QStringLiteral(".1"));
     const auto numbers = [](const QString& file) {

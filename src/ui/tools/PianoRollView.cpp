@@ -2,6 +2,7 @@
 
 #include "app/midi/MidiControlService.h"
 #include "ui/palettes/Tivane.h"
+#include "ui/tools/PianoRollEventList.h"
 #include "ui/tools/PianoRollEventModel.h"
 #include "ui/tools/PianoRollFollower.h"
 #include "ui/tools/PianoRollGeometry.h"
@@ -11,13 +12,11 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -187,27 +186,7 @@ QWidget* PianoRollView::buildContent()
     column->addWidget(divider());
 
     m_model = new PianoRollEventModel(this);
-    m_list = new QTableView;
-    m_list->setModel(m_model);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setShowGrid(false);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->horizontalHeader()->hide();
-    m_list->verticalHeader()->hide();
-    const QFont font = systemFont(11, true);
-    m_list->setFont(font);
-    const QFontMetrics metrics(font);
-    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_list->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
-    // Fixed widths: measuring every row of a long journal would defeat the lazy list.
-    const int gap = 10;
-    m_list->setColumnWidth(
-        PianoRollEventModel::stampColumn, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + gap);
-    m_list->setColumnWidth(PianoRollEventModel::eventColumn, 190 + gap);
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list = new PianoRollEventList(m_model);
     fill(m_list->viewport(), Tivane::panel);
     fill(m_list, Tivane::panel);
     // The rows' 12-point inset left and right.

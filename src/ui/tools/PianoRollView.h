@@ -15,11 +15,11 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
-class QTableView;
 class QTimer;
 
 namespace olbrix {
 
+class PianoRollEventList;
 class PianoRollEventModel;
 class PianoRollTimeline;
 
@@ -58,7 +58,7 @@ public:
     QSlider* zoomSlider() const { return m_zoom; }
     QPushButton* refreshButton() const { return m_refresh; }
     PianoRollTimeline* timeline() const { return m_timeline; }
-    QTableView* eventList() const { return m_list; }
+    PianoRollEventList* eventList() const { return m_list; }
     // True while the empty state ("Journal is empty.") shows.
     bool showsEmptyState() const;
 
@@ -91,7 +91,7 @@ private:
     QPushButton* m_refresh = nullptr;
     QStackedWidget* m_body = nullptr;
     PianoRollTimeline* m_timeline = nullptr;
-    QTableView* m_list = nullptr;
+    PianoRollEventList* m_list = nullptr;
     PianoRollEventModel* m_model = nullptr;
     QTimer* m_followTimer = nullptr;
     std::unique_ptr<PianoRollFollower> m_follower;

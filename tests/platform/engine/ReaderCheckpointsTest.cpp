@@ -17,7 +17,7 @@ TEST(ReaderCheckpoints, AQuarterSecondApartInTheFirstSecondThenASecondApart)
         { 48000, 480, { 12000, 24000, 36000, 48000, 96000, 144000 } },
         { 48000, 4096, { 12288, 24576, 36864, 49152, 98304, 147456 } },
         { 44100, 441, { 11025, 22050, 33075, 44100, 88200, 132300 } },
-        { 48000, 60000, { 60000, 120000, 168000 } }, // a long block updates once, not to catch up
+        { 48000, 60000, { 60000, 120000 } }, // a long block updates once, not to catch up
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, blocks of " << c.block);

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTableView>
+#include "ui/tools/PianoRollEventList.h"
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
