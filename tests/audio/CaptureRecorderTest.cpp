@@ -360,10 +360,12 @@ TEST(CaptureRecorderKilled, AnAacTakeKilledAtItsFinalRenameIsFinishedAtTheNextTa
         const QString copy = take + QStringLiteral(".partial");
         ASSERT_TRUE(QFileInfo::exists(take));
         ASSERT_TRUE(QFileInfo::exists(copy));
-        if (c.cutCopy)
+        if (c.cutCopy) {
             ASSERT_TRUE(QFile::resize(copy, QFileInfo(copy).size() / 2));
-        if (c.takeGone)
+        }
+        if (c.takeGone) {
             ASSERT_TRUE(QFile::remove(take));
+        }
 
         oslog::LogCapture log("capture");
         auto timeline = std::make_shared<dispatch::VirtualTimeline>();
