@@ -240,8 +240,8 @@ TEST_F(AppModelTest, TheNextStartFinishesAnAacTakeAKilledRunLeftInTheRecordingsF
     AppModel next(desktop);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !log.messages().empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(log.messages(),
-        std::vector<std::string> {
-            "take \u201cInterrupted.m4a\u201d finished: the run that recorded it ended during its last step" });
+        std::vector<std::string> { "take \u201cInterrupted.m4a\u201d finished: the run that recorded it "
+                                   "ended during its last step" });
     EXPECT_FALSE(QFile::exists(copy.fileName()));
     EXPECT_TRUE(QFile::exists(take));
     QFile::remove(take);
@@ -249,4 +249,3 @@ TEST_F(AppModelTest, TheNextStartFinishesAnAacTakeAKilledRunLeftInTheRecordingsF
 
 } // namespace
 } // namespace olbrix
-

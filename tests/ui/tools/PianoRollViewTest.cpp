@@ -4,6 +4,7 @@
 #include "core/BusEventPark.h"
 #include "platform/dispatch/MainPump.h"
 #include "ui/palettes/Tivane.h"
+#include "ui/tools/PianoRollEventList.h"
 #include "ui/tools/PianoRollEventModel.h"
 #include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include "ui/tools/PianoRollEventList.h"
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
