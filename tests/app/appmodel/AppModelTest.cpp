@@ -216,7 +216,9 @@ TEST(AppModelStartTest, RestoresMidiWhenTheStoredSwitchIsOn)
 // finishes it, off the main thread, and says so in the log.
 TEST_F(AppModelTest, TheNextStartFinishesAnAacTakeAKilledRunLeftInTheRecordingsFolder)
 {
-    const QDir folder(CaptureController::defaultDestinationDirectory());
+    QDir folder(CaptureController::defaultDestinationDirectory());
+    // Other tests expect no recordings folder until a recording starts.
+    const bool existed = folder.exists();
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     const QString take = folder.filePath(QStringLiteral("Interrupted.m4a"));
     {
@@ -245,6 +247,8 @@ TEST_F(AppModelTest, TheNextStartFinishesAnAacTakeAKilledRunLeftInTheRecordingsF
     EXPECT_FALSE(QFile::exists(copy.fileName()));
     EXPECT_TRUE(QFile::exists(take));
     QFile::remove(take);
+    if (!existed)
+        folder.removeRecursively();
 }
 
 } // namespace
