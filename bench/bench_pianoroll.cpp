@@ -1,16 +1,29 @@
 // The piano roll's time line over a three-day journal: one repaint of the visible range, and a
-// whole reload of the journal file, at the slider's two ends.
+// whole reload of the journal file, at the slider's two ends. And the window following a
+// 1,000,000-line journal while a controller floods it: the main thread's longest stall.
 #include "core/BusEventPark.h"
+#include "core/JsonWriter.h"
 #include "ui/tools/PianoRollTimeline.h"
+#include "ui/tools/PianoRollView.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -81,5 +94,107 @@ void BM_JournalReload(benchmark::State& state)
         benchmark::DoNotOptimize(park.loadRecords().entries.size());
 }
 BENCHMARK(BM_JournalReload)->Unit(benchmark::kMillisecond);
+
+// CPU time of the calling thread: what it worked, apart from waiting for a processor.
+qint64 mainThreadCpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A 1,000,000-line journal (written directly, as a journal from before the size bound could be),
+// the window opened on it with "Follow" on, while a writer appends 10,000 events a second for
+// five seconds. A 1 ms heartbeat on the main thread measures how long the event loop was kept
+// from running (`longest_stall_ms`: opening, the first read, every follow read and every repaint
+// included) and, of that, the longest time the main thread spent working between two heartbeats
+// (`longest_busy_ms`, its own CPU time: on a loaded machine the wall-clock gaps also hold the
+// time it waited for a processor).
+void BM_FollowLongestMainThreadStall(benchmark::State& state)
+{
+    application();
+    const auto lines = state.range(0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("midi_journal.jsonl"));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3 * 86400);
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QByteArray chunk;
+        for (qint64 i = 0; i < lines; ++i) {
+            const olbrix::BusEventRecord r { start.addMSecs(i * 100),
+                olbrix::BusEvent { { olbrix::MasterBank::studio, 1 + i % 16 },
+                    static_cast<olbrix::BusEvent::Kind>(i % 3), 60, 100 } };
+            chunk += olbrix::JsonWriter::compact(r.toJson()) + '\n';
+            if (chunk.size() > (1 << 20)) {
+                file.write(chunk);
+                chunk.clear();
+            }
+        }
+        file.write(chunk);
+    }
+
+    for (auto _ : state) {
+        olbrix::PianoRollView view(path);
+        view.resize(900, 560);
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        qint64 lastCpu = mainThreadCpuNanoseconds();
+        qint64 longestBusy = 0;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        heartbeat.setInterval(1);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            const qint64 cpu = mainThreadCpuNanoseconds();
+            longestBusy = std::max(longestBusy, cpu - lastCpu);
+            lastCpu = cpu;
+            last = now;
+        });
+        std::atomic<bool> writing { false };
+        std::atomic<bool> done { false };
+        std::thread writer([&] {
+            while (!writing && !done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const olbrix::BusEventPark park(path, olbrix::BusEventPark::kMaximumReadBytes);
+            const auto begun = std::chrono::steady_clock::now();
+            qint64 written = 0;
+            while (!done && std::chrono::steady_clock::now() - begun < std::chrono::seconds(5)) {
+                // 100 events every 10 ms.
+                for (int k = 0; k < 100; ++k, ++written)
+                    park.appendRecord({ QDateTime::currentDateTimeUtc(),
+                        olbrix::BusEvent { { olbrix::MasterBank::studio, 1 }, olbrix::BusEvent::Kind::cc, 7,
+                            static_cast<std::uint8_t>(written % 128) } });
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] {
+            clock.start();
+            heartbeat.start();
+            view.show();
+        });
+        // Once the whole journal shows, "Follow" goes on and the flood begins.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!writing && std::int64_t(view.records().size()) >= lines) {
+                view.followBox()->click();
+                writing = true;
+                QTimer::singleShot(6500, &loop, &QEventLoop::quit);
+            }
+        });
+        poll.start(5);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        done = true;
+        writer.join();
+        state.counters["longest_stall_ms"] = static_cast<double>(longest) / 1e6;
+        state.counters["longest_busy_ms"] = static_cast<double>(longestBusy) / 1e6;
+        state.counters["events_shown"] = static_cast<double>(view.records().size());
+    }
+}
+BENCHMARK(BM_FollowLongestMainThreadStall)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

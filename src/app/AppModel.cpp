@@ -4,10 +4,15 @@
 #include "app/chain/MasterChainController.h"
 #include "app/midi/MidiControlService.h"
 #include "app/permissions/CapturePermission.h"
+#include "audio/CaptureRecorder.h"
 #include "audio/DeviceInventory.h"
 #include "audio/OwnProcess.h"
 #include "audio/ProcessInventory.h"
+#include "core/AppIdentity.h"
+#include "platform/dispatch/Queue.h"
 #include "platform/workspace/Workspace.h"
+
+#include <utility>
 
 namespace olbrix {
 
@@ -21,6 +26,12 @@ AppModel::AppModel(workspace::Workspace& workspace, QObject* parent)
 {
     m_deviceInventory->activate();
     m_processInventory->activate();
+    // A take a killed run left unfinished in the recordings folder is finished now, off the main
+    // thread (a take started meanwhile waits for it).
+    dispatch::Queue(std::string(kApplicationPrefix) + ".takes")
+        .async([folder = CaptureController::defaultDestinationDirectory()] {
+            CaptureRecorder::finishInterruptedTakes(folder);
+        });
     midi().restoreIfEnabled();
 }
 
@@ -38,6 +49,14 @@ MasterChainController& AppModel::chain()
 {
     if (!m_loadedChain) {
         m_loadedChain = std::make_unique<MasterChainController>(*m_capturePermission);
+        // Queued: every view hears that the mix is free before the waiting recall starts.
+        connect(
+            m_loadedChain.get(), &MasterChainController::isBusyChanged, this,
+            [this](bool busy) {
+                if (!busy)
+                    recallPendingProgram();
+            },
+            Qt::QueuedConnection);
         emit chainCreated();
     }
     return *m_loadedChain;
@@ -136,9 +155,7 @@ void AppModel::apply(const StudioVerb& verb)
             && chainSlots[std::size_t(bypass->index)].isBypassed != bypass->bypassed)
             mix.toggleBypass(chainSlots[std::size_t(bypass->index)].id, main->id);
     } else if (const auto* preset = verb.as<StudioVerb::RecallPreset>()) {
-        const QStringList& names = mix.presetNames();
-        if (preset->index >= 0 && preset->index < names.size())
-            mix.loadPreset(names[preset->index]);
+        recallProgram(preset->index);
     } else if (verb.as<StudioVerb::ToggleEngage>()) {
         if (mix.isEngaged())
             mix.disengage();
@@ -151,6 +168,30 @@ void AppModel::apply(const StudioVerb& verb)
         else
             recorder.record();
     }
+}
+
+void AppModel::recallProgram(int index)
+{
+    MasterChainController& mix = chain();
+    const QStringList& names = mix.presetNames();
+    if (index < 0 || index >= names.size())
+        return;
+    // A recall or load in flight refuses another: the newest program waits for it, and a later
+    // one replaces it (every one of them is in the MIDI journal).
+    if (mix.isBusy()) {
+        m_pendingProgram = names[index];
+        return;
+    }
+    m_pendingProgram.reset();
+    mix.loadPreset(names[index]);
+}
+
+void AppModel::recallPendingProgram()
+{
+    if (!m_pendingProgram || !m_loadedChain || m_loadedChain->isBusy())
+        return;
+    const QString name = *std::exchange(m_pendingProgram, std::nullopt);
+    m_loadedChain->loadPreset(name);
 }
 
 } // namespace olbrix

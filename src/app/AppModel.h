@@ -73,6 +73,10 @@ signals:
 
 private:
     void apply(const StudioVerb& verb);
+    // A program change: recalls the preset at `index` now, or once the recall or load in flight
+    // ends.
+    void recallProgram(int index);
+    void recallPendingProgram();
 
     workspace::Workspace& m_workspace;
     std::unique_ptr<DeviceInventory> m_deviceInventory;
@@ -82,6 +86,8 @@ private:
     std::unique_ptr<MasterChainController> m_loadedChain;
     std::unique_ptr<MidiControlService> m_loadedMidi;
     QHash<qint32, QString> m_nameCache;
+    // The preset of the newest program change that came while the mix was busy.
+    std::optional<QString> m_pendingProgram;
     // The MIDI callback holds this weakly: a callback after the model is gone does nothing.
     std::shared_ptr<AppModel*> m_anchor;
 };

@@ -7,9 +7,11 @@
 #include "platform/engine/AudioFile.h"
 #include "platform/engine/AudioFileError.h"
 #include "platform/engine/PCMBuffer.h"
+#include "platform/oslog/Logger.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -173,6 +175,9 @@ QUrl CaptureRecorder::start(const QUrl& directory, const QString& baseName, File
     m_drain->hasFailure.store(false, std::memory_order_release);
     m_drain->failureText.clear();
 
+    // Before this take's first drain, on the queue that finishes takes.
+    m_writerQueue.async([folder] { finishInterruptedTakes(folder); });
+
     // The file begins with audio produced from now on, nothing left from an earlier use.
     m_ring->drain();
     m_isRecording = true;
@@ -205,6 +210,19 @@ std::optional<CaptureRecorder::Summary> CaptureRecorder::stop()
 
     const std::int64_t frames = m_drain->framesWritten.load();
     return Summary { *m_fileURL, frames, static_cast<double>(frames) / m_sampleRate, failure() };
+}
+
+void CaptureRecorder::finishInterruptedTakes(const QString& folder)
+{
+    const oslog::Logger logger(kApplicationPrefix, "capture");
+    for (const auto& take : engine::AudioFile::finishInterrupted(folder.toStdString())) {
+        const std::string name = QFileInfo(QString::fromStdString(take.path)).fileName().toStdString();
+        if (take.failure)
+            logger.error("take \u201c" + name + "\u201d left unfinished by an earlier run: " + *take.failure);
+        else
+            logger.info("take \u201c" + name
+                + "\u201d finished: the run that recorded it ended during its last step");
+    }
 }
 
 double CaptureRecorder::elapsedSeconds() const

@@ -68,6 +68,10 @@ public:
     // not recording. Blocks on the writer queue.
     std::optional<Summary> stop();
 
+    // Any thread (a take's own start runs it on the writer queue). Finishes the takes in
+    // `folder` that a killed run left unfinished, one log line each.
+    static void finishInterruptedTakes(const QString& folder);
+
     // Main thread (any thread may read the atomics behind them).
     double elapsedSeconds() const;
     float consumePeak();

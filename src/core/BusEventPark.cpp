@@ -97,8 +97,20 @@ QByteArray BusEventPark::line(const BusEvent& event)
     return JsonWriter::compact(event.toJson()) + '\n';
 }
 
+void BusEventPark::rotateWhenFull() const
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(m_path).constData(), &status) != 0 || !S_ISREG(status.st_mode)
+        || status.st_size < m_rotateBytes)
+        return;
+    const QString rotated = rotatedPath();
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(rotated).constData()) != 0)
+        throw FileError(rotated, FileAccess::systemReason(errno), errno);
+}
+
 void BusEventPark::appendLine(const QByteArray& line) const
 {
+    rotateWhenFull();
     ensureFileExists(m_path);
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)

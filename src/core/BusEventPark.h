@@ -39,23 +39,34 @@ template <typename Entry> struct JournalContents {
 };
 
 // The MIDI journal: a JSON Lines file, appended one compact line per event, never rewritten.
+// Bounded: once the file holds `rotateBytes`, the next append first moves it whole to the
+// rotated file ("<path>.1", replacing the one before) and starts the file afresh, so the two
+// together keep the newest events and never more than twice that size.
 // Holds only the file's path; copies are interchangeable and neither side locks, so one
 // writer at a time (the caller serialises appends), while reads may run alongside.
 class BusEventPark {
 public:
-    // The most a read takes in: a journal never rotated grows, but a file this large (or a link
+    // About 600,000 events per file (a line is about 110 bytes): weeks of a controller in use,
+    // a minute of a 10,000 events/s flood, and both files read in about a second.
+    static constexpr qint64 kRotateBytes = qint64 { 64 } * 1024 * 1024;
+    // The most a read takes in: a file this large (a journal from before the bound, or a link
     // to an endless device) is refused before it exhausts memory.
     static constexpr qint64 kMaximumReadBytes = qint64 { 256 } * 1024 * 1024;
 
-    explicit BusEventPark(QString path)
+    explicit BusEventPark(QString path, qint64 rotateBytes = kRotateBytes)
         : m_path(std::move(path))
+        , m_rotateBytes(rotateBytes)
     {
     }
     const QString& path() const { return m_path; }
+    // Where the older lines go: "<path>.1".
+    QString rotatedPath() const { return rotatedPath(m_path); }
+    static QString rotatedPath(const QString& path) { return path + QStringLiteral(".1"); }
 
-    // Creates the folder chain and the file when missing. A file left without its final line
-    // feed (a torn append) gets one first, so the new line stands on its own. Every byte is
-    // written or, on a failure, none: the part that fit is cut off again.
+    // Creates the folder chain and the file when missing, after moving a full file to the
+    // rotated one. A file left without its final line feed (a torn append) gets one first, so
+    // the new line stands on its own. Every byte is written or, on a failure, none: the part
+    // that fit is cut off again.
     // Throws `FileError` (with the system's reason) or `BusEventParkError`.
     void appendRecord(const BusEventRecord& record) const;
     // Appends in the older line format: the bare event.
@@ -76,10 +87,12 @@ public:
 
 private:
     void appendLine(const QByteArray& line) const;
+    void rotateWhenFull() const;
     std::vector<QByteArray> readLines(int& skippedLines) const;
     static std::vector<QByteArray> splitLines(const QByteArray& data, int& skippedLines);
 
     QString m_path;
+    qint64 m_rotateBytes;
 };
 
 } // namespace olbrix

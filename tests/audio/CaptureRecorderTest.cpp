@@ -6,11 +6,13 @@
 #include "platform/dispatch/VirtualTimeline.h"
 #include "platform/engine/AudioFileError.h"
 #include "platform/engine/AudioFileFaults.h"
+#include "platform/oslog/LogCapture.h"
 #include "support/AudioFileProbe.h"
 #include "support/SignalAnalysis.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
@@ -275,6 +277,120 @@ TEST(CaptureRecorderWallClock, DrainsOnItsOwnQueueInRealTime)
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return recorder.elapsedSeconds() >= 0.1; }));
     EXPECT_EQ(ring->fillLevelFrames(), 0);
     EXPECT_EQ(recorder.stop()->framesWritten, 4800);
+}
+
+// Runs the recording child until it says `until` (a line), then kills it.
+void recordAndKill(const QString& folder, const QString& base, const char* format, std::int64_t frames,
+    const QByteArray& until, const QStringList& more = {})
+{
+    QProcess child;
+    child.start(QStringLiteral(OLBRIX_RECORDING_CHILD),
+        QStringList { folder, base, QString::fromLatin1(format), QString::number(frames) } + more);
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray said;
+    while (!said.contains(until) && child.waitForReadyRead(60000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains(until)) << said.toStdString() << child.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+}
+
+std::int64_t sndfileFrames(const QString& path)
+{
+    SF_INFO info {};
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (!file)
+        return -1;
+    sf_close(file);
+    return info.frames;
+}
+
+// Killed 0.3 s into a take: the header (or the first fragment) was brought up to date at a
+// quarter second, so every reader that trusts it finds the tone, not an empty file.
+TEST(CaptureRecorderKilled, ATakeKilledInItsFirstHalfSecondHoldsAudioForEveryReader)
+{
+    QTemporaryDir dir;
+    constexpr std::int64_t kFrames = 14400;
+    for (const char* const format : { "wav", "caf", "m4a" }) {
+        SCOPED_TRACE(format);
+        recordAndKill(dir.path(), QStringLiteral("Early"), format, kFrames, "recorded");
+        const QString path = dir.filePath(QStringLiteral("Early.") + QString::fromLatin1(format));
+        const auto probed = olbrix::test::probeAudioFile(path);
+        ASSERT_TRUE(probed) << "FFmpeg";
+        const auto decoded = olbrix::test::decodeWithFfmpeg(path);
+        ASSERT_TRUE(decoded);
+        const double decodedFrames = double(decoded->size() / 2);
+        if (QLatin1String(format) == QLatin1String("m4a")) {
+            // The first fragment: a quarter second less the encoder's priming and the block in flight.
+            EXPECT_GE(decodedFrames, 12000 - 3 * 1024);
+            EXPECT_NEAR(probed->durationSeconds * kRate, decodedFrames, 2 * 1024) << "states what decodes";
+            EXPECT_NEAR(olbrix::test::rms(*decoded), 0.4 / std::sqrt(2.0), 0.05) << "the tone";
+            continue;
+        }
+        EXPECT_GE(probed->durationSeconds, 0.25);
+        EXPECT_GE(decodedFrames, 12000);
+        const std::int64_t libsndfile = sndfileFrames(path);
+        EXPECT_GE(libsndfile, 12000) << "libsndfile";
+        EXPECT_LE(libsndfile, kFrames);
+        const auto sox = olbrix::test::decodeWithSox(path);
+        ASSERT_TRUE(sox);
+        EXPECT_GE(sox->size(), std::size_t(12000) * 2) << "sox";
+        EXPECT_NEAR(olbrix::test::rms(*decoded), 0.4 / std::sqrt(2.0), 0.01) << "the tone, not silence";
+    }
+}
+
+// Killed while an AAC take's trimmed copy waits to replace it: the copy ("<take>.partial") is
+// finished at the next take into the folder, whether it was complete, cut short, or alone.
+TEST(CaptureRecorderKilled, AnAacTakeKilledAtItsFinalRenameIsFinishedAtTheNextTakeIntoItsFolder)
+{
+    constexpr std::int64_t kFrames = 72000;
+    const struct {
+        const char* name;
+        bool cutCopy;
+        bool takeGone;
+    } cases[] = { { "the copy complete", false, false }, { "the copy cut short", true, false },
+        { "only the copy left", false, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        recordAndKill(
+            dir.path(), QStringLiteral("Renamed"), "m4a", kFrames, "renaming", { QStringLiteral("finish") });
+        const QString take = dir.filePath(QStringLiteral("Renamed.m4a"));
+        const QString copy = take + QStringLiteral(".partial");
+        ASSERT_TRUE(QFileInfo::exists(take));
+        ASSERT_TRUE(QFileInfo::exists(copy));
+        if (c.cutCopy) {
+            ASSERT_TRUE(QFile::resize(copy, QFileInfo(copy).size() / 2));
+        }
+        if (c.takeGone) {
+            ASSERT_TRUE(QFile::remove(take));
+        }
+
+        oslog::LogCapture log("capture");
+        auto timeline = std::make_shared<dispatch::VirtualTimeline>();
+        dispatch::installVirtualTimeline(timeline);
+        {
+            auto ring = std::make_shared<AudioRingBuffer>(32768, 2);
+            CaptureRecorder next(ring, kRate, 2);
+            next.start(QUrl::fromLocalFile(dir.path()), QStringLiteral("Next"), Format::wav);
+            next.stop();
+        }
+        dispatch::installVirtualTimeline(nullptr);
+
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_EQ(log.messages(),
+            std::vector<std::string> { "take \u201cRenamed.m4a\u201d finished: the run that recorded it "
+                                       "ended during its last step" });
+        const auto decoded = olbrix::test::decodeWithFfmpeg(take);
+        ASSERT_TRUE(decoded);
+        // Trimmed as a take that ended cleanly is: its priming gone, what was recorded up to the
+        // last block (the fragmented take decodes 1,728 frames more).
+        EXPECT_NEAR(double(decoded->size() / 2), double(kFrames), 1024);
+        const auto probed = olbrix::test::probeAudioFile(take);
+        ASSERT_TRUE(probed);
+        EXPECT_NEAR(probed->durationSeconds, kFrames / kRate, 1024 / kRate);
+    }
 }
 
 // SIGKILL in the middle of a recording: no close ever rewrites the header, yet libsndfile, FFmpeg

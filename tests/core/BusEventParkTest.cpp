@@ -211,3 +211,39 @@ for line in lines:
 )");
     EXPECT_EQ(test::runPython(script, { path }), 0);
 }
+
+// Past its bound the journal moves whole to the rotated file and starts afresh: the two together
+// keep the newest events, every line whole, and never more than twice the bound.
+TEST_F(BusEventParkTest, AFullJournalMovesToTheRotatedFileAndStartsAfresh)
+{
+    // Every line below is as long as this one: three lines a file.
+    park.appendRecord({ seconds(9), note(9, 100) });
+    const qint64 bound = 3 * QFileInfo(path).size();
+    ASSERT_TRUE(QFile::remove(path));
+    const BusEventPark small(path, bound);
+    EXPECT_EQ(small.rotatedPath(), path + QStringLiteral(".1"));
+    const auto numbers = [](const QString& file) {
+        std::vector<int> found;
+        for (const BusEventRecord& r : BusEventPark(file).loadRecords().entries)
+            found.push_back(r.event.number);
+        return found;
+    };
+    const struct {
+        int appended; // events 1, 2, … so far
+        std::vector<int> current;
+        std::vector<int> rotated;
+    } steps[] = {
+        { 3, { 1, 2, 3 }, {} }, { 4, { 4 }, { 1, 2, 3 } }, { 6, { 4, 5, 6 }, { 1, 2, 3 } },
+        { 7, { 7 }, { 4, 5, 6 } }, // the older rotated file goes
+    };
+    int next = 1;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.appended);
+        for (; next <= step.appended; ++next)
+            small.appendRecord({ seconds(next), note(static_cast<std::uint8_t>(next), 100) });
+        EXPECT_EQ(numbers(path), step.current);
+        EXPECT_EQ(numbers(small.rotatedPath()), step.rotated);
+        EXPECT_EQ(BusEventPark(small.rotatedPath()).loadRecords().skippedLines, 0);
+        EXPECT_LE(QFileInfo(path).size(), bound);
+    }
+}

@@ -1,24 +1,29 @@
 // A recording that its test kills: records the test tone through the capture recorder for the
 // given number of frames (in virtual time, so how fast the machine is does not matter), says
 // "recorded <frames>" on standard output once every frame is in the file, and waits to be killed.
-//   recording_child <folder> <base name> <wav|caf|m4a> <frames>
+// With "finish", it then stops the take and waits to be killed at the final rename of an AAC
+// take's trimmed copy instead, saying "renaming" there.
+//   recording_child <folder> <base name> <wav|caf|m4a> <frames> [finish]
 #include "audio/AudioRingBuffer.h"
 #include "audio/CaptureRecorder.h"
 #include "audio/ToneGenerator.h"
 #include "platform/dispatch/VirtualTimeline.h"
+#include "platform/engine/AudioFileFaults.h"
 
 #include <QCoreApplication>
 #include <QUrl>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 5)
+    if (argc != 5 && !(argc == 6 && std::strcmp(argv[5], "finish") == 0))
         return 2;
+    const bool finish = argc == 6;
     const auto format = olbrix::CaptureRecorder::FileFormat::fromRawValue(QString::fromLocal8Bit(argv[3]));
     const std::int64_t frames = std::atoll(argv[4]);
     if (!format || frames <= 0)
@@ -46,6 +51,18 @@ int main(int argc, char** argv)
     }
     std::printf("recorded %lld\n", static_cast<long long>(frames));
     std::fflush(stdout);
+    if (finish) {
+        engine::AudioFileFaults::setBeforeFinalRename([](const std::string&) {
+            std::printf("renaming\n");
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+        recorder.stop();
+        std::printf("not renamed\n");
+        std::fflush(stdout);
+        return 1;
+    }
     for (;;)
         ::pause();
 }

@@ -88,7 +88,7 @@ MidiReceivePipeline MidiControlService::makePipeline()
         });
     };
     return MidiReceivePipeline { BusEventPark(journalURL()), m_journalQueue, std::move(deliver), m_logger,
-        m_journalFailing, std::move(journalChanged) };
+        m_journalFailures, std::move(journalChanged) };
 }
 
 void MidiControlService::start()
@@ -129,6 +129,11 @@ void MidiControlService::stop()
     if (!m_isListening)
         return;
     disposeClient();
+    // A run of journal failures going on is counted in the log now, not after the next start.
+    m_journalQueue.async([failures = m_journalFailures, logger = m_logger] {
+        MidiReceivePipeline::endFailureRun(*failures, logger);
+    });
+    m_journalFailure.reset();
     m_connectedSources.clear();
     setListening(false);
     setSourceCount(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/midi/MidiReceivePipeline.h"
 #include "core/BusEvent.h"
 #include "core/StudioVerb.h"
 #include "platform/dispatch/Queue.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace olbrix {
-
-struct MidiReceivePipeline;
 
 // Lets MIDI gear and other MIDI software drive the mix: while on, it owns the MIDI client
 // "OLBRIX" with the virtual destination "OLBRIX Control" and the input port "OLBRIX In" (connected
@@ -90,7 +89,8 @@ private:
     // Made on the first start and kept: two queues appending to one file could tear its lines.
     dispatch::Queue m_journalQueue;
     // Shared by every pipeline, like the queue it is touched on.
-    std::shared_ptr<bool> m_journalFailing = std::make_shared<bool>(false);
+    std::shared_ptr<MidiReceivePipeline::JournalFailures> m_journalFailures
+        = std::make_shared<MidiReceivePipeline::JournalFailures>();
     // Why the journal is not being written, while appends fail; shown in the status line.
     std::optional<QString> m_journalFailure;
     // Callbacks from other threads hold this weakly and check it on the main thread.

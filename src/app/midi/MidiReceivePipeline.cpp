@@ -13,28 +13,46 @@ void MidiReceivePipeline::handle(std::span<const std::byte> eventList) const
     if (events.empty())
         return;
     const QDateTime receivedAt = QDateTime::currentDateTimeUtc();
-    queue.async([park = park, logger = logger, failing = journalFailing, changed = journalChanged, events,
+    queue.async([park = park, logger = logger, failures = journalFailures, changed = journalChanged, events,
                     receivedAt] {
         for (const auto& event : events) {
+            std::optional<QString> failure;
             try {
                 park.appendRecord(BusEventRecord { receivedAt, event });
-                if (*failing) {
-                    *failing = false;
-                    if (changed)
-                        changed(std::nullopt);
-                }
             } catch (const std::exception& error) {
-                const QString text = journalFailureText(error);
-                logger.error("journal append failed: " + text.toStdString());
-                if (!*failing) {
-                    *failing = true;
-                    if (changed)
-                        changed(text);
-                }
+                failure = journalFailureText(error);
             }
+            noteAppend(failure, *failures, logger, changed);
         }
     });
     deliver(std::move(events));
+}
+
+void MidiReceivePipeline::noteAppend(const std::optional<QString>& failure, JournalFailures& failures,
+    const oslog::Logger& logger, const std::function<void(std::optional<QString>)>& changed)
+{
+    if (failure && failure == failures.reason) {
+        ++failures.count;
+        return;
+    }
+    const bool wasFailing = failures.reason.has_value();
+    endFailureRun(failures, logger);
+    if (failure) {
+        logger.error("journal append failed: " + failure->toStdString());
+        failures.reason = failure;
+        failures.count = 1;
+    }
+    if ((failure || wasFailing) && changed)
+        changed(failure);
+}
+
+void MidiReceivePipeline::endFailureRun(JournalFailures& failures, const oslog::Logger& logger)
+{
+    if (failures.count > 1)
+        logger.error("journal append failed: " + failures.reason->toStdString() + " ("
+            + std::to_string(failures.count) + " times in a row)");
+    failures.reason.reset();
+    failures.count = 0;
 }
 
 QString MidiReceivePipeline::journalFailureText(const std::exception& error)

@@ -22,8 +22,12 @@ struct MidiReceivePipeline {
     dispatch::Queue queue; // serial; every journal append of the service's lifetime runs here
     std::function<void(std::vector<BusEvent>)> deliver; // hands one batch to the main thread
     oslog::Logger logger;
-    // Whether the last append failed; touched on the journal queue only.
-    std::shared_ptr<bool> journalFailing = std::make_shared<bool>(false);
+    // The run of failed appends going on, if any. Journal queue only.
+    struct JournalFailures {
+        std::optional<QString> reason;
+        qint64 count = 0;
+    };
+    std::shared_ptr<JournalFailures> journalFailures = std::make_shared<JournalFailures>();
     // Called on the journal queue when appends start failing (with the reason in words) and
     // when one works again (none): once per change, not once per event.
     std::function<void(std::optional<QString>)> journalChanged;
@@ -34,6 +38,13 @@ struct MidiReceivePipeline {
 
     // The words for why an append failed: the system's reason, without the file's path.
     static QString journalFailureText(const std::exception& error);
+
+    // On the journal queue: notes one append's outcome. A run of failures for one reason is
+    // logged twice at most: when it starts, and with its count when it ends.
+    static void noteAppend(const std::optional<QString>& failure, JournalFailures& failures,
+        const oslog::Logger& logger, const std::function<void(std::optional<QString>)>& changed);
+    // On the journal queue: logs the count of the run going on, if it repeated (at stop).
+    static void endFailureRun(JournalFailures& failures, const oslog::Logger& logger);
 };
 
 } // namespace olbrix

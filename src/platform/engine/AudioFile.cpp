@@ -133,6 +133,11 @@ AudioFile::AudioFile(const std::string& path, const AudioSettings& settings,
 {
 }
 
+std::vector<AudioFile::FinishedTake> AudioFile::finishInterrupted(const std::string& folder)
+{
+    return detail::finishInterruptedAac(folder);
+}
+
 AudioFile::~AudioFile()
 {
     try {

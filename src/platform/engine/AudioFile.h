@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,12 @@ class AudioFileBackend;
 // file and "caf" a Core Audio Format file (both 32-bit float linear PCM, from settings with
 // AVFormatIDKey 'lpcm'), "m4a" an MPEG-4 audio file of AAC (AVFormatIDKey 'aac ', at
 // AVEncoderBitRateKey bit/s). Buffers are handed over in the processing format and converted.
-// Closing (or destroying) the file finalises it; WAV and CAF also rewrite their header for every
-// second of audio written, so a process killed while writing leaves a file that every reader
-// opens with all but its last second. Not thread-safe: one thread at a time.
+// Closing (or destroying) the file finalises it. Until then every file is brought up to date for
+// readers at the checkpoints of `ReaderCheckpoints` (WAV and CAF rewrite their header, AAC
+// writes a fragment), so a process killed while writing leaves a file that every reader opens
+// with all but its last second, or its first quarter second when killed early. An AAC write
+// that meets a full disk cuts the file back to its last whole fragment, so its index states
+// what decodes. Not thread-safe: one thread at a time.
 class AudioFile {
 public:
     // Creates or replaces the file; throws AudioFileError, and then leaves no file where there
@@ -41,6 +45,18 @@ public:
     void write(const PCMBuffer& buffer);
     // Finalises and closes the file; throws AudioFileError. Later calls do nothing.
     void close();
+
+    // A take whose last step a process killed left undone: the path and, when it could not be
+    // finished, why.
+    struct FinishedTake {
+        std::string path;
+        std::optional<std::string> failure;
+    };
+    // Finishes the takes in `folder` a killed process left unfinished: an AAC take's trimmed
+    // copy ("<take>.m4a.partial", cut anywhere) is made again from the take and replaces it; a
+    // copy whose take is gone becomes the take when it reads. Any thread; serialised with the
+    // finishing of takes closing now.
+    static std::vector<FinishedTake> finishInterrupted(const std::string& folder);
 
     const std::string& path() const { return m_path; }
     const AudioFormat& processingFormat() const { return m_processingFormat; }

@@ -1,9 +1,15 @@
 #include "platform/engine/AudioFileBackend.h"
 #include "platform/engine/AudioFileError.h"
+#include "platform/engine/AudioFileFaults.h"
+#include "platform/engine/ReaderCheckpoints.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -27,11 +33,21 @@ std::string avReason(int status)
     return text;
 }
 
+// Held while a take's unfragmented copy is made and put in place, so that a search for copies
+// left by a killed run never meets one being made now.
+std::mutex& finishingMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 // A take that ended cleanly is copied, packet for packet, into an unfragmented file beside it that
 // replaces it: only there does the edit list trim the encoder's priming (`priming` frames at the
 // start), so the take reads back exactly as long as what was recorded. Best effort: when the copy
-// cannot be made (a full disk, say), the fragmented file stays as it is, readable.
-void unfragment(const std::string& path, int priming)
+// cannot be made (a full disk, say), the fragmented file stays as it is, readable. A process
+// killed before the rename leaves the copy, "<take>.partial", which `finishInterruptedAac` finishes.
+// Call with `finishingMutex()` held.
+bool unfragment(const std::string& path, int priming)
 {
     const std::string copy = path + ".partial";
     AVFormatContext* in = nullptr;
@@ -78,8 +94,48 @@ void unfragment(const std::string& path, int priming)
         avformat_free_context(out);
     }
     avformat_close_input(&in);
-    if (!done || std::rename(copy.c_str(), path.c_str()) != 0)
-        std::remove(copy.c_str());
+    if (done)
+        AudioFileFaults::beforeFinalRename(copy);
+    if (done && std::rename(copy.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(copy.c_str());
+    return false;
+}
+
+// The encoder's priming for a stream like `stream`: the frames its first block holds before the
+// audio starts, which the unfragmented copy trims.
+std::optional<int> primingOf(const AVCodecParameters& stream)
+{
+    const AVCodec* encoder = avcodec_find_encoder_by_name("aac");
+    AVCodecContext* codec = encoder ? avcodec_alloc_context3(encoder) : nullptr;
+    if (!codec)
+        return std::nullopt;
+    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    codec->sample_rate = stream.sample_rate;
+    codec->bit_rate = stream.bit_rate > 0 ? stream.bit_rate : 128000;
+    std::optional<int> priming;
+    if (av_channel_layout_copy(&codec->ch_layout, &stream.ch_layout) >= 0
+        && avcodec_open2(codec, encoder, nullptr) >= 0)
+        priming = codec->initial_padding;
+    avcodec_free_context(&codec);
+    return priming;
+}
+
+// Whether FFmpeg reads the file as one AAC stream; then `priming` is its encoder's.
+bool readableAac(const std::string& path, int* priming)
+{
+    AVFormatContext* in = nullptr;
+    bool readable = false;
+    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) >= 0
+        && avformat_find_stream_info(in, nullptr) >= 0 && in->nb_streams == 1
+        && in->streams[0]->codecpar->codec_id == AV_CODEC_ID_AAC) {
+        if (const auto p = primingOf(*in->streams[0]->codecpar)) {
+            *priming = *p;
+            readable = true;
+        }
+    }
+    avformat_close_input(&in);
+    return readable;
 }
 
 // AAC through FFmpeg's native encoder into an MPEG-4 audio container. The encoder takes
@@ -89,6 +145,7 @@ public:
     AacBackend(std::string path, int sampleRate, int channels, std::int64_t bitRate)
         : m_path(std::move(path))
         , m_channels(channels)
+        , m_checkpoints(sampleRate)
     {
         try {
             open(sampleRate, bitRate);
@@ -104,24 +161,38 @@ public:
     {
         if (!m_format)
             fail("write to", "the file is closed");
-        std::uint32_t done = 0;
-        while (done < frames) {
-            const int room = m_codec->frame_size - m_pendingFrames;
-            const int take = static_cast<int>(std::min<std::uint32_t>(frames - done, room));
-            std::copy_n(samples + std::size_t(done) * m_channels, std::size_t(take) * m_channels,
-                m_pending.begin() + std::ptrdiff_t(m_pendingFrames) * m_channels);
-            m_pendingFrames += take;
-            done += take;
-            if (m_pendingFrames == m_codec->frame_size)
-                encodePending();
+        if (m_broken)
+            fail("write to", "an earlier write failed");
+        try {
+            std::uint32_t done = 0;
+            while (done < frames) {
+                const int room = m_codec->frame_size - m_pendingFrames;
+                const int take = static_cast<int>(std::min<std::uint32_t>(frames - done, room));
+                std::copy_n(samples + std::size_t(done) * m_channels, std::size_t(take) * m_channels,
+                    m_pending.begin() + std::ptrdiff_t(m_pendingFrames) * m_channels);
+                m_pendingFrames += take;
+                done += take;
+                if (m_pendingFrames == m_codec->frame_size)
+                    encodePending();
+            }
+            m_framesIn += frames;
+            if (m_checkpoints.due(m_framesIn))
+                flushFragment();
+        } catch (...) {
+            m_broken = true;
+            throw;
         }
-        flushOutput("write to");
     }
 
     void close() override
     {
         if (!m_format)
             return;
+        if (m_broken) {
+            // The write that failed was reported; what stays is every whole fragment before it.
+            cutToLastFragment();
+            return;
+        }
         try {
             if (m_pendingFrames > 0)
                 encodePending();
@@ -131,10 +202,11 @@ public:
             flushOutput("finish");
             check(avio_closep(&m_format->pb), "finish");
         } catch (...) {
-            release();
+            cutToLastFragment();
             throw;
         }
         release();
+        const std::lock_guard lock(finishingMutex());
         unfragment(m_path, m_priming);
     }
 
@@ -178,14 +250,15 @@ private:
         m_stream->time_base = m_codec->time_base;
 
         check(avio_open(&m_format->pb, m_path.c_str(), AVIO_FLAG_WRITE), "create");
-        // Fragments of at most a second behind an index written first: a take cut by a full disk
-        // or a killed process stays readable up to its last whole fragment.
+        // Fragments behind an index written first, cut at the reader checkpoints: a take cut by
+        // a full disk or a killed process stays readable up to its last whole fragment.
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
-        av_dict_set(&options, "frag_duration", "1000000", 0);
+        av_dict_set(&options, "movflags", "empty_moov+default_base_moof+frag_custom", 0);
         const int header = avformat_write_header(m_format, &options);
         av_dict_free(&options);
         check(header, "create");
+        flushOutput("create");
+        m_wholeBytes = avio_tell(m_format->pb);
 
         m_frame->format = AV_SAMPLE_FMT_FLTP;
         m_frame->sample_rate = sampleRate;
@@ -225,6 +298,26 @@ private:
         }
     }
 
+    // Writes the packets muxed so far as one fragment and notes where the file's whole
+    // fragments end.
+    void flushFragment()
+    {
+        check(av_interleaved_write_frame(m_format, nullptr), "write to");
+        check(av_write_frame(m_format, nullptr), "write to");
+        flushOutput("write to");
+        m_wholeBytes = avio_tell(m_format->pb);
+    }
+
+    // A write that met a full disk may have left part of a fragment, whose index then states
+    // audio the file does not hold: the file goes back to its last whole fragment.
+    void cutToLastFragment()
+    {
+        release();
+        if (m_wholeBytes > 0) {
+            [[maybe_unused]] const int ignored = ::truncate(m_path.c_str(), m_wholeBytes);
+        }
+    }
+
     // The muxer's byte layer reports write errors late and only once; flush now so a full
     // disk surfaces at the write that met it.
     void flushOutput(const char* action)
@@ -259,9 +352,55 @@ private:
     int m_pendingFrames = 0;
     std::int64_t m_nextPts = 0;
     int m_priming = 0;
+    ReaderCheckpoints m_checkpoints;
+    std::int64_t m_framesIn = 0;
+    // Where the last whole fragment ends; 0 before the header is out.
+    std::int64_t m_wholeBytes = 0;
+    bool m_broken = false;
 };
 
 } // namespace
+
+std::vector<AudioFile::FinishedTake> finishInterruptedAac(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const std::lock_guard lock(finishingMutex());
+    constexpr std::string_view partial = ".partial";
+    std::vector<std::string> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string path = it->path().string();
+        std::error_code typeError;
+        if (path.ends_with(".m4a.partial") && it->is_regular_file(typeError))
+            copies.push_back(path);
+    }
+    std::vector<AudioFile::FinishedTake> finished;
+    for (const std::string& copy : copies) {
+        const std::string take = copy.substr(0, copy.size() - partial.size());
+        int priming = 0;
+        AudioFile::FinishedTake result { take, std::nullopt };
+        std::error_code fileError;
+        if (fs::is_regular_file(take, fileError)) {
+            // The take itself is whole (its trailer was out before the copy began); the copy may
+            // be cut anywhere: it is made again.
+            fs::remove(copy, fileError);
+            if (!readableAac(take, &priming))
+                result.failure = "FFmpeg cannot read the take; it stays as it is";
+            else if (!unfragment(take, priming))
+                result.failure = "the trimmed copy could not be made; the take stays as it was recorded";
+        } else if (readableAac(copy, &priming)) {
+            // Only the copy is left (the take was moved away): it is the take.
+            fs::rename(copy, take, fileError);
+            if (fileError)
+                result.failure = fileError.message();
+        } else {
+            result.failure
+                = "FFmpeg cannot read it and the take it was copied from is gone; it stays as it is";
+        }
+        finished.push_back(std::move(result));
+    }
+    return finished;
+}
 
 std::unique_ptr<AudioFileBackend> openAac(
     const std::string& path, int sampleRate, int channels, std::int64_t bitRate)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/engine/AudioFile.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine::detail {
 
@@ -22,6 +25,9 @@ std::unique_ptr<AudioFileBackend> openSndfile(
     const std::string& path, SndfileContainer container, int sampleRate, int channels);
 std::unique_ptr<AudioFileBackend> openAac(
     const std::string& path, int sampleRate, int channels, std::int64_t bitRate);
+
+// See AudioFile::finishInterrupted.
+std::vector<AudioFile::FinishedTake> finishInterruptedAac(const std::string& folder);
 
 // "cannot write to “name”: reason" and its kin: the file's name, not its whole path.
 std::string fileErrorText(const char* action, const std::string& path, const std::string& reason);

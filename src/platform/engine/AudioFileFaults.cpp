@@ -13,6 +13,7 @@ struct Fault {
 
 std::mutex faultMutex;
 std::optional<Fault> currentFault;
+std::function<void(const std::string&)> renameHook;
 
 } // namespace
 
@@ -34,6 +35,23 @@ std::optional<std::string> AudioFileFaults::writeFailure(std::int64_t length, st
     if (currentFault && length + frames > currentFault->limitFrames)
         return currentFault->reason;
     return std::nullopt;
+}
+
+void AudioFileFaults::setBeforeFinalRename(std::function<void(const std::string&)> hook)
+{
+    std::lock_guard lock(faultMutex);
+    renameHook = std::move(hook);
+}
+
+void AudioFileFaults::beforeFinalRename(const std::string& copyPath)
+{
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(faultMutex);
+        hook = renameHook;
+    }
+    if (hook)
+        hook(copyPath);
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,11 @@ public:
 
     // The reason a write of `frames` onto a file of `length` frames must fail, if it must.
     static std::optional<std::string> writeFailure(std::int64_t length, std::int64_t frames);
+
+    // Calls `hook` with the path of an AAC take's finished copy just before it replaces the take
+    // (a test stops or kills the process there); none removes it.
+    static void setBeforeFinalRename(std::function<void(const std::string&)> hook);
+    static void beforeFinalRename(const std::string& copyPath);
 };
 
 } // namespace engine

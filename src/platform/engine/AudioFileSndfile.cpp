@@ -1,5 +1,6 @@
 #include "platform/engine/AudioFileBackend.h"
 #include "platform/engine/AudioFileError.h"
+#include "platform/engine/ReaderCheckpoints.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,7 +27,7 @@ public:
     SndfileBackend(SNDFILE* file, std::string path, int sampleRate)
         : m_file(file)
         , m_path(std::move(path))
-        , m_framesPerHeaderUpdate(sampleRate)
+        , m_checkpoints(sampleRate)
     {
     }
 
@@ -44,11 +45,10 @@ public:
         if (done != static_cast<sf_count_t>(frames))
             throw AudioFileError(fileErrorText("write to", m_path, sndfileReason(m_file)));
         // The header states the length, and only close would write it: after a crash or a kill
-        // readers would find no audio at all. Rewritten for every second of audio, a killed
-        // recording keeps all but its last second for every reader.
-        m_framesSinceHeader += frames;
-        if (m_framesSinceHeader >= m_framesPerHeaderUpdate) {
-            m_framesSinceHeader = 0;
+        // readers would find no audio at all. Rewritten at each checkpoint, a killed recording
+        // keeps all but its last second (its first quarter second, killed early) for every reader.
+        m_frames += frames;
+        if (m_checkpoints.due(m_frames)) {
             sf_command(m_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
             if (sf_error(m_file) != SF_ERR_NO_ERROR)
                 throw AudioFileError(fileErrorText("write to", m_path, sndfileReason(m_file)));
@@ -71,8 +71,8 @@ public:
 private:
     SNDFILE* m_file;
     std::string m_path;
-    std::int64_t m_framesPerHeaderUpdate;
-    std::int64_t m_framesSinceHeader = 0;
+    ReaderCheckpoints m_checkpoints;
+    std::int64_t m_frames = 0;
 };
 
 } // namespace

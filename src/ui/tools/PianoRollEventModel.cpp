@@ -21,6 +21,18 @@ void PianoRollEventModel::setRecords(std::shared_ptr<const std::vector<BusEventR
     endResetModel();
 }
 
+void PianoRollEventModel::addNewest(
+    std::shared_ptr<const std::vector<BusEventRecord>> records, std::size_t added)
+{
+    if (added == 0) {
+        m_records = std::move(records);
+        return;
+    }
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(added) - 1);
+    m_records = std::move(records);
+    endInsertRows();
+}
+
 std::size_t PianoRollEventModel::filePosition(int row) const
 {
     return m_records->size() - 1 - static_cast<std::size_t>(row);

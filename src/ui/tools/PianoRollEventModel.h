@@ -20,6 +20,9 @@ public:
     explicit PianoRollEventModel(QObject* parent = nullptr);
 
     void setRecords(std::shared_ptr<const std::vector<BusEventRecord>> records);
+    // `records` is the list now shown with `added` more at its end: they come in as the top
+    // rows, and the rows below keep their places (a reset would cost a long list dearly).
+    void addNewest(std::shared_ptr<const std::vector<BusEventRecord>> records, std::size_t added);
     // The file position of the record shown in `row`.
     std::size_t filePosition(int row) const;
 

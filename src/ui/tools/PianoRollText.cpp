@@ -56,4 +56,12 @@ QString skipped(int lines)
                       : QStringLiteral("%1 unreadable journal lines skipped").arg(lines);
 }
 
+QString reach(const QDateTime& first, bool rotated)
+{
+    if (!rotated || !first.isValid())
+        return {};
+    return QStringLiteral("Journal reaches back to %1")
+        .arg(first.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
 } // namespace olbrix::PianoRollText

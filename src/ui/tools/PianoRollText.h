@@ -21,5 +21,9 @@ QString binding(const BusEvent& event);
 QString count(qsizetype records);
 // The journal lines that could not be read and were left out; empty when none.
 QString skipped(int lines);
+// How far back the roll reaches once the journal has been rotated (it keeps only its newest
+// events): "Journal reaches back to " and the first record's local "yyyy-MM-dd HH:mm:ss";
+// empty before any rotation.
+QString reach(const QDateTime& first, bool rotated);
 
 } // namespace olbrix::PianoRollText

@@ -45,23 +45,16 @@ PianoRollTimeline::PianoRollTimeline(QWidget* parent)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-void PianoRollTimeline::setRecords(Records records)
+void PianoRollTimeline::setRecords(const Records& records)
 {
-    m_records = std::move(records);
-    m_seconds.clear();
-    m_byTime.clear();
-    m_span = 1;
-    if (m_records && !m_records->empty()) {
-        const std::vector<BusEventRecord>& list = *m_records;
-        m_start = list.front().at;
-        m_seconds = G::secondsFromFirst(list);
-        m_span = std::max(m_seconds.back(), 1.0);
-        m_byTime.resize(list.size());
-        for (std::size_t i = 0; i < m_byTime.size(); ++i)
-            m_byTime[i] = i;
-        std::stable_sort(m_byTime.begin(), m_byTime.end(),
-            [this](std::size_t a, std::size_t b) { return m_seconds[a] < m_seconds[b]; });
-    }
+    setIndex(PianoRollIndex::of(records ? *records : std::vector<BusEventRecord> {}));
+}
+
+void PianoRollTimeline::setIndex(std::shared_ptr<const PianoRollIndex> index)
+{
+    m_index = index ? std::move(index) : PianoRollIndex::of({});
+    if (!m_index->records.empty())
+        m_start = m_index->records.front().at;
     updateScrollRange();
     viewport()->update();
 }
@@ -78,7 +71,7 @@ void PianoRollTimeline::setPixelsPerSecond(double pixelsPerSecond)
 
 double PianoRollTimeline::canvasWidth() const
 {
-    return G::drawnWidth(m_span, m_pixelsPerSecond);
+    return G::drawnWidth(m_index ? m_index->span : 1.0, m_pixelsPerSecond);
 }
 
 void PianoRollTimeline::updateScrollRange()
@@ -145,22 +138,24 @@ void PianoRollTimeline::drawGrid(QPainter& painter, double left, double right) c
 void PianoRollTimeline::drawEvents(QPainter& painter, double left, double right)
 {
     m_lastPaintedEvents = 0;
-    if (!m_records || m_byTime.empty())
+    if (!m_index || m_index->byTime.empty())
         return;
+    const std::vector<std::size_t>& byTime = m_index->byTime;
+    const std::vector<double>& seconds = m_index->seconds;
     const double from = (left - markReach - G::gutter) / m_pixelsPerSecond;
     const double to = (right + markReach - G::gutter) / m_pixelsPerSecond;
     const auto first = std::lower_bound(
-        m_byTime.begin(), m_byTime.end(), from, [this](std::size_t i, double t) { return m_seconds[i] < t; });
+        byTime.begin(), byTime.end(), from, [&seconds](std::size_t i, double t) { return seconds[i] < t; });
     const auto last = std::upper_bound(
-        first, m_byTime.end(), to, [this](double t, std::size_t i) { return t < m_seconds[i]; });
+        first, byTime.end(), to, [&seconds](double t, std::size_t i) { return t < seconds[i]; });
     // Later events lie over earlier ones: draw in file order.
     std::vector<std::size_t> visible(first, last);
     std::sort(visible.begin(), visible.end());
 
     painter.setPen(Qt::NoPen);
-    const std::vector<BusEventRecord>& list = *m_records;
+    const std::vector<BusEventRecord>& list = m_index->records;
     for (const std::size_t i : visible) {
-        const G::Mark m = G::mark(list[i].event, G::eventX(m_seconds[i], m_pixelsPerSecond));
+        const G::Mark m = G::mark(list[i].event, G::eventX(seconds[i], m_pixelsPerSecond));
         switch (m.kind) {
         case BusEvent::Kind::note:
             painter.setBrush(Tivane::accent);

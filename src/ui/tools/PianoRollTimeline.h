@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BusEventRecord.h"
+#include "ui/tools/PianoRollIndex.h"
 
 #include <QAbstractScrollArea>
 #include <memory>
@@ -21,7 +22,9 @@ public:
     explicit PianoRollTimeline(QWidget* parent = nullptr);
 
     // Records in file order; the first is time 0. Keeps the scroll position (clamped).
-    void setRecords(Records records);
+    // `setRecords` works the index out here; `setIndex` takes one ready (cheap at any length).
+    void setRecords(const Records& records);
+    void setIndex(std::shared_ptr<const PianoRollIndex> index);
     void setPixelsPerSecond(double pixelsPerSecond);
     double pixelsPerSecond() const { return m_pixelsPerSecond; }
 
@@ -39,12 +42,8 @@ private:
     void drawGrid(class QPainter& painter, double left, double right) const;
     void drawEvents(class QPainter& painter, double left, double right);
 
-    Records m_records;
-    // Seconds from the first record, per record, and record indices ordered by those seconds.
-    std::vector<double> m_seconds;
-    std::vector<std::size_t> m_byTime;
+    std::shared_ptr<const PianoRollIndex> m_index;
     QDateTime m_start;
-    double m_span = 1;
     double m_pixelsPerSecond;
     qsizetype m_lastPaintedEvents = 0;
 };

@@ -1,27 +1,26 @@
 #include "ui/tools/PianoRollView.h"
 
 #include "app/midi/MidiControlService.h"
-#include "core/BusEventPark.h"
 #include "ui/palettes/Tivane.h"
+#include "ui/tools/PianoRollEventList.h"
 #include "ui/tools/PianoRollEventModel.h"
+#include "ui/tools/PianoRollFollower.h"
 #include "ui/tools/PianoRollGeometry.h"
-#include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
 #include "ui/tools/ToolWidgets.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace olbrix {
 
@@ -80,9 +79,10 @@ PianoRollView::PianoRollView(QWidget* parent)
 
 PianoRollView::PianoRollView(QString journalPath, QWidget* parent)
     : QWidget(parent)
-    , m_journalPath(std::move(journalPath))
-    , m_records(std::make_shared<const std::vector<BusEventRecord>>())
+    , m_index(PianoRollIndex::of({}))
     , m_followTimer(new QTimer(this))
+    , m_follower(std::make_unique<PianoRollFollower>(
+          std::move(journalPath), [this](PianoRollFollower::Update update) { take(std::move(update)); }))
 {
     setPalette(darkPalette());
     fill(this, Tivane::bg);
@@ -98,7 +98,11 @@ PianoRollView::PianoRollView(QString journalPath, QWidget* parent)
     column->addWidget(m_body, 1);
 
     m_followTimer->setInterval(1000);
-    connect(m_followTimer, &QTimer::timeout, this, &PianoRollView::reload);
+    connect(m_followTimer, &QTimer::timeout, this, [this] {
+        // A read still under way (a long journal, a slow disk) is not queued behind again.
+        if (!m_follower->isReading())
+            m_follower->readAppended();
+    });
     refresh();
 }
 
@@ -118,6 +122,8 @@ QWidget* PianoRollView::buildHeader()
     row->addWidget(m_error);
     m_skipped = plainLabel(QString(), systemFont(11, false), Tivane::warn);
     row->addWidget(m_skipped);
+    m_reach = plainLabel(QString(), systemFont(11, false), Tivane::dim);
+    row->addWidget(m_reach);
     row->addStretch(1);
 
     m_follow = new QCheckBox(QStringLiteral("Follow"));
@@ -180,27 +186,7 @@ QWidget* PianoRollView::buildContent()
     column->addWidget(rollDivider());
 
     m_model = new PianoRollEventModel(this);
-    m_list = new QTableView;
-    m_list->setModel(m_model);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setShowGrid(false);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->horizontalHeader()->hide();
-    m_list->verticalHeader()->hide();
-    const QFont font = systemFont(11, true);
-    m_list->setFont(font);
-    const QFontMetrics metrics(font);
-    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_list->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
-    // Fixed widths: measuring every row of a long journal would defeat the lazy list.
-    const int gap = 10;
-    m_list->setColumnWidth(
-        PianoRollEventModel::stampColumn, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + gap);
-    m_list->setColumnWidth(PianoRollEventModel::eventColumn, 190 + gap);
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list = new PianoRollEventList(m_model);
     fill(m_list->viewport(), Tivane::panel);
     fill(m_list, Tivane::panel);
     // The rows' 12-point inset left and right.
@@ -222,31 +208,51 @@ void PianoRollView::showEvent(QShowEvent* event)
 
 void PianoRollView::reload()
 {
-    try {
-        JournalContents<BusEventRecord> contents = BusEventPark(m_journalPath).loadRecords();
-        // Before any arithmetic on them: a channel, value or time out of range in a journal
-        // someone edited would overflow positions and time differences.
-        for (BusEventRecord& record : contents.entries)
-            record = PianoRollRecord::inRange(record);
-        m_records = std::make_shared<const std::vector<BusEventRecord>>(std::move(contents.entries));
-        m_skippedLines = contents.skippedLines;
-        m_loadError.reset();
-    } catch (const Error& error) {
-        m_loadError = QStringLiteral("Journal unreadable: ") + error.description();
+    m_follower->readWhole();
+}
+
+bool PianoRollView::isReading() const
+{
+    return m_follower->isReading();
+}
+
+void PianoRollView::take(PianoRollFollower::Update update)
+{
+    if (update.error) {
+        // The earlier list stays on screen.
+        m_loadError = std::move(update.error);
+        refresh();
+        return;
+    }
+    m_loadError.reset();
+    m_skippedLines = update.skippedLines;
+    m_rotated = update.rotated;
+    if (update.index != m_index) {
+        std::shared_ptr<const PianoRollIndex> previous = std::exchange(m_index, std::move(update.index));
+        const std::shared_ptr<const std::vector<BusEventRecord>> records(m_index, &m_index->records);
+        if (update.whole)
+            m_model->setRecords(records);
+        else
+            m_model->addNewest(records, update.added);
+        m_timeline->setIndex(m_index);
+        // Freed where it was made: a long list's teardown is no work for the main thread.
+        m_follower->release(std::move(previous));
     }
     refresh();
 }
 
 void PianoRollView::refresh()
 {
-    m_count->setText(PianoRollText::count(static_cast<qsizetype>(m_records->size())));
+    m_count->setText(PianoRollText::count(static_cast<qsizetype>(m_index->records.size())));
     m_error->setText(m_loadError.value_or(QString()));
     m_error->setVisible(m_loadError.has_value());
     m_skipped->setText(PianoRollText::skipped(m_skippedLines));
     m_skipped->setVisible(m_skippedLines > 0);
-    m_timeline->setRecords(m_records);
-    m_model->setRecords(m_records);
-    m_body->setCurrentIndex(m_records->empty() ? 0 : 1);
+    const QString reach
+        = m_index->records.empty() ? QString() : PianoRollText::reach(m_index->records.front().at, m_rotated);
+    m_reach->setText(reach);
+    m_reach->setVisible(!reach.isEmpty());
+    m_body->setCurrentIndex(m_index->records.empty() ? 0 : 1);
 }
 
 bool PianoRollView::showsEmptyState() const
@@ -272,7 +278,7 @@ void PianoRollView::setFollow(bool on)
         return;
     }
     m_followTimer->stop();
-    reload();
+    m_follower->readAppended();
 }
 
 void PianoRollView::zoomMoved(int position)

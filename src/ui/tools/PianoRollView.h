@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/BusEventRecord.h"
+#include "ui/tools/PianoRollFollower.h"
+#include "ui/tools/PianoRollIndex.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,18 +15,20 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
-class QTableView;
 class QTimer;
 
 namespace olbrix {
 
+class PianoRollEventList;
 class PianoRollEventModel;
 class PianoRollTimeline;
 
 // The "pianoroll" window: a read-only view of the MIDI journal, every event on a time line with
-// one lane per channel and listed newest first with the studio action it is bound to. Reloads
-// when shown, on "Refresh" and, while "Follow" is on, every second. Lines of the journal that do
-// not decode (a torn append) are left out and counted; the rest still shows. Uses no
+// one lane per channel and listed newest first with the studio action it is bound to. Reads the
+// whole journal when shown and on "Refresh" and, while "Follow" is on, what was appended every
+// second; the reading runs off the main thread (`PianoRollFollower`), which only takes in the
+// outcome. Lines of the journal that do not decode (a torn append) are left out and counted; the
+// rest still shows. Once the journal was rotated the header says how far back it reaches. Uses no
 // controller. Main thread only.
 class PianoRollView : public QWidget {
     Q_OBJECT
@@ -35,9 +39,12 @@ public:
     explicit PianoRollView(QString journalPath, QWidget* parent = nullptr);
     ~PianoRollView() override;
 
+    // Reads the whole journal; the outcome follows on the main thread.
     void reload();
+    // True while a read is under way.
+    bool isReading() const;
 
-    const std::vector<BusEventRecord>& records() const { return *m_records; }
+    const std::vector<BusEventRecord>& records() const { return m_index->records; }
     const std::optional<QString>& loadError() const { return m_loadError; }
     int skippedLines() const { return m_skippedLines; }
     double pixelsPerSecond() const;
@@ -46,11 +53,12 @@ public:
     QLabel* countLabel() const { return m_count; }
     QLabel* errorLabel() const { return m_error; }
     QLabel* skippedLabel() const { return m_skipped; }
+    QLabel* reachLabel() const { return m_reach; }
     QCheckBox* followBox() const { return m_follow; }
     QSlider* zoomSlider() const { return m_zoom; }
     QPushButton* refreshButton() const { return m_refresh; }
     PianoRollTimeline* timeline() const { return m_timeline; }
-    QTableView* eventList() const { return m_list; }
+    PianoRollEventList* eventList() const { return m_list; }
     // True while the empty state ("Journal is empty.") shows.
     bool showsEmptyState() const;
 
@@ -67,23 +75,26 @@ private:
     void setFollow(bool on);
     void zoomMoved(int position);
     void refresh();
+    void take(PianoRollFollower::Update update);
 
-    QString m_journalPath;
-    std::shared_ptr<const std::vector<BusEventRecord>> m_records;
+    std::shared_ptr<const PianoRollIndex> m_index;
     std::optional<QString> m_loadError;
     int m_skippedLines = 0;
+    bool m_rotated = false;
 
     QLabel* m_count = nullptr;
     QLabel* m_error = nullptr;
     QLabel* m_skipped = nullptr;
+    QLabel* m_reach = nullptr;
     QCheckBox* m_follow = nullptr;
     QSlider* m_zoom = nullptr;
     QPushButton* m_refresh = nullptr;
     QStackedWidget* m_body = nullptr;
     PianoRollTimeline* m_timeline = nullptr;
-    QTableView* m_list = nullptr;
+    PianoRollEventList* m_list = nullptr;
     PianoRollEventModel* m_model = nullptr;
     QTimer* m_followTimer = nullptr;
+    std::unique_ptr<PianoRollFollower> m_follower;
 };
 
 } // namespace olbrix

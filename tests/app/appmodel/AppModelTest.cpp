@@ -3,14 +3,20 @@
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/midi/MidiControlService.h"
+#include "audio/CaptureFileFormat.h"
 #include "audio/DeviceInventory.h"
 #include "audio/ProcessInventory.h"
 #include "platform/dispatch/MainPump.h"
+#include "platform/engine/AudioFile.h"
+#include "platform/engine/PCMBuffer.h"
 #include "platform/midi/MidiEmulation.h"
+#include "platform/oslog/LogCapture.h"
 #include "platform/workspace/Workspace.h"
 #include "support/MixWorld.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -204,6 +210,45 @@ TEST(AppModelStartTest, RestoresMidiWhenTheStoredSwitchIsOn)
     QSettings().remove(QStringLiteral("midi.enabled"));
     midi::emulation::reset();
     dispatch::drainMain();
+}
+
+// A run killed while it finished an AAC take left its trimmed copy beside it: the next start
+// finishes it, off the main thread, and says so in the log.
+TEST_F(AppModelTest, TheNextStartFinishesAnAacTakeAKilledRunLeftInTheRecordingsFolder)
+{
+    QDir folder(CaptureController::defaultDestinationDirectory());
+    // Other tests expect no recordings folder until a recording starts.
+    const bool existed = folder.exists();
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString take = folder.filePath(QStringLiteral("Interrupted.m4a"));
+    {
+        const auto format = engine::AudioFormat::make(engine::CommonFormat::Float32, 48000, 2, true);
+        engine::AudioFile file(take.toStdString(),
+            CaptureFileFormat::fromRawValue(QStringLiteral("m4a"))->settings(48000, 2),
+            engine::CommonFormat::Float32, true);
+        auto buffer = engine::PCMBuffer::make(*format, 24000);
+        buffer->setFrameLength(24000);
+        std::fill_n(buffer->floatChannelData()[0], 48000, 0.25f);
+        file.write(*buffer);
+    }
+    QFile original(take);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QFile copy(take + QStringLiteral(".partial"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(original.read(100)); // cut where the kill came
+    copy.close();
+
+    oslog::LogCapture log("capture");
+    AppModel next(desktop);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !log.messages().empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(log.messages(),
+        std::vector<std::string> { "take \u201cInterrupted.m4a\u201d finished: the run that recorded it "
+                                   "ended during its last step" });
+    EXPECT_FALSE(QFile::exists(copy.fileName()));
+    EXPECT_TRUE(QFile::exists(take));
+    QFile::remove(take);
+    if (!existed)
+        folder.removeRecursively();
 }
 
 } // namespace

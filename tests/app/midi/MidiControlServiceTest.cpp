@@ -323,21 +323,30 @@ TEST_F(MidiControlServiceTest, AJournalThatCannotBeWrittenShowsInTheStatusOnceIn
     for (int i = 0; i < 3; ++i)
         sendToControl(list({ noteOn(61) }));
     ASSERT_TRUE(pumpUntilEvents(3));
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return failedAppends() == 3; }));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return failedAppends() == 1; }));
     dispatch::drainMain();
     EXPECT_EQ(midiService.statusLine(), listening + " — journal not written: No space left on device");
+    EXPECT_EQ(changes, 1) << "the failures made one change";
 
+    // Switching off counts the run in the log, after the last append that failed.
+    midiService.stop();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return failedAppends() == 2; }));
+    EXPECT_EQ(log.messages(),
+        (std::vector<std::string> { "journal append failed: No space left on device",
+            "journal append failed: No space left on device (3 times in a row)" }))
+        << "the run is logged when it starts and counted when it ends";
     FileFaults::clear();
+    midiService.start();
+    EXPECT_EQ(midiService.statusLine(), listening);
     sendToControl(list({ noteOn(61) }));
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return changes == 2; }));
-    EXPECT_EQ(midiService.statusLine(), listening) << "the three failures made one change";
-    // The count comes from the receive thread and the status from the journal queue, each on its
-    // own post: the status may be back before the event is counted.
     ASSERT_TRUE(pumpUntilEvents(4));
-    EXPECT_EQ(midiService.eventCount(), 4);
     journal(1);
+    dispatch::drainMain();
+    EXPECT_EQ(midiService.statusLine(), listening);
 
-    // The system's own refusal, a file-size limit (root included): its words, not "Unknown error".
+    // The system's own refusal, a file-size limit (root included): its words, not "Unknown error";
+    // they go when an append works again.
+    changes = 0;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -345,12 +354,16 @@ TEST_F(MidiControlServiceTest, AJournalThatCannotBeWrittenShowsInTheStatusOnceIn
     limited.rlim_cur = QFileInfo(MidiControlService::journalURL()).size() + 10;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     sendToControl(list({ noteOn(61) }));
-    const bool shown = dispatch::pumpMainUntil([&] { return changes == 3; });
+    const bool shown = dispatch::pumpMainUntil([&] { return changes == 1; });
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_TRUE(shown);
     EXPECT_EQ(midiService.statusLine(), listening + " — journal not written: File too large");
-    journal(1);
+    sendToControl(list({ noteOn(61) }));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return changes == 2; }));
+    EXPECT_EQ(midiService.statusLine(), listening);
+    journal(2);
+    EXPECT_EQ(failedAppends(), 3) << "one failure: no count";
 }
 
 TEST_F(MidiControlServiceTest, CountsAndLastEventSurviveStopAndStart)

@@ -171,6 +171,59 @@ TEST_F(MidiStudioRoadTest, AProgramChangeRecallingAHostileStateFailsInWordsAndTh
     QDir(ChainPresetStore().directory()).removeRecursively();
 }
 
+// A burst of program changes while a recall runs (`C0 01 00`: program 1, then 0): the last one
+// received is the chain that stays, recalled once the one in flight ends.
+TEST_F(MidiStudioRoadTest, InABurstOfProgramChangesTheLastOneReceivedWins)
+{
+    QDir(ChainPresetStore().directory()).removeRecursively();
+    mix().refreshPresetList();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return mix().presetNames().isEmpty(); }));
+    mix().addPlugin(trim(), MasterChainController::mainID);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix().isBusy(); }));
+    const std::vector<float> trims { -20.0f, -6.0f, -12.0f };
+    const QStringList names { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") };
+    for (std::size_t i = 0; i < trims.size(); ++i) {
+        setMainTrim(trims[i]);
+        mix().savePreset(names[qsizetype(i)]);
+    }
+    ASSERT_EQ(mix().presetNames(), names);
+    const auto mainTrim = [&] {
+        const auto chainSlots = mix().destination(MasterChainController::mainID)->chain.slotList();
+        const auto unit = mix().loadedUnit(chainSlots.front().id, MasterChainController::mainID);
+        return unit->parameterTree().parameter(au::GainUnit::kGain)->value();
+    };
+
+    const struct {
+        std::vector<std::uint8_t> programs;
+        std::size_t wins;
+    } cases[] = {
+        { { 1, 0 }, 0 }, { { 0, 1 }, 1 }, { { 2, 0, 1 }, 1 }, { { 1, 2, 0, 2 }, 2 },
+        { { 1, 9 }, 1 }, // no preset 9: nothing to recall, the one in flight stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.programs));
+        setMainTrim(3.0f);
+        midi::EventListBuilder builder;
+        for (const std::uint8_t program : c.programs)
+            builder.add(0, { midi::midi1ChannelVoice(0, 12, 0, program, 0) });
+        const qint64 before = shell->model().midi().eventCount();
+        ASSERT_EQ(midi::emulation::sendToDestination(control, builder.bytes()), 0);
+        midi::emulation::drain();
+        ASSERT_TRUE(dispatch::pumpMainUntil(
+            [&] { return shell->model().midi().eventCount() == before + qint64(c.programs.size()); }));
+        ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+            return !mix().isBusy() && mix().statusLine().startsWith(QStringLiteral("Recalled"))
+                && mainTrim() == trims[c.wins];
+        })) << mix().statusLine().toStdString();
+        dispatch::drainMain();
+        EXPECT_FALSE(mix().isBusy()) << "nothing waits after the last one";
+        EXPECT_EQ(mainTrim(), trims[c.wins]);
+        EXPECT_TRUE(mix().statusLine().contains(names[qsizetype(c.wins)]))
+            << mix().statusLine().toStdString();
+    }
+    QDir(ChainPresetStore().directory()).removeRecursively();
+}
+
 TEST_F(MidiStudioRoadTest, TheFirstRecordToggleMakesTheMixControllerToo)
 {
     // A fresh model, as if MIDI arrived before any window showed the mix.

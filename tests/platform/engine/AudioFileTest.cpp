@@ -361,6 +361,10 @@ TEST_F(AudioFileTest, AnAacTakeCutByAFullDiskStaysReadable)
     const std::int64_t decoded = decodedFrames(path);
     EXPECT_GE(decoded, written - kFragmentFrames) << "written " << written;
     EXPECT_LE(decoded, written + kCodecSlack) << "written " << written;
+    // The fragment the disk cut is gone whole: the length the file states is the one that decodes.
+    const auto probed = probeAudioFile(QString::fromStdString(path));
+    ASSERT_TRUE(probed);
+    EXPECT_NEAR(probed->durationSeconds * 48000, double(decoded), double(kCodecSlack));
 }
 
 TEST_F(AudioFileTest, AnAacTakeOfAKilledProcessStaysReadable)

@@ -1,5 +1,6 @@
 #include "core/BusEventRecord.h"
 #include "ui/tools/PianoRollGeometry.h"
+#include "ui/tools/PianoRollIndex.h"
 #include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 
@@ -187,6 +188,45 @@ TEST(PianoRollText, CountAndSkippedLines)
     EXPECT_EQ(PianoRollText::skipped(0), QString());
     EXPECT_EQ(PianoRollText::skipped(1), QStringLiteral("1 unreadable journal line skipped"));
     EXPECT_EQ(PianoRollText::skipped(3), QStringLiteral("3 unreadable journal lines skipped"));
+    const QDateTime first = QDateTime(QDate(2026, 5, 6), QTime(9, 4, 5, 600), QTimeZone::utc()).toLocalTime();
+    EXPECT_EQ(PianoRollText::reach(first, false), QString());
+    EXPECT_EQ(PianoRollText::reach(first, true),
+        QStringLiteral("Journal reaches back to ") + first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// Extending an index with appended records gives what building it whole gives, whatever order
+// the new times come in.
+TEST(PianoRollIndex, ExtendingEqualsBuildingWhole)
+{
+    const auto at = [](double s) {
+        return BusEventRecord { QDateTime::fromMSecsSinceEpoch(
+                                    qint64(1'000'000'000'000 + s * 1000), QTimeZone::utc()),
+            BusEvent { { MasterBank::studio, 1 }, BusEvent::Kind::note, 60, 100 } };
+    };
+    const struct {
+        std::vector<double> before;
+        std::vector<double> after;
+    } cases[] = {
+        { {}, { 0, 1, 2 } }, { { 0, 1 }, {} }, { { 0, 1 }, { 2, 3 } },
+        { { 0, 5 }, { 3, 3, 1 } }, // out of order, equal times
+        { { 0, 2, 2 }, { 2, 1, 7 } }, { { 4 }, { -1 } }, // before the first record
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.before) + " + " + testing::PrintToString(c.after));
+        std::vector<BusEventRecord> before, after, all;
+        for (const double s : c.before)
+            before.push_back(at(s));
+        for (const double s : c.after)
+            after.push_back(at(s));
+        all = before;
+        all.insert(all.end(), after.begin(), after.end());
+        const auto extended = PianoRollIndex::extended(*PianoRollIndex::of(before), after);
+        const auto whole = PianoRollIndex::of(all);
+        EXPECT_EQ(extended->records, whole->records);
+        EXPECT_EQ(extended->seconds, whole->seconds);
+        EXPECT_EQ(extended->byTime, whole->byTime);
+        EXPECT_EQ(extended->span, whole->span);
+    }
 }
 
 } // namespace

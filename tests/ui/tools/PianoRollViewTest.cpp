@@ -1,11 +1,13 @@
-#include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollView.h"
 
 #include "ToolArtifacts.h"
 #include "core/BusEventPark.h"
 #include "platform/dispatch/MainPump.h"
 #include "ui/palettes/Tivane.h"
+#include "ui/tools/PianoRollEventList.h"
 #include "ui/tools/PianoRollEventModel.h"
+#include "ui/tools/PianoRollRecord.h"
+#include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
 
 #include <QCheckBox>
@@ -18,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -44,6 +45,12 @@ bool closerTo(const QColor& painted, const QColor& mark, const QColor& backgroun
     return distance(painted, mark) < distance(painted, background);
 }
 
+// Until the read that showing or "Refresh" started has come in.
+void settle(const PianoRollView& view)
+{
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !view.isReading(); }, std::chrono::seconds(20)));
+}
+
 class PianoRollViewTest : public ::testing::Test {
 protected:
     void append(const BusEventRecord& r) const { BusEventPark(path).appendRecord(r); }
@@ -67,6 +74,7 @@ TEST_F(PianoRollViewTest, NoJournalShowsTheEmptyStateWithoutError)
 {
     PianoRollView view(path);
     view.show();
+    settle(view);
     EXPECT_TRUE(view.showsEmptyState());
     EXPECT_FALSE(view.loadError());
     EXPECT_EQ(view.countLabel()->text(), QStringLiteral("0 events · Studio bank · read-only"));
@@ -83,6 +91,7 @@ TEST_F(PianoRollViewTest, ListsEventsNewestFirstWithTheirActions)
     PianoRollView view(path);
     view.resize(900, 560);
     view.show();
+    settle(view);
 
     EXPECT_FALSE(view.showsEmptyState());
     EXPECT_EQ(view.countLabel()->text(), QStringLiteral("3 events · Studio bank · read-only"));
@@ -113,6 +122,7 @@ TEST_F(PianoRollViewTest, PaintsEachMarkWhereTheLaneAndTimeSay)
     PianoRollView view(path);
     view.resize(900, 560);
     view.show();
+    settle(view);
     const QImage image = view.timeline()->viewport()->grab().toImage();
     EXPECT_EQ(image.pixelColor(44, 30), Tivane::accent);
     EXPECT_TRUE(closerTo(image.pixelColor(44 + 240, 270), Tivane::warn, Tivane::bg));
@@ -131,6 +141,7 @@ TEST_F(PianoRollViewTest, TornLinesAreSkippedAndCountedTheRestStillShows)
     appendRaw(R"({"at":1778058003.0,"ev)");
     PianoRollView view(path);
     view.show();
+    settle(view);
     EXPECT_EQ(view.records().size(), 2u);
     EXPECT_FALSE(view.loadError());
     EXPECT_EQ(view.skippedLines(), 2);
@@ -144,10 +155,12 @@ TEST_F(PianoRollViewTest, AnUnreadableJournalKeepsTheEarlierListAndSaysWhy)
     append(record(0, BusEvent::Kind::note, 1, 60, 100));
     PianoRollView view(path);
     view.show();
+    settle(view);
     ASSERT_EQ(view.records().size(), 1u);
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file was: cannot be read as a file
     view.refreshButton()->click();
+    settle(view);
     ASSERT_TRUE(view.loadError());
     EXPECT_TRUE(view.loadError()->startsWith(QStringLiteral("Journal unreadable: ")));
     EXPECT_TRUE(view.errorLabel()->isVisible());
@@ -157,6 +170,7 @@ TEST_F(PianoRollViewTest, AnUnreadableJournalKeepsTheEarlierListAndSaysWhy)
     append(record(0, BusEvent::Kind::note, 1, 60, 100));
     append(record(1, BusEvent::Kind::note, 1, 60, 100));
     view.refreshButton()->click();
+    settle(view);
     EXPECT_FALSE(view.loadError());
     EXPECT_FALSE(view.errorLabel()->isVisible());
     EXPECT_EQ(view.records().size(), 2u);
@@ -177,6 +191,7 @@ TEST_F(PianoRollViewTest, ValuesOutOfRangeAreShownInRangeWithoutOverflow)
     PianoRollView view(path);
     view.resize(900, 560);
     view.show();
+    settle(view);
     ASSERT_EQ(view.records().size(), 3u);
     EXPECT_FALSE(view.loadError());
     EXPECT_EQ(cell(view, 2, PianoRollEventModel::eventColumn), QStringLiteral("ch 1 · note 127 vel 127"));
@@ -195,6 +210,7 @@ TEST_F(PianoRollViewTest, ZoomMovesEveryPositionAtOnce)
     append(record(100, BusEvent::Kind::note, 1, 60, 100));
     PianoRollView view(path);
     view.show();
+    settle(view);
     EXPECT_EQ(view.pixelsPerSecond(), 24);
     view.zoomSlider()->setValue(80 * PianoRollView::zoomSliderScale);
     EXPECT_EQ(view.pixelsPerSecond(), 80);
@@ -208,16 +224,54 @@ TEST_F(PianoRollViewTest, FollowReloadsEverySecondUntilSwitchedOff)
     append(record(0, BusEvent::Kind::note, 1, 60, 100));
     PianoRollView view(path);
     view.show();
+    settle(view);
     view.followBox()->click();
     append(record(1, BusEvent::Kind::note, 1, 62, 100));
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return view.records().size() == 2; }, std::chrono::seconds(5)));
     append(record(2, BusEvent::Kind::note, 1, 62, 100));
-    // Switching off runs one last reload, with no event processed in between.
+    // Switching off runs one last read.
     view.followBox()->click();
+    settle(view);
     EXPECT_EQ(view.records().size(), 3u);
     append(record(3, BusEvent::Kind::note, 1, 62, 100));
     EXPECT_FALSE(
         dispatch::pumpMainUntil([&] { return view.records().size() == 4; }, std::chrono::milliseconds(1500)));
+}
+
+// Following reads only what was appended: a line still being written waits for its line feed,
+// and a rotation of the journal brings a whole read, after which the header says how far back
+// the roll reaches.
+TEST_F(PianoRollViewTest, FollowTakesInWhatWasAppendedAndARotation)
+{
+    append(record(0, BusEvent::Kind::note, 1, 60, 100));
+    PianoRollView view(path);
+    view.show();
+    settle(view);
+    EXPECT_FALSE(view.reachLabel()->isVisible());
+    view.followBox()->click();
+
+    const QByteArray line
+        = QJsonDocument(record(1, BusEvent::Kind::cc, 2, 7, 64).toJson()).toJson(QJsonDocument::Compact);
+    appendRaw(line.left(20));
+    EXPECT_FALSE(
+        dispatch::pumpMainUntil([&] { return view.records().size() != 1; }, std::chrono::milliseconds(1500)));
+    appendRaw(line.mid(20) + '\n');
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return view.records().size() == 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(view.records()[1].event.address.channel, 2);
+    EXPECT_EQ(view.skippedLines(), 0) << "the line was whole once its line feed came";
+    EXPECT_EQ(cell(view, 0, PianoRollEventModel::eventColumn), QStringLiteral("ch 2 · CC7 = 64"));
+
+    // The journal full: it moves to the rotated file and the next event starts it afresh.
+    const BusEventPark full(path, 1);
+    full.appendRecord(record(2, BusEvent::Kind::note, 3, 62, 100));
+    ASSERT_TRUE(QFileInfo::exists(full.rotatedPath()));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return view.records().size() == 3; }, std::chrono::seconds(5)));
+    EXPECT_EQ(view.records()[2].event.address.channel, 3);
+    EXPECT_TRUE(view.reachLabel()->isVisible());
+    EXPECT_EQ(view.reachLabel()->text(), PianoRollText::reach(kStart, true));
+    EXPECT_EQ(view.eventList()->model()->rowCount(), 3);
+    view.followBox()->click();
+    settle(view);
 }
 
 TEST_F(PianoRollViewTest, AThreeDayJournalAtFullZoomPaintsOnlyWhatIsInView)
@@ -235,6 +289,7 @@ TEST_F(PianoRollViewTest, AThreeDayJournalAtFullZoomPaintsOnlyWhatIsInView)
     PianoRollView view(path);
     view.resize(900, 560);
     view.show();
+    settle(view);
     view.zoomSlider()->setValue(120 * PianoRollView::zoomSliderScale);
     ASSERT_EQ(view.records().size(), 3u * 24 * 60 + 1);
     EXPECT_EQ(view.timeline()->canvasWidth(), 3 * 86400 * 120 + 104);
