@@ -15,6 +15,7 @@
 #include "ui/widgets/PluginPickerSheet.h"
 #include "ui/widgets/PluginSheetHost.h"
 #include "ui/widgets/SymbolGlyph.h"
+#include "ui/widgets/FocusSafety.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -74,6 +75,7 @@ ChannelView::ChannelView(ViewModel& model, QWidget* parent)
             m_pluginTarget.reset();
     });
     setObjectName(QStringLiteral("channelView"));
+    FocusSafety::setFocusHome(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;

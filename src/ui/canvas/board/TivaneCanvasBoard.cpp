@@ -90,13 +90,22 @@ void TivaneCanvasBoard::render(
     m_links = m_graph.links();
     m_engaged = engaged;
     readLooks();
-    if (isEmpty)
+    if (isEmpty) {
         m_emptyState->setApps(apps);
+        m_emptyState->adjustSize();
+    }
     m_emptyState->setVisible(isEmpty);
+    // The panel grew or shrank (an application came or went): it and the graph make room again.
+    const bool panelMoved = isEmpty && m_emptyState->size() != m_panel.size();
     placeOverlays();
 
     const QString key = Geometry::fitKey(m_graph);
-    if (key != m_fitKey || m_fitToken != m_state.fitToken) {
+    // Flow and hub share a direction and keep the view, unless the new layout would leave a
+    // node off the board (hub spreads wider than flow).
+    const bool layoutLeavesNodesOut = m_fitLayout && *m_fitLayout != m_state.layout
+        && !Geometry::showsEveryNode(m_graph, view(), QSizeF(size()));
+    m_fitLayout = m_state.layout;
+    if (key != m_fitKey || m_fitToken != m_state.fitToken || panelMoved || layoutLeavesNodesOut) {
         m_fitKey = key;
         m_fitToken = m_state.fitToken;
         fit();
@@ -153,8 +162,20 @@ void TivaneCanvasBoard::setView(const Geometry::View& next)
 
 void TivaneCanvasBoard::fit()
 {
-    if (const auto fitted = Geometry::fit(m_graph.bounds(), QSizeF(size())))
-        setView(*fitted);
+    if (m_emptyState->isHidden()) {
+        if (const auto fitted = Geometry::fit(m_graph.bounds(), QSizeF(size())))
+            setView(*fitted);
+        return;
+    }
+    // The empty mix's panel takes a part of the board of its own, so no tile lies under it.
+    m_emptyState->adjustSize();
+    const auto arranged
+        = Geometry::fitBesidePanel(m_graph.bounds(), QSizeF(size()), QSizeF(m_emptyState->size()));
+    if (!arranged)
+        return;
+    m_panel = QRect(arranged->panel.toPoint(), m_emptyState->size());
+    placeOverlays();
+    setView(arranged->view);
 }
 
 void TivaneCanvasBoard::stepZoom(double step)
@@ -167,10 +188,9 @@ void TivaneCanvasBoard::placeOverlays()
     m_zoomControls->adjustSize();
     m_zoomControls->move(14, height() - 14 - m_zoomControls->height());
     m_zoomControls->raise();
-    if (m_emptyState->isVisible() || !m_emptyState->isHidden()) {
-        m_emptyState->adjustSize();
-        m_emptyState->move((width() - m_emptyState->width()) / 2, (height() - m_emptyState->height()) / 2);
-    }
+    // The panel stays where the last fit put it while the user pans and zooms.
+    if (!m_emptyState->isHidden())
+        m_emptyState->move(m_panel.topLeft());
 }
 
 QImage TivaneCanvasBoard::image()

@@ -6,6 +6,9 @@
 #include "ui/canvas/inspector/TivaneCanvasInspectorHeader.h"
 #include "ui/canvas/panels/TivaneCanvasPanels.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -75,6 +78,17 @@ void TivaneCanvasInspector::showPanels(const TivaneCanvasPanelChoice& choice)
     m_choice = choice;
     for (TivaneCanvasPanel* panel : m_panels)
         panel->sync(choice);
+    fitDetail();
+}
+
+// A sync shows, hides and rewrites texts inside the column; the scroll area learns of none of it
+// by itself and would keep the column at its old height, squeezing rows and cutting wrapped
+// texts: the column takes the height its content now needs at its width, once the layouts inside
+// have measured again.
+void TivaneCanvasInspector::fitDetail()
+{
+    // After the layouts inside have measured again (their requests are already queued).
+    QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
 }
 
 } // namespace olbrix

@@ -40,6 +40,7 @@ public:
     }
 
 private:
+    void fitDetail();
     void sync();
     void showPanels(const TivaneCanvasPanelChoice& choice);
 
