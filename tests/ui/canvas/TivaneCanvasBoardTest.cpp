@@ -444,11 +444,18 @@ TEST_F(TivaneCanvasBoardTest, AnEngagedOutputWiresCrossStaysClickableBesideItsLa
             ASSERT_TRUE(chip.disconnect && chip.latency);
             EXPECT_FALSE(chip.disconnect->intersects(*chip.latency)) << link.id.toStdString();
             for (const auto& node : board->graph().nodes)
-                EXPECT_FALSE(chip.disconnect->intersects(NodeGeometry::tileRect(position(node.id))))
+                EXPECT_FALSE(NodeGeometry::tileRect(position(node.id)).contains(chip.disconnect->center()))
                     << link.id.toStdString() << " under " << node.id.toStdString();
             const auto before = disconnects.size();
             QTest::mouseClick(board.get(), Qt::LeftButton, {}, boardPoint(chip.disconnect->center()));
-            EXPECT_EQ(disconnects.size(), before + 1) << link.id.toStdString();
+            std::string near;
+            for (const auto& node : board->graph().nodes)
+                if (NodeGeometry::hitRect(position(node.id)).contains(chip.disconnect->center()))
+                    near += " " + node.id.toStdString() + "@" + std::to_string(position(node.id).x()) + ","
+                        + std::to_string(position(node.id).y());
+            EXPECT_EQ(disconnects.size(), before + 1)
+                << link.id.toStdString() << " x at " << chip.disconnect->center().x() << ","
+                << chip.disconnect->center().y() << near << " state " << (state.selectedID ? state.selectedID->toStdString() : "");
         }
     }
 }

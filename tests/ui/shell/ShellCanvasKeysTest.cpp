@@ -128,6 +128,8 @@ TEST_F(ShellCanvasKeys, ATextFieldAndThePickerKeepTheirKeys)
     EXPECT_EQ(chain.destinations().size(), 2u);
     type(Qt::Key_Escape);
     EXPECT_FALSE(v->pluginSheet());
+    // The desktop gives the main window back its activation.
+    window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     EXPECT_EQ(QApplication::focusWidget(), v->board());
     expectSpaceEngages("after the picker closed");

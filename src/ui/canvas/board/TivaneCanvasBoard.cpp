@@ -29,9 +29,14 @@ const QString kDisconnectHelp = QStringLiteral("Disconnect this wire");
 // The tile and the two text lines under it take presses; the gap beside the tile does not.
 bool onTile(QPointF position, QPointF world)
 {
+    return NodeGeometry::tileRect(position).contains(world);
+}
+
+bool onTitles(QPointF position, QPointF world)
+{
     const QRectF titles(
         position.x(), position.y() + TivaneCanvasGraph::kTileSize + 9, TivaneCanvasGraph::kColumnWidth, 34);
-    return NodeGeometry::tileRect(position).contains(world) || titles.contains(world);
+    return titles.contains(world);
 }
 
 bool onPort(QPointF position, QPointF world)
@@ -261,24 +266,33 @@ std::optional<TivaneCanvasWireGeometry::Chip> TivaneCanvasBoard::chipFor(std::si
 
 TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
 {
-    // Reverse paint order: the selected node, the other nodes from the top, the wire controls.
+    // Reverse paint order: the selected node, the other nodes from the top, the wire controls;
+    // a wire's control lying under a node's text lines still takes its click (the text is a
+    // label, the control the only way to that action).
     const TivaneCanvasNode* selected = m_graph.node(m_state.selectedID);
-    const auto onNode = [&](const TivaneCanvasNode& node) -> std::optional<Hit> {
+    const auto onNode = [&](const TivaneCanvasNode& node, bool titles) -> std::optional<Hit> {
         const QPointF position = m_graph.positions.value(node.id);
+        if (titles)
+            return onTitles(position, world) ? std::optional(Hit { Target::tile, node.id, 0 }) : std::nullopt;
         if (!node.isTool && onPort(position, world))
             return Hit { Target::port, node.id, 0 };
         if (onTile(position, world))
             return Hit { Target::tile, node.id, 0 };
         return std::nullopt;
     };
-    if (selected)
-        if (const auto hit = onNode(*selected))
-            return *hit;
-    // Topmost first: the later a node, the higher it is drawn.
-    for (std::size_t i = m_graph.nodes.size(); i-- > 0;)
-        if (&m_graph.nodes[i] != selected)
-            if (const auto hit = onNode(m_graph.nodes[i]))
-                return *hit;
+    const auto onNodes = [&](bool titles) -> std::optional<Hit> {
+        if (selected)
+            if (const auto hit = onNode(*selected, titles))
+                return hit;
+        // Topmost first: the later a node, the higher it is drawn.
+        for (std::size_t i = m_graph.nodes.size(); i-- > 0;)
+            if (&m_graph.nodes[i] != selected)
+                if (const auto hit = onNode(m_graph.nodes[i], titles))
+                    return hit;
+        return std::nullopt;
+    };
+    if (const auto hit = onNodes(false))
+        return *hit;
     for (std::size_t i = m_links.size(); i-- > 0;) {
         const auto chip = chipFor(i);
         if (!chip)
@@ -288,7 +302,7 @@ TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
         if (chip->insert && chip->insert->contains(world))
             return Hit { Target::insert, QString(), i };
     }
-    return Hit {};
+    return onNodes(true).value_or(Hit {});
 }
 
 void TivaneCanvasBoard::selectNodeAt(const QString& id, QPointF position)

@@ -5,10 +5,8 @@
 #include "ui/canvas/blocks/TivaneCanvasScroll.h"
 #include "ui/canvas/inspector/TivaneCanvasInspectorHeader.h"
 #include "ui/canvas/panels/TivaneCanvasPanels.h"
+#include "ui/widgets/ScrollFit.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -36,6 +34,7 @@ TivaneCanvasInspector::TivaneCanvasInspector(TivaneCanvasView& view, QWidget* pa
     // Panels take the column's whole width and sit at its top.
     m_detail->setAlignment(Qt::AlignTop);
     TivaneCanvasScroll::setUp(*m_scroll, content);
+    keepScrollContentFitted(*m_scroll);
     // A bar that comes and goes narrows the column after its wrapped texts were measured, which
     // then cuts them: the inspector's bar stays.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -78,17 +77,6 @@ void TivaneCanvasInspector::showPanels(const TivaneCanvasPanelChoice& choice)
     m_choice = choice;
     for (TivaneCanvasPanel* panel : m_panels)
         panel->sync(choice);
-    fitDetail();
-}
-
-// A sync shows, hides and rewrites texts inside the column; the scroll area learns of none of it
-// by itself and would keep the column at its old height, squeezing rows and cutting wrapped
-// texts: the column takes the height its content now needs at its width, once the layouts inside
-// have measured again.
-void TivaneCanvasInspector::fitDetail()
-{
-    // After the layouts inside have measured again (their requests are already queued).
-    QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
 }
 
 } // namespace olbrix

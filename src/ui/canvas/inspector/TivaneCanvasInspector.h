@@ -40,7 +40,6 @@ public:
     }
 
 private:
-    void fitDetail();
     void sync();
     void showPanels(const TivaneCanvasPanelChoice& choice);
 
