@@ -46,9 +46,12 @@ struct Placement {
 // for the area starts at its near edge, so the overflow goes past the board's far side.
 Placement placeIn(const QRectF& bounds, const QRectF& area, const QSizeF& viewport, QPointF panel, bool awayIsX)
 {
+    // An empty mix's few tiles may shrink further than a fit's smallest zoom, so they stay whole
+    // on a small board beside the panel.
+    constexpr double kSmallestZoom = 0.25;
     const double zoom = std::clamp(
         std::min((area.width() - 2 * kMargin) / bounds.width(), (area.height() - 2 * kMargin) / bounds.height()),
-        kMinZoom, kFitMaxZoom);
+        kSmallestZoom, kFitMaxZoom);
     const double w = bounds.width() * zoom;
     const double h = bounds.height() * zoom;
     double x = area.left() + (area.width() - w) / 2;

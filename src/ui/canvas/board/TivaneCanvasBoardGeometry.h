@@ -37,8 +37,8 @@ QPointF toWorld(const View& view, QPointF board);
 std::optional<View> fit(const QRectF& bounds, const QSizeF& viewport);
 // An empty mix's panel and the graph, placed so that neither covers the other: the panel at the
 // left of the board or at its top, whichever leaves the graph larger, and the graph fitted into
-// the rest as `fit` does. Where even the smallest zoom leaves the graph larger than its part, it
-// overflows the board's far side, never the panel. None where `fit` gives none.
+// the rest as `fit` does, down to a zoom of 0.25. Where even that leaves the graph larger than its
+// part, it overflows the board's far side, never the panel. None where `fit` gives none.
 struct PanelArrangement {
     // The panel's top-left corner, in board points.
     QPointF panel;
