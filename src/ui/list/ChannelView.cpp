@@ -11,11 +11,11 @@
 #include "ui/list/OutputDeviceDetail.h"
 #include "ui/list/RecordSection.h"
 #include "ui/list/SourceHeader.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/PluginPickerSheet.h"
 #include "ui/widgets/PluginSheetHost.h"
 #include "ui/widgets/SymbolGlyph.h"
-#include "ui/widgets/FocusSafety.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

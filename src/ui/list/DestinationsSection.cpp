@@ -4,9 +4,9 @@
 #include "app/view/ViewModel.h"
 #include "ui/list/InsertsBlock.h"
 #include "ui/list/OutputPicker.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"
-#include "ui/widgets/FocusSafety.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"
 #include "ui/widgets/WidgetStyle.h"
-#include "ui/widgets/FocusSafety.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 #include "app/chain/MasterChainController.h"
 #include "app/view/ViewModel.h"
 #include "ui/list/GainLabel.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"
-#include "ui/widgets/FocusSafety.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "ui/routing/RoutingCanvasToolbar.h"
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
 #include "ui/widgets/Divider.h"
-#include "ui/widgets/PluginSheetHost.h"
 #include "ui/widgets/FocusSafety.h"
+#include "ui/widgets/PluginSheetHost.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -44,8 +44,8 @@ QWidget* WindowRegistry::open(const QString& id)
         const QRect available = screen ? screen->availableGeometry() : QRect();
         w->resize(fittedWindowSize(desc->defaultSize, desc->minimumSize, available));
         if (main && main != w && main->isVisible())
-            w->move(toolWindowPosition(main->frameGeometry(), w->size() + kWindowDecorationAllowance,
-                available, openToolWindows()));
+            w->move(toolWindowPosition(
+                main->frameGeometry(), w->size() + kWindowDecorationAllowance, available, openToolWindows()));
         m_windows.insert(id, w);
     }
     if (w->isMinimized())

@@ -160,7 +160,8 @@ TEST_F(CanvasBoardRoad, LayoutSwitchesKeepOrFitAndDragsNeverRefit)
     view->setLayout(TivaneCanvasLayout::hub);
     settle();
     EXPECT_EQ(board().view(), zoomed);
-    EXPECT_TRUE(TivaneCanvasBoardGeometry::showsEveryNode(view->graph(), board().view(), QSizeF(board().size())));
+    EXPECT_TRUE(
+        TivaneCanvasBoardGeometry::showsEveryNode(view->graph(), board().view(), QSizeF(board().size())));
     view->setLayout(TivaneCanvasLayout::rack);
     settle();
     EXPECT_EQ(

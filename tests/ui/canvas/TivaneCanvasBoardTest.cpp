@@ -408,7 +408,11 @@ TEST_F(TivaneCanvasBoardTest, TheEmptyStateSitsWhereNoTileIs)
     const QSize boards[] = { { 1300, 860 }, { 752, 610 }, { 432, 450 }, { 400, 800 }, { 900, 380 } };
     for (const QSize size : boards) {
         for (const auto& apps : { std::vector<TivaneCanvasEmptyState::App> {}, three }) {
-            SCOPED_TRACE(QString("%1 x %2, %3 apps").arg(size.width()).arg(size.height()).arg(apps.size()).toStdString());
+            SCOPED_TRACE(QString("%1 x %2, %3 apps")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(apps.size())
+                             .toStdString());
             board->resize(size);
             render(false, true, apps);
             auto* panel = board->emptyState();
@@ -430,7 +434,8 @@ TEST_F(TivaneCanvasBoardTest, AnEngagedOutputWiresCrossStaysClickableBesideItsLa
 {
     snapshot.latencyMs = { { "main", 27.6 }, { "send.1", 14.2 } };
     snapshot.destinations[0].outputUIDs = { "spk", "usb" };
-    for (const auto layout : { TivaneCanvasLayout::flow, TivaneCanvasLayout::rack, TivaneCanvasLayout::hub }) {
+    for (const auto layout :
+        { TivaneCanvasLayout::flow, TivaneCanvasLayout::rack, TivaneCanvasLayout::hub }) {
         SCOPED_TRACE(rawValue(layout).toStdString());
         state.layout = layout;
         render(true);
@@ -455,7 +460,8 @@ TEST_F(TivaneCanvasBoardTest, AnEngagedOutputWiresCrossStaysClickableBesideItsLa
                         + std::to_string(position(node.id).y());
             EXPECT_EQ(disconnects.size(), before + 1)
                 << link.id.toStdString() << " x at " << chip.disconnect->center().x() << ","
-                << chip.disconnect->center().y() << near << " state " << (state.selectedID ? state.selectedID->toStdString() : "");
+                << chip.disconnect->center().y() << near << " state "
+                << (state.selectedID ? state.selectedID->toStdString() : "");
         }
     }
 }

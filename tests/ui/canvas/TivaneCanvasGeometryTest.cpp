@@ -215,7 +215,8 @@ TEST(TivaneCanvasGeometryTest, AutoLayoutNeverPlacesANodeOverAPinnedOne)
     grown.destinations.push_back(send);
     grown.channels.push_back(test::source("sys", "System Mix", SystemMixSource {}));
 
-    for (const auto layout : { TivaneCanvasLayout::flow, TivaneCanvasLayout::rack, TivaneCanvasLayout::hub }) {
+    for (const auto layout :
+        { TivaneCanvasLayout::flow, TivaneCanvasLayout::rack, TivaneCanvasLayout::hub }) {
         const auto before = TivaneCanvasGraph::build(small, layout);
         for (const auto& pinnedNode : before.nodes) {
             SCOPED_TRACE(QString("%1 pinned in %2").arg(pinnedNode.id, rawValue(layout)).toStdString());

@@ -36,8 +36,7 @@ protected:
                 drawn();
                 const auto cuts = cutTexts(v);
                 EXPECT_TRUE(cuts.empty()) << mix << " at " << size.width() << "x" << size.height()
-                                          << ", selected " << id.value_or("nothing").toStdString()
-                                          << ":\n"
+                                          << ", selected " << id.value_or("nothing").toStdString() << ":\n"
                                           << describe(cuts);
             }
             view.reset();

@@ -7,11 +7,11 @@
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QCheckBox>
-#include <QTest>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 
 namespace olbrix::test {
 namespace {

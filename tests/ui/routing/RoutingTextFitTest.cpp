@@ -31,17 +31,17 @@ TEST_F(RoutingTextFit, EveryInspectorPageShowsItsTextsWhole)
     chain.toggleRoute(a, send);
     const QString usb = QString::fromStdString(MixWorld::usbUID);
     chain.setOutputs({ usb }, send);
-    const RoutingCanvasFocus pages[] = { RoutingCanvasFocus::source(a), RoutingCanvasFocus::mix("main"),
-        RoutingCanvasFocus::mix(send), RoutingCanvasFocus::device(usb),
-        RoutingCanvasFocus::pendingApp(model.world.appB) };
+    const RoutingCanvasFocus pages[]
+        = { RoutingCanvasFocus::source(a), RoutingCanvasFocus::mix("main"), RoutingCanvasFocus::mix(send),
+              RoutingCanvasFocus::device(usb), RoutingCanvasFocus::pendingApp(model.world.appB) };
     for (const QSize size : kSizes) {
         auto& v = show({}, size);
         for (const auto& page : pages) {
             v.setFocusTo(page);
             drawn();
             const auto cuts = cutTexts(v);
-            EXPECT_TRUE(cuts.empty()) << size.width() << "x" << size.height() << ", page "
-                                      << int(page.kind) << " " << page.text.toStdString() << ":\n"
+            EXPECT_TRUE(cuts.empty()) << size.width() << "x" << size.height() << ", page " << int(page.kind)
+                                      << " " << page.text.toStdString() << ":\n"
                                       << describe(cuts);
         }
     }

@@ -54,8 +54,7 @@ TEST(WindowFit, ToolWindowsOpenBesideTheMainWindowCascadedOnItsScreen)
         { "cascaded over it", { 160, 100, 1280, 800 }, { 536, 468 }, screen, 2, { 272, 212 } },
         { "kept whole on a small screen", { 0, 0, 1024, 640 }, { 916, 608 }, { 0, 0, 1024, 640 }, 3,
             { 108, 32 } },
-        { "a second screen", { 1600, 0, 1000, 700 }, { 500, 420 }, { 1600, 0, 1600, 1000 }, 0,
-            { 2612, 0 } },
+        { "a second screen", { 1600, 0, 1000, 700 }, { 500, 420 }, { 1600, 0, 1600, 1000 }, 0, { 2612, 0 } },
         { "larger than the screen", { 0, 0, 1024, 640 }, { 1200, 700 }, { 0, 0, 1024, 640 }, 0, { 0, 0 } },
     };
     for (const Case& c : cases) {

@@ -37,9 +37,9 @@ TEST_F(StripsTextFit, EveryPageAndStripShowsItsTextsWhole)
             v.setStripFocus(focus);
             drawn();
             const auto cuts = cutTexts(v);
-            EXPECT_TRUE(cuts.empty()) << size.width() << "x" << size.height() << ", "
-                                      << focus.id.toStdString() << ":\n"
-                                      << describe(cuts);
+            EXPECT_TRUE(cuts.empty())
+                << size.width() << "x" << size.height() << ", " << focus.id.toStdString() << ":\n"
+                << describe(cuts);
         }
     }
 }

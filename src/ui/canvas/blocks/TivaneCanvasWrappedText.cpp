@@ -18,7 +18,8 @@ int TivaneCanvasWrappedText::heightForWidth(int width) const
     const int inner = std::max(1, width - margins.left() - margins.right() - 2 * margin());
     const QRect drawn = fontMetrics().boundingRect(
         QRect(0, 0, inner, QWIDGETSIZE_MAX), static_cast<int>(Qt::TextWordWrap | alignment()), text());
-    return std::max(QLabel::heightForWidth(width), drawn.height() + margins.top() + margins.bottom() + 2 * margin());
+    return std::max(
+        QLabel::heightForWidth(width), drawn.height() + margins.top() + margins.bottom() + 2 * margin());
 }
 
 // The height of its lines at its present width: a layout that asks before the width settles

@@ -44,13 +44,14 @@ struct Placement {
 
 // The graph fitted into `area`; along `away` (the axis leading from the panel) a graph too large
 // for the area starts at its near edge, so the overflow goes past the board's far side.
-Placement placeIn(const QRectF& bounds, const QRectF& area, const QSizeF& viewport, QPointF panel, bool awayIsX)
+Placement placeIn(
+    const QRectF& bounds, const QRectF& area, const QSizeF& viewport, QPointF panel, bool awayIsX)
 {
     // An empty mix's few tiles may shrink further than a fit's smallest zoom, so they stay whole
     // on a small board beside the panel.
     constexpr double kSmallestZoom = 0.25;
-    const double zoom = std::clamp(
-        std::min((area.width() - 2 * kMargin) / bounds.width(), (area.height() - 2 * kMargin) / bounds.height()),
+    const double zoom = std::clamp(std::min((area.width() - 2 * kMargin) / bounds.width(),
+                                       (area.height() - 2 * kMargin) / bounds.height()),
         kSmallestZoom, kFitMaxZoom);
     const double w = bounds.width() * zoom;
     const double h = bounds.height() * zoom;
@@ -68,7 +69,8 @@ Placement placeIn(const QRectF& bounds, const QRectF& area, const QSizeF& viewpo
 
 } // namespace
 
-std::optional<PanelArrangement> fitBesidePanel(const QRectF& bounds, const QSizeF& viewport, const QSizeF& panel)
+std::optional<PanelArrangement> fitBesidePanel(
+    const QRectF& bounds, const QSizeF& viewport, const QSizeF& panel)
 {
     if (!fit(bounds, viewport))
         return std::nullopt;
@@ -76,8 +78,8 @@ std::optional<PanelArrangement> fitBesidePanel(const QRectF& bounds, const QSize
     const double h = viewport.height();
     const QPointF leftPanel(kMargin, std::max(0.0, (h - panel.height()) / 2));
     const double leftEdge = kMargin + panel.width();
-    const Placement beside = placeIn(
-        bounds, QRectF(leftEdge, 0, std::max(0.0, w - leftEdge), h), viewport, leftPanel, true);
+    const Placement beside
+        = placeIn(bounds, QRectF(leftEdge, 0, std::max(0.0, w - leftEdge), h), viewport, leftPanel, true);
     const QPointF topPanel(std::max(0.0, (w - panel.width()) / 2), kMargin);
     const double topEdge = kMargin + panel.height();
     const Placement above

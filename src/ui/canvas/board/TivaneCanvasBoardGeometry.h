@@ -45,7 +45,8 @@ struct PanelArrangement {
     View view;
     friend bool operator==(const PanelArrangement&, const PanelArrangement&) = default;
 };
-std::optional<PanelArrangement> fitBesidePanel(const QRectF& bounds, const QSizeF& viewport, const QSizeF& panel);
+std::optional<PanelArrangement> fitBesidePanel(
+    const QRectF& bounds, const QSizeF& viewport, const QSizeF& panel);
 // Zooms by `step`, keeping the world point at the viewport's centre where it is.
 View stepZoom(const View& view, double step, const QSizeF& viewport);
 // The view `magnification` times the one a gesture began with, keeping the world point under

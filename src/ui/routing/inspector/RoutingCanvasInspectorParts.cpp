@@ -4,8 +4,8 @@
 #include "ui/routing/blocks/RoutingCanvasBadge.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/DesignPaint.h"
-#include "ui/widgets/WidgetStyle.h"
 #include "ui/widgets/ScrollFit.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
