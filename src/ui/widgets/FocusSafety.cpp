@@ -50,7 +50,7 @@ void setFocusHome(QWidget* home)
 
 QWidget* focusHome(const QWidget* widget)
 {
-    for (QWidget* w = const_cast<QWidget*>(widget); w; w = w->parentWidget()) {
+    for (auto* w = const_cast<QWidget*>(widget); w; w = w->parentWidget()) {
         if (w->property(kHome).toBool())
             return w;
         if (w->isWindow())

@@ -230,9 +230,10 @@ TEST(TivaneCanvasGeometryTest, AutoLayoutNeverPlacesANodeOverAPinnedOne)
                     continue;
                 const QRectF column = TivaneCanvasPinning::footprint(after.positions.value(node.id));
                 EXPECT_FALSE(column.intersects(pin)) << node.id.toStdString();
-                if (!TivaneCanvasPinning::footprint(free.positions.value(node.id)).intersects(pin))
+                if (!TivaneCanvasPinning::footprint(free.positions.value(node.id)).intersects(pin)) {
                     EXPECT_EQ(after.positions.value(node.id), free.positions.value(node.id))
                         << node.id.toStdString();
+                }
             }
         }
     }

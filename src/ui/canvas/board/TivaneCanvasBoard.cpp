@@ -282,12 +282,12 @@ TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
     };
     const auto onNodes = [&](bool titles) -> std::optional<Hit> {
         if (selected)
-            if (const auto hit = onNode(*selected, titles))
+            if (auto hit = onNode(*selected, titles))
                 return hit;
         // Topmost first: the later a node, the higher it is drawn.
         for (std::size_t i = m_graph.nodes.size(); i-- > 0;)
             if (&m_graph.nodes[i] != selected)
-                if (const auto hit = onNode(m_graph.nodes[i], titles))
+                if (auto hit = onNode(m_graph.nodes[i], titles))
                     return hit;
         return std::nullopt;
     };

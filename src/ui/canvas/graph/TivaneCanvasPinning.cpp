@@ -54,7 +54,8 @@ void keepClearOfPinned(TivaneCanvasPositions& positions, const QSet<QString>& pi
         const auto tries = 2 * int(taken.size()) + 2;
         for (int i = 1; i <= tries; ++i) {
             // +1, −1, +2, −2, … steps: the nearest free place, below or right first.
-            const double steps = (i % 2 == 1) ? double((i + 1) / 2) : -double(i / 2);
+            const int whole = (i + 1) / 2;
+            const double steps = i % 2 == 1 ? double(whole) : -double(whole);
             const QPointF candidate = start + axis * steps;
             if (!overlapsAny(footprint(candidate), taken)) {
                 positions.insert(node->id, candidate);
