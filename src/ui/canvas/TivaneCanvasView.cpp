@@ -14,11 +14,13 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/PluginPickerSheet.h"
-#include "ui/widgets/TextFieldFocus.h"
+#include "ui/widgets/PluginSheetHost.h"
 
 #include <QHBoxLayout>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,11 +53,15 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     , m_model(model)
     , m_selection(model.selection())
     , m_renderTimer(new QTimer(this))
+    , m_plugins(new PluginSheetHost(model, this))
 {
     setObjectName(QStringLiteral("canvasView"));
     paint(this, Tivane::bg);
-    // The whole screen takes the keyboard focus, without a focus ring.
-    setFocusPolicy(Qt::StrongFocus);
+    connect(m_plugins, &PluginSheetHost::changed, this, [this] {
+        if (!m_plugins->sheet())
+            m_state.pluginTarget.reset();
+        scheduleRender();
+    });
 
     m_renderTimer->setSingleShot(true);
     m_renderTimer->setInterval(0);
@@ -138,6 +144,11 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     connect(m_board, &TivaneCanvasBoard::selectionChanged, this, &TivaneCanvasView::scheduleRender);
     connect(m_board, &TivaneCanvasBoard::movedChanged, this, &TivaneCanvasView::scheduleRender);
 
+    // The whole screen takes the keyboard focus, without a focus ring: the board holds it for
+    // the screen, and the keys are the board's.
+    m_board->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_board);
+    FocusSafety::setFocusHome(m_board);
     addShortcut(QKeySequence(Qt::Key_Space), &TivaneCanvasView::toggleEngage);
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &TivaneCanvasView::toggleRecord);
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), &TivaneCanvasView::tidy);
@@ -156,26 +167,21 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
 
 TivaneCanvasView::~TivaneCanvasView()
 {
-    closeSheet();
+    delete m_plugins; // the sheet goes while the view is whole
+    m_plugins = nullptr;
     m_renderTimer->stop();
     // The parts go first: they hold the model and the state.
     const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(children);
 }
 
+// The keys act only while the board has the focus: a text field, a control reached with Tab or
+// the plug-in picker keeps its own Space and Delete.
 void TivaneCanvasView::addShortcut(const QKeySequence& key, void (TivaneCanvasView::*action)())
 {
-    auto* shortcut = new QShortcut(key, this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    // A typed space, Delete or Backspace belongs to the text being edited (a line edit claims
-    // them itself; a spin box or an editable list may not).
-    const bool typed
-        = !(key[0].keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    connect(shortcut, &QShortcut::activated, this, [this, action, typed] {
-        if (typed && textFieldHasFocus(window()))
-            return;
-        (this->*action)();
-    });
+    auto* shortcut = new QShortcut(key, m_board);
+    shortcut->setContext(Qt::WidgetShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, action] { (this->*action)(); });
 }
 
 void TivaneCanvasView::scheduleRender()
@@ -198,6 +204,10 @@ void TivaneCanvasView::renderWhenShown()
 void TivaneCanvasView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Shown at launch, by a style switch or a pair flip: the keys work at once. (A window coming
+    // back from the desktop's minimise keeps the focus it had.)
+    if (!event->spontaneous())
+        m_board->setFocus(Qt::OtherFocusReason);
     if (m_stale)
         renderNow();
 }
@@ -388,37 +398,16 @@ void TivaneCanvasView::deleteSelection()
 
 PluginPickerSheet* TivaneCanvasView::pluginSheet() const
 {
-    return m_sheet;
+    return m_plugins ? m_plugins->sheet() : nullptr;
 }
 
 void TivaneCanvasView::requestPlugin(const QString& destinationID)
 {
-    if (m_sheet)
+    if (m_plugins->sheet())
         return;
     m_state.pluginTarget = TivaneCanvasPluginTarget { destinationID };
-    // One catalogue per presentation: every opening scans afresh.
-    m_sheet = new PluginPickerSheet(
-        m_model.makePluginCatalog(),
-        [this, destinationID](const AudioUnitDescriptor& descriptor) {
-            m_model.chain().addPlugin(descriptor, destinationID);
-            closeSheet();
-        },
-        this);
-    connect(m_sheet, &QDialog::finished, this, &TivaneCanvasView::closeSheet);
-    m_sheet->open();
+    m_plugins->open(destinationID);
     scheduleRender();
-}
-
-void TivaneCanvasView::closeSheet()
-{
-    m_state.pluginTarget.reset();
-    if (!m_sheet)
-        return;
-    PluginPickerSheet* sheet = m_sheet;
-    m_sheet = nullptr;
-    sheet->disconnect(this);
-    sheet->hide();
-    sheet->deleteLater(); // the pick came from inside it
 }
 
 } // namespace olbrix

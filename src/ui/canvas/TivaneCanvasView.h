@@ -19,6 +19,7 @@ namespace olbrix {
 
 class MasterChainController;
 class PluginPickerSheet;
+class PluginSheetHost;
 class TivaneCanvasBoard;
 class TivaneCanvasHeader;
 class TivaneCanvasInspector;
@@ -31,8 +32,8 @@ class ViewModel;
 // over a status strip. Holds the one state its parts share, builds the graph afresh on every
 // render (one per burst of changes), follows the window's selection, presents the plug-in
 // picker and handles the keys Space (engage), Ctrl+R (record), Ctrl+T (tidy) and
-// Delete or Backspace (remove the selected source or send), never while a text field has the
-// focus. Main thread only.
+// Delete or Backspace (remove the selected source or send) while its board has the focus, which
+// it takes whenever it is shown. Main thread only.
 class TivaneCanvasView final : public QWidget {
     Q_OBJECT
 
@@ -102,7 +103,6 @@ private:
     void selectFromSidebar();
     void followSelection(const ChannelSelection& selection);
     void addShortcut(const QKeySequence& key, void (TivaneCanvasView::*action)());
-    void closeSheet();
 
     ViewModel& m_model;
     ChannelSelection m_selection;
@@ -114,7 +114,7 @@ private:
     QTimer* m_renderTimer;
     // A render was due while the canvas was not on screen.
     bool m_stale = false;
-    QPointer<PluginPickerSheet> m_sheet;
+    PluginSheetHost* m_plugins;
     TivaneCanvasBoard* m_board = nullptr;
     TivaneCanvasHeader* m_header = nullptr;
     TivaneCanvasToolRail* m_rail = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/list/OutputDeviceDetail.h"
 #include "ui/list/RecordSection.h"
 #include "ui/list/SourceHeader.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/PluginPickerSheet.h"
 #include "ui/widgets/PluginSheetHost.h"
@@ -74,6 +75,7 @@ ChannelView::ChannelView(ViewModel& model, QWidget* parent)
             m_pluginTarget.reset();
     });
     setObjectName(QStringLiteral("channelView"));
+    FocusSafety::setFocusHome(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;

@@ -4,6 +4,7 @@
 #include "app/view/ViewModel.h"
 #include "ui/list/InsertsBlock.h"
 #include "ui/list/OutputPicker.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"
 
@@ -45,6 +46,7 @@ DestinationSection::DestinationSection(ViewModel& model, const QString& destinat
         m_remove->setAccessibleName(QStringLiteral("Remove"));
         m_remove->setToolTip(QStringLiteral("Remove this send"));
         m_remove->setAutoRaise(true);
+        FocusSafety::guardDestructive(m_remove);
         line->addWidget(m_remove);
         connect(m_remove, &QToolButton::clicked, this,
             [&model, destinationID] { model.chain().removeSend(destinationID); });

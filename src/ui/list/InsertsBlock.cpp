@@ -5,6 +5,7 @@
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"
 #include "ui/widgets/WidgetStyle.h"
@@ -97,6 +98,7 @@ SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, Q
     showSymbol(m_remove, QStringLiteral("minus.circle"));
     m_remove->setToolTip(QStringLiteral("Remove"));
     m_remove->setAutoRaise(true);
+    FocusSafety::guardDestructive(m_remove);
     row->addWidget(m_remove);
     connect(m_remove, &QToolButton::clicked, this,
         [this] { m_model.chain().removeSlot(m_slotID, m_destinationID); });
@@ -257,7 +259,7 @@ void InsertsBlock::sync()
         gone->deleteLater(); // its own remove button may be what removed it
     }
     m_rows = std::move(kept);
-    m_addPlugin->setEnabled(!chain.isBusy());
+    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !chain.isBusy());
     syncLatency();
 }
 

@@ -3,6 +3,7 @@
 #include "app/chain/MasterChainController.h"
 #include "app/view/ViewModel.h"
 #include "ui/list/GainLabel.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"
 
@@ -69,6 +70,7 @@ SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
     m_remove = new QToolButton(this);
     showSymbol(m_remove, QStringLiteral("minus.circle"));
     m_remove->setToolTip(QStringLiteral("Remove from mix"));
+    FocusSafety::guardDestructive(m_remove);
     m_remove->setAutoRaise(true);
     row->addWidget(m_remove);
     connect(m_remove, &QToolButton::clicked, this, [this] { m_model.chain().removeChannel(m_id); });

@@ -33,6 +33,7 @@ namespace olbrix {
 namespace {
 
 constexpr int kOverlayInset = 14;
+constexpr int kBandPadding = 6;
 const QString kPlaceholderKey = QStringLiteral("ph");
 
 // The rounded plate the floating controls sit on.
@@ -70,17 +71,27 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
     , m_catcher(new RoutingCanvasTapCatcher)
     , m_cables(new RoutingCanvasCableLayer)
     , m_captions(new RoutingCanvasCaptions)
-    , m_zoomControls(new FloatPlate(m_board))
+    , m_controlBand(new QWidget(this))
+    , m_zoomControls(new FloatPlate(m_controlBand))
     , m_zoomOut(floatButton(QString(), QStringLiteral("Zoom out"), m_zoomControls))
     , m_zoomReset(floatButton(QStringLiteral("100%"), QStringLiteral("Back to 100%"), m_zoomControls))
     , m_zoomIn(floatButton(QString(), QStringLiteral("Zoom in"), m_zoomControls))
-    , m_tidyControl(new FloatPlate(m_board))
+    , m_tidyControl(new FloatPlate(m_controlBand))
     , m_tidy(floatButton(
           QStringLiteral("Tidy"), QStringLiteral("Snap cartouches back to the tier layout"), m_tidyControl))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_board);
+    layout->setSpacing(0);
+    layout->addWidget(m_board, 1);
+    // The zoom and tidy controls sit in a band under the board, at its corners: over the board
+    // they covered the cards of a short window.
+    auto* band = new QHBoxLayout(m_controlBand);
+    band->setContentsMargins(kOverlayInset, kBandPadding, kOverlayInset, kBandPadding);
+    band->addWidget(m_zoomControls);
+    band->addStretch(1);
+    band->addWidget(m_tidyControl);
+    layout->addWidget(m_controlBand);
     m_board->setFrameShape(QFrame::NoFrame);
     m_board->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_board->setRenderHints(
@@ -409,25 +420,11 @@ void RoutingCanvasStage::onTapped(const QString& key)
         m_root.setFocusTo(*focus);
 }
 
-void RoutingCanvasStage::placeOverlays()
-{
-    const QRect area = m_board->viewport()->geometry();
-    m_zoomControls->adjustSize();
-    m_tidyControl->adjustSize();
-    m_zoomControls->move(
-        area.left() + kOverlayInset, area.bottom() + 1 - kOverlayInset - m_zoomControls->height());
-    m_tidyControl->move(area.right() + 1 - kOverlayInset - m_tidyControl->width(),
-        area.bottom() + 1 - kOverlayInset - m_tidyControl->height());
-    m_zoomControls->raise();
-    m_tidyControl->raise();
-}
-
 bool RoutingCanvasStage::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == m_board || watched == m_board->viewport())
         && (event->type() == QEvent::Resize || event->type() == QEvent::Show
             || event->type() == QEvent::LayoutRequest)) {
-        placeOverlays();
         sizeCatcher();
     }
     return QWidget::eventFilter(watched, event);

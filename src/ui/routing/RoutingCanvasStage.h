@@ -78,7 +78,6 @@ private:
     void place();
     void applyZoom();
     void sizeCatcher();
-    void placeOverlays();
     RoutingCanvasCard* makeCard(const QString& key, const QSizeF& size);
     void follow(RoutingCanvasCard* card);
     void retire(RoutingCanvasCard* card);
@@ -110,6 +109,7 @@ private:
     std::optional<QString> m_dragging;
     QList<RoutingCanvasCard*> m_retired;
 
+    QWidget* m_controlBand;
     QWidget* m_zoomControls;
     QToolButton* m_zoomOut;
     QToolButton* m_zoomReset;

@@ -8,6 +8,7 @@
 #include "ui/routing/RoutingCanvasToolbar.h"
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
 #include "ui/widgets/Divider.h"
+#include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/PluginSheetHost.h"
 
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     , m_plugins(new PluginSheetHost(model, this))
 {
     connect(m_plugins, &PluginSheetHost::changed, this, &RoutingCanvasView::pluginTargetChanged);
+    FocusSafety::setFocusHome(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

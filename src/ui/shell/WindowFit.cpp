@@ -15,4 +15,24 @@ QSize fittedWindowSize(const QSize& wanted, const QSize& minimum, const QRect& a
     return size.expandedTo(QSize(1, 1));
 }
 
+QPoint toolWindowPosition(const QRect& main, const QSize& frame, const QRect& available, int cascade)
+{
+    constexpr int kGap = 12;
+    constexpr int kStep = 28;
+    const int shift = kStep * std::max(0, cascade);
+    QPoint at;
+    if (main.right() + 1 + kGap + frame.width() <= available.right() + 1)
+        at = QPoint(main.right() + 1 + kGap, main.top() + shift);
+    else if (main.left() - kGap - frame.width() >= available.left())
+        at = QPoint(main.left() - kGap - frame.width(), main.top() + shift);
+    else
+        at = main.topLeft() + QPoint(2 * kStep + shift, 2 * kStep + shift);
+    if (available.isEmpty())
+        return at;
+    // Whole on the screen; a window larger than the screen starts at its top-left corner.
+    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - frame.width())));
+    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - frame.height())));
+    return at;
+}
+
 } // namespace olbrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -12,5 +13,11 @@ inline constexpr QSize kWindowDecorationAllowance { 16, 48 };
 // The size a window opens at: `wanted`, shrunk to the room the screen leaves (its available
 // geometry less the decoration allowance), never below `minimum` (empty: none).
 QSize fittedWindowSize(const QSize& wanted, const QSize& minimum, const QRect& available);
+
+// Where a tool window's frame of `frame` size opens: beside the main window's frame `main` (to
+// its right, else to its left) with its top `cascade` steps lower, one step per tool window
+// already open; where neither side has room, over the main window, cascaded from its top-left
+// corner. Always whole on `available`, the main window's screen.
+QPoint toolWindowPosition(const QRect& main, const QSize& frame, const QRect& available, int cascade);
 
 } // namespace olbrix

@@ -39,9 +39,13 @@ QWidget* WindowRegistry::open(const QString& id)
         if (!desc->minimumSize.isEmpty())
             w->setMinimumSize(desc->minimumSize);
         // A scaled desktop can leave less room than the default size asks for.
-        const QScreen* screen = w->screen();
-        w->resize(fittedWindowSize(
-            desc->defaultSize, desc->minimumSize, screen ? screen->availableGeometry() : QRect()));
+        const QWidget* main = firstWindow();
+        const QScreen* screen = main && main != w ? main->screen() : w->screen();
+        const QRect available = screen ? screen->availableGeometry() : QRect();
+        w->resize(fittedWindowSize(desc->defaultSize, desc->minimumSize, available));
+        if (main && main != w && main->isVisible())
+            w->move(toolWindowPosition(
+                main->frameGeometry(), w->size() + kWindowDecorationAllowance, available, openToolWindows()));
         m_windows.insert(id, w);
     }
     if (w->isMinimized())
@@ -56,6 +60,21 @@ QWidget* WindowRegistry::open(const QString& id)
 QWidget* WindowRegistry::window(const QString& id) const
 {
     return m_windows.value(id).data();
+}
+
+QWidget* WindowRegistry::firstWindow() const
+{
+    return window(QString::fromLatin1(kWindowDescriptions.front().id));
+}
+
+int WindowRegistry::openToolWindows() const
+{
+    int count = 0;
+    const QWidget* main = firstWindow();
+    for (const QPointer<QWidget>& w : std::as_const(m_windows))
+        if (w && w != main && w->isVisible())
+            ++count;
+    return count;
 }
 
 } // namespace olbrix

@@ -24,7 +24,8 @@ private:
 };
 
 // The windows by id: at most one window per id, opened or brought forward. Each window is built
-// fresh by its id's factory when it is created, and is destroyed when closed. Main thread only.
+// fresh by its id's factory when it is created, and is destroyed when closed; a tool window
+// opens beside the main window, cascaded, on its screen. Main thread only.
 class WindowRegistry {
 public:
     // Builds a window's content as a parentless widget; the registry owns what it returns.
@@ -43,6 +44,10 @@ public:
     QWidget* window(const QString& id) const;
 
 private:
+    // The window a launch opens (the main window), when open; tool windows open beside it.
+    QWidget* firstWindow() const;
+    int openToolWindows() const;
+
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_windows;
 };

@@ -8,6 +8,7 @@
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPageWidgets.h"
 #include "ui/strips/TivaneStripsSourcePage.h"
+#include "ui/widgets/ScrollFit.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@ TivaneStripsInspector::TivaneStripsInspector(ViewModel& model, Screen screen, QW
     m_column->setSpacing(18);
     m_column->addStretch(1);
     setWidget(content);
+    keepScrollContentFitted(*this);
 }
 
 void TivaneStripsInspector::clearPage()

@@ -3,6 +3,9 @@
 #include "app/chain/MasterChainController.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
+#include "ui/widgets/FocusSafety.h"
+
+#include <QWidget>
 
 namespace olbrix {
 
@@ -16,7 +19,7 @@ PluginSheetHost::PluginSheetHost(ViewModel& model, QWidget* parent)
 PluginSheetHost::~PluginSheetHost()
 {
     blockSignals(true);
-    close();
+    dismiss(false); // the view is going: nothing to give the focus to
 }
 
 void PluginSheetHost::open(const QString& destinationID)
@@ -24,6 +27,8 @@ void PluginSheetHost::open(const QString& destinationID)
     if (m_sheet)
         return;
     m_target = destinationID;
+    QWidget* focused = m_parent->window()->focusWidget();
+    m_opener = focused && m_parent->isAncestorOf(focused) ? focused : m_parent;
     // One catalogue per presentation: every opening scans afresh and forgets the filters.
     m_sheet = new PluginPickerSheet(
         m_model.makePluginCatalog(),
@@ -39,6 +44,11 @@ void PluginSheetHost::open(const QString& destinationID)
 
 void PluginSheetHost::close()
 {
+    dismiss(true);
+}
+
+void PluginSheetHost::dismiss(bool restoreFocus)
+{
     m_target.clear();
     if (!m_sheet)
         return;
@@ -47,6 +57,9 @@ void PluginSheetHost::close()
     sheet->disconnect(this);
     sheet->hide();
     sheet->deleteLater(); // the pick came from inside it
+    if (restoreFocus)
+        FocusSafety::restoreFocus(m_opener, m_parent);
+    m_opener = nullptr;
     emit changed();
 }
 

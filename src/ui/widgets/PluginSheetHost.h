@@ -17,7 +17,9 @@ class ViewModel;
 
 // Presents the plug-in picker for one destination at a time over a view: a pick adds the effect
 // to that destination through the mix controller and closes the sheet; cancelling closes it and
-// adds nothing. Every opening gets a fresh catalogue. Main thread.
+// adds nothing. Every opening gets a fresh catalogue. When the sheet closes, the keyboard focus
+// goes back to the control of the view that had it when the sheet opened (the view's focus home
+// when that control is gone). Main thread.
 class PluginSheetHost final : public QObject {
     Q_OBJECT
 
@@ -39,10 +41,14 @@ signals:
     void changed();
 
 private:
+    void dismiss(bool restoreFocus);
+
     ViewModel& m_model;
     QWidget* m_parent;
     QPointer<PluginPickerSheet> m_sheet;
     QString m_target;
+    // What had the focus in the view when the sheet opened.
+    QPointer<QWidget> m_opener;
 };
 
 } // namespace olbrix

@@ -184,12 +184,16 @@ TEST(TivaneCanvasBoardGeometryTest, TilePortsAndDropTargets)
     EXPECT_EQ(Node::dropTarget(graph, { 110, 60 }, "b"), &graph.nodes[0]);
 }
 
-TEST(TivaneCanvasBoardGeometryTest, ChipItemsLineUpFromTheMidPoint)
+TEST(TivaneCanvasBoardGeometryTest, ChipItemsLineUpCentredOnTheMidPoint)
 {
+    // 19 + 5 + 40 + 5 + 19 = 88 points, centred on the lone button's place.
     const auto all = Wire::chip({ 100, 50 }, true, QSizeF(40, 15), true);
-    EXPECT_EQ(all.insert, QRectF(91, 41, 19, 19));
-    EXPECT_EQ(all.latency, QRectF(115, 43, 40, 15));
-    EXPECT_EQ(all.disconnect, QRectF(160, 41, 19, 19));
+    EXPECT_EQ(all.insert, QRectF(56.5, 41, 19, 19));
+    EXPECT_EQ(all.latency, QRectF(80.5, 43, 40, 15));
+    EXPECT_EQ(all.disconnect, QRectF(125.5, 41, 19, 19));
+    const auto output = Wire::chip({ 100, 50 }, false, QSizeF(40, 15), true);
+    EXPECT_EQ(output.latency, QRectF(68.5, 43, 40, 15));
+    EXPECT_EQ(output.disconnect, QRectF(113.5, 41, 19, 19));
 
     const auto plain = Wire::chip({ 100, 50 }, false, std::nullopt, true);
     EXPECT_FALSE(plain.insert);

@@ -154,11 +154,14 @@ TEST_F(CanvasBoardRoad, ThePlusOnAChainWireOpensThePickerForItsDestination)
 TEST_F(CanvasBoardRoad, LayoutSwitchesKeepOrFitAndDragsNeverRefit)
 {
     engagedWithASend();
-    board().stepZoom(0.15);
+    // Hub keeps the view while every node still shows on the board.
+    board().stepZoom(-1);
     const auto zoomed = board().view();
     view->setLayout(TivaneCanvasLayout::hub);
     settle();
     EXPECT_EQ(board().view(), zoomed);
+    EXPECT_TRUE(
+        TivaneCanvasBoardGeometry::showsEveryNode(view->graph(), board().view(), QSizeF(board().size())));
     view->setLayout(TivaneCanvasLayout::rack);
     settle();
     EXPECT_EQ(

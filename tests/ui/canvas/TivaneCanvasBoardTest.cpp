@@ -290,11 +290,22 @@ TEST_F(TivaneCanvasBoardTest, FitsOnNewNodesTheRackLayoutOrTidyButNotOnHubOrDrag
     EXPECT_EQ(board->view(), *fitted);
     EXPECT_EQ(board->zoomControls()->percentText(), TivaneCanvasBoardGeometry::zoomPercent(fitted->zoom));
 
-    board->stepZoom(0.15);
-    const auto zoomed = board->view();
+    // Flow ↔ hub keeps the view while every node still shows…
+    board->stepZoom(-1);
+    const auto zoomedOut = board->view();
     state.layout = TivaneCanvasLayout::hub;
     render();
-    EXPECT_EQ(board->view(), zoomed);
+    EXPECT_EQ(board->view(), zoomedOut);
+    state.layout = TivaneCanvasLayout::flow;
+    render();
+    EXPECT_EQ(board->view(), zoomedOut);
+    // …and fits again where hub, wider than flow, would leave tiles past the board's edge.
+    board->stepZoom(0.8);
+    ASSERT_TRUE(TivaneCanvasBoardGeometry::showsEveryNode(board->graph(), board->view(), QSizeF(1000, 700)));
+    state.layout = TivaneCanvasLayout::hub;
+    render();
+    EXPECT_EQ(board->view(), *TivaneCanvasBoardGeometry::fit(board->graph().bounds(), QSizeF(1000, 700)));
+    EXPECT_TRUE(TivaneCanvasBoardGeometry::showsEveryNode(board->graph(), board->view(), QSizeF(1000, 700)));
 
     state.layout = TivaneCanvasLayout::rack;
     render();
@@ -384,6 +395,75 @@ TEST_F(TivaneCanvasBoardTest, EmptyStateOffersTheSystemMixAndTheFirstThreeApps)
 
     render(false, false);
     EXPECT_FALSE(board->emptyState()->isVisible());
+}
+
+// The empty mix's panel lies where no tile is, at every board size, with up to three
+// applications offered; the graph is fitted into the rest of the board.
+TEST_F(TivaneCanvasBoardTest, TheEmptyStateSitsWhereNoTileIs)
+{
+    snapshot.channels.clear();
+    snapshot.destinations.resize(1);
+    const std::vector<TivaneCanvasEmptyState::App> three { { 11, "Alpha" }, { 12, "Beta" }, { 13, "Gamma" } };
+    // From a wide default window to the minimum one, and a tall narrow board.
+    const QSize boards[] = { { 1300, 860 }, { 752, 610 }, { 432, 450 }, { 400, 800 }, { 900, 380 } };
+    for (const QSize size : boards) {
+        for (const auto& apps : { std::vector<TivaneCanvasEmptyState::App> {}, three }) {
+            SCOPED_TRACE(QString("%1 x %2, %3 apps")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(apps.size())
+                             .toStdString());
+            board->resize(size);
+            render(false, true, apps);
+            auto* panel = board->emptyState();
+            ASSERT_TRUE(panel->isVisible());
+            const QRect at = panel->geometry();
+            EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(at));
+            for (const auto& node : board->graph().nodes) {
+                const QRectF column = NodeGeometry::columnRect(position(node.id));
+                const QRectF onBoard(board->toBoard(column.topLeft()), board->toBoard(column.bottomRight()));
+                EXPECT_FALSE(onBoard.intersects(QRectF(at))) << node.id.toStdString();
+            }
+        }
+    }
+}
+
+// While the mix runs, an output wire's latency label stands between the tiles and its × beside
+// it, clear of every tile, so a click reaches it.
+TEST_F(TivaneCanvasBoardTest, AnEngagedOutputWiresCrossStaysClickableBesideItsLabel)
+{
+    snapshot.latencyMs = { { "main", 27.6 }, { "send.1", 14.2 } };
+    snapshot.destinations[0].outputUIDs = { "spk", "usb" };
+    for (const auto layout :
+        { TivaneCanvasLayout::flow, TivaneCanvasLayout::rack, TivaneCanvasLayout::hub }) {
+        SCOPED_TRACE(rawValue(layout).toStdString());
+        state.layout = layout;
+        render(true);
+        board->fit();
+        for (const auto& link : board->graph().links()) {
+            if (!link.latency || !link.disconnect)
+                continue;
+            const QSizeF label = TivaneCanvasBoardPainter::latencyLabelSize(
+                TivaneCanvasBoardPainter::latencyText(*link.latency));
+            const auto chip = TivaneCanvasWireGeometry::chip(link.mid, false, label, true);
+            ASSERT_TRUE(chip.disconnect && chip.latency);
+            EXPECT_FALSE(chip.disconnect->intersects(*chip.latency)) << link.id.toStdString();
+            for (const auto& node : board->graph().nodes)
+                EXPECT_FALSE(NodeGeometry::tileRect(position(node.id)).contains(chip.disconnect->center()))
+                    << link.id.toStdString() << " under " << node.id.toStdString();
+            const auto before = disconnects.size();
+            QTest::mouseClick(board.get(), Qt::LeftButton, {}, boardPoint(chip.disconnect->center()));
+            std::string near;
+            for (const auto& node : board->graph().nodes)
+                if (NodeGeometry::hitRect(position(node.id)).contains(chip.disconnect->center()))
+                    near += " " + node.id.toStdString() + "@" + std::to_string(position(node.id).x()) + ","
+                        + std::to_string(position(node.id).y());
+            EXPECT_EQ(disconnects.size(), before + 1)
+                << link.id.toStdString() << " x at " << chip.disconnect->center().x() << ","
+                << chip.disconnect->center().y() << near << " state "
+                << (state.selectedID ? state.selectedID->toStdString() : "");
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CanvasSnapshotFixture.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
+#include "ui/canvas/graph/TivaneCanvasPinning.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,87 @@ TEST(TivaneCanvasGeometryTest, LayoutsHaveStableRawValues)
     EXPECT_EQ(tivaneCanvasLayoutFromRawValue("hub"), TivaneCanvasLayout::hub);
     EXPECT_FALSE(tivaneCanvasLayoutFromRawValue("Hub"));
     EXPECT_FALSE(tivaneCanvasLayoutFromRawValue(""));
+}
+
+} // namespace
+} // namespace olbrix
+
+namespace olbrix {
+namespace {
+
+// Main on the speakers, pinned where a click left each node; then the mix grows (a second
+// output, a send, a source) and lays out again: no column covers a pinned one, pinned nodes stay,
+// and nodes clear of every pin keep their layout places.
+TEST(TivaneCanvasGeometryTest, AutoLayoutNeverPlacesANodeOverAPinnedOne)
+{
+    using test::emptyMix;
+    using test::outputDevice;
+    auto small = emptyMix();
+    small.devices = { outputDevice(20, "spk", "Speakers", AudioTransport::Kind::builtIn),
+        outputDevice(21, "usb", "USB") };
+    small.destinations[0].outputUIDs = { "spk" };
+    auto grown = small;
+    grown.destinations[0].outputUIDs = { "spk", "usb" };
+    auto send = test::sendDestination(1);
+    send.outputUIDs = { "usb" };
+    grown.destinations.push_back(send);
+    grown.channels.push_back(test::source("sys", "System Mix", SystemMixSource {}));
+
+    for (const auto layout :
+        { TivaneCanvasLayout::flow, TivaneCanvasLayout::rack, TivaneCanvasLayout::hub }) {
+        const auto before = TivaneCanvasGraph::build(small, layout);
+        for (const auto& pinnedNode : before.nodes) {
+            SCOPED_TRACE(QString("%1 pinned in %2").arg(pinnedNode.id, rawValue(layout)).toStdString());
+            const TivaneCanvasPositions moved { { pinnedNode.id, before.positions.value(pinnedNode.id) } };
+            const auto after = TivaneCanvasGraph::build(grown, layout, moved);
+            const auto free = TivaneCanvasGraph::build(grown, layout);
+            const QRectF pin = TivaneCanvasPinning::footprint(moved.value(pinnedNode.id));
+            EXPECT_EQ(after.positions.value(pinnedNode.id), moved.value(pinnedNode.id));
+            for (const auto& node : after.nodes) {
+                if (node.id == pinnedNode.id)
+                    continue;
+                const QRectF column = TivaneCanvasPinning::footprint(after.positions.value(node.id));
+                EXPECT_FALSE(column.intersects(pin)) << node.id.toStdString();
+                if (!TivaneCanvasPinning::footprint(free.positions.value(node.id)).intersects(pin)) {
+                    EXPECT_EQ(after.positions.value(node.id), free.positions.value(node.id))
+                        << node.id.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(TivaneCanvasGeometryTest, APushedNodeTakesTheNearestFreePlaceAlongItsColumn)
+{
+    std::vector<TivaneCanvasNode> nodes;
+    for (const char* id : { "pin", "a", "b" }) {
+        TivaneCanvasNode node;
+        node.id = id;
+        nodes.push_back(node);
+    }
+    struct Case {
+        const char* name;
+        TivaneCanvasLayout layout;
+        QPointF pin;
+        QPointF a;
+        QPointF b;
+        QPointF expectedA;
+    };
+    const Case cases[] = {
+        { "down one step", TivaneCanvasLayout::flow, { 0, 0 }, { 0, 50 }, { 500, 0 }, { 0, 208 } },
+        { "past a neighbour below, the pin above", TivaneCanvasLayout::flow, { 0, 0 }, { 0, 50 }, { 0, 208 },
+            { 0, 366 } },
+        { "right in the rack", TivaneCanvasLayout::rack, { 0, 0 }, { 60, 0 }, { 0, 500 }, { 218, 0 } },
+        { "clear: untouched", TivaneCanvasLayout::hub, { 0, 0 }, { 140, 0 }, { 0, 500 }, { 140, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TivaneCanvasPositions positions { { "pin", c.pin }, { "a", c.a }, { "b", c.b } };
+        TivaneCanvasPinning::keepClearOfPinned(positions, { "pin" }, nodes, c.layout);
+        EXPECT_EQ(positions.value("a"), c.expectedA);
+        EXPECT_EQ(positions.value("b"), c.b);
+        EXPECT_EQ(positions.value("pin"), c.pin);
+    }
 }
 
 } // namespace

@@ -255,9 +255,9 @@ TEST_F(CanvasView, TypedSpaceAndBackspaceBelongToTheFocusedTextField)
     key(Qt::Key_Home);
     key(Qt::Key_Delete);
     EXPECT_EQ(field->text(), "end");
-    // Ctrl+T and Ctrl+R are no text keys: they still work.
+    // The canvas's keys are the board's alone: Ctrl+T in a text field does not tidy.
     key(Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EQ(v.state().fitToken, 1);
+    EXPECT_EQ(v.state().fitToken, 0);
 
     // Focus back on the board: the keys are the canvas's again.
     v.board()->setFocus();

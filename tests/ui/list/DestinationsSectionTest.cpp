@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 
 namespace olbrix::test {
 namespace {
@@ -274,6 +275,94 @@ TEST_F(ListDestinations, CancelAddsNothing)
     (void)catalog;
     EXPECT_FALSE(model.chain().isBusy());
     EXPECT_TRUE(model.chain().destination(MasterChainController::mainID)->chain.isEmpty());
+}
+
+} // namespace
+} // namespace olbrix::test
+
+namespace olbrix::test {
+namespace {
+
+// From the keyboard alone: the picker opened from Main's "Add Plugin" with Space, an effect
+// picked with Return. The load disables every "Add Plugin" for a moment; the focus waits with the
+// view and comes back to the button, so the next Space opens the picker again rather than
+// removing Send 1 with its plug-in or turning the mix off.
+TEST_F(ListDestinations, AfterAKeyboardPickTheFocusIsBackOnTheButtonThatOpenedThePicker)
+{
+    auto& v = show({});
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    model.chain().addSend();
+    settleEvents();
+    const QString send = QStringLiteral("send.1");
+    load(au::kSubtypeTrim);
+    model.chain().addPlugin(installed(au::kSubtypeTrim), send);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !model.chain().isBusy(); }));
+    settleEvents();
+
+    QPushButton* add = mainSection()->inserts()->addPluginButton();
+    add->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(add->hasFocus());
+    QTest::keyClick(add, Qt::Key_Space);
+    settleEvents();
+    PluginPickerSheet* sheet = v.pluginSheet();
+    ASSERT_TRUE(sheet);
+    model.lastCatalog()->finish();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(v.pluginSheet());
+    EXPECT_TRUE(model.chain().isBusy());
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    settleEvents();
+    const auto guarded = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused != v.destinationsSection()->section(send)->removeButton()
+            && !qobject_cast<QCheckBox*>(focused);
+    };
+    EXPECT_TRUE(guarded()); // while the load runs
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !model.chain().isBusy(); }));
+    settleEvents();
+    EXPECT_EQ(QApplication::focusWidget(), add);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settleEvents();
+    EXPECT_TRUE(v.pluginSheet());
+    EXPECT_EQ(model.chain().destinations().size(), 2u);
+    EXPECT_FALSE(model.chain().isEngaged());
+    v.pluginSheet()->reject();
+    settleEvents();
+    EXPECT_EQ(v.window()->focusWidget(), add);
+}
+
+// A removal control never takes a focus that falls to it when the control that had it goes.
+TEST_F(ListDestinations, RemovalControlsTakeNoFocusThatFallsToThem)
+{
+    auto& v = show({});
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    model.chain().addSend();
+    settleEvents();
+    QToolButton* remove = v.destinationsSection()->section(QStringLiteral("send.1"))->removeButton();
+    ASSERT_TRUE(remove);
+
+    // Tab reaches it as ever.
+    remove->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(remove->hasFocus());
+
+    // The control before it goes away while it has the focus: Qt hands the focus on down the
+    // chain, which would be the removal control; the view keeps it instead.
+    QPushButton* add = mainSection()->inserts()->addPluginButton();
+    add->setFocus(Qt::TabFocusReason);
+    QWidget::setTabOrder(add, remove);
+    add->hide();
+    settleEvents();
+    EXPECT_NE(QApplication::focusWidget(), remove);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &v, Qt::Key_Space);
+    settleEvents();
+    EXPECT_EQ(model.chain().destinations().size(), 2u);
 }
 
 } // namespace

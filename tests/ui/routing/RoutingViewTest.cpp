@@ -129,8 +129,12 @@ TEST_F(DiagramView, ZoomButtons)
         stage().zoomInButton()->click();
     EXPECT_EQ(label->text(), QStringLiteral("160%"));
     EXPECT_EQ(view->zoom(), 1.6);
-    // Over the board's corners, not in the scene.
-    EXPECT_EQ(stage().zoomControls()->parentWidget(), stage().board());
+    // At the board's corners, in a band under it: not in the scene, never over a card.
+    const QRect board = stage().board()->geometry();
+    for (QWidget* control : { stage().zoomControls(), stage().tidyControl() }) {
+        const QRect at(control->mapTo(&stage(), QPoint(0, 0)), control->size());
+        EXPECT_GE(at.top(), board.bottom());
+    }
     EXPECT_LT(stage().zoomControls()->x(), stage().tidyControl()->x());
 }
 

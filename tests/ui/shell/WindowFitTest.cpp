@@ -34,6 +34,39 @@ TEST(WindowFit, ShrinksToTheScreensRoomButNotBelowTheMinimum)
     }
 }
 
+TEST(WindowFit, ToolWindowsOpenBesideTheMainWindowCascadedOnItsScreen)
+{
+    struct Case {
+        const char* name;
+        QRect main;
+        QSize frame;
+        QRect available;
+        int cascade;
+        QPoint expected;
+    };
+    const QRect screen(0, 0, 1600, 1000);
+    const Case cases[] = {
+        { "room on the right", { 0, 0, 1000, 700 }, { 500, 420 }, screen, 0, { 1012, 0 } },
+        { "the next one a step lower", { 0, 0, 1000, 700 }, { 500, 420 }, screen, 1, { 1012, 28 } },
+        { "room only on the left", { 600, 100, 1000, 700 }, { 500, 420 }, screen, 0, { 88, 100 } },
+        { "no room beside: over it, from its corner", { 160, 100, 1280, 800 }, { 536, 468 }, screen, 0,
+            { 216, 156 } },
+        { "cascaded over it", { 160, 100, 1280, 800 }, { 536, 468 }, screen, 2, { 272, 212 } },
+        { "kept whole on a small screen", { 0, 0, 1024, 640 }, { 916, 608 }, { 0, 0, 1024, 640 }, 3,
+            { 108, 32 } },
+        { "a second screen", { 1600, 0, 1000, 700 }, { 500, 420 }, { 1600, 0, 1600, 1000 }, 0, { 2612, 0 } },
+        { "larger than the screen", { 0, 0, 1024, 640 }, { 1200, 700 }, { 0, 0, 1024, 640 }, 0, { 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = toolWindowPosition(c.main, c.frame, c.available, c.cascade);
+        EXPECT_EQ(at, c.expected);
+        if (c.frame.width() <= c.available.width() && c.frame.height() <= c.available.height()) {
+            EXPECT_TRUE(c.available.contains(QRect(at, c.frame)));
+        }
+    }
+}
+
 using ScaledScreenChild = test::ShellFixture;
 
 // Run only inside the process that the next test starts on a scaled screen.

@@ -1,6 +1,7 @@
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 
 #include "ui/canvas/TivaneCanvasFont.h"
+#include "ui/canvas/blocks/TivaneCanvasWrappedText.h"
 #include "ui/palettes/Tivane.h"
 
 #include <QLabel>
@@ -11,12 +12,10 @@ namespace olbrix {
 
 TivaneCanvasNote::TivaneCanvasNote(const QString& text, const QColor& tint, QWidget* parent)
     : QWidget(parent)
-    , m_label(new QLabel(this))
+    , m_label(new TivaneCanvasWrappedText(this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 11, 12, 11);
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
     m_label->setFont(TivaneCanvasFont::system(11));
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, QColor(0x8D, 0x8D, 0x9B));

@@ -34,6 +34,8 @@ TivaneCanvasPatchRow::TivaneCanvasPatchRow(
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab; a click leaves the focus, and with it the canvas's keys, on the board.
+    setFocusPolicy(Qt::TabFocus);
     set(title, detail, isOn, tint);
 }
 

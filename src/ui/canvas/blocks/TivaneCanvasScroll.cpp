@@ -23,6 +23,8 @@ void background(QWidget* widget)
 void setUp(QScrollArea& area, QWidget* content)
 {
     area.setFrameShape(QFrame::NoFrame);
+    // A click on a row inside takes no focus up to the column: the board keeps the canvas's keys.
+    area.setFocusPolicy(Qt::NoFocus);
     area.setWidgetResizable(true);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -28,6 +28,8 @@ TivaneCanvasWideButton::TivaneCanvasWideButton(
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab; a click leaves the focus, and with it the canvas's keys, on the board.
+    setFocusPolicy(Qt::TabFocus);
     set(title, tint, dashed);
 }
 

@@ -29,9 +29,14 @@ const QString kDisconnectHelp = QStringLiteral("Disconnect this wire");
 // The tile and the two text lines under it take presses; the gap beside the tile does not.
 bool onTile(QPointF position, QPointF world)
 {
+    return NodeGeometry::tileRect(position).contains(world);
+}
+
+bool onTitles(QPointF position, QPointF world)
+{
     const QRectF titles(
         position.x(), position.y() + TivaneCanvasGraph::kTileSize + 9, TivaneCanvasGraph::kColumnWidth, 34);
-    return NodeGeometry::tileRect(position).contains(world) || titles.contains(world);
+    return titles.contains(world);
 }
 
 bool onPort(QPointF position, QPointF world)
@@ -90,13 +95,22 @@ void TivaneCanvasBoard::render(
     m_links = m_graph.links();
     m_engaged = engaged;
     readLooks();
-    if (isEmpty)
+    if (isEmpty) {
         m_emptyState->setApps(apps);
+        m_emptyState->adjustSize();
+    }
     m_emptyState->setVisible(isEmpty);
+    // The panel grew or shrank (an application came or went): it and the graph make room again.
+    const bool panelMoved = isEmpty && m_emptyState->size() != m_panel.size();
     placeOverlays();
 
     const QString key = Geometry::fitKey(m_graph);
-    if (key != m_fitKey || m_fitToken != m_state.fitToken) {
+    // Flow and hub share a direction and keep the view, unless the new layout would leave a
+    // node off the board (hub spreads wider than flow).
+    const bool layoutLeavesNodesOut = m_fitLayout && *m_fitLayout != m_state.layout
+        && !Geometry::showsEveryNode(m_graph, view(), QSizeF(size()));
+    m_fitLayout = m_state.layout;
+    if (key != m_fitKey || m_fitToken != m_state.fitToken || panelMoved || layoutLeavesNodesOut) {
         m_fitKey = key;
         m_fitToken = m_state.fitToken;
         fit();
@@ -153,8 +167,20 @@ void TivaneCanvasBoard::setView(const Geometry::View& next)
 
 void TivaneCanvasBoard::fit()
 {
-    if (const auto fitted = Geometry::fit(m_graph.bounds(), QSizeF(size())))
-        setView(*fitted);
+    if (m_emptyState->isHidden()) {
+        if (const auto fitted = Geometry::fit(m_graph.bounds(), QSizeF(size())))
+            setView(*fitted);
+        return;
+    }
+    // The empty mix's panel takes a part of the board of its own, so no tile lies under it.
+    m_emptyState->adjustSize();
+    const auto arranged
+        = Geometry::fitBesidePanel(m_graph.bounds(), QSizeF(size()), QSizeF(m_emptyState->size()));
+    if (!arranged)
+        return;
+    m_panel = QRect(arranged->panel.toPoint(), m_emptyState->size());
+    placeOverlays();
+    setView(arranged->view);
 }
 
 void TivaneCanvasBoard::stepZoom(double step)
@@ -167,10 +193,9 @@ void TivaneCanvasBoard::placeOverlays()
     m_zoomControls->adjustSize();
     m_zoomControls->move(14, height() - 14 - m_zoomControls->height());
     m_zoomControls->raise();
-    if (m_emptyState->isVisible() || !m_emptyState->isHidden()) {
-        m_emptyState->adjustSize();
-        m_emptyState->move((width() - m_emptyState->width()) / 2, (height() - m_emptyState->height()) / 2);
-    }
+    // The panel stays where the last fit put it while the user pans and zooms.
+    if (!m_emptyState->isHidden())
+        m_emptyState->move(m_panel.topLeft());
 }
 
 QImage TivaneCanvasBoard::image()
@@ -241,24 +266,33 @@ std::optional<TivaneCanvasWireGeometry::Chip> TivaneCanvasBoard::chipFor(std::si
 
 TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
 {
-    // Reverse paint order: the selected node, the other nodes from the top, the wire controls.
+    // Reverse paint order: the selected node, the other nodes from the top, the wire controls;
+    // a wire's control lying under a node's text lines still takes its click (the text is a
+    // label, the control the only way to that action).
     const TivaneCanvasNode* selected = m_graph.node(m_state.selectedID);
-    const auto onNode = [&](const TivaneCanvasNode& node) -> std::optional<Hit> {
+    const auto onNode = [&](const TivaneCanvasNode& node, bool titles) -> std::optional<Hit> {
         const QPointF position = m_graph.positions.value(node.id);
+        if (titles)
+            return onTitles(position, world) ? std::optional(Hit { Target::tile, node.id, 0 }) : std::nullopt;
         if (!node.isTool && onPort(position, world))
             return Hit { Target::port, node.id, 0 };
         if (onTile(position, world))
             return Hit { Target::tile, node.id, 0 };
         return std::nullopt;
     };
-    if (selected)
-        if (const auto hit = onNode(*selected))
-            return *hit;
-    // Topmost first: the later a node, the higher it is drawn.
-    for (std::size_t i = m_graph.nodes.size(); i-- > 0;)
-        if (&m_graph.nodes[i] != selected)
-            if (const auto hit = onNode(m_graph.nodes[i]))
-                return *hit;
+    const auto onNodes = [&](bool titles) -> std::optional<Hit> {
+        if (selected)
+            if (auto hit = onNode(*selected, titles))
+                return hit;
+        // Topmost first: the later a node, the higher it is drawn.
+        for (std::size_t i = m_graph.nodes.size(); i-- > 0;)
+            if (&m_graph.nodes[i] != selected)
+                if (auto hit = onNode(m_graph.nodes[i], titles))
+                    return hit;
+        return std::nullopt;
+    };
+    if (const auto hit = onNodes(false))
+        return *hit;
     for (std::size_t i = m_links.size(); i-- > 0;) {
         const auto chip = chipFor(i);
         if (!chip)
@@ -268,7 +302,7 @@ TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
         if (chip->insert && chip->insert->contains(world))
             return Hit { Target::insert, QString(), i };
     }
-    return Hit {};
+    return onNodes(true).value_or(Hit {});
 }
 
 void TivaneCanvasBoard::selectNodeAt(const QString& id, QPointF position)

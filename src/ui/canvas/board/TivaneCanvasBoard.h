@@ -125,12 +125,15 @@ private:
     bool m_engaged = false;
     QString m_fitKey;
     std::optional<int> m_fitToken;
+    std::optional<TivaneCanvasLayout> m_fitLayout;
     bool m_shown = false;
     std::optional<Press> m_press;
     std::optional<std::pair<QString, QPointF>> m_link;
     std::optional<Magnify> m_magnify;
     TivaneCanvasZoomControls* m_zoomControls;
     TivaneCanvasEmptyState* m_emptyState;
+    // Where the empty mix's panel goes, beside the fitted graph.
+    QRect m_panel;
 };
 
 } // namespace olbrix

@@ -1,5 +1,6 @@
 #include "ui/canvas/board/TivaneCanvasBoardGeometry.h"
 
+#include "ui/canvas/board/TivaneCanvasNodeGeometry.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include <QStringList>
@@ -31,6 +32,66 @@ std::optional<View> fit(const QRectF& bounds, const QSizeF& viewport)
         QPointF((w - bw * zoom) / 2 - bounds.x() * zoom, (h - bh * zoom) / 2 - bounds.y() * zoom) };
 }
 
+namespace {
+
+constexpr double kMargin = 24;
+
+struct Placement {
+    PanelArrangement arrangement;
+    // The share of the graph's area that lies on the board.
+    double shown = 0;
+};
+
+// The graph fitted into `area`; along `away` (the axis leading from the panel) a graph too large
+// for the area starts at its near edge, so the overflow goes past the board's far side.
+Placement placeIn(
+    const QRectF& bounds, const QRectF& area, const QSizeF& viewport, QPointF panel, bool awayIsX)
+{
+    // An empty mix's few tiles may shrink further than a fit's smallest zoom, so they stay whole
+    // on a small board beside the panel.
+    constexpr double kSmallestZoom = 0.25;
+    const double zoom = std::clamp(std::min((area.width() - 2 * kMargin) / bounds.width(),
+                                       (area.height() - 2 * kMargin) / bounds.height()),
+        kSmallestZoom, kFitMaxZoom);
+    const double w = bounds.width() * zoom;
+    const double h = bounds.height() * zoom;
+    double x = area.left() + (area.width() - w) / 2;
+    double y = area.top() + (area.height() - h) / 2;
+    if (awayIsX)
+        x = std::max(x, area.left() + kMargin);
+    else
+        y = std::max(y, area.top() + kMargin);
+    const double shownW = std::clamp(std::min(x + w, viewport.width()) - std::max(x, 0.0), 0.0, w);
+    const double shownH = std::clamp(std::min(y + h, viewport.height()) - std::max(y, 0.0), 0.0, h);
+    return Placement { { panel, View { zoom, QPointF(x - bounds.x() * zoom, y - bounds.y() * zoom) } },
+        (shownW * shownH) / (w * h) };
+}
+
+} // namespace
+
+std::optional<PanelArrangement> fitBesidePanel(
+    const QRectF& bounds, const QSizeF& viewport, const QSizeF& panel)
+{
+    if (!fit(bounds, viewport))
+        return std::nullopt;
+    const double w = viewport.width();
+    const double h = viewport.height();
+    const QPointF leftPanel(kMargin, std::max(0.0, (h - panel.height()) / 2));
+    const double leftEdge = kMargin + panel.width();
+    const Placement beside
+        = placeIn(bounds, QRectF(leftEdge, 0, std::max(0.0, w - leftEdge), h), viewport, leftPanel, true);
+    const QPointF topPanel(std::max(0.0, (w - panel.width()) / 2), kMargin);
+    const double topEdge = kMargin + panel.height();
+    const Placement above
+        = placeIn(bounds, QRectF(0, topEdge, w, std::max(0.0, h - topEdge)), viewport, topPanel, false);
+    const auto better = [](const Placement& a, const Placement& b) {
+        if (a.arrangement.view.zoom != b.arrangement.view.zoom)
+            return a.arrangement.view.zoom > b.arrangement.view.zoom;
+        return a.shown >= b.shown;
+    };
+    return better(beside, above) ? beside.arrangement : above.arrangement;
+}
+
 View stepZoom(const View& view, double step, const QSizeF& viewport)
 {
     const QPointF centre(viewport.width() * 0.5, viewport.height() * 0.5);
@@ -48,6 +109,17 @@ View magnify(const View& base, double magnification, QPointF anchor)
 QString zoomPercent(double zoom)
 {
     return QString::number(std::llround(zoom * 100)) + QLatin1Char('%');
+}
+
+bool showsEveryNode(const TivaneCanvasGraph& graph, const View& view, const QSizeF& viewport)
+{
+    const QRectF board(QPointF(0, 0), viewport);
+    for (const QPointF& position : graph.positions) {
+        const QRectF column = TivaneCanvasNodeGeometry::columnRect(position);
+        if (!board.contains(QRectF(toBoard(view, column.topLeft()), toBoard(view, column.bottomRight()))))
+            return false;
+    }
+    return true;
 }
 
 QString fitKey(const TivaneCanvasGraph& graph)

@@ -35,6 +35,18 @@ QPointF toWorld(const View& view, QPointF board);
 // Centres `bounds` in the viewport with 24 points of margin at the tighter side; none for a
 // rectangle of 1 point or less, or a viewport of 60 points or less, in either dimension.
 std::optional<View> fit(const QRectF& bounds, const QSizeF& viewport);
+// An empty mix's panel and the graph, placed so that neither covers the other: the panel at the
+// left of the board or at its top, whichever leaves the graph larger, and the graph fitted into
+// the rest as `fit` does, down to a zoom of 0.25. Where even that leaves the graph larger than its
+// part, it overflows the board's far side, never the panel. None where `fit` gives none.
+struct PanelArrangement {
+    // The panel's top-left corner, in board points.
+    QPointF panel;
+    View view;
+    friend bool operator==(const PanelArrangement&, const PanelArrangement&) = default;
+};
+std::optional<PanelArrangement> fitBesidePanel(
+    const QRectF& bounds, const QSizeF& viewport, const QSizeF& panel);
 // Zooms by `step`, keeping the world point at the viewport's centre where it is.
 View stepZoom(const View& view, double step, const QSizeF& viewport);
 // The view `magnification` times the one a gesture began with, keeping the world point under
@@ -42,6 +54,8 @@ View stepZoom(const View& view, double step, const QSizeF& viewport);
 View magnify(const View& base, double magnification, QPointF anchor);
 // "105%": the nearest whole percent, halves away from zero.
 QString zoomPercent(double zoom);
+// Whether every node's column lies whole inside the viewport under `view`.
+bool showsEveryNode(const TivaneCanvasGraph& graph, const View& view, const QSizeF& viewport);
 // Node ids in order and the layout's direction: the board fits again when it changes.
 QString fitKey(const TivaneCanvasGraph& graph);
 

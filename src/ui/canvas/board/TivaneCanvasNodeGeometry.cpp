@@ -21,7 +21,7 @@ QRectF tileRect(QPointF position)
 
 QRectF columnRect(QPointF position)
 {
-    return QRectF(position.x(), position.y(), kColumn, kTile + 9 + 34);
+    return QRectF(position.x(), position.y(), kColumn, TivaneCanvasGraph::kColumnHeight);
 }
 
 QPointF portCentre(QPointF position, Port port)

@@ -28,7 +28,13 @@ Chip chip(QPointF mid, bool hasInsert, std::optional<QSizeF> latencyLabel, bool 
     Chip out;
     const QPointF topLeft = mid - QPointF(9, 9);
     const double height = std::max(kChipButton, latencyLabel ? latencyLabel->height() : 0.0);
-    double x = topLeft.x();
+    double width = -5;
+    for (const double item : { hasInsert ? kChipButton : -5.0, latencyLabel ? latencyLabel->width() : -5.0,
+             hasDisconnect ? kChipButton : -5.0 })
+        width += item + 5;
+    // The group is centred on the wire, so a latency label cannot push the × under the tile the
+    // wire enters; a lone button keeps its place on the mid point.
+    double x = topLeft.x() - std::max(0.0, width - kChipButton) / 2;
     const auto place = [&](double width, double itemHeight) {
         const QRectF rect(x, topLeft.y() + (height - itemHeight) / 2, width, itemHeight);
         x += width + 5;

@@ -19,8 +19,8 @@ struct Controls {
 Controls controls(QPointF from, QPointF to, bool vertical);
 QPainterPath path(QPointF from, QPointF to, bool vertical);
 
-// The wire's control group, in world points, left to right from `mid` − (9, 9); each item only
-// when the wire has it.
+// The wire's control group, in world points, left to right and centred on `mid` (a lone button
+// from `mid` − (9, 9)); each item only when the wire has it.
 struct Chip {
     std::optional<QRectF> insert;
     std::optional<QRectF> latency;

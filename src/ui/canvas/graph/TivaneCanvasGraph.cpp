@@ -1,10 +1,12 @@
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include "core/OutputRouting.h"
+#include "ui/canvas/graph/TivaneCanvasPinning.h"
 #include "ui/canvas/graph/TivaneCanvasSnapshot.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -76,9 +78,13 @@ public:
         addToolWires();
 
         m_graph.positions = TivaneCanvasGraph::layoutPositions(m_graph.nodes, layout);
+        QSet<QString> pinned;
         for (auto it = moved.cbegin(); it != moved.cend(); ++it)
-            if (m_graph.positions.contains(it.key()))
+            if (m_graph.positions.contains(it.key())) {
                 m_graph.positions.insert(it.key(), it.value());
+                pinned.insert(it.key());
+            }
+        TivaneCanvasPinning::keepClearOfPinned(m_graph.positions, pinned, m_graph.nodes, layout);
         m_graph.vertical = layout == TivaneCanvasLayout::rack;
         return std::move(m_graph);
     }

@@ -56,6 +56,8 @@ struct TivaneCanvasGraph {
     static constexpr double kColumnWidth = 132;
     static constexpr double kTileSize = 76;
     static constexpr double kTileLeft = 28;
+    // The tile, 9 points, and the two text lines under it.
+    static constexpr double kColumnHeight = kTileSize + 9 + 34;
 
     std::vector<TivaneCanvasNode> nodes;
     std::vector<TivaneCanvasEdge> edges;

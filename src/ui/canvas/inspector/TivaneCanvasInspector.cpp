@@ -5,6 +5,7 @@
 #include "ui/canvas/blocks/TivaneCanvasScroll.h"
 #include "ui/canvas/inspector/TivaneCanvasInspectorHeader.h"
 #include "ui/canvas/panels/TivaneCanvasPanels.h"
+#include "ui/widgets/ScrollFit.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,6 +34,7 @@ TivaneCanvasInspector::TivaneCanvasInspector(TivaneCanvasView& view, QWidget* pa
     // Panels take the column's whole width and sit at its top.
     m_detail->setAlignment(Qt::AlignTop);
     TivaneCanvasScroll::setUp(*m_scroll, content);
+    keepScrollContentFitted(*m_scroll);
     // A bar that comes and goes narrows the column after its wrapped texts were measured, which
     // then cuts them: the inspector's bar stays.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

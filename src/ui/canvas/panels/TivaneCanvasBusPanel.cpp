@@ -13,6 +13,7 @@
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/FocusSafety.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,8 @@ TivaneCanvasBusPanel::TivaneCanvasBusPanel(TivaneCanvasView& view, QString destI
 
     body()->addWidget(m_facts);
     body()->addWidget(m_wide);
+    // Main's "Add Send", a send's "Remove send": guarded for the send's sake.
+    FocusSafety::guardDestructive(m_wide);
     connect(m_wide, &QAbstractButton::clicked, this, [this] {
         if (m_isMain) {
             chain().addSend();

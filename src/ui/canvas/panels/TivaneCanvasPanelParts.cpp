@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 
 #include "ui/canvas/TivaneCanvasFont.h"
+#include "ui/canvas/blocks/TivaneCanvasWrappedText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -8,38 +9,10 @@
 
 namespace olbrix::TivaneCanvasPanelParts {
 
-namespace {
-
-// A wrapped text that holds every line at its width: a layout asked for room before the width
-// is known would otherwise cut it when the column runs longer than the inspector.
-class WrappedText final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        // Measured as the text is drawn (a word-wrapped draw), which may wrap sooner than the
-        // label's own estimate at fractional font sizes.
-        const QRect drawn = fontMetrics().boundingRect(QRect(0, 0, contentsRect().width(), QWIDGETSIZE_MAX),
-            static_cast<int>(Qt::TextWordWrap | alignment()), text());
-        const int needed
-            = std::max(heightForWidth(width()), drawn.height() + (height() - contentsRect().height()));
-        if (needed > 0 && needed != minimumHeight())
-            setMinimumHeight(needed);
-    }
-};
-
-} // namespace
-
 QLabel* text(double points, const QColor& colour, QWidget* parent)
 {
-    auto* label = new WrappedText(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new TivaneCanvasWrappedText(parent);
     label->setFont(TivaneCanvasFont::system(points));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     setColour(*label, colour);
     return label;

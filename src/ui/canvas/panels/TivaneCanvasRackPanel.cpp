@@ -8,6 +8,7 @@
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/FocusSafety.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -45,7 +46,7 @@ void TivaneCanvasRackPanel::sync(const TivaneCanvasPanelChoice&)
         seconds > 0 ? std::optional(TivaneCanvasPanelText::milliseconds(seconds)) : std::nullopt,
         TivaneCanvasPalette::routing);
     m_empty->setVisible(inserts == 0);
-    m_add->setEnabled(!mix.isBusy());
+    FocusSafety::setEnabledKeepingFocus(m_add, !mix.isBusy());
 }
 
 } // namespace olbrix

@@ -11,6 +11,7 @@
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/FocusSafety.h"
 
 #include <QSignalBlocker>
 #include <QSlider>
@@ -56,6 +57,7 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString
 
     body()->addWidget(m_facts);
     body()->addWidget(m_remove);
+    FocusSafety::guardDestructive(m_remove);
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         const QString id = m_channelID;
         TivaneCanvasView& canvas = this->view();

@@ -4,6 +4,7 @@
 #include "ui/routing/blocks/RoutingCanvasBadge.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/ScrollFit.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
@@ -156,6 +157,7 @@ RoutingCanvasInspectorPage::RoutingCanvasInspectorPage(QWidget* parent)
     m_column->setSpacing(18);
     m_column->addStretch(1);
     scroll->setWidget(content);
+    keepScrollContentFitted(*scroll);
     stack->addWidget(scroll, 1);
     connect(m_header, &RoutingCanvasInspectorHeader::closeClicked, this,
         &RoutingCanvasInspectorPage::closeInspector);

@@ -10,6 +10,7 @@
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 #include "ui/routing/inspector/RoutingCanvasPluginRow.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/FocusSafety.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -51,6 +52,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(RoutingCanvasView& root, QString dest
     addSection(new RoutingCanvasGroup(QStringLiteral("Details"), m_details));
     if (!isMain) {
         m_remove = routingCanvasRemoveButton(QStringLiteral("Remove Send"));
+        FocusSafety::guardDestructive(m_remove);
         addSection(m_remove);
         connect(m_remove, &QPushButton::clicked, this, [this] {
             m_root.model().chain().removeSend(m_id);
@@ -117,7 +119,7 @@ void RoutingCanvasMixPage::sync()
     pluginRows.append(m_addPlugin);
     m_plugins = plugins;
     m_pluginRows->setRows(pluginRows);
-    m_addPlugin->setEnabled(!chain.isBusy());
+    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !chain.isBusy());
     m_pluginsGroup->set(QStringLiteral("Plug-ins"), Rules::pluginTrailing(latency),
         QStringLiteral("Serial, top to bottom. Bypassed plug-ins drop out of the delay."));
 

@@ -1,0 +1,33 @@
+#include "ui/canvas/blocks/TivaneCanvasWrappedText.h"
+
+#include <algorithm>
+
+namespace olbrix {
+
+TivaneCanvasWrappedText::TivaneCanvasWrappedText(QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+int TivaneCanvasWrappedText::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int inner = std::max(1, width - margins.left() - margins.right() - 2 * margin());
+    const QRect drawn = fontMetrics().boundingRect(
+        QRect(0, 0, inner, QWIDGETSIZE_MAX), static_cast<int>(Qt::TextWordWrap | alignment()), text());
+    return std::max(
+        QLabel::heightForWidth(width), drawn.height() + margins.top() + margins.bottom() + 2 * margin());
+}
+
+// The height of its lines at its present width: a layout that asks before the width settles
+// still leaves room for every line.
+QSize TivaneCanvasWrappedText::minimumSizeHint() const
+{
+    const QSize hint = QLabel::minimumSizeHint();
+    return QSize(hint.width(), std::max(hint.height(), width() > 0 ? heightForWidth(width()) : 0));
+}
+
+} // namespace olbrix
