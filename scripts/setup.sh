@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  ccache mold  # used when present: cached objects across builds, a faster linker
   qt6-base-dev qt6-svg-dev libgl-dev
   libsndfile1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
