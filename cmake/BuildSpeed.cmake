@@ -6,7 +6,9 @@
 #    gcc's are 160 MB to load per file, and are not used);
 #  - ccache, when installed, keeps every object outside the clone (~/.cache/ccache), keyed relative to
 #    the clone, so that the next build of a clone at the same place hits it;
-#  - mold, when installed, links.
+#  - mold, when installed, links;
+#  - no debug information unless asked (CMakeLists.txt), and the tests' own code at -O1: what they
+#    measure runs in the libraries, built as asked.
 # A batch is one translation unit: names at file scope (an anonymous namespace's helpers and
 # constants, a using-declaration) must differ between the files of one folder.
 
@@ -56,4 +58,9 @@ function(olbrix_unity_batches target)
     math(EXPR count "${count} + 1")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# olbrix_test_optimisation(<target>): -O1 for a test program's own code in an optimised build.
+function(olbrix_test_optimisation target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
 endfunction()

@@ -59,6 +59,7 @@ function(olbrix_test_executable name folder labels)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${folder})
   olbrix_autogen_follows_sources(${name})
   olbrix_unity_batches(${name})
+  olbrix_test_optimisation(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
