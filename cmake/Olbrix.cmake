@@ -45,6 +45,25 @@ endfunction()
 
 include(GoogleTest)
 
+# ctest runs each test alone by default (ctest -R <test> picks one). With OLBRIX_TESTS_WHOLE, as CI
+# runs them, each program runs whole in four shards, its tests in a shuffled order: every test must
+# then pass beside any other in one process, and the suite pays four process starts per program
+# instead of one per test. A failing shard prints its shuffle seed (--gtest_random_seed repeats it).
+option(OLBRIX_TESTS_WHOLE "Run each test program whole, shuffled, in shards" OFF)
+set(OLBRIX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OLBRIX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
+function(olbrix_test_shards name labels)
+  set(shards 4)
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}.shard${index} COMMAND ${name} --gtest_shuffle)
+    set_tests_properties(${name}.shard${index} PROPERTIES
+      LABELS "${labels}"
+      TIMEOUT 1200
+      ENVIRONMENT "${OLBRIX_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
 # olbrix_test_executable(<name> <folder> <labels> MAIN <main-target> [DEPS ...])
 # Every test runs with settings and data folders in a temporary directory (see tests/support).
 function(olbrix_test_executable name folder labels)
@@ -60,6 +79,10 @@ function(olbrix_test_executable name folder labels)
   olbrix_autogen_follows_sources(${name})
   olbrix_unity_batches(${name})
   olbrix_test_optimisation(${name})
+  if(OLBRIX_TESTS_WHOLE)
+    olbrix_test_shards(${name} "${labels}")
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
@@ -72,7 +95,7 @@ function(olbrix_test_executable name folder labels)
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
     "    LABELS [==[${labels}]==]\n"
-    "    ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;OLBRIX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}]==])\n"
+    "    ENVIRONMENT [==[${OLBRIX_TEST_ENVIRONMENT}]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
 endfunction()

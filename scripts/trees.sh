@@ -4,12 +4,15 @@
 #   asan    build-asan/   clang, AddressSanitizer + UndefinedBehaviorSanitizer at -O1, everything built
 #                         with libFuzzer's coverage: the whole suite and the fuzz targets in one tree
 #   tsan    build-tsan/   ThreadSanitizer (scripts/test.sh --thread builds only what it runs)
+# The plain and sanitizer trees run each test program whole, shuffled (OLBRIX_TESTS_WHOLE); the thread
+# tree runs the tests it picks by name one by one.
 tree_configure() {
   local kind=$1
   local args=()
   case "$kind" in
     plain)
       tree="$root/build"
+      args=(-DOLBRIX_TESTS_WHOLE=ON)
       ;;
     asan)
       tree="$root/build-asan"
@@ -17,7 +20,8 @@ tree_configure() {
       args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
             -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
             "-DCMAKE_C_FLAGS=-O1 -fsanitize=fuzzer-no-link" "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link"
-            -DOLBRIX_SANITIZE=address,undefined -DOLBRIX_BUILD_FUZZ=ON -DOLBRIX_BUILD_BENCH=OFF)
+            -DOLBRIX_SANITIZE=address,undefined -DOLBRIX_BUILD_FUZZ=ON -DOLBRIX_BUILD_BENCH=OFF
+            -DOLBRIX_TESTS_WHOLE=ON)
       ;;
     tsan)
       tree="$root/build-tsan"

@@ -1,5 +1,9 @@
 # The whole-road tests answer to their label (README: ctest -L e2e), beside their layer's: one
-# known test of each whole-road executable is listed under "e2e" and under its layer.
+# known test of each whole-road executable is listed under "e2e" and under its layer. (A program run
+# whole carries its labels itself.)
+if(OLBRIX_TESTS_WHOLE)
+  return()
+endif()
 foreach(pair IN ITEMS "audio:MixSignalPath" "app:MixRoad" "ui:ListRoad")
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 layer)
