@@ -107,7 +107,7 @@ TEST(HalListeners, EachWorldChangeTellsItsWatchers)
     server.setDeviceHidden(world.usb, true);
     server.setStreamLayout(world.usb, hal::kScopeInput, { 1, 1 });
     const hal::ObjectID spawned
-        = server.spawnProcess({ 5000, "org.example.new", "New", hal::SilenceSignal {}, 0, false, false });
+        = server.spawnProcess({ world.pids.next(), "org.example.new", "New", hal::SilenceSignal {}, 0, false, false });
     server.quitProcess(spawned);
     server.removeDevice(world.microphone); // the default input: it moves
 

@@ -47,6 +47,7 @@ public:
     QLabel* errorLabel() const { return m_error; }
     QLabel* skippedLabel() const { return m_skipped; }
     QCheckBox* followBox() const { return m_follow; }
+    QTimer* followTimer() const { return m_followTimer; }
     QSlider* zoomSlider() const { return m_zoom; }
     QPushButton* refreshButton() const { return m_refresh; }
     PianoRollTimeline* timeline() const { return m_timeline; }

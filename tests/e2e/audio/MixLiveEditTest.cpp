@@ -29,7 +29,7 @@ struct LiveMix {
     LiveMix()
     {
         second = mix.world.server().spawnProcess(
-            { 4303, "org.example.second", "Second", hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
+            { mix.world.pids.next(), "org.example.second", "Second", hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
         player = MixWorld::appSource(mix.world.player);
         other = MixWorld::appSource(second);
         auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });

@@ -31,7 +31,7 @@ TEST(MixSignalPath, TwoSourcesIntoOneDestinationAreBothHeardSummed)
 {
     MixWorld mix;
     const hal::ObjectID second = mix.world.server().spawnProcess(
-        { 4202, "org.example.second", "Second", hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
+        { mix.world.pids.next(), "org.example.second", "Second", hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
     auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
     main.engine().setUnits({ trimNode(-6.0f) });
     for (auto process : { mix.world.player, second }) {

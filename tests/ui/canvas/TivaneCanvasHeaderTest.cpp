@@ -8,6 +8,7 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "support/ScopedLocale.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -137,7 +138,7 @@ TEST_F(CanvasHeader, PillsReadMainsDelayAndItsClockAChosenMasterIncluded)
             all.begin(), all.end(), [](const AudioDeviceInfo& d) { return d.uid == "mix.desk"; });
     }));
     model.chain().setOutputs({ usbUID(), QStringLiteral("mix.desk") }, MasterChainController::mainID);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     auto& v = show();
 
     TivaneCanvasPill* clock = header().clockPill();

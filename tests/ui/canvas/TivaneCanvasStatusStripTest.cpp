@@ -5,6 +5,7 @@
 #include "ui/canvas/strip/TivaneCanvasStripText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "support/ScopedLocale.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -50,8 +51,8 @@ TEST(CanvasStripRules, HealthUnderrunsOutrankNodesGoingNowhere)
 
 class CanvasStrip : public CanvasFixture {
 protected:
-    CanvasStrip() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     TivaneCanvasStatusStrip& strip() { return *view->statusStrip(); }
+    const ScopedLocale english { QLocale(QLocale::English, QLocale::UnitedStates) };
 };
 
 TEST_F(CanvasStrip, CountsTheGraphAndReadsItsRate)

@@ -5,6 +5,7 @@
 #include "ui/list/ListViewFixture.h"
 #include "ui/list/OutputPicker.h"
 #include "ui/widgets/PluginPickerSheet.h"
+#include "support/ScopedLocale.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -172,8 +173,7 @@ TEST_F(ListDestinations, AnInsertsNameAndMakerShowWholeAndElideOnlyAtTheirEnd)
 
 TEST_F(ListDestinations, BypassRemoveAndLatency)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     show({});
     InsertsBlock* inserts = mainSection()->inserts();
     EXPECT_FALSE(shown(inserts->latency())); // no engine before the first engage
@@ -204,7 +204,6 @@ TEST_F(ListDestinations, BypassRemoveAndLatency)
     EXPECT_TRUE(model.chain().destination(MasterChainController::mainID)->chain.isEmpty());
     EXPECT_FALSE(inserts->row(slot));
     model.chain().disengage();
-    QLocale::setDefault(previous);
 }
 
 TEST_F(ListDestinations, AnInsertsNameAndMakerShowWhole)
