@@ -21,8 +21,8 @@ void emulateMinute(benchmark::State& state)
         double frequency = 300.0;
         for (const char* uid : outputs) {
             frequency += 100.0;
-            server->spawnProcess({ pids.next(), "org.example.bench", "Bench", hal::SineSignal { frequency, 0.1 },
-                server->deviceForUID(uid), true, false });
+            server->spawnProcess({ pids.next(), "org.example.bench", "Bench",
+                hal::SineSignal { frequency, 0.1 }, server->deviceForUID(uid), true, false });
         }
         auto tap = hal::TapDescription::stereoGlobalTapButExcludeProcesses({ server->ownProcess() });
         tap.muteBehavior = hal::TapMuteBehavior::mutedWhenTapped;

@@ -68,11 +68,13 @@ TEST_F(ProcessInventoryTest, JoiningAndLeavingProcessesAreLoggedAndWatched)
     activate();
     log.clear();
     const std::int32_t pid = world.pids.next();
-    const auto id = world.server().spawnProcess({ pid, "", "Nameless", hal::SilenceSignal {}, 0, false, false });
+    const auto id
+        = world.server().spawnProcess({ pid, "", "Nameless", hal::SilenceSignal {}, 0, false, false });
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return process(id) != nullptr; }));
     EXPECT_EQ(process(id)->bundleID, std::nullopt) << "an empty bundle identifier is absent";
     EXPECT_EQ(log.messages(),
-        std::vector<std::string> { QStringLiteral("process churn: +%1(pid %2 ?)").arg(id).arg(pid).toStdString() });
+        std::vector<std::string> {
+            QStringLiteral("process churn: +%1(pid %2 ?)").arg(id).arg(pid).toStdString() });
 
     // Watched from now on: its flag change alone republishes.
     ASSERT_TRUE(world.server().setProcessRunningOutput(id, true));

@@ -65,8 +65,8 @@ TEST(HalDefaultWorld, NoApplicationHasTheRunningProcesssPid)
             (std::vector<std::string> {
                 "org.example.tunes", "org.example.browser", "org.example.chat", "org.example.notes" }));
         hal::ObjectID found = 0;
-        ASSERT_EQ(readValue(hal::kSystemObject, hal::kSelectorTranslatePIDToProcess, &found, hal::kScopeGlobal,
-                      &own, sizeof own),
+        ASSERT_EQ(readValue(hal::kSystemObject, hal::kSelectorTranslatePIDToProcess, &found,
+                      hal::kScopeGlobal, &own, sizeof own),
             hal::kNoError);
         EXPECT_EQ(found, server->ownProcess());
         hal::installServer(nullptr);

@@ -211,7 +211,8 @@ bool PrivatePipeWire::start()
         stop();
         return false;
     }
-    m_sessionManager = spawn(QStringLiteral("wireplumber"), m_root + QStringLiteral("/wireplumber.log"), m_config);
+    m_sessionManager
+        = spawn(QStringLiteral("wireplumber"), m_root + QStringLiteral("/wireplumber.log"), m_config);
     const bool managerUp = waitUntil(
         [&] {
             const auto listed

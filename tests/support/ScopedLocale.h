@@ -9,10 +9,7 @@ namespace olbrix::test {
 // thread.
 class ScopedLocale {
 public:
-    explicit ScopedLocale(const QLocale& locale)
-    {
-        QLocale::setDefault(locale);
-    }
+    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
     ~ScopedLocale() { QLocale::setDefault(m_previous); }
     ScopedLocale(const ScopedLocale&) = delete;
     ScopedLocale& operator=(const ScopedLocale&) = delete;

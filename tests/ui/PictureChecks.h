@@ -79,9 +79,8 @@ inline std::vector<std::string> cutTexts(const QWidget* root)
         } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
             if (label->text().isEmpty())
                 continue;
-            const QSize needed = label->wordWrap()
-                ? QSize(0, label->heightForWidth(label->width()))
-                : label->sizeHint();
+            const QSize needed
+                = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
             if (label->width() < needed.width() || label->height() < needed.height())
                 cut.append(describe(widget)
                     + QStringLiteral(" is %1×%2, needs %3×%4")
@@ -92,7 +91,8 @@ inline std::vector<std::string> cutTexts(const QWidget* root)
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
             // Buttons draw their text in room their size hint asks for.
             const QSize needed = button->sizeHint();
-            if (!button->text().isEmpty() && (button->width() < needed.width() || button->height() < needed.height()))
+            if (!button->text().isEmpty()
+                && (button->width() < needed.width() || button->height() < needed.height()))
                 cut.append(describe(widget)
                     + QStringLiteral(" is %1×%2, needs %3×%4")
                           .arg(button->width())
@@ -118,8 +118,8 @@ inline bool isDecoration(const QWidget* widget)
 inline bool floatsOver(const QWidget* control, const QWidget* canvas)
 {
     const auto* area = qobject_cast<const QAbstractScrollArea*>(canvas->parentWidget());
-    const bool scrolls = (area && area->viewport() == canvas) || qobject_cast<const QAbstractScrollArea*>(canvas)
-        || canvas->findChild<QAbstractScrollArea*>();
+    const bool scrolls = (area && area->viewport() == canvas)
+        || qobject_cast<const QAbstractScrollArea*>(canvas) || canvas->findChild<QAbstractScrollArea*>();
     return scrolls && canvas->geometry().contains(control->geometry());
 }
 
@@ -134,7 +134,8 @@ inline std::vector<std::string> overlaps(const QWidget* root)
     for (const QWidget* parent : parents) {
         QList<QWidget*> children;
         for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (!child->isWindow() && child->isVisibleTo(root) && !child->size().isEmpty() && !isDecoration(child))
+            if (!child->isWindow() && child->isVisibleTo(root) && !child->size().isEmpty()
+                && !isDecoration(child))
                 children.append(child);
         for (qsizetype a = 0; a < children.size(); ++a)
             for (qsizetype b = a + 1; b < children.size(); ++b)

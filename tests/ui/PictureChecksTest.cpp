@@ -50,8 +50,8 @@ TEST(PictureChecks, FindCutTextsOverlapsAndWhatShows)
     EXPECT_EQ(found(overlapping, "\"Over\""), 1);
 
     EXPECT_EQ(shownTexts(&root),
-        (QStringList { "Speakers", "USB Audio Interface", "Main mix \u00B7 2 sources", "Remove from Mix", "Over",
-            "Out" }));
+        (QStringList { "Speakers", "USB Audio Interface", "Main mix \u00B7 2 sources", "Remove from Mix",
+            "Over", "Out" }));
 }
 
 } // namespace

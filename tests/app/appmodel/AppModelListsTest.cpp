@@ -1,4 +1,5 @@
 #include "app/AppModelLists.h"
+
 #include "support/ScopedLocale.h"
 
 #include <QLocale>

@@ -127,7 +127,8 @@ TEST_F(AppModelTest, RailListsPlayingProcessesFirstAndRegularApplicationsAfterBy
     spawn("org.example.background", false); // neither playing nor an application
 
     EXPECT_EQ(railNames(),
-        (QStringList { "Agent", "App A", "App B", "daemon", QStringLiteral("pid %1").arg(nameless), "Writer" }));
+        (QStringList {
+            "Agent", "App A", "App B", "daemon", QStringLiteral("pid %1").arg(nameless), "Writer" }));
 }
 
 TEST_F(AppModelTest, RailFollowsPlayingLiveAndTheFirstNameOfAPidStays)

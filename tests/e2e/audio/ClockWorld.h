@@ -114,8 +114,8 @@ public:
         const hal::NoiseSignal appNoise { 0.25, 17 };
         const hal::NoiseSignal markerNoise { 0.25, 91 };
         if (!m_marker)
-            m_marker = m_server->spawnProcess(
-                { hal::FakePids(4404).next(), "org.example.marker", "Marker", markerNoise, output, false, false });
+            m_marker = m_server->spawnProcess({ hal::FakePids(4404).next(), "org.example.marker", "Marker",
+                markerNoise, output, false, false });
         m_server->setProcessOutputDevice(m_marker, output);
         m_server->setProcessSignal(app, appNoise);
         m_server->setProcessRunningOutput(m_marker, true);

@@ -52,7 +52,8 @@ TEST_P(MixLatency, TheLatencyHeardIsWhatTheEngineReports)
     for (const auto& unit : units)
         ASSERT_TRUE(unit) << "an effect did not load (scripts/setup.sh installs the LV2 plug-ins)";
     mix.world.server().setProcessSignal(mix.world.player, kNoise);
-    mix.world.server().spawnProcess({ mix.world.pids.next(), "org.example.marker", "Marker", kMarkerNoise, 0, true, false });
+    mix.world.server().spawnProcess(
+        { mix.world.pids.next(), "org.example.marker", "Marker", kMarkerNoise, 0, true, false });
     mix.world.advance(0.6);
 
     auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });

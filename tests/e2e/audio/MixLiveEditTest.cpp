@@ -28,8 +28,8 @@ struct LiveMix {
 
     LiveMix()
     {
-        second = mix.world.server().spawnProcess(
-            { mix.world.pids.next(), "org.example.second", "Second", hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
+        second = mix.world.server().spawnProcess({ mix.world.pids.next(), "org.example.second", "Second",
+            hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
         player = RoutingWorld::appSource(mix.world.player);
         other = RoutingWorld::appSource(second);
         auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });

@@ -30,8 +30,8 @@ TEST(MixSignalPath, ATappedApplicationThroughATrimIsHeardOnceAtTheSpeakers)
 TEST(MixSignalPath, TwoSourcesIntoOneDestinationAreBothHeardSummed)
 {
     RoutingWorld mix;
-    const hal::ObjectID second = mix.world.server().spawnProcess(
-        { mix.world.pids.next(), "org.example.second", "Second", hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
+    const hal::ObjectID second = mix.world.server().spawnProcess({ mix.world.pids.next(),
+        "org.example.second", "Second", hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
     auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
     main.engine().setUnits({ trimNode(-6.0f) });
     for (auto process : { mix.world.player, second }) {

@@ -6,16 +6,16 @@
 #include "platform/au/effects/GainUnit.h"
 #include "support/AudioFileProbe.h"
 #include "support/HeldTimers.h"
+#include "support/ScopedLocale.h"
 #include "support/SignalAnalysis.h"
+#include "ui/PictureChecks.h"
 #include "ui/routing/RoutingCanvasMixCard.h"
 #include "ui/routing/RoutingCanvasSourceCard.h"
 #include "ui/routing/RoutingCanvasStatusBar.h"
-#include "ui/PictureChecks.h"
 #include "ui/routing/RoutingFixture.h"
 #include "ui/routing/blocks/RoutingCanvasCardButton.h"
 #include "ui/routing/blocks/RoutingCanvasPill.h"
 #include "ui/widgets/ElidedLabel.h"
-#include "support/ScopedLocale.h"
 
 #include <QLocale>
 #include <QPushButton>

@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace olbrix::test {
 
@@ -105,7 +105,8 @@ class LeftoverCheck : public ::testing::EmptyTestEventListener {
         if (left.empty())
             return;
         ++g_testsWithLeftovers;
-        std::fprintf(stderr, "[ LEFTOVER ] %s.%s left %s behind\n", test.test_suite_name(), test.name(), left.c_str());
+        std::fprintf(
+            stderr, "[ LEFTOVER ] %s.%s left %s behind\n", test.test_suite_name(), test.name(), left.c_str());
     }
 
     static std::pair<QString, QString> names()

@@ -1,6 +1,7 @@
 #include "ui/canvas/header/TivaneCanvasHeader.h"
 
 #include "CanvasWorld.h"
+#include "support/ScopedLocale.h"
 #include "ui/canvas/header/TivaneCanvasHeaderText.h"
 #include "ui/canvas/header/TivaneCanvasLayoutPicker.h"
 #include "ui/canvas/header/TivaneCanvasPill.h"
@@ -8,7 +9,6 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
-#include "support/ScopedLocale.h"
 
 #include <QAbstractButton>
 #include <QLabel>

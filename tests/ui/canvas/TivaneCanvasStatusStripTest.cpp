@@ -1,11 +1,11 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 
 #include "CanvasWorld.h"
+#include "support/ScopedLocale.h"
 #include "ui/canvas/strip/TivaneCanvasHealthReadout.h"
 #include "ui/canvas/strip/TivaneCanvasStripText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/widgets/ElidedLabel.h"
-#include "support/ScopedLocale.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -1,3 +1,4 @@
+#include "support/ScopedLocale.h"
 #include "ui/list/AddToMixSection.h"
 #include "ui/list/DestinationsSection.h"
 #include "ui/list/EngageSection.h"
@@ -6,7 +7,6 @@
 #include "ui/list/OutputDeviceDetail.h"
 #include "ui/list/RecordSection.h"
 #include "ui/list/SourceHeader.h"
-#include "support/ScopedLocale.h"
 
 #include <QCheckBox>
 #include <QLabel>

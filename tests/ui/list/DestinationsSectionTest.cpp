@@ -1,11 +1,11 @@
 #include "ui/list/DestinationsSection.h"
 
 #include "platform/au/BuiltInEffects.h"
+#include "support/ScopedLocale.h"
 #include "ui/list/InsertsBlock.h"
 #include "ui/list/ListViewFixture.h"
 #include "ui/list/OutputPicker.h"
 #include "ui/widgets/PluginPickerSheet.h"
-#include "support/ScopedLocale.h"
 
 #include <QCheckBox>
 #include <QDropEvent>

@@ -1,9 +1,9 @@
 #include "core/OutputSelection.h"
+#include "support/ScopedLocale.h"
 #include "ui/list/GainLabel.h"
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
 #include "ui/list/SampleRateText.h"
-#include "support/ScopedLocale.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,7 +1,8 @@
 #include "RoutingFixture.h"
-#include "ui/PictureChecks.h"
 #include "audio/AudioUnitCatalog.h"
+#include "support/ScopedLocale.h"
 #include "support/au/ControlledComponent.h"
+#include "ui/PictureChecks.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
@@ -14,7 +15,6 @@
 #include "ui/routing/inspector/RoutingCanvasPluginRow.h"
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
 #include "ui/widgets/PluginPickerSheet.h"
-#include "support/ScopedLocale.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -441,8 +441,10 @@ TEST_F(DiagramInspector, RendersOfEachPage)
                 ASSERT_TRUE(page);
                 EXPECT_EQ(title(page), QStringLiteral("app-b"));
                 EXPECT_EQ(subtitle(page), QStringLiteral("App \u00B7 pid %1").arg(model.world.pidB));
-                EXPECT_EQ(row(page->details(), QStringLiteral("Process ID")), QString::number(model.world.pidB));
-                EXPECT_EQ(row(page->details(), QStringLiteral("Bundle")), QStringLiteral("org.example.app-b"));
+                EXPECT_EQ(
+                    row(page->details(), QStringLiteral("Process ID")), QString::number(model.world.pidB));
+                EXPECT_EQ(
+                    row(page->details(), QStringLiteral("Bundle")), QStringLiteral("org.example.app-b"));
                 EXPECT_EQ(row(page->details(), QStringLiteral("Status")), QStringLiteral("Playing audio"));
             } },
         { RoutingCanvasFocus::source(QStringLiteral("app.0")), "missing",

@@ -174,7 +174,8 @@ protected:
 TEST_F(MenuBarMenuFollowTest, AMidiEventLeavesTheApplicationCountAlone)
 {
     const std::int32_t quiet = world.pids.next();
-    world.server().spawnProcess({ quiet, "org.example.quiet", "Quiet", hal::SilenceSignal {}, 0, false, false });
+    world.server().spawnProcess(
+        { quiet, "org.example.quiet", "Quiet", hal::SilenceSignal {}, 0, false, false });
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         for (const AudioProcessInfo& p : shell->model().processInventory().processes())
             if (p.pid == quiet)

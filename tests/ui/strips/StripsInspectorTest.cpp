@@ -1,7 +1,7 @@
 #include "StripsFixture.h"
-#include "ui/PictureChecks.h"
 #include "app/capture/CaptureController.h"
 #include "support/au/ControlledComponent.h"
+#include "ui/PictureChecks.h"
 #include "ui/palettes/Native.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsDestinationPage.h"

@@ -1,4 +1,3 @@
-#include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollView.h"
 
 #include "ToolArtifacts.h"
@@ -6,6 +5,7 @@
 #include "support/HeldTimers.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/tools/PianoRollEventModel.h"
+#include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollTimeline.h"
 
 #include <QApplication>
