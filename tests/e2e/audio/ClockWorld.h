@@ -52,10 +52,9 @@ public:
         for (const auto& described : extra)
             m_server->addDevice(described);
         // The default world's applications, by the pids it gives them: Tunes first.
-        hal::FakePids pids(kFirstPid);
-        app = processFor(pids.next());
+        app = processFor(m_pids.next());
         for (int other = 0; other < 3; ++other)
-            m_server->setProcessSignal(processFor(pids.next()), hal::SilenceSignal {});
+            m_server->setProcessSignal(processFor(m_pids.next()), hal::SilenceSignal {});
         m_server->setProcessSignal(app, tone());
     }
 
@@ -114,8 +113,8 @@ public:
         const hal::NoiseSignal appNoise { 0.25, 17 };
         const hal::NoiseSignal markerNoise { 0.25, 91 };
         if (!m_marker)
-            m_marker = m_server->spawnProcess({ hal::FakePids(4404).next(), "org.example.marker", "Marker",
-                markerNoise, output, false, false });
+            m_marker = m_server->spawnProcess(
+                { m_pids.next(), "org.example.marker", "Marker", markerNoise, output, false, false });
         m_server->setProcessOutputDevice(m_marker, output);
         m_server->setProcessSignal(app, appNoise);
         m_server->setProcessRunningOutput(m_marker, true);
@@ -219,6 +218,8 @@ private:
     }
 
     std::shared_ptr<hal::EmulatedServer> m_server;
+    // The default world's pids, then the marker's.
+    hal::FakePids m_pids { kFirstPid };
     hal::ObjectID m_marker = 0;
 };
 
