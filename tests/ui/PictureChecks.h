@@ -66,40 +66,36 @@ inline bool wholeInside(const QWidget* widget, const QWidget* root)
     return true;
 }
 
+// What `widget` lacks of the room `needed`, in words; empty when it has it.
+inline QString lacking(const QWidget* widget, QSize needed)
+{
+    if (widget->width() >= needed.width() && widget->height() >= needed.height())
+        return {};
+    return describe(widget) + QStringLiteral(" needs %1×%2").arg(needed.width()).arg(needed.height());
+}
+
 // The labels and buttons under `root` whose text does not fit the room they have: a label
 // narrower or shorter than its text needs (a wrapping label: shorter than its text needs at its
-// width), a label that elides, a button narrower than its text.
+// width), a label that elides, a button smaller than its size hint (the room it draws its text
+// in), and any widget pushed out of its parent.
 inline std::vector<std::string> cutTexts(const QWidget* root)
 {
     QStringList cut;
     for (const QWidget* widget : visibleWidgets(root)) {
+        QString problem;
         if (const auto* elided = qobject_cast<const ElidedLabel*>(widget)) {
             if (elided->text() != elided->fullText())
-                cut.append(describe(widget) + QStringLiteral(" elides \"") + elided->fullText() + u'"');
+                problem = describe(widget) + QStringLiteral(" elides \"") + elided->fullText() + u'"';
         } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            if (label->text().isEmpty())
-                continue;
-            const QSize needed
-                = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
-            if (label->width() < needed.width() || label->height() < needed.height())
-                cut.append(describe(widget)
-                    + QStringLiteral(" is %1×%2, needs %3×%4")
-                          .arg(label->width())
-                          .arg(label->height())
-                          .arg(needed.width())
-                          .arg(needed.height()));
+            if (!label->text().isEmpty())
+                problem = lacking(label,
+                    label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint());
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-            // Buttons draw their text in room their size hint asks for.
-            const QSize needed = button->sizeHint();
-            if (!button->text().isEmpty()
-                && (button->width() < needed.width() || button->height() < needed.height()))
-                cut.append(describe(widget)
-                    + QStringLiteral(" is %1×%2, needs %3×%4")
-                          .arg(button->width())
-                          .arg(button->height())
-                          .arg(needed.width())
-                          .arg(needed.height()));
+            if (!button->text().isEmpty())
+                problem = lacking(button, button->sizeHint());
         }
+        if (!problem.isEmpty())
+            cut.append(problem);
         if (!wholeInside(widget, root))
             cut.append(describe(widget) + QStringLiteral(" lies outside its parent"));
     }

@@ -1,8 +1,11 @@
 #include "support/main/Leftovers.h"
 
+#include "core/FileFaults.h"
 #include "platform/dispatch/VirtualTimeline.h"
+#include "platform/engine/AudioFileFaults.h"
 #include "platform/hal/Server.h"
 #include "platform/midi/MidiEmulation.h"
+#include "platform/workspace/Workspace.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -73,6 +76,7 @@ class LeftoverCheck : public ::testing::EmptyTestEventListener {
         m_server = hal::installedServer();
         m_timeline = dispatch::virtualTimeline();
         m_midiClients = midi::emulation::clientCount();
+        m_applications = workspace::Workspace::shared().runningApplications().size();
     }
 
     void OnTestEnd(const ::testing::TestInfo& test) override
@@ -100,6 +104,16 @@ class LeftoverCheck : public ::testing::EmptyTestEventListener {
         }
         if (midi::emulation::clientCount() != m_midiClients)
             note("MIDI clients");
+        if (workspace::Workspace::shared().runningApplications().size() != m_applications)
+            note("running applications on the shared workspace");
+        if (FileFaults::isSet()) {
+            note("a file fault");
+            FileFaults::clear();
+        }
+        if (engine::AudioFileFaults::isSet()) {
+            note("an audio-file fault");
+            engine::AudioFileFaults::clear();
+        }
         m_server.reset();
         m_timeline.reset();
         if (left.empty())
@@ -120,6 +134,7 @@ class LeftoverCheck : public ::testing::EmptyTestEventListener {
     std::shared_ptr<hal::Server> m_server;
     std::shared_ptr<dispatch::VirtualTimeline> m_timeline;
     std::size_t m_midiClients = 0;
+    std::size_t m_applications = 0;
 };
 
 } // namespace
