@@ -52,7 +52,8 @@ public:
         for (const auto& described : extra)
             m_server->addDevice(described);
         // The default world's applications, by the pids it gives them: Tunes first.
-        app = processFor(m_pids.next());
+        m_appPid = m_pids.next();
+        app = processFor(m_appPid);
         for (int other = 0; other < 3; ++other)
             m_server->setProcessSignal(processFor(m_pids.next()), hal::SilenceSignal {});
         m_server->setProcessSignal(app, tone());
@@ -72,7 +73,7 @@ public:
     ClockWorld& operator=(const ClockWorld&) = delete;
 
     static hal::SignalDescription tone() { return hal::SineSignal { kTone, kLevel }; }
-    static QString source() { return QStringLiteral("app.2101"); }
+    QString source() const { return QStringLiteral("app.%1").arg(m_appPid); }
 
     hal::EmulatedServer& server() { return *m_server; }
     hal::ObjectID device(const QString& uid) const { return m_server->deviceForUID(uid.toStdString()); }
@@ -220,6 +221,7 @@ private:
     std::shared_ptr<hal::EmulatedServer> m_server;
     // The default world's pids, then the marker's.
     hal::FakePids m_pids { kFirstPid };
+    std::int32_t m_appPid = 0;
     hal::ObjectID m_marker = 0;
 };
 
