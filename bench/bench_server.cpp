@@ -1,6 +1,7 @@
 // How fast the emulated audio server runs a busy world in virtual time, as a multiple of real time.
 
 #include "platform/hal/DefaultWorld.h"
+#include "platform/hal/FakePids.h"
 #include "platform/hal/Hal.h"
 
 #include <benchmark/benchmark.h>
@@ -16,10 +17,12 @@ void emulateMinute(benchmark::State& state)
         hal::buildDefaultWorld(*server);
         const char* outputs[]
             = { "BuiltInSpeakerDevice", "USBAudioInterface:2i2", "HDMIDisplayAudio", "BluetoothHeadphones" };
-        int pid = 7000;
+        hal::FakePids pids(7000);
+        double frequency = 300.0;
         for (const char* uid : outputs) {
-            server->spawnProcess({ pid++, "org.example.bench", "Bench",
-                hal::SineSignal { 300.0 + pid % 10 * 100, 0.1 }, server->deviceForUID(uid), true, false });
+            frequency += 100.0;
+            server->spawnProcess({ pids.next(), "org.example.bench", "Bench",
+                hal::SineSignal { frequency, 0.1 }, server->deviceForUID(uid), true, false });
         }
         auto tap = hal::TapDescription::stereoGlobalTapButExcludeProcesses({ server->ownProcess() });
         tap.muteBehavior = hal::TapMuteBehavior::mutedWhenTapped;

@@ -1,6 +1,7 @@
 #include "app/AppModelLists.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <algorithm>
 
 namespace olbrix {
@@ -8,13 +9,16 @@ namespace olbrix {
 int localizedStandardCompare(const QString& left, const QString& right)
 {
     // One collator per thread: building one costs more than a comparison, and the rail sorts
-    // on every read.
-    thread_local const QCollator collator = [] {
+    // on every read. It is built again when the default locale changed since.
+    const auto made = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
         c.setNumericMode(true);
         return c;
-    }();
+    };
+    thread_local QCollator collator = made();
+    if (collator.locale() != QLocale())
+        collator = made();
     return collator.compare(left, right);
 }
 

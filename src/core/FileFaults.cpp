@@ -29,6 +29,12 @@ void clear()
     currentFault.reset();
 }
 
+bool isSet()
+{
+    std::lock_guard lock(faultMutex);
+    return currentFault.has_value();
+}
+
 std::optional<qint64> allowedWrite(const QString& path, qint64 size, int* error)
 {
     std::lock_guard lock(faultMutex);

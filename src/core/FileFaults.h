@@ -23,6 +23,8 @@ namespace FileFaults {
 
 void set(FileFault fault);
 void clear();
+// Whether a fault is set (tests check that none outlives its test).
+bool isSet();
 
 // For FileAccess: how many of `size` bytes one write to `path` may put down (none: the write
 // fails with *error), and what its fdatasync returns.

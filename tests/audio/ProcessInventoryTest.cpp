@@ -38,14 +38,14 @@ TEST_F(ProcessInventoryTest, FirstPublicationListsProcessesInServerOrder)
             own, std::int32_t(::getpid()), QStringLiteral("org.example.test-runner"), false, false }));
     EXPECT_EQ(inventory.processes()[1],
         (AudioProcessInfo {
-            world.player, EmulatedWorld::kPlayerPID, QStringLiteral("org.example.player"), true, false }));
+            world.player, world.playerPID, QStringLiteral("org.example.player"), true, false }));
     // The first reload watches every process it sees.
     const auto expected
         = QStringLiteral("process churn: +%1(pid %2 org.example.test-runner) +%3(pid %4 org.example.player)")
               .arg(own)
               .arg(::getpid())
               .arg(world.player)
-              .arg(EmulatedWorld::kPlayerPID)
+              .arg(world.playerPID)
               .toStdString();
     EXPECT_EQ(log.messages(), std::vector<std::string> { expected });
 }
@@ -67,12 +67,14 @@ TEST_F(ProcessInventoryTest, JoiningAndLeavingProcessesAreLoggedAndWatched)
 {
     activate();
     log.clear();
+    const std::int32_t pid = world.pids.next();
     const auto id
-        = world.server().spawnProcess({ 5150, "", "Nameless", hal::SilenceSignal {}, 0, false, false });
+        = world.server().spawnProcess({ pid, "", "Nameless", hal::SilenceSignal {}, 0, false, false });
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return process(id) != nullptr; }));
     EXPECT_EQ(process(id)->bundleID, std::nullopt) << "an empty bundle identifier is absent";
     EXPECT_EQ(log.messages(),
-        std::vector<std::string> { QStringLiteral("process churn: +%1(pid 5150 ?)").arg(id).toStdString() });
+        std::vector<std::string> {
+            QStringLiteral("process churn: +%1(pid %2 ?)").arg(id).arg(pid).toStdString() });
 
     // Watched from now on: its flag change alone republishes.
     ASSERT_TRUE(world.server().setProcessRunningOutput(id, true));
@@ -140,7 +142,8 @@ TEST_F(ProcessInventoryTest, InvalidateWaitsAndStopsEveryReload)
     witness.activate();
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return witnessed == 1; }));
     ASSERT_TRUE(world.server().setProcessRunningOutput(world.player, false));
-    world.server().spawnProcess({ 6000, "org.example.late", "Late", hal::SilenceSignal {}, 0, false, false });
+    world.server().spawnProcess(
+        { world.pids.next(), "org.example.late", "Late", hal::SilenceSignal {}, 0, false, false });
     ASSERT_TRUE(dispatch::pumpMainUntil(
         [&] { return witness.processes().size() == 3 && !witness.processes()[1].isRunningOutput; }));
     dispatch::drainMain();

@@ -133,7 +133,9 @@ inline std::vector<float> recordMonitorOnce(const QString& sink, double seconds)
 }
 
 // A loaded machine can miss a graph cycle for any program (pw-play into pw-record drops out the
-// same way there): a take with a silent 10 ms piece where a tone plays is taken again, twice at most.
+// same way there): a take with a silent 10 ms piece where a tone plays, or with a jump in its
+// waveform (frames lost or repeated: the tone's phase jumps, and a level read over the whole
+// take falls by as much as the two halves cancel), is taken again, twice at most.
 inline bool droppedOut(std::span<const float> heard)
 {
     const auto skip = std::size_t(0.3 * kAppRate);
@@ -143,7 +145,7 @@ inline bool droppedOut(std::span<const float> heard)
         if (rms(heard.subspan(at, 480)) < 0.02)
             return true;
     }
-    return false;
+    return countDiscontinuities(heard.subspan(skip)) > 0;
 }
 
 /// `seconds` of what a sink plays (its monitor, left channel), recorded by pw-record.

@@ -23,7 +23,7 @@ TEST(AudioServerApplicationsEmulatedTest, FollowsTheEmulatedServersApplications)
 
     const auto players = ws.runningApplications(QStringLiteral("org.example.player"));
     ASSERT_EQ(players.size(), 1u);
-    EXPECT_EQ(players.front().processIdentifier, EmulatedWorld::kPlayerPID);
+    EXPECT_EQ(players.front().processIdentifier, world.playerPID);
     EXPECT_EQ(players.front().localizedName, QStringLiteral("Player"));
 
     const auto listed
@@ -36,7 +36,7 @@ TEST(AudioServerApplicationsEmulatedTest, FollowsTheEmulatedServersApplications)
     };
 
     const hal::ObjectID radio = world.server().spawnProcess(
-        { 4202, "org.example.radio", "Radio", hal::SilenceSignal {}, 0, true, false });
+        { world.pids.next(), "org.example.radio", "Radio", hal::SilenceSignal {}, 0, true, false });
     EXPECT_TRUE(waitUntil([&] { return listed("org.example.radio"); }));
 
     world.server().quitProcess(world.player);

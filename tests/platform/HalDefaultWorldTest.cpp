@@ -6,6 +6,7 @@
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace olbrix::test;
 
@@ -38,6 +39,39 @@ TEST(HalDefaultWorld, OffersFourOutputsTwoInputsAndApplicationsPlayingTones)
     EXPECT_NEAR(toneAmplitude(left, 48000, 880.0), 0.15, 0.01);
     hal::installServer(nullptr);
     dispatch::installVirtualTimeline(nullptr);
+}
+
+// Whatever this process's pid, no application of the default world shares it: one that did would
+// be taken for this process and never offered.
+TEST(HalDefaultWorld, NoApplicationHasTheRunningProcesssPid)
+{
+    const auto own = std::int32_t(::getpid());
+    for (const std::int32_t first : { own - 3, own - 1, own }) {
+        SCOPED_TRACE(first);
+        hal::EmulatedServer::Options options;
+        options.ownBundleID = "org.example.test-runner";
+        auto server = hal::EmulatedServer::makeInstalled(options);
+        hal::buildDefaultWorld(*server, first);
+        std::vector<std::string> bundles;
+        for (const hal::ObjectID process : readIDs(hal::kSystemObject, hal::kSelectorProcessObjects)) {
+            if (process == server->ownProcess())
+                continue;
+            std::int32_t pid = 0;
+            ASSERT_EQ(readValue(process, hal::kSelectorProcessPID, &pid), hal::kNoError);
+            EXPECT_NE(pid, own);
+            bundles.push_back(readString(process, hal::kSelectorProcessBundleID).value_or(""));
+        }
+        EXPECT_EQ(bundles,
+            (std::vector<std::string> {
+                "org.example.tunes", "org.example.browser", "org.example.chat", "org.example.notes" }));
+        hal::ObjectID found = 0;
+        ASSERT_EQ(readValue(hal::kSystemObject, hal::kSelectorTranslatePIDToProcess, &found,
+                      hal::kScopeGlobal, &own, sizeof own),
+            hal::kNoError);
+        EXPECT_EQ(found, server->ownProcess());
+        hal::installServer(nullptr);
+        dispatch::installVirtualTimeline(nullptr);
+    }
 }
 
 TEST(HalWorld, UnpluggingDevicesInUseStopsTheirCyclesAndNothingElse)

@@ -106,8 +106,8 @@ TEST(HalListeners, EachWorldChangeTellsItsWatchers)
     server.setProcessRunningInput(world.player, true);
     server.setDeviceHidden(world.usb, true);
     server.setStreamLayout(world.usb, hal::kScopeInput, { 1, 1 });
-    const hal::ObjectID spawned
-        = server.spawnProcess({ 5000, "org.example.new", "New", hal::SilenceSignal {}, 0, false, false });
+    const hal::ObjectID spawned = server.spawnProcess(
+        { world.pids.next(), "org.example.new", "New", hal::SilenceSignal {}, 0, false, false });
     server.quitProcess(spawned);
     server.removeDevice(world.microphone); // the default input: it moves
 

@@ -85,7 +85,7 @@ TEST_F(HalProperties, ProcessesAnswerPidBundleAndRunningFlags)
 {
     std::int32_t pid = 0;
     EXPECT_EQ(readValue(world.player, hal::kSelectorProcessPID, &pid), hal::kNoError);
-    EXPECT_EQ(pid, EmulatedWorld::kPlayerPID);
+    EXPECT_EQ(pid, world.playerPID);
     EXPECT_EQ(readString(world.player, hal::kSelectorProcessBundleID), "org.example.player");
     std::uint32_t output = 0;
     std::uint32_t input = 1;

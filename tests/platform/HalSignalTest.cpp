@@ -138,10 +138,10 @@ TEST(HalSignal, ASystemMixTapLeavesOutTheExcludedProcess)
 {
     EmulatedWorld world;
     const hal::ObjectID other = world.server().spawnProcess(
-        { 4102, "org.example.other", "Other", hal::SineSignal { 660.0, 0.25 }, 0, true, false });
+        { world.pids.next(), "org.example.other", "Other", hal::SineSignal { 660.0, 0.25 }, 0, true, false });
     // A process that plays to another device is part of the system mix too.
-    world.server().spawnProcess(
-        { 4103, "org.example.third", "Third", hal::SineSignal { 1500.0, 0.1 }, world.usb, true, false });
+    world.server().spawnProcess({ world.pids.next(), "org.example.third", "Third",
+        hal::SineSignal { 1500.0, 0.1 }, world.usb, true, false });
     auto tap = hal::TapDescription::stereoGlobalTapButExcludeProcesses({ world.player });
     tap.muteBehavior = hal::TapMuteBehavior::mutedWhenTapped;
     hal::ObjectID tapID = 0;

@@ -40,7 +40,7 @@ EmulatedWorld::EmulatedWorld()
     m_server->setDefaultInputDevice(microphone);
 
     player = m_server->spawnProcess(
-        { kPlayerPID, "org.example.player", "Player", hal::SineSignal { 440.0, 0.25 }, 0, true, false });
+        { playerPID, "org.example.player", "Player", hal::SineSignal { 440.0, 0.25 }, 0, true, false });
 }
 
 EmulatedWorld::~EmulatedWorld()

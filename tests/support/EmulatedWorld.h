@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/hal/EmulatedServer.h"
+#include "platform/hal/FakePids.h"
 
 #include <memory>
 
@@ -26,7 +27,9 @@ public:
     hal::ObjectID usb = 0;
     hal::ObjectID microphone = 0;
     hal::ObjectID player = 0;
-    static constexpr int kPlayerPID = 4101;
+    // Pids for the applications of this world and those a test adds, never this process's own.
+    hal::FakePids pids { 4101 };
+    std::int32_t playerPID = pids.next();
 
 private:
     std::shared_ptr<hal::EmulatedServer> m_server;

@@ -31,7 +31,8 @@ std::vector<hal::ObjectID> systemList(hal::PropertySelector selector)
 }
 } // namespace
 
-MixWorld::MixWorld()
+MixWorld::MixWorld(std::int32_t firstPid)
+    : pids(firstPid)
 {
     hal::EmulatedServer::Options options;
     options.ownBundleID = "org.example.mix-test-runner";
@@ -53,9 +54,11 @@ MixWorld::MixWorld()
     m_server->setDefaultSystemOutputDevice(speakers);
     m_server->setDefaultInputDevice(lineIn);
 
-    appA = m_server->spawnProcess({ 5101, "org.example.app-a", "App A",
+    pidA = pids.next();
+    pidB = pids.next();
+    appA = m_server->spawnProcess({ pidA, "org.example.app-a", "App A",
         hal::SineSignal { kFrequencyA, kToneLevel }, speakers, true, false });
-    appB = m_server->spawnProcess({ 5102, "org.example.app-b", "App B",
+    appB = m_server->spawnProcess({ pidB, "org.example.app-b", "App B",
         hal::SineSignal { kFrequencyB, kToneLevel }, speakers, true, false });
 }
 

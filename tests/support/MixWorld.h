@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/hal/EmulatedServer.h"
+#include "platform/hal/FakePids.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,8 @@ public:
     static constexpr double kFrequencyB = 440.0;
     static constexpr double kSampleRate = 48000.0;
 
-    MixWorld();
+    // `firstPid`: where the applications' pids start (A has it unless it is this process's own).
+    explicit MixWorld(std::int32_t firstPid = 5101);
     ~MixWorld();
     MixWorld(const MixWorld&) = delete;
     MixWorld& operator=(const MixWorld&) = delete;
@@ -44,6 +46,10 @@ public:
     hal::ObjectID lineIn = 0;
     hal::ObjectID appA = 0;
     hal::ObjectID appB = 0;
+    std::int32_t pidA = 0;
+    std::int32_t pidB = 0;
+    // Pids for the applications a test adds, never this process's own.
+    hal::FakePids pids;
 
     static inline const std::string speakersUID = "mix.speakers";
     static inline const std::string usbUID = "mix.usb";

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace olbrix::test {
 
@@ -22,11 +23,23 @@ namespace {
 PrivatePipeWire* g_shared = nullptr;
 
 // fork + exec with everything the child needs prepared before the fork (the parent has threads).
-pid_t spawn(const QString& program, const QString& logPath)
+// The child reads its configuration from `configHome` (XDG_CONFIG_HOME), whatever folder this
+// process's own tests have at the moment.
+pid_t spawn(const QString& program, const QString& logPath, const QString& configHome)
 {
     const QByteArray path = program.toLocal8Bit();
     const QByteArray log = logPath.toLocal8Bit();
     char* argv[] = { const_cast<char*>(path.constData()), nullptr };
+    std::vector<QByteArray> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        if (!QByteArray(*variable).startsWith("XDG_CONFIG_HOME="))
+            variables.emplace_back(*variable);
+    }
+    variables.push_back("XDG_CONFIG_HOME=" + configHome.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -40,7 +53,7 @@ pid_t spawn(const QString& program, const QString& logPath)
         ::dup2(fd, STDOUT_FILENO);
         ::dup2(fd, STDERR_FILENO);
     }
-    ::execvp(argv[0], argv);
+    ::execvpe(argv[0], argv, envp.data());
     ::_exit(127);
 }
 
@@ -104,7 +117,6 @@ PrivatePipeWire::PrivatePipeWire()
     QDir().mkpath(m_config + QStringLiteral("/wireplumber/main.lua.d"));
     // Everything that connects from this process, and every tool it starts, meets this daemon only.
     ::setenv("XDG_RUNTIME_DIR", m_runtime.toLocal8Bit().constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", m_config.toLocal8Bit().constData(), 1);
     ::unsetenv("PIPEWIRE_REMOTE");
     ::unsetenv("PIPEWIRE_RUNTIME_DIR");
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -187,7 +199,7 @@ bool PrivatePipeWire::start()
         m_error = QStringLiteral("cannot write the session manager's configuration");
         return false;
     }
-    m_daemon = spawn(QStringLiteral("pipewire"), m_root + QStringLiteral("/pipewire.log"));
+    m_daemon = spawn(QStringLiteral("pipewire"), m_root + QStringLiteral("/pipewire.log"), m_config);
     const bool daemonUp = waitUntil(
         [&] {
             return run(QStringLiteral("pw-cli"), { QStringLiteral("info"), QStringLiteral("0") }, 2000)
@@ -199,7 +211,8 @@ bool PrivatePipeWire::start()
         stop();
         return false;
     }
-    m_sessionManager = spawn(QStringLiteral("wireplumber"), m_root + QStringLiteral("/wireplumber.log"));
+    m_sessionManager
+        = spawn(QStringLiteral("wireplumber"), m_root + QStringLiteral("/wireplumber.log"), m_config);
     const bool managerUp = waitUntil(
         [&] {
             const auto listed

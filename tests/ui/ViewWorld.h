@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -108,9 +109,9 @@ public:
         connect(&processInventory, &ProcessInventory::processesChanged, this, &ViewModel::processesChanged);
         deviceInventory.activate();
         processInventory.activate();
-        dispatch::pumpMainUntil([this] {
+        EXPECT_TRUE(dispatch::pumpMainUntil([this] {
             return deviceInventory.devices().size() >= 4 && processInventory.processes().size() >= 2;
-        });
+        }));
     }
     ~ViewWorld() override
     {

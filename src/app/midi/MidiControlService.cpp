@@ -224,11 +224,8 @@ QString MidiControlService::describe(const BusEvent& event)
 
 QString MidiControlService::journalURL()
 {
-    static const QString url = [] {
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        return base.isEmpty() ? QString() : base + QStringLiteral("/OLBRIX/midi_journal.jsonl");
-    }();
-    return url;
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/OLBRIX/midi_journal.jsonl");
 }
 
 void MidiControlService::setListening(bool value)

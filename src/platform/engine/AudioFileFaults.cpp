@@ -29,6 +29,12 @@ void AudioFileFaults::clear()
     currentFault.reset();
 }
 
+bool AudioFileFaults::isSet()
+{
+    std::lock_guard lock(faultMutex);
+    return currentFault.has_value();
+}
+
 std::optional<std::string> AudioFileFaults::writeFailure(std::int64_t length, std::int64_t frames)
 {
     std::lock_guard lock(faultMutex);

@@ -15,6 +15,8 @@ public:
     // nothing of its block.
     static void failWritesBeyond(std::int64_t frames, std::string reason);
     static void clear();
+    // Whether a fault is set (tests check that none outlives its test).
+    static bool isSet();
 
     // The reason a write of `frames` onto a file of `length` frames must fail, if it must.
     static std::optional<std::string> writeFailure(std::int64_t length, std::int64_t frames);

@@ -1,8 +1,10 @@
 #include "platform/hal/DefaultWorld.h"
 
+#include "platform/hal/FakePids.h"
+
 namespace hal {
 
-void buildDefaultWorld(EmulatedServer& server)
+void buildDefaultWorld(EmulatedServer& server, std::int32_t firstPid)
 {
     DeviceDescription speakers;
     speakers.uid = "BuiltInSpeakerDevice";
@@ -70,11 +72,13 @@ void buildDefaultWorld(EmulatedServer& server)
     server.setDefaultSystemOutputDevice(speakersID);
     server.setDefaultInputDevice(microphoneID);
 
-    server.spawnProcess({ 2101, "org.example.tunes", "Tunes", SineSignal { 440.0, 0.25 }, 0, true, false });
+    FakePids pids(firstPid);
     server.spawnProcess(
-        { 2102, "org.example.browser", "Browser", SineSignal { 880.0, 0.15 }, 0, true, false });
-    server.spawnProcess({ 2103, "org.example.chat", "Chat", NoiseSignal { 0.05, 3 }, 0, false, true });
-    server.spawnProcess({ 2104, "org.example.notes", "Notes", SilenceSignal {}, 0, false, false });
+        { pids.next(), "org.example.tunes", "Tunes", SineSignal { 440.0, 0.25 }, 0, true, false });
+    server.spawnProcess(
+        { pids.next(), "org.example.browser", "Browser", SineSignal { 880.0, 0.15 }, 0, true, false });
+    server.spawnProcess({ pids.next(), "org.example.chat", "Chat", NoiseSignal { 0.05, 3 }, 0, false, true });
+    server.spawnProcess({ pids.next(), "org.example.notes", "Notes", SilenceSignal {}, 0, false, false });
 }
 
 } // namespace hal

@@ -55,6 +55,7 @@ public:
     QLabel* skippedLabel() const { return m_skipped; }
     QLabel* reachLabel() const { return m_reach; }
     QCheckBox* followBox() const { return m_follow; }
+    QTimer* followTimer() const { return m_followTimer; }
     QSlider* zoomSlider() const { return m_zoom; }
     QPushButton* refreshButton() const { return m_refresh; }
     PianoRollTimeline* timeline() const { return m_timeline; }

@@ -1,5 +1,7 @@
 #include "app/AppModelLists.h"
 
+#include "support/ScopedLocale.h"
+
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ TEST(AppModelListsTest, FallbackNameIsTheLastPieceOfTheBundleIdOrThePid)
 
 TEST(AppModelListsTest, LocalizedStandardCompareIgnoresCaseAndComparesDigitRunsByValue)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_LT(localizedStandardCompare(QStringLiteral("Track 2"), QStringLiteral("Track 10")), 0);
     EXPECT_EQ(localizedStandardCompare(QStringLiteral("tunes"), QStringLiteral("Tunes")), 0);
     EXPECT_LT(localizedStandardCompare(QStringLiteral("apple"), QStringLiteral("Browser")), 0);
@@ -46,7 +48,7 @@ TEST(AppModelListsTest, LocalizedStandardCompareIgnoresCaseAndComparesDigitRunsB
 
 TEST(AppModelListsTest, RailPutsPlayingProcessesFirstThenOrdersByNameKeepingTies)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     const QHash<std::uint32_t, QString> names {
         { 1, QStringLiteral("Zed") },
         { 2, QStringLiteral("Track 10") },

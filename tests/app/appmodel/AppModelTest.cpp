@@ -13,12 +13,14 @@
 #include "platform/oslog/LogCapture.h"
 #include "platform/workspace/Workspace.h"
 #include "support/MixWorld.h"
+#include "support/ScopedLocale.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace olbrix {
@@ -31,7 +33,6 @@ class AppModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QSettings().remove(QStringLiteral("midi.enabled"));
         model = std::make_unique<AppModel>(desktop);
         ASSERT_TRUE(dispatch::pumpMainUntil([&] {
@@ -46,14 +47,19 @@ protected:
         dispatch::drainMain();
     }
 
-    hal::ObjectID spawn(std::int32_t pid, const std::string& bundleID, bool playing)
+    struct Spawned {
+        hal::ObjectID id = 0;
+        std::int32_t pid = 0;
+    };
+    Spawned spawn(const std::string& bundleID, bool playing)
     {
         const qsizetype before = model->processInventory().processes().size();
+        const std::int32_t pid = world.pids.next();
         const hal::ObjectID id = world.server().spawnProcess(
             { pid, bundleID, bundleID, hal::SilenceSignal {}, 0, playing, false });
         EXPECT_TRUE(dispatch::pumpMainUntil(
             [&] { return model->processInventory().processes().size() == before + 1; }));
-        return id;
+        return { id, pid };
     }
 
     void registerApp(
@@ -74,6 +80,7 @@ protected:
         return names;
     }
 
+    const test::ScopedLocale english { QLocale(QLocale::English, QLocale::UnitedStates) };
     test::MixWorld world;
     workspace::Workspace desktop;
     std::unique_ptr<AppModel> model;
@@ -84,39 +91,61 @@ TEST_F(AppModelTest, RailLeavesOlbrixItselfOutEvenWhilePlaying)
     const auto own = std::int32_t(QCoreApplication::applicationPid());
     registerApp(own, QStringLiteral("OLBRIX"));
     world.server().setProcessRunningOutput(world.server().ownProcess(), true);
-    spawn(6004, "org.example.player", true);
+    spawn("org.example.player", true);
     for (const AudioProcessInfo& process : model->railProcesses())
         EXPECT_NE(process.pid, own);
     EXPECT_FALSE(railNames().contains(QStringLiteral("OLBRIX")));
     EXPECT_TRUE(railNames().contains(QStringLiteral("player")));
 }
 
+// A world that would give application A this very process's pid gives it another, and A is offered.
+TEST(AppModelOwnPid, AnApplicationAskedForTheRunnersPidIsStillOffered)
+{
+    const auto own = std::int32_t(QCoreApplication::applicationPid());
+    test::MixWorld world(own);
+    EXPECT_NE(world.pidA, own);
+    EXPECT_NE(world.pidB, own);
+    workspace::Workspace desktop;
+    QSettings().remove(QStringLiteral("midi.enabled"));
+    auto model = std::make_unique<AppModel>(desktop);
+    const auto offered = [&](hal::ObjectID process) {
+        const auto rail = model->railProcesses();
+        return std::any_of(
+            rail.begin(), rail.end(), [&](const AudioProcessInfo& p) { return p.id == process; });
+    };
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return offered(world.appA) && offered(world.appB); }));
+    model.reset();
+    midi::emulation::reset();
+    dispatch::drainMain();
+}
+
 TEST_F(AppModelTest, RailListsPlayingProcessesFirstAndRegularApplicationsAfterByName)
 {
-    registerApp(5101, QStringLiteral("App A"));
-    registerApp(5102, QStringLiteral("App B"));
-    spawn(6001, "org.example.daemon", true); // plays, no running application
-    spawn(6002, "", true); // plays, no application, no bundle id
-    spawn(6003, "org.example.idle-regular", false);
-    registerApp(6003, QStringLiteral("Writer"));
-    spawn(6004, "org.example.idle-accessory", false);
-    registerApp(6004, QStringLiteral("Helper"), ActivationPolicy::accessory);
-    spawn(6005, "org.example.playing-accessory", true);
-    registerApp(6005, QStringLiteral("Agent"), ActivationPolicy::accessory);
-    spawn(6006, "org.example.background", false); // neither playing nor an application
+    registerApp(world.pidA, QStringLiteral("App A"));
+    registerApp(world.pidB, QStringLiteral("App B"));
+    spawn("org.example.daemon", true); // plays, no running application
+    const std::int32_t nameless = spawn("", true).pid; // plays, no application, no bundle id
+    registerApp(spawn("org.example.idle-regular", false).pid, QStringLiteral("Writer"));
+    registerApp(spawn("org.example.idle-accessory", false).pid, QStringLiteral("Helper"),
+        ActivationPolicy::accessory);
+    registerApp(spawn("org.example.playing-accessory", true).pid, QStringLiteral("Agent"),
+        ActivationPolicy::accessory);
+    spawn("org.example.background", false); // neither playing nor an application
 
-    EXPECT_EQ(railNames(), (QStringList { "Agent", "App A", "App B", "daemon", "pid 6002", "Writer" }));
+    EXPECT_EQ(railNames(),
+        (QStringList {
+            "Agent", "App A", "App B", "daemon", QStringLiteral("pid %1").arg(nameless), "Writer" }));
 }
 
 TEST_F(AppModelTest, RailFollowsPlayingLiveAndTheFirstNameOfAPidStays)
 {
-    registerApp(5101, QStringLiteral("App A"));
-    registerApp(5102, QStringLiteral("App B"));
-    const hal::ObjectID late = spawn(6010, "org.example.late", true);
+    registerApp(world.pidA, QStringLiteral("App A"));
+    registerApp(world.pidB, QStringLiteral("App B"));
+    const auto [late, latePid] = spawn("org.example.late", true);
     EXPECT_EQ(railNames(), (QStringList { "App A", "App B", "late" }));
 
     // Its application registers only now: the name worked out first stays for the run.
-    registerApp(6010, QStringLiteral("Late Starter"));
+    registerApp(latePid, QStringLiteral("Late Starter"));
     world.server().setProcessRunningOutput(world.appA, false);
     world.server().setProcessRunningOutput(late, false);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {

@@ -25,10 +25,10 @@ protected:
         QSettings().remove(QStringLiteral("midi.enabled"));
         model = std::make_unique<AppModel>(desktop);
         views = std::make_unique<AppViewModel>(*model);
-        dispatch::pumpMainUntil([&] {
+        EXPECT_TRUE(dispatch::pumpMainUntil([&] {
             return model->deviceInventory().devices().size() == 4
                 && model->processInventory().processes().size() >= 2;
-        });
+        }));
     }
     ~AppViewModelTest() override
     {
@@ -65,7 +65,8 @@ TEST_F(AppViewModelTest, InventoryChangesAreForwarded)
     int devices = 0;
     QObject::connect(views.get(), &ViewModel::processesChanged, [&] { ++processes; });
     QObject::connect(views.get(), &ViewModel::devicesChanged, [&] { ++devices; });
-    world.server().spawnProcess({ 7001, "org.example.new", "new", hal::SilenceSignal {}, 0, true, false });
+    world.server().spawnProcess(
+        { world.pids.next(), "org.example.new", "new", hal::SilenceSignal {}, 0, true, false });
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return processes > 0; }));
     world.server().removeDevice(world.usb);
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return devices > 0; }));

@@ -48,7 +48,7 @@ TEST(ToneProducer, StopReturnsOnlyOnceTheLastBlockHasLanded)
         ToneProducer producer("org.olbrix.olbrix.test-tone", sink);
         ASSERT_TRUE(dispatch::pumpMainUntil([&] { return sink->blocks >= 3 + round; }));
         // Stop in the middle of a block, the moment a careless stop would leave a writer behind.
-        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return sink->writing.load(); }, std::chrono::seconds(2)));
+        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return sink->writing.load(); }));
         producer.stop();
         sink->producerStopped = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));

@@ -17,10 +17,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace olbrix {
 namespace {
@@ -56,6 +59,43 @@ QString verbText(const StudioVerb& verb)
         return QStringLiteral("recallPreset(%1)").arg(preset->index);
     return QStringLiteral("?");
 }
+
+// While a file-size limit holds, every write of this process to a regular file fails, standard
+// error included when it goes to a file: what is logged meanwhile goes through a pipe and out to
+// standard error once the limit is lifted. Standard output is flushed first and left alone.
+class StandardErrorAside {
+public:
+    StandardErrorAside()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        m_saved = ::dup(STDERR_FILENO);
+        if (m_saved < 0 || ::dup2(m_pipe[1], STDERR_FILENO) < 0)
+            m_saved = -1;
+    }
+    ~StandardErrorAside()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            char chunk[4096];
+            for (ssize_t n; (n = ::read(m_pipe[0], chunk, sizeof chunk)) > 0;)
+                [[maybe_unused]] const auto written = ::write(STDERR_FILENO, chunk, std::size_t(n));
+        }
+        for (const int end : m_pipe)
+            if (end >= 0)
+                ::close(end);
+    }
+    StandardErrorAside(const StandardErrorAside&) = delete;
+    StandardErrorAside& operator=(const StandardErrorAside&) = delete;
+
+private:
+    int m_pipe[2] { -1, -1 };
+    int m_saved = -1;
+};
 
 class MidiControlServiceTest : public ::testing::Test {
 protected:
@@ -344,19 +384,28 @@ TEST_F(MidiControlServiceTest, AJournalThatCannotBeWrittenShowsInTheStatusOnceIn
     dispatch::drainMain();
     EXPECT_EQ(midiService.statusLine(), listening);
 
-    // The system's own refusal, a file-size limit (root included): its words, not "Unknown error";
-    // they go when an append works again.
+    // The system's own refusal, a file-size limit (root included): its words, not "Unknown error".
+    // They go when an append works again. The limit holds for every file the process writes, so it
+    // holds no longer than the append.
     changes = 0;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto destination = midi::emulation::findDestination("OLBRIX Control");
+    ASSERT_NE(destination, 0u);
+    const auto noteList = list({ noteOn(61) });
     rlimit previous {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit limited = previous;
-    limited.rlim_cur = QFileInfo(MidiControlService::journalURL()).size() + 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    sendToControl(list({ noteOn(61) }));
-    const bool shown = dispatch::pumpMainUntil([&] { return changes == 1; });
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool shown = false;
+    {
+        const StandardErrorAside aside;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = QFileInfo(MidiControlService::journalURL()).size() + 10;
+        if (setrlimit(RLIMIT_FSIZE, &limited) == 0) {
+            midi::emulation::sendToDestination(destination, noteList);
+            shown = dispatch::pumpMainUntil([&] { return changes == 1; });
+            setrlimit(RLIMIT_FSIZE, &previous);
+        }
+        std::signal(SIGXFSZ, previousHandler);
+    }
     ASSERT_TRUE(shown);
     EXPECT_EQ(midiService.statusLine(), listening + " — journal not written: File too large");
     sendToControl(list({ noteOn(61) }));

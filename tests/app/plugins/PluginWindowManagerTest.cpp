@@ -5,7 +5,9 @@
 #include "support/BuiltInEffects.h"
 #include "support/RecordingPresenter.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace olbrix {
 namespace {
@@ -16,6 +18,20 @@ protected:
     bool answered(const QUuid& slot)
     {
         return dispatch::pumpMainUntil([&] { return !windows.isRequestPending(slot); });
+    }
+
+    // Built-in effects answer editor requests on one host queue, in order, and the answers go on
+    // to the main queue: once a later request's answer has come through, every earlier one has.
+    static bool earlierAnswersDelivered()
+    {
+        const auto probe = test::loadBuiltInEffect(au::kSubtypeTrim);
+        if (!probe)
+            return false;
+        auto arrived = std::make_shared<std::atomic<bool>>(false);
+        probe->requestViewController([arrived](const std::shared_ptr<const au::ViewFactory>&) {
+            dispatch::Queue::main().async([arrived] { *arrived = true; });
+        });
+        return dispatch::pumpMainUntil([&] { return arrived->load(); });
     }
 
     test::RecordingPresenter presenter;
@@ -98,8 +114,7 @@ TEST_F(PluginWindowManagerTest, AnAnswerAfterCloseOrCloseAllOrTheUnitsReleaseSho
             windows.closeAll();
         else
             unit.reset();
-        // The answer, if any, reaches the main queue within this bounded wait.
-        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(200));
+        ASSERT_TRUE(earlierAnswersDelivered());
         EXPECT_FALSE(windows.hasWindow(id));
         EXPECT_FALSE(windows.isRequestPending(id));
         EXPECT_EQ(presenter.pluginEditorsShown, 0);

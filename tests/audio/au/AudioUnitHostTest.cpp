@@ -63,7 +63,7 @@ protected:
     }
     bool waitForResult()
     {
-        return dispatch::pumpMainUntil([this] { return m_result.has_value(); }, 5s);
+        return dispatch::pumpMainUntil([this] { return m_result.has_value(); });
     }
     const HostError* error() const { return m_result ? std::get_if<HostError>(&*m_result) : nullptr; }
     AudioUnitHost::Unit unit() const

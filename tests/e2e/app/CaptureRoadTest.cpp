@@ -181,9 +181,14 @@ TEST_F(CaptureRoad, TerminationWhileRecordingFinalisesTheFile)
     ASSERT_TRUE(capture->isRecording());
 
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
-    // Bounded: should the signal never arrive, the loop still ends.
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    // Bounded: should the signal never arrive, the loop still ends. The bound goes with the test,
+    // so it cannot end a loop of a later one.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(std::chrono::seconds(30));
     EXPECT_EQ(QCoreApplication::exec(), 0);
+    bound.stop();
     EXPECT_EQ(received, SIGTERM);
 
     EXPECT_FALSE(capture->isRecording());

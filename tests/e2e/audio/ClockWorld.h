@@ -6,6 +6,7 @@
 #include "platform/dispatch/VirtualTimeline.h"
 #include "platform/hal/DefaultWorld.h"
 #include "platform/hal/EmulatedServer.h"
+#include "platform/hal/FakePids.h"
 #include "platform/hal/Generator.h"
 #include "platform/hal/Hal.h"
 #include "support/SignalAnalysis.h"
@@ -33,6 +34,7 @@ public:
     static constexpr double kRate = 48000.0;
     static constexpr double kTone = 1000.0;
     static constexpr double kLevel = 0.251189; // -12 dBFS peak
+    static constexpr std::int32_t kFirstPid = 2101;
     static inline const QString kMain = QStringLiteral("main");
     static inline const QString kSpeakers = QStringLiteral("BuiltInSpeakerDevice");
     static inline const QString kUSB = QStringLiteral("USBAudioInterface:2i2");
@@ -46,12 +48,14 @@ public:
         options.ownBundleID = "org.example.clock-test-runner";
         options.monitorSeconds = 12.0;
         m_server = hal::EmulatedServer::makeInstalled(options);
-        hal::buildDefaultWorld(*m_server);
+        hal::buildDefaultWorld(*m_server, kFirstPid);
         for (const auto& described : extra)
             m_server->addDevice(described);
-        app = processFor(2101);
-        for (const int pid : { 2102, 2103, 2104 })
-            m_server->setProcessSignal(processFor(pid), hal::SilenceSignal {});
+        // The default world's applications, by the pids it gives them: Tunes first.
+        m_appPid = m_pids.next();
+        app = processFor(m_appPid);
+        for (int other = 0; other < 3; ++other)
+            m_server->setProcessSignal(processFor(m_pids.next()), hal::SilenceSignal {});
         m_server->setProcessSignal(app, tone());
     }
 
@@ -69,7 +73,7 @@ public:
     ClockWorld& operator=(const ClockWorld&) = delete;
 
     static hal::SignalDescription tone() { return hal::SineSignal { kTone, kLevel }; }
-    static QString source() { return QStringLiteral("app.2101"); }
+    QString source() const { return QStringLiteral("app.%1").arg(m_appPid); }
 
     hal::EmulatedServer& server() { return *m_server; }
     hal::ObjectID device(const QString& uid) const { return m_server->deviceForUID(uid.toStdString()); }
@@ -111,7 +115,7 @@ public:
         const hal::NoiseSignal markerNoise { 0.25, 91 };
         if (!m_marker)
             m_marker = m_server->spawnProcess(
-                { 4404, "org.example.marker", "Marker", markerNoise, output, false, false });
+                { m_pids.next(), "org.example.marker", "Marker", markerNoise, output, false, false });
         m_server->setProcessOutputDevice(m_marker, output);
         m_server->setProcessSignal(app, appNoise);
         m_server->setProcessRunningOutput(m_marker, true);
@@ -215,6 +219,9 @@ private:
     }
 
     std::shared_ptr<hal::EmulatedServer> m_server;
+    // The default world's pids, then the marker's.
+    hal::FakePids m_pids { kFirstPid };
+    std::int32_t m_appPid = 0;
     hal::ObjectID m_marker = 0;
 };
 

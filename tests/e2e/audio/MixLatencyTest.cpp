@@ -1,4 +1,4 @@
-#include "MixWorld.h"
+#include "RoutingWorld.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/engine/EffectNode.h"
 #include "platform/engine/OutputNode.h"
@@ -23,7 +23,7 @@ constexpr std::uint64_t kHeardDelay = 120; // the speakers' latency and safety o
 // Lag, in frames, of `signal` in what the speakers let a listener hear, against that signal as its
 // application generates it. The window is placed by the server's clock, which is exact only to
 // within one cycle; a marker application heard directly (lag 0 by definition) takes that out.
-long lagOf(MixWorld& mix, const hal::NoiseSignal& signal)
+long lagOf(RoutingWorld& mix, const hal::NoiseSignal& signal)
 {
     auto& server = mix.world.server();
     const auto newest = std::uint64_t(std::llround(server.now() * kRate)) + kCycle - kHeardDelay;
@@ -47,17 +47,18 @@ class MixLatency : public ::testing::TestWithParam<LatencyCase> { };
 // heard, for the direct sound and the mix alike.
 TEST_P(MixLatency, TheLatencyHeardIsWhatTheEngineReports)
 {
-    MixWorld mix;
+    RoutingWorld mix;
     const auto units = GetParam().units();
     for (const auto& unit : units)
         ASSERT_TRUE(unit) << "an effect did not load (scripts/setup.sh installs the LV2 plug-ins)";
     mix.world.server().setProcessSignal(mix.world.player, kNoise);
-    mix.world.server().spawnProcess({ 4404, "org.example.marker", "Marker", kMarkerNoise, 0, true, false });
+    mix.world.server().spawnProcess(
+        { mix.world.pids.next(), "org.example.marker", "Marker", kMarkerNoise, 0, true, false });
     mix.world.advance(0.6);
 
     auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
     main.engine().setUnits(units);
-    const QString source = MixWorld::appSource(mix.world.player);
+    const QString source = RoutingWorld::appSource(mix.world.player);
     mix.tapProcess(mix.world.player);
     mix.routing->connect(source, QStringLiteral("main"));
     mix.start(QStringLiteral("main"));

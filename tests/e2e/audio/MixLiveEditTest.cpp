@@ -1,4 +1,4 @@
-#include "MixWorld.h"
+#include "RoutingWorld.h"
 #include "support/BuiltInEffects.h"
 
 #include <functional>
@@ -18,7 +18,7 @@ constexpr std::size_t kEditHeardDelay = 120; // the speakers' latency and safety
 // Main plays to the speakers with [trim -6 dB, trim 0 dB]; the player (1 kHz) is tapped and routed,
 // a second application (600 Hz) is tapped but not routed.
 struct LiveMix {
-    MixWorld mix;
+    RoutingWorld mix;
     hal::ObjectID second = 0;
     MasterChainEngine::Unit trimA = trimNode(-6.0f);
     MasterChainEngine::Unit trimB = trimNode(0.0f);
@@ -28,10 +28,10 @@ struct LiveMix {
 
     LiveMix()
     {
-        second = mix.world.server().spawnProcess(
-            { 4303, "org.example.second", "Second", hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
-        player = MixWorld::appSource(mix.world.player);
-        other = MixWorld::appSource(second);
+        second = mix.world.server().spawnProcess({ mix.world.pids.next(), "org.example.second", "Second",
+            hal::SineSignal { 600.0, kMinus12dB }, 0, true, false });
+        player = RoutingWorld::appSource(mix.world.player);
+        other = RoutingWorld::appSource(second);
         auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
         main.engine().setUnits({ trimA, trimB });
         mix.tapProcess(mix.world.player);
@@ -57,7 +57,7 @@ class LiveEdits : public ::testing::TestWithParam<EditCase> { };
 double windowDb(const std::vector<float>& samples, std::size_t offset, double frequency)
 {
     const std::span<const float> window(samples.data() + offset, kWindow);
-    return MixWorld::dB(toneAmplitude(window, kRate, frequency));
+    return RoutingWorld::dB(toneAmplitude(window, kRate, frequency));
 }
 
 bool matches(double level, double expected)

@@ -1,4 +1,4 @@
-#include "MixWorld.h"
+#include "RoutingWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@ using namespace olbrix::test;
 // underrun for it, while the fed edge beside it counts none.
 TEST(MixUnderruns, AStarvedEdgeCountsEveryCycleAndAFedEdgeNone)
 {
-    MixWorld mix;
+    RoutingWorld mix;
     mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
-    const QString fed = MixWorld::appSource(mix.world.player);
+    const QString fed = RoutingWorld::appSource(mix.world.player);
     auto& tap = mix.tapProcess(mix.world.player);
     mix.routing->connect(fed, QStringLiteral("main"));
     mix.start(QStringLiteral("main"));

@@ -142,8 +142,8 @@ TEST_F(TapE2E, AFailedLiveSetRecreatesTheTap)
 
 TEST_F(TapE2E, SystemMixCarriesEveryApplicationButThisOne)
 {
-    const auto second = world.server().spawnProcess(
-        { 4102, "org.example.second", "Second", hal::SineSignal { 300.0, 0.125 }, 0, true, false });
+    const auto second = world.server().spawnProcess({ world.pids.next(), "org.example.second", "Second",
+        hal::SineSignal { 300.0, 0.125 }, 0, true, false });
     const auto own = world.server().ownProcess();
     world.server().setProcessSignal(own, hal::SineSignal { 2500.0, 0.2 });
     world.server().setProcessRunningOutput(own, true);

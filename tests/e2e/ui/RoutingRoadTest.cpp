@@ -7,7 +7,9 @@
 #include "support/AudioFileProbe.h"
 #include "support/HeldTimers.h"
 #include "support/MixIds.h"
+#include "support/ScopedLocale.h"
 #include "support/SignalAnalysis.h"
+#include "ui/PictureChecks.h"
 #include "ui/routing/RoutingCanvasMixCard.h"
 #include "ui/routing/RoutingCanvasSourceCard.h"
 #include "ui/routing/RoutingCanvasStatusBar.h"
@@ -26,8 +28,7 @@ namespace {
 
 class DiagramRoad : public RoutingFixture {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale::c()); }
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+    const ScopedLocale c { QLocale::c() };
 
     HeldTimers held { &MasterChainController::staticMetaObject, &CaptureController::staticMetaObject };
 
@@ -109,21 +110,66 @@ TEST_F(DiagramRoad, AnAppAddedFromTheToolbarIsHeardOnceCabledToMainAndRecorded)
     EXPECT_FALSE(chain().isEngaged());
 }
 
+// What both pictures show, read from the view: every text whole, nothing over anything else, and the
+// mix as it stands.
 TEST_F(DiagramRoad, RendersOfBothModes)
 {
     const QString a = addA();
     chain().addChannel(InputDeviceSource { model.world.lineIn }, QStringLiteral("Line In"));
+    const QString line = chain().channels().back().id;
     chain().addSend();
-    chain().setOutputs(
-        { QString::fromStdString(MixWorld::usbUID), QString::fromStdString(MixWorld::headphonesUID) },
-        QStringLiteral("send.1"));
-    chain().toggleRoute(a, QStringLiteral("send.1"));
+    chain().setOutputs({ uid(MixWorld::usbUID), uid(MixWorld::headphonesUID) }, kSend);
+    chain().toggleRoute(a, kSend);
     show(ChannelSelection { SourceKind { AppSource { model.world.appA } } }, { 1280, 900 });
     chain().engage();
     model.world.advance(0.5);
-    screenshot(QStringLiteral("routing-diagram.png"));
+    ASSERT_TRUE(chain().isEngaged());
+
+    // A card for each source, mix and device played to; in the diagram six cables (A to both mixes,
+    // the line to Main, Main to the speakers, the send to its two devices), in the mixer row none.
+    const QStringList cards { QStringLiteral("s:") + a, QStringLiteral("s:") + line, QStringLiteral("m:main"),
+        QStringLiteral("m:") + kSend, QStringLiteral("d:") + uid(MixWorld::speakersUID),
+        QStringLiteral("d:") + uid(MixWorld::usbUID), QStringLiteral("d:") + uid(MixWorld::headphonesUID) };
+    const auto check = [&](const char* name, qsizetype cables) {
+        SCOPED_TRACE(name);
+        settle();
+        screenshot(QString::fromLatin1(name));
+        EXPECT_EQ(cutTexts(view.get()), std::vector<std::string>());
+        EXPECT_EQ(overlaps(view.get()), std::vector<std::string>());
+        QStringList keys = stage().cardKeys();
+        keys.sort();
+        QStringList expected = cards;
+        expected.sort();
+        EXPECT_EQ(keys, expected);
+        const QRectF board(QPointF(0, 0), stage().boardSize());
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            const std::optional<QRectF> rect = stage().cardRect(cards[i]);
+            ASSERT_TRUE(rect) << cards[i].toStdString();
+            EXPECT_TRUE(board.contains(*rect)) << cards[i].toStdString();
+            for (qsizetype j = i + 1; j < cards.size(); ++j)
+                EXPECT_FALSE(rect->intersects(*stage().cardRect(cards[j])))
+                    << cards[i].toStdString() << " / " << cards[j].toStdString();
+        }
+        EXPECT_EQ(stage().wires().size(), cables);
+        EXPECT_EQ(toolbar().summaryLabel()->text(), QStringLiteral("2 mixes \u00B7 2 sources"));
+        EXPECT_EQ(view->statusBar()->statusLabel()->fullText(), chain().statusLine());
+        EXPECT_EQ(view->statusBar()->countsLabel()->text(),
+            QStringLiteral("2 sources \u00B7 2 mixes \u00B7 3 outputs"));
+        EXPECT_TRUE(shownTexts(view->inspector()).contains(QStringLiteral("app-a")));
+    };
+    check("routing-diagram.png", 6);
+    // Sources, mixes and devices in three rows, top to bottom.
+    const auto top = [&](const QString& key) { return stage().cardRect(key)->top(); };
+    EXPECT_LT(top(cards[0]), top(cards[2]));
+    EXPECT_LT(top(cards[2]), top(cards[4]));
+
     toolbar().mixerButton()->click();
-    screenshot(QStringLiteral("routing-mixer.png"));
+    check("routing-mixer.png", 0);
+    // The same cards in one row, left to right: sources, mixes, devices.
+    for (const QString& key : cards)
+        EXPECT_EQ(top(key), top(cards[0])) << key.toStdString();
+    EXPECT_LT(stage().cardRect(cards[1])->right(), stage().cardRect(cards[2])->left());
+    EXPECT_LT(stage().cardRect(cards[3])->right(), stage().cardRect(cards[4])->left());
     chain().disengage();
 }
 

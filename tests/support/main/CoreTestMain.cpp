@@ -1,3 +1,4 @@
+#include "support/main/Leftovers.h"
 #include "support/main/RealtimeGuard.h"
 #include "support/main/TestFolders.h"
 
@@ -13,5 +14,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX-test"));
     QCoreApplication::setApplicationName(QStringLiteral("OLBRIX-test"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    olbrix::test::giveEachTestItsOwnFolders();
+    olbrix::test::watchForLeftovers();
+    const int failed = RUN_ALL_TESTS();
+    return failed != 0 || olbrix::test::testsWithLeftovers() > 0 ? 1 : 0;
 }

@@ -7,4 +7,10 @@ namespace olbrix::test {
 // Qt application object exists. The directory is removed at exit.
 void isolateUserFolders();
 
+// From then on each test starts with user folders of its own (HOME, the XDG config, data and
+// cache folders, and Qt's settings path), removed when it ends: presets, the MIDI journal,
+// settings and recordings one test leaves are never seen by another run in the same process.
+// The runtime folder stays the run's. Call after GoogleTest is initialised.
+void giveEachTestItsOwnFolders();
+
 } // namespace olbrix::test

@@ -1,6 +1,7 @@
 #include "ui/canvas/header/TivaneCanvasHeader.h"
 
 #include "CanvasWorld.h"
+#include "support/ScopedLocale.h"
 #include "ui/canvas/header/TivaneCanvasHeaderText.h"
 #include "ui/canvas/header/TivaneCanvasLayoutPicker.h"
 #include "ui/canvas/header/TivaneCanvasPill.h"
@@ -137,7 +138,7 @@ TEST_F(CanvasHeader, PillsReadMainsDelayAndItsClockAChosenMasterIncluded)
             all.begin(), all.end(), [](const AudioDeviceInfo& d) { return d.uid == "mix.desk"; });
     }));
     model.chain().setOutputs({ usbUID(), QStringLiteral("mix.desk") }, MasterChainController::mainID);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     auto& v = show();
 
     TivaneCanvasPill* clock = header().clockPill();

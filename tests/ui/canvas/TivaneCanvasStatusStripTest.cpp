@@ -1,6 +1,7 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 
 #include "CanvasWorld.h"
+#include "support/ScopedLocale.h"
 #include "ui/canvas/strip/TivaneCanvasHealthReadout.h"
 #include "ui/canvas/strip/TivaneCanvasStripText.h"
 #include "ui/palettes/Tivane.h"
@@ -50,8 +51,8 @@ TEST(CanvasStripRules, HealthUnderrunsOutrankNodesGoingNowhere)
 
 class CanvasStrip : public CanvasFixture {
 protected:
-    CanvasStrip() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     TivaneCanvasStatusStrip& strip() { return *view->statusStrip(); }
+    const ScopedLocale english { QLocale(QLocale::English, QLocale::UnitedStates) };
 };
 
 TEST_F(CanvasStrip, CountsTheGraphAndReadsItsRate)

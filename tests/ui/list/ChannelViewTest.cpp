@@ -1,3 +1,4 @@
+#include "support/ScopedLocale.h"
 #include "ui/list/AddToMixSection.h"
 #include "ui/list/DestinationsSection.h"
 #include "ui/list/EngageSection.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <optional>
 
 namespace olbrix::test {
 namespace {
@@ -41,7 +43,7 @@ TEST_F(ListSelection, AnApplicationShowsHowToBringItIn)
     auto& v = show({ AppSource { model.world.appA } });
     ASSERT_TRUE(v.header());
     EXPECT_EQ(v.header()->title(), QStringLiteral("app-a"));
-    EXPECT_EQ(v.header()->subtitle(), QStringLiteral("App \u00B7 pid 5101"));
+    EXPECT_EQ(v.header()->subtitle(), QStringLiteral("App \u00B7 pid %1").arg(model.world.pidA));
     EXPECT_EQ(v.header()->symbol(), QStringLiteral("app"));
     ASSERT_TRUE(v.addToMixSection());
     EXPECT_TRUE(v.routingHint());
@@ -122,15 +124,15 @@ TEST_F(ListSelection, AnApplicationThatQuitsTurnsIntoThePlaceholder)
 
 TEST_F(ListSelection, OutputDeviceDetailSendsMainThere)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::optional<ScopedLocale> english;
+    english.emplace(QLocale(QLocale::English, QLocale::UnitedStates));
     auto& v = show({ ChannelSelection::Output { model.world.usb } });
     auto* detail = v.outputDeviceDetail();
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->sampleRate()->text(), QStringLiteral("48,000 Hz"));
     EXPECT_EQ(detail->uid()->text(), QString::fromStdString(MixWorld::usbUID));
     EXPECT_TRUE(detail->uid()->textInteractionFlags() & Qt::TextSelectableByMouse);
-    QLocale::setDefault(previous);
+    english.reset();
 
     const QString speakers = QString::fromStdString(MixWorld::speakersUID);
     const QString usb = QString::fromStdString(MixWorld::usbUID);
@@ -178,8 +180,7 @@ TEST_F(ListSelection, AFailedEngageLeavesTheSwitchOff)
 
 TEST_F(ListSelection, RecordSectionRecordsItsSourceAndStopsAnyRecording)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     auto& v = show({ AppSource { model.world.appA } });
     auto* record = v.recordSection();
     ASSERT_TRUE(record);
@@ -209,7 +210,6 @@ TEST_F(ListSelection, RecordSectionRecordsItsSourceAndStopsAnyRecording)
     EXPECT_EQ(model.fakeRecorder.reveals, 1);
     record->recordButton()->click();
     EXPECT_EQ(*model.fakeRecorder.source, SourceKind(SystemMixSource {}));
-    QLocale::setDefault(previous);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/list/DestinationsSection.h"
 
 #include "platform/au/BuiltInEffects.h"
+#include "support/ScopedLocale.h"
 #include "ui/list/InsertsBlock.h"
 #include "ui/list/ListViewFixture.h"
 #include "ui/list/OutputPicker.h"
@@ -173,8 +174,7 @@ TEST_F(ListDestinations, AnInsertsNameAndMakerShowWholeAndElideOnlyAtTheirEnd)
 
 TEST_F(ListDestinations, BypassRemoveAndLatency)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     show({});
     InsertsBlock* inserts = mainSection()->inserts();
     EXPECT_FALSE(shown(inserts->latency())); // no engine before the first engage
@@ -205,7 +205,6 @@ TEST_F(ListDestinations, BypassRemoveAndLatency)
     EXPECT_TRUE(model.chain().destination(MasterChainController::mainID)->chain.isEmpty());
     EXPECT_FALSE(inserts->row(slot));
     model.chain().disengage();
-    QLocale::setDefault(previous);
 }
 
 TEST_F(ListDestinations, AnInsertsNameAndMakerShowWhole)

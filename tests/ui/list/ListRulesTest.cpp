@@ -1,4 +1,5 @@
 #include "core/OutputSelection.h"
+#include "support/ScopedLocale.h"
 #include "ui/list/GainLabel.h"
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
@@ -60,15 +61,13 @@ TEST(ListRules, LatencyTextAndColourFollowTheUnroundedValue)
 
 TEST(ListRules, SampleRateTextUsesTheDefaultLocale)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(sampleRateText(48000), QStringLiteral("48,000 Hz"));
     EXPECT_EQ(sampleRateText(44100.4), QStringLiteral("44,100 Hz"));
     for (double none : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
         EXPECT_EQ(sampleRateText(none), QStringLiteral("\u2014")) << none;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    locale.set(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(sampleRateText(48000), QStringLiteral("48.000 Hz"));
-    QLocale::setDefault(previous);
 }
 
 TEST(ListRules, OutputsKeepTheOrderTheyWereSwitchedOn)

@@ -1,13 +1,16 @@
 #include "RoutingFixture.h"
 #include "audio/AudioUnitCatalog.h"
 #include "support/MixIds.h"
+#include "support/ScopedLocale.h"
 #include "support/au/ControlledComponent.h"
+#include "ui/PictureChecks.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
 #include "ui/routing/blocks/RoutingCanvasToggleRow.h"
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorParts.h"
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
 #include "ui/routing/inspector/RoutingCanvasPluginRow.h"
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSlider>
+#include <functional>
 
 namespace olbrix::test {
 namespace {
@@ -218,12 +222,11 @@ TEST_F(DiagramInspector, PendingPageAddsOrShowsTheSource)
     EXPECT_EQ(chain().channels().size(), before + 1);
     EXPECT_EQ(v.focus(), RoutingCanvasFocus::source(appID(model.world.appA)));
 
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     focus(RoutingCanvasFocus::pendingInput(model.world.lineIn));
     ASSERT_TRUE(inspector().pendingPage());
     EXPECT_EQ(row(inspector().pendingPage()->details(), QStringLiteral("Sample rate")),
         QStringLiteral("48,000 Hz"));
-    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(DiagramInspector, MixPageNamesOutputsPluginsAndRemoval)
@@ -332,7 +335,7 @@ TEST_F(DiagramInspector, MixPageNamesOutputsPluginsAndRemoval)
 
 TEST_F(DiagramInspector, DevicePageChoosesTheMixesThatPlayThere)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     auto& v = show();
     chain().addSend();
     focus(RoutingCanvasFocus::device(usb()));
@@ -358,29 +361,106 @@ TEST_F(DiagramInspector, DevicePageChoosesTheMixesThatPlayThere)
         QStringLiteral("Output \u00B7 ") + built.transport.displayName() + QStringLiteral(" \u00B7 ")
             + built.channelSummary());
     Q_UNUSED(v);
-    QLocale::setDefault(QLocale::system());
 }
 
+// What each page's picture shows, read from its widgets: every text whole, nothing over anything
+// else, and the values of the thing in focus.
 TEST_F(DiagramInspector, RendersOfEachPage)
 {
+    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString a = addA();
     chain().addSend();
     chain().toggleRoute(a, kSend);
-    if (auto trim = installed("Trim"))
-        load(*trim);
-    auto& v = show({}, { 1100, 720 });
+    const auto trim = installed("Trim");
+    ASSERT_TRUE(trim);
+    load(*trim);
+    show({}, { 1100, 720 });
+    const auto title = [&](RoutingCanvasInspectorPage* page) {
+        return page ? page->header()->titleLabel()->text() : QString();
+    };
+    const auto subtitle = [&](RoutingCanvasInspectorPage* page) {
+        return page ? page->header()->subtitleLabel()->text() : QString();
+    };
     const struct {
         RoutingCanvasFocus focus;
         const char* name;
-    } pages[] = { { RoutingCanvasFocus::source(a), "source" }, { RoutingCanvasFocus::mix(kMain), "main" },
-        { RoutingCanvasFocus::mix(kSend), "send" }, { RoutingCanvasFocus::device(speakers()), "device" },
-        { RoutingCanvasFocus::pendingApp(model.world.appB), "pending" },
-        { RoutingCanvasFocus::source(QStringLiteral("app.0")), "missing" } };
+        std::function<void()> values;
+    } pages[] = {
+        { RoutingCanvasFocus::source(a), "source",
+            [&] {
+                RoutingCanvasSourcePage* page = inspector().sourcePage();
+                ASSERT_TRUE(page);
+                EXPECT_EQ(title(page), QStringLiteral("app-a"));
+                EXPECT_TRUE(page->routeRow(kMain)->isOn());
+                EXPECT_TRUE(page->routeRow(kSend)->isOn());
+                EXPECT_EQ(page->level()->text(), QStringLiteral("+0.0 dB"));
+                EXPECT_EQ(row(page->details(), QStringLiteral("Kind")), QStringLiteral("App"));
+                EXPECT_EQ(row(page->details(), QStringLiteral("Mixes")), QStringLiteral("Main, Send 1"));
+            } },
+        { RoutingCanvasFocus::mix(kMain), "main",
+            [&] {
+                RoutingCanvasMixPage* page = inspector().mixPage();
+                ASSERT_TRUE(page);
+                EXPECT_EQ(title(page), QStringLiteral("Main"));
+                EXPECT_EQ(subtitle(page), QStringLiteral("Main mix \u00B7 1 source"));
+                EXPECT_TRUE(page->outputRow(speakers())->isOn());
+                EXPECT_FALSE(page->outputRow(usb())->isOn());
+                ASSERT_TRUE(page->pluginRow(0));
+                EXPECT_EQ(page->pluginRow(0)->nameLabel()->text(), QStringLiteral("Trim"));
+                EXPECT_FALSE(page->pluginRow(1));
+                EXPECT_EQ(row(page->details(), QStringLiteral("Sources")), QStringLiteral("app-a"));
+                EXPECT_EQ(row(page->details(), QStringLiteral("Outputs")), QStringLiteral("1"));
+            } },
+        { RoutingCanvasFocus::mix(kSend), "send",
+            [&] {
+                RoutingCanvasMixPage* page = inspector().mixPage();
+                ASSERT_TRUE(page);
+                EXPECT_EQ(title(page), QStringLiteral("Send 1"));
+                ASSERT_TRUE(page->nameField());
+                EXPECT_EQ(page->nameField()->text(), QStringLiteral("Send 1"));
+                EXPECT_FALSE(page->outputRow(speakers())->isOn());
+                EXPECT_FALSE(page->pluginRow(0));
+                EXPECT_EQ(row(page->details(), QStringLiteral("Outputs")), QStringLiteral("None"));
+            } },
+        { RoutingCanvasFocus::device(speakers()), "device",
+            [&] {
+                RoutingCanvasDevicePage* page = inspector().devicePage();
+                ASSERT_TRUE(page);
+                EXPECT_EQ(title(page), QStringLiteral("Speakers"));
+                EXPECT_TRUE(page->feedRow(kMain)->isOn());
+                EXPECT_FALSE(page->feedRow(kSend)->isOn());
+                EXPECT_EQ(row(page->details(), QStringLiteral("Sample rate")), QStringLiteral("48,000 Hz"));
+                EXPECT_EQ(row(page->details(), QStringLiteral("Carrying")), QStringLiteral("Main"));
+                EXPECT_EQ(row(page->details(), QStringLiteral("UID")), speakers());
+            } },
+        { RoutingCanvasFocus::pendingApp(model.world.appB), "pending",
+            [&] {
+                RoutingCanvasPendingPage* page = inspector().pendingPage();
+                ASSERT_TRUE(page);
+                EXPECT_EQ(title(page), QStringLiteral("app-b"));
+                EXPECT_EQ(subtitle(page), QStringLiteral("App \u00B7 pid %1").arg(model.world.pidB));
+                EXPECT_EQ(
+                    row(page->details(), QStringLiteral("Process ID")), QString::number(model.world.pidB));
+                EXPECT_EQ(
+                    row(page->details(), QStringLiteral("Bundle")), QStringLiteral("org.example.app-b"));
+                EXPECT_EQ(row(page->details(), QStringLiteral("Status")), QStringLiteral("Playing audio"));
+            } },
+        { RoutingCanvasFocus::source(QStringLiteral("app.0")), "missing",
+            [&] {
+                EXPECT_EQ(missing(), QStringLiteral("That source left the mix."));
+                ASSERT_TRUE(inspector().missingPage());
+                EXPECT_TRUE(inspector().missingPage()->showMainButton()->isVisible());
+            } },
+    };
     for (const auto& p : pages) {
+        SCOPED_TRACE(p.name);
         focus(p.focus);
         screenshot(QStringLiteral("routing-inspector-") + QLatin1String(p.name) + QStringLiteral(".png"));
+        QWidget* column = view->inspector();
+        EXPECT_EQ(cutTexts(column), std::vector<std::string>());
+        EXPECT_EQ(overlaps(column), std::vector<std::string>());
+        p.values();
     }
-    Q_UNUSED(v);
 }
 
 } // namespace

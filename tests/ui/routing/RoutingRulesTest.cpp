@@ -78,7 +78,7 @@ TEST(DiagramLayout, WorkedExamplesAndEdges)
         expectRow(geo.mixes, mixes, c.mixAt, RoutingCanvasLayout::kMixCard);
         expectRow(geo.devices, devices, c.deviceAt, RoutingCanvasLayout::kDeviceCard);
         EXPECT_EQ(geo.placeholder.has_value(), c.placeholderAt.has_value());
-        if (c.placeholderAt) {
+        if (c.placeholderAt && geo.placeholder) {
             EXPECT_EQ(*geo.placeholder, QRectF(*c.placeholderAt, RoutingCanvasLayout::kSourceCard));
         }
         QList<QPointF> captions;

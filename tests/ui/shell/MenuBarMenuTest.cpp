@@ -173,21 +173,22 @@ protected:
 // menu still shows the count of the moment.
 TEST_F(MenuBarMenuFollowTest, AMidiEventLeavesTheApplicationCountAlone)
 {
+    const std::int32_t quiet = world.pids.next();
     world.server().spawnProcess(
-        { 5200, "org.example.quiet", "Quiet", hal::SilenceSignal {}, 0, false, false });
+        { quiet, "org.example.quiet", "Quiet", hal::SilenceSignal {}, 0, false, false });
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         for (const AudioProcessInfo& p : shell->model().processInventory().processes())
-            if (p.pid == 5200)
+            if (p.pid == quiet)
                 return true;
         return false;
     }));
     // The desktop lists the quiet process's application once the server's list reached it.
     ASSERT_TRUE(dispatch::pumpMainUntil(
-        [] { return workspace::Workspace::shared().runningApplication(5200).has_value(); }));
+        [&] { return workspace::Workspace::shared().runningApplication(quiet).has_value(); }));
     emit shell->menu().aboutToShow();
     const QString before = shell->menu().inventoryItem()->text();
     // It leaves the desktop's list without any inventory publication.
-    workspace::Workspace::shared().unregisterApplication(5200);
+    workspace::Workspace::shared().unregisterApplication(quiet);
     const int apps = int(shell->model().railProcesses().size());
     ASSERT_NE(before, QStringLiteral("4 devices · %1 apps").arg(apps));
 

@@ -25,7 +25,7 @@ TEST_F(StripsBanner, AnApplicationIsAddedOrShownAndTurnsClosedWhenItQuits)
     EXPECT_EQ(banner->content()->mark, QStringLiteral("APP"));
     EXPECT_EQ(banner->content()->tint, Tivane::accent);
     EXPECT_EQ(banner->content()->name, QStringLiteral("app-a"));
-    EXPECT_EQ(banner->content()->sub, QStringLiteral("app \u00B7 pid 5101"));
+    EXPECT_EQ(banner->content()->sub, QStringLiteral("app \u00B7 pid %1").arg(model.world.pidA));
     ASSERT_TRUE(banner->sourceButton());
     EXPECT_EQ(banner->sourceButton()->text(), QStringLiteral("Add to mix"));
 

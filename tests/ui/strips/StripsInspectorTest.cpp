@@ -2,9 +2,11 @@
 #include "app/capture/CaptureController.h"
 #include "support/MixIds.h"
 #include "support/au/ControlledComponent.h"
+#include "ui/PictureChecks.h"
 #include "ui/palettes/Native.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsDestinationPage.h"
+#include "ui/strips/TivaneStripsFocusBanner.h"
 #include "ui/strips/TivaneStripsInsertRow.h"
 #include "ui/strips/TivaneStripsInspector.h"
 #include "ui/strips/TivaneStripsNamePlate.h"
@@ -449,24 +451,79 @@ TEST_F(StripsInspector, PresetsSaveAsTypedEmptyTheFieldAndRecallWhenIdle)
     EXPECT_EQ(chain().statusLine(), QStringLiteral("Recalled '   ' \u2014 0 insert(s)."));
 }
 
+// What each page's picture shows, read from its widgets: every text whole, nothing over anything
+// else, and the values of the strip in focus.
 TEST_F(StripsInspector, RendersOfEachPage)
 {
     const QString a = addA();
+    const QString send = QStringLiteral("send.1");
     chain().addSend();
-    chain().toggleRoute(a, QStringLiteral("send.1"));
+    chain().toggleRoute(a, send);
     load(installed(au::kSubtypeTrim));
     load(installed(au::kSubtypeParametricEQ));
     chain().toggleBypass(chain().destination(kMain)->chain.slotList()[1].id, kMain);
     auto& v = show({ SourceKind { AppSource { model.world.appA } } }, { 1280, 1100 });
-    screenshot(QStringLiteral("strips-page-source.png"));
+    const auto check = [&](const char* name, QWidget* part) {
+        SCOPED_TRACE(name);
+        screenshot(QString::fromLatin1(name));
+        EXPECT_EQ(cutTexts(part), std::vector<std::string>());
+        EXPECT_EQ(overlaps(part), std::vector<std::string>());
+    };
+    const auto readouts = [&](TivaneStripsDestinationPage* page) {
+        QStringList shown;
+        for (int i = 0; i < 5; ++i)
+            shown << page->readout(i)->key() + QStringLiteral(" ") + page->readout(i)->value();
+        return shown;
+    };
+
+    check("strips-page-source.png", v.inspector());
+    TivaneStripsSourcePage* source = sourcePage(v);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->header()->name(), QStringLiteral("app-a"));
+    EXPECT_EQ(source->header()->kind(), QStringLiteral("SOURCE \u00B7 in the mix"));
+    EXPECT_TRUE(source->outputRow(kMain)->isOn());
+    EXPECT_TRUE(source->outputRow(send)->isOn());
+    EXPECT_EQ(source->recordButton()->recordingThis(), false);
+
     v.setStripFocus(TivaneStripsID::destination(kMain));
-    screenshot(QStringLiteral("strips-page-main.png"));
-    v.setStripFocus(TivaneStripsID::destination(QStringLiteral("send.1")));
-    screenshot(QStringLiteral("strips-page-send.png"));
+    check("strips-page-main.png", v.inspector());
+    TivaneStripsDestinationPage* main = destinationPage(v);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->header()->name(), QStringLiteral("Main"));
+    EXPECT_TRUE(main->outputRow(model.world.speakers)->isOn());
+    EXPECT_FALSE(main->outputRow(model.world.usb)->isOn());
+    ASSERT_GE(main->insertRowCount(), 3);
+    EXPECT_EQ(main->insertRow(0)->nameButton()->text(), QStringLiteral("Trim"));
+    EXPECT_EQ(main->insertRow(1)->nameButton()->text(), QStringLiteral("Parametric EQ"));
+    EXPECT_TRUE(main->insertRow(1)->content().slot->isBypassed);
+    EXPECT_FALSE(main->insertRow(2)->content().slot);
+    EXPECT_TRUE(main->feederRow(a));
+    EXPECT_EQ(readouts(main),
+        (QStringList { "Reported PDC 0.0 ms", "Inserts 2", "Active 1", "Sources feeding 1", "Outputs 1" }));
+
+    v.setStripFocus(TivaneStripsID::destination(send));
+    check("strips-page-send.png", v.inspector());
+    TivaneStripsDestinationPage* sendPage = destinationPage(v);
+    ASSERT_TRUE(sendPage);
+    EXPECT_EQ(sendPage->nameField()->text(), QStringLiteral("Send 1"));
+    EXPECT_FALSE(sendPage->outputRow(model.world.speakers)->isOn());
+    EXPECT_EQ(sendPage->outputSummary()->text(), QStringLiteral("No output \u2014 goes nowhere yet."));
+    EXPECT_FALSE(sendPage->insertRow(0)->content().slot);
+    EXPECT_EQ(readouts(sendPage),
+        (QStringList { "Reported PDC 0.0 ms", "Inserts 0", "Active 0", "Sources feeding 1", "Outputs 0" }));
+
     v.setStripFocus(TivaneStripsID::source(QStringLiteral("app.999")));
-    screenshot(QStringLiteral("strips-page-gone.png"));
+    check("strips-page-gone.png", v.inspector());
+    EXPECT_EQ(v.inspector()->goneMessage(), QStringLiteral("That source left the mix."));
+
     model.select({ ChannelSelection::Output { model.world.usb } });
-    screenshot(QStringLiteral("strips-banner-output.png"));
+    check("strips-banner-output.png", v.banner());
+    ASSERT_TRUE(v.banner()->content());
+    EXPECT_EQ(v.banner()->content()->name, QStringLiteral("USB Interface"));
+    QStringList toggles;
+    for (const TivaneStripsPlateButton* toggle : v.banner()->outputToggles())
+        toggles << toggle->text();
+    EXPECT_EQ(toggles, (QStringList { "Main", "Send 1" }));
 }
 
 } // namespace

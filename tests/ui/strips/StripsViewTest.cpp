@@ -165,7 +165,7 @@ TEST_F(Strips, ASourceStripRoutesMutesAndShowsItsGain)
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->kindText(), QStringLiteral("APP"));
     EXPECT_EQ(strip->routeText(), QStringLiteral("\u21921"));
-    EXPECT_EQ(strip->inRow()->content().label, QStringLiteral("pid 5101"));
+    EXPECT_EQ(strip->inRow()->content().label, QStringLiteral("pid %1").arg(model.world.pidA));
     EXPECT_EQ(strip->outRow()->content().label, QStringLiteral("Main"));
     EXPECT_EQ(strip->namePlate()->sub(), QStringLiteral("app tap \u00B7 stereo"));
     EXPECT_EQ(strip->toolTip(), QStringLiteral("app-a"));
@@ -416,11 +416,12 @@ TEST_F(Strips, PresenceFollowsTheListsAsTheyPublish)
     server.removeDevice(model.world.usb);
     server.removeDevice(model.world.lineIn);
     server.quitProcess(model.world.appA);
+    // The device list may publish the two removals apart: wait for each change the checks read.
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         return destination(send)->outRow()->content().label == QStringLiteral("1 offline")
-            && source(a)->inRow()->content().label == QStringLiteral("app tap");
+            && source(a)->inRow()->content().label == QStringLiteral("app tap")
+            && source(line)->inRow()->content().label == QStringLiteral("hardware in");
     }));
-    EXPECT_EQ(source(line)->inRow()->content().label, QStringLiteral("hardware in"));
     EXPECT_EQ(source(line)->namePlate()->sub(), QStringLiteral("hardware in"));
     EXPECT_FALSE(destination(send)->isStranded()); // the chosen device still counts
     EXPECT_EQ(destination(send)->outRow()->content().tint, Tivane::accent);

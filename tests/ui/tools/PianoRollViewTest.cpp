@@ -2,7 +2,7 @@
 
 #include "ToolArtifacts.h"
 #include "core/BusEventPark.h"
-#include "platform/dispatch/MainPump.h"
+#include "support/HeldTimers.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/tools/PianoRollEventList.h"
 #include "ui/tools/PianoRollEventModel.h"
@@ -10,6 +10,7 @@
 #include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace olbrix {
@@ -225,17 +227,23 @@ TEST_F(PianoRollViewTest, FollowReloadsEverySecondUntilSwitchedOff)
     PianoRollView view(path);
     view.show();
     settle(view);
+    // The test ticks the follow timer itself: on a loaded machine a real tick could come any time.
+    test::HeldTimers held { &PianoRollView::staticMetaObject };
     view.followBox()->click();
+    QTimer* timer = view.followTimer();
+    ASSERT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
     append(record(1, BusEvent::Kind::note, 1, 62, 100));
-    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return view.records().size() == 2; }, std::chrono::seconds(5)));
+    QApplication::processEvents();
+    EXPECT_EQ(view.records().size(), 1u) << "the first reload comes a second later, not at once";
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+    EXPECT_EQ(view.records().size(), 2u);
     append(record(2, BusEvent::Kind::note, 1, 62, 100));
-    // Switching off runs one last read.
+    // Switching off runs one last read and stops the ticks.
     view.followBox()->click();
     settle(view);
     EXPECT_EQ(view.records().size(), 3u);
-    append(record(3, BusEvent::Kind::note, 1, 62, 100));
-    EXPECT_FALSE(
-        dispatch::pumpMainUntil([&] { return view.records().size() == 4; }, std::chrono::milliseconds(1500)));
+    EXPECT_FALSE(timer->isActive());
 }
 
 // Following reads only what was appended: a line still being written waits for its line feed,

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QThreadPool>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -256,9 +257,10 @@ TEST(PickerSheetScan, AScanThatEndsAfterTheSheetClosedIsDropped)
     sheet->cancelButton()->click();
     sheet.reset();
     held.release.set_value();
-    // The result reaches the main thread and finds nobody; nothing may run on the gone sheet.
-    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(200));
-    QApplication::processEvents();
+    // The scan runs on the global pool and posts its result before its task ends: once the pool is
+    // done, the result is on the main queue. It finds nobody; nothing may run on the gone sheet.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    dispatch::drainMain();
     SUCCEED();
 }
 

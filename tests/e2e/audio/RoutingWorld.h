@@ -17,11 +17,13 @@ inline constexpr double kRate = 48000.0;
 inline constexpr double kMinus12dB = 0.251189; // peak of a sine at -12 dBFS
 
 // The emulated world with the mix's audio side on top: a routing engine at 48 kHz stereo and the
-// process taps that feed its sources. Main thread.
-class MixWorld {
+// process taps that feed its sources. Main thread. (Named apart from tests/support's MixWorld: two
+// classes of one name in one program broke the one-definition rule, and the linker gave this one's
+// objects the other one's destructor.)
+class RoutingWorld {
 public:
-    MixWorld() { world.server().setProcessSignal(world.player, hal::SineSignal { 1000.0, kMinus12dB }); }
-    ~MixWorld()
+    RoutingWorld() { world.server().setProcessSignal(world.player, hal::SineSignal { 1000.0, kMinus12dB }); }
+    ~RoutingWorld()
     {
         taps.clear();
         routing.reset();
