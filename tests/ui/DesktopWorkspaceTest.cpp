@@ -1,6 +1,7 @@
 #include "ui/shell/DesktopWorkspace.h"
 
 #include "platform/workspace/Workspace.h"
+#include "support/ChildTestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -155,7 +156,7 @@ TEST_F(RevealOnPrivateBus, AFileManagerThatFailsLeavesTheFoldersOpened)
 TEST(DesktopWorkspaceReveal, RevealThroughTheFileManager)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test::childTestEnvironment();
     environment.insert(QStringLiteral("OLBRIX_TEST_PRIVATE_BUS"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,6 +1,7 @@
 #include "ui/shell/WindowFit.h"
 
 #include "ShellFixture.h"
+#include "support/ChildTestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -87,7 +88,7 @@ TEST_F(ScaledScreenChild, FirstWindowFits)
 TEST(WindowFit, TheFirstWindowFitsA1600By1000ScreenAt125Percent)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test::childTestEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
         QStringLiteral("offscreen:configfile=" OLBRIX_TEST_SCREENS "/scaled-1600x1000.json"));
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.25"));

@@ -237,6 +237,7 @@ TEST_F(PianoRollViewTest, FollowReloadsEverySecondUntilSwitchedOff)
     QApplication::processEvents();
     EXPECT_EQ(view.records().size(), 1u) << "the first reload comes a second later, not at once";
     ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+    settle(view);
     EXPECT_EQ(view.records().size(), 2u);
     append(record(2, BusEvent::Kind::note, 1, 62, 100));
     // Switching off runs one last read and stops the ticks.
