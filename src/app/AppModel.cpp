@@ -38,6 +38,7 @@ MasterChainController& AppModel::chain()
 {
     if (!m_loadedChain) {
         m_loadedChain = std::make_unique<MasterChainController>(*m_capturePermission);
+        m_loadedChain->followWorld(*m_deviceInventory, *m_processInventory);
         emit chainCreated();
     }
     return *m_loadedChain;

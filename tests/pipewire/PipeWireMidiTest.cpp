@@ -153,6 +153,76 @@ TEST(PipeWireMidi, AProgramsOutputPortIsASourceWhoseBytesArriveAsChannelVoiceWor
     EXPECT_EQ(backend->clientDispose(client), midi::kStatusInvalidClient);
 }
 
+// Two programs linked to the input port interleave halves of their messages and lean on running
+// status: each one's bytes complete only its own messages; and a burst of program changes from one
+// arrives whole, in order.
+TEST(PipeWireMidi, TwoSourcesInterleavingPartialMessagesArriveWholeAndApart)
+{
+    auto backend = connectMidi();
+    ASSERT_TRUE(backend);
+    Heard heard;
+    midi::ClientRef client = 0;
+    midi::PortRef port = 0;
+    ASSERT_EQ(backend->clientCreate("OLBRIX", heard.notifier(), &client), midi::kNoError);
+    ASSERT_EQ(backend->inputPortCreate(client, "OLBRIX In", midi::Protocol::midi1, heard.receiver(), &port),
+        midi::kNoError);
+    MidiSender keys("test-keys");
+    MidiSender pads("test-pads");
+    ASSERT_TRUE(keys.ready() && pads.ready());
+    midi::EndpointRef fromKeys = 0;
+    midi::EndpointRef fromPads = 0;
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        fromKeys = sourceNamed(*backend, "test-keys");
+        fromPads = sourceNamed(*backend, "test-pads");
+        return fromKeys != 0 && fromPads != 0;
+    }));
+    ASSERT_EQ(backend->portConnectSource(port, fromKeys), midi::kNoError);
+    ASSERT_EQ(backend->portConnectSource(port, fromPads), midi::kNoError);
+
+    // Each half goes out in a cycle of its own, so that the halves truly interleave.
+    const auto sendAndWait = [](MidiSender& sender, std::vector<std::uint8_t> bytes) {
+        const std::size_t before = sender.sent();
+        sender.send(std::move(bytes));
+        return dispatch::pumpMainUntil([&] { return sender.sent() > before; }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(sendAndWait(keys, { 0x90, 60 }));
+    ASSERT_TRUE(sendAndWait(pads, { 0xB0, 7 }));
+    ASSERT_TRUE(sendAndWait(keys, { 100 }));
+    ASSERT_TRUE(sendAndWait(pads, { 64, 10 }));
+    ASSERT_TRUE(sendAndWait(keys, { 62, 90 }));
+    ASSERT_TRUE(sendAndWait(pads, { 20 }));
+    const std::vector<std::uint32_t> fromKeysExpected { voice(0x90, 60, 100), voice(0x90, 62, 90) };
+    const std::vector<std::uint32_t> fromPadsExpected { voice(0xB0, 7, 64), voice(0xB0, 10, 20) };
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return heard.takenWords().size() >= 4; }));
+    const auto words = heard.takenWords();
+    ASSERT_EQ(words.size(), 4u) << "none mixed, none lost";
+    std::vector<std::uint32_t> notes, controls;
+    for (const auto word : words)
+        (((word >> 20) & 0xF) == 0x9 ? notes : controls).push_back(word);
+    EXPECT_EQ(notes, fromKeysExpected);
+    EXPECT_EQ(controls, fromPadsExpected);
+
+    std::vector<std::uint8_t> burst;
+    std::vector<std::uint32_t> programs;
+    for (std::uint8_t n = 0; n < 100; ++n) {
+        burst.insert(burst.end(), { 0xC0, n });
+        programs.push_back(voice(0xC0, n, 0));
+    }
+    for (std::size_t at = 0; at < burst.size(); at += 2)
+        pads.send({ burst[at], burst[at + 1] });
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return heard.takenWords().size() >= 4 + programs.size(); }));
+    const auto all = heard.takenWords();
+    EXPECT_EQ(std::vector<std::uint32_t>(all.begin() + 4, all.end()), programs) << "every one, in order";
+
+    // A source let go of gives its port back.
+    EXPECT_EQ(backend->portDisconnectSource(port, fromKeys), midi::kNoError);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        const auto inputs = PrivatePipeWire::shared().run("pw-link", { "--input" });
+        return inputs && inputs->count("OLBRIX In:") == 1;
+    }));
+    EXPECT_EQ(backend->clientDispose(client), midi::kNoError);
+}
+
 // On PipeWire the world's MIDI service is PipeWire's, installed behind midi:: until it closes.
 TEST(PipeWireMidi, ThePipeWireWorldChoosesPipeWiresMidi)
 {

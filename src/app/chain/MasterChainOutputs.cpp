@@ -1,6 +1,7 @@
 // Outputs, clock master, drift and delay pad of a destination.
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
+#include "app/chain/MixPresence.h"
 #include "app/chain/MixStatusText.h"
 #include "audio/MultiOutputDevice.h"
 
@@ -37,9 +38,9 @@ void MasterChainController::setOutputs(const QStringList& uids, const QString& d
 
 // Every output's flag is pushed, its default (on) included: the routing engine cannot forget a
 // flag, and an output chosen again must not bring back the flag it had before it left.
-void MasterChainController::pushOutputSettings(const Destination& destination)
+void MasterChainController::pushOutputSettings(const Destination& destination, const QStringList& outputs)
 {
-    m_routing->setOutputs(destination.outputUIDs, destination.id);
+    m_routing->setOutputs(outputs, destination.id);
     m_routing->setPreferredClock(destination.preferredClockUID, destination.id);
     for (const QString& uid : destination.outputUIDs) {
         const auto entry = destination.driftEnabled.find(uid);
@@ -48,28 +49,51 @@ void MasterChainController::pushOutputSettings(const Destination& destination)
     }
 }
 
+QStringList MasterChainController::outputsToPlay(const Destination& destination) const
+{
+    const auto present = presentOutputUIDs();
+    if (!present)
+        return destination.outputUIDs;
+    const QStringList playable = MixPresence::playableOutputs(destination.outputUIDs, *present);
+    return playable.isEmpty() ? destination.outputUIDs : playable;
+}
+
+void MasterChainController::startOnPresentOutputs(const Destination& destination)
+{
+    m_routing->stopDestination(destination.id);
+    const auto present = presentOutputUIDs();
+    m_playing[destination.id]
+        = present ? MixPresence::playableOutputs(destination.outputUIDs, *present) : destination.outputUIDs;
+    pushOutputSettings(destination, outputsToPlay(destination));
+    if (!destination.outputUIDs.isEmpty())
+        m_routing->startDestination(destination.id, MultiOutputDevice::defaultOutputUID());
+}
+
 bool MasterChainController::restartDestinationOutputs(const QString& id)
 {
     const auto index = destinationIndex(id);
     if (!index)
         return true;
     const Destination destination = m_destinations[*index];
-    pushOutputSettings(destination);
+    pushOutputSettings(destination, outputsToPlay(destination));
     if (!m_isEngaged)
         return true;
 
-    const QString& routingID = id;
-    m_routing->stopDestination(routingID);
-    if (destination.outputUIDs.isEmpty())
-        return true;
+    bool started = true;
     try {
-        m_routing->startDestination(routingID, MultiOutputDevice::defaultOutputUID());
+        startOnPresentOutputs(destination);
     } catch (const std::exception& error) {
         // Stopped and silent; its sources stay connected and the mix stays engaged.
         setStatusLine(MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
-        return false;
+        started = false;
     }
-    setStatusLine(MixStatusText::switched(destination.name, outputSummary(id)));
+    // Sources that fed only this destination may be taken again, or must be let go.
+    QStringList news;
+    holdSources(news);
+    if (!started)
+        return false;
+    if (!destination.outputUIDs.isEmpty())
+        setStatusLine(MixStatusText::switched(destination.name, outputSummary(id)));
     return true;
 }
 

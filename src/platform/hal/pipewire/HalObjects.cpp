@@ -304,6 +304,8 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
     }
     if (before.defaultInput != after.defaultInput)
         changes.add(kSystemObject, kSelectorDefaultInputDevice);
+    if (before.answering != after.answering)
+        changes.add(kSystemObject, kSelectorIsAlive);
 
     const auto tapIDs = [](const HalObjects& objects) {
         std::vector<ObjectID> ids;

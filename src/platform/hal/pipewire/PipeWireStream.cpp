@@ -1,5 +1,7 @@
 #include "platform/hal/pipewire/PipeWireStream.h"
 
+#include "platform/realtime/Section.h"
+
 #include <algorithm>
 #include <cstring>
 #include <pipewire/pipewire.h>
@@ -18,6 +20,7 @@ struct PipeWireStream::Events {
     // Data thread.
     static void process(void* data)
     {
+        const realtime::Section section("stream process");
         auto* self = static_cast<PipeWireStream*>(data);
         pw_buffer* buffer = pw_stream_dequeue_buffer(self->m_stream);
         if (!buffer)
