@@ -128,7 +128,8 @@ private:
         const std::size_t count = m_blockCount.load(std::memory_order_acquire);
         std::uint64_t time = 0;
         for (std::size_t i = 0; i < count && m_blocks[i].firstFrame <= frame; ++i)
-            time = m_blocks[i].hostTimeNs + std::uint64_t(double(frame - m_blocks[i].firstFrame) * 1e9 / kAppRate);
+            time = m_blocks[i].hostTimeNs
+                + std::uint64_t(double(frame - m_blocks[i].firstFrame) * 1e9 / kAppRate);
         return time;
     }
 

@@ -59,8 +59,8 @@ protected:
         ASSERT_TRUE(dispatch::pumpMainUntil(
             [&] {
                 const auto& listed = processes->processes();
-                return std::any_of(
-                    listed.begin(), listed.end(), [&](const AudioProcessInfo& p) { return p.id == processA; });
+                return std::any_of(listed.begin(), listed.end(),
+                    [&](const AudioProcessInfo& p) { return p.id == processA; });
             },
             kSettle));
     }
@@ -147,7 +147,8 @@ TEST_F(PipeWireWorldChange, AProgramKilledAndStartedAgain)
     ASSERT_TRUE(statusBecomes("App A is not running; it rejoins the mix when it plays again."))
         << chain->statusLine().toStdString();
     EXPECT_FALSE(chain->isRunning(appA()));
-    EXPECT_TRUE(dispatch::pumpMainUntil([] { return !privateSinksLeft(); }, kSettle)) << "its tap is released";
+    EXPECT_TRUE(dispatch::pumpMainUntil([] { return !privateSinksLeft(); }, kSettle))
+        << "its tap is released";
 
     startA();
     ASSERT_TRUE(statusBecomes("App A is back in the mix.")) << chain->statusLine().toStdString();
@@ -188,7 +189,9 @@ TEST_F(PipeWireWorldChange, TheDaemonStoppedAndStarted)
     const qint64 daemonBack = restart.elapsed();
     startA();
     ASSERT_TRUE(dispatch::pumpMainUntil(
-        [&] { return devices->isServerAnswering() && devices->devices().size() == 3 && chain->isRunning(appA()); },
+        [&] {
+            return devices->isServerAnswering() && devices->devices().size() == 3 && chain->isRunning(appA());
+        },
         kSettle));
     EXPECT_EQ(chain->channels().front().kind, SourceKind { AppSource { processA } }) << "re-resolved";
     chain->engage();

@@ -8,11 +8,6 @@
 namespace olbrix {
 
 namespace {
-bool isApp(const MixChannel& channel)
-{
-    return std::holds_alternative<AppSource>(channel.kind);
-}
-
 MixChannel systemMixChannel()
 {
     return MixChannel { QStringLiteral("sys"), QStringLiteral("System Mix"), SystemMixSource {}, 1.0f,
@@ -72,8 +67,7 @@ void MasterChainController::engage()
         // their outputs when one of them is back.
         if (!isPresent(channel)) {
             m_waiting[channel.id] = Waiting::absent;
-            sourceFailures << MixStatusText::failure(channel.name,
-                isApp(channel) ? MixStatusText::notRunning() : MixStatusText::notConnected());
+            sourceFailures << MixStatusText::failure(channel.name, MixStatusText::absent(channel.kind));
             continue;
         }
         if (!mayTake(channel)) {

@@ -19,8 +19,8 @@ void MasterChainController::addChannel(const SourceKind& kind, const QString& na
 {
     const QString id = MixChannel::idFor(kind);
     // A source that followed its application to this process is the same source.
-    const bool known = std::any_of(
-        m_channels.begin(), m_channels.end(), [&](const MixChannel& c) { return c.id == id || c.kind == kind; });
+    const bool known = std::any_of(m_channels.begin(), m_channels.end(),
+        [&](const MixChannel& c) { return c.id == id || c.kind == kind; });
     if (known)
         return;
     if (const auto* app = std::get_if<AppSource>(&kind); app && isOwnProcessObject(app->processObjectID)) {
@@ -35,9 +35,7 @@ void MasterChainController::addChannel(const SourceKind& kind, const QString& na
     }
     try {
         if (!isPresent(m_channels.back()))
-            throw std::runtime_error((std::holds_alternative<InputDeviceSource>(kind) ? MixStatusText::notConnected()
-                                                                                     : MixStatusText::notRunning())
-                    .toStdString());
+            throw std::runtime_error(MixStatusText::absent(kind).toStdString());
         if (mayTake(m_channels.back()))
             openChannel(m_channels.back());
         else // Main has lost its outputs: taken when one is back.

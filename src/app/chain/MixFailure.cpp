@@ -95,8 +95,9 @@ QString failureDescription(const std::exception& error)
     if (const auto* read = dynamic_cast<const CoreAudioError*>(&error)) {
         if (const auto meaning = statusMeaning(read->status()))
             return *meaning;
-        return read->status() == hal::kBadObjectError ? QStringLiteral("it is gone")
-                                                      : QStringLiteral("the audio server could not describe it");
+        return read->status() == hal::kBadObjectError
+            ? QStringLiteral("it is gone")
+            : QStringLiteral("the audio server could not describe it");
     }
     if (const auto* own = dynamic_cast<const Error*>(&error))
         return withoutCodes(own->description());

@@ -159,7 +159,9 @@ QString outputsChanged(const QString& destinationName, qsizetype playing, const 
     if (!backDevices.isEmpty())
         why << back(backDevices);
     return destinationName
-        + QStringLiteral(" plays on %1 output%2: ").arg(playing).arg(playing == 1 ? QString() : QStringLiteral("s"))
+        + QStringLiteral(" plays on %1 output%2: ")
+              .arg(playing)
+              .arg(playing == 1 ? QString() : QStringLiteral("s"))
         + why.join(QStringLiteral(", ")) + QStringLiteral(".");
 }
 
@@ -184,14 +186,10 @@ QString serverGone()
     return QStringLiteral("The audio server does not answer: the mix stopped.");
 }
 
-QString notRunning()
+QString absent(const SourceKind& source)
 {
-    return QStringLiteral("not running");
-}
-
-QString notConnected()
-{
-    return QStringLiteral("not connected");
+    return std::holds_alternative<InputDeviceSource>(source) ? QStringLiteral("not connected")
+                                                             : QStringLiteral("not running");
 }
 
 QString noOutputToFeed()

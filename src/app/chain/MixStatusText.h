@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OutputRoute.h"
+#include "core/SourceKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,9 +48,8 @@ QString sourceAway(const QString& name, bool isApp);
 QString sourceBack(const QString& name);
 QString couldNotTakeAgain(const QString& name, const QString& description);
 QString serverGone();
-// Why a source could not be opened: its program or device is not there.
-QString notRunning();
-QString notConnected();
+// Why a source could not be opened: its program is not running, its input device not connected.
+QString absent(const SourceKind& source);
 QString noOutputToFeed();
 
 } // namespace olbrix::MixStatusText

@@ -1,15 +1,13 @@
 #include "app/view/PresenceText.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MixStatusText.h"
 
 namespace olbrix::PresenceText {
 
 QString absence(const MasterChainController& chain, const MixChannel& channel)
 {
-    if (chain.isRunning(channel.id))
-        return {};
-    return std::holds_alternative<InputDeviceSource>(channel.kind) ? QStringLiteral("not connected")
-                                                                   : QStringLiteral("not running");
+    return chain.isRunning(channel.id) ? QString() : MixStatusText::absent(channel.kind);
 }
 
 bool hasLostOutputs(const MasterChainController& chain, const QString& destinationID)

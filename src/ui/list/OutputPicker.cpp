@@ -98,8 +98,9 @@ void OutputPicker::sync()
     }
     m_rows = std::move(kept);
 
-    m_summary->setText(PresenceText::hasLostOutputs(chain, m_destinationID) ? PresenceText::lostOutputs
-                                                                            : chain.outputSummary(m_destinationID));
+    m_summary->setText(PresenceText::hasLostOutputs(chain, m_destinationID)
+            ? PresenceText::lostOutputs
+            : chain.outputSummary(m_destinationID));
     m_summary->setProperty("symbol",
         current.size() < 2 ? QStringLiteral("speaker.wave.2") : QStringLiteral("rectangle.3.group"));
 }

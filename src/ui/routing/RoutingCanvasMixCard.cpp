@@ -105,8 +105,9 @@ void RoutingCanvasMixCard::set(const MixDestination& destination)
     const bool hasOutput = !destination.outputUIDs.isEmpty();
     // Chosen outputs that are all unplugged: it goes nowhere, and says so.
     const bool lost = PresenceText::hasLostOutputs(m_root.model().chain(), destination.id);
-    m_pill->set(lost ? QStringLiteral("Not connected")
-                     : RoutingCanvasCardText::outputLabel(destination.outputUIDs, m_root.model().outputDevices()),
+    m_pill->set(lost
+            ? QStringLiteral("Not connected")
+            : RoutingCanvasCardText::outputLabel(destination.outputUIDs, m_root.model().outputDevices()),
         hasOutput && !lost);
     m_handle->set(RoutingCanvasDrop::mixPayload(destination.id), hasOutput,
         QStringLiteral("Drag onto an output device"));

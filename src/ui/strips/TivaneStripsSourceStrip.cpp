@@ -157,8 +157,8 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
     m_rec->setOn(tivaneStripsIsRecording(m_model.capture(), channel.kind));
     m_mute->setOn(muted);
     const QString absence = PresenceText::absence(chain, channel);
-    m_plate->set(
-        channel.name, absence.isEmpty() ? Labels::subLabel(channel.kind, devices) : absence, tint(), isSelected);
+    m_plate->set(channel.name, absence.isEmpty() ? Labels::subLabel(channel.kind, devices) : absence, tint(),
+        isSelected);
 }
 
 QString TivaneStripsSourceStrip::kindText() const

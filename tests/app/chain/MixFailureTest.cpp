@@ -28,11 +28,13 @@ TEST(MixFailure, StatusLinesSayWhatHappenedInWords)
         std::function<void()> raise;
         QString words;
     } cases[] = {
-        { "a program that quit", [] { throw Tap::osStatus("AudioHardwareCreateProcessTap", hal::kBadObjectError); },
+        { "a program that quit",
+            [] { throw Tap::osStatus("AudioHardwareCreateProcessTap", hal::kBadObjectError); },
             "not running" },
         { "no server", [] { throw Tap::osStatus("AudioHardwareCreateProcessTap", hal::kNotRunningError); },
             "the audio server does not answer" },
-        { "permission", [] { throw Tap::osStatus("AudioHardwareCreateProcessTap", hal::kCapturePermissionDeniedError); },
+        { "permission",
+            [] { throw Tap::osStatus("AudioHardwareCreateProcessTap", hal::kCapturePermissionDeniedError); },
             "capture permission was refused" },
         { "another refusal", [] { throw Tap::osStatus("AudioHardwareCreateProcessTap", -50); },
             "the audio server could not tap it" },
@@ -51,9 +53,13 @@ TEST(MixFailure, StatusLinesSayWhatHappenedInWords)
         { "an engine", [] { throw DomainError("OlbrixAudio.MasterChainEngine", -1); },
             "The operation could not be completed." },
         { "an engine's own words",
-            [] { throw DomainError("OlbrixAudio.MasterChainEngine", -10851, "Could not select output device (-10851)."); },
+            [] {
+                throw DomainError(
+                    "OlbrixAudio.MasterChainEngine", -10851, "Could not select output device (-10851).");
+            },
             "Could not select output device." },
-        { "the platform's", [] { throw engine::EngineError(-1, "The output device could not be started (-1)."); },
+        { "the platform's",
+            [] { throw engine::EngineError(-1, "The output device could not be started (-1)."); },
             "The output device could not be started." },
         { "numbers that are words stay", [] { throw Error("saved by a newer version of OLBRIX (format 2)"); },
             "saved by a newer version of OLBRIX (format 2)" },

@@ -18,7 +18,8 @@ protected:
     {
         devices.activate();
         processes.activate();
-        dispatch::pumpMainUntil([&] { return devices.devices().size() == 4 && processes.processes().size() >= 3; });
+        dispatch::pumpMainUntil(
+            [&] { return devices.devices().size() == 4 && processes.processes().size() >= 3; });
         chain->followWorld(devices, processes);
     }
     ~MixFollowsWorld() override
@@ -168,7 +169,8 @@ TEST_F(MixFollowsWorld, TheServerGoneAndBack)
     EXPECT_FALSE(chain->isMeterTimerActive());
 
     world.server().setAnswering(true);
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return devices.isServerAnswering() && chain->isRunning(appA()); }));
+    ASSERT_TRUE(
+        dispatch::pumpMainUntil([&] { return devices.isServerAnswering() && chain->isRunning(appA()); }));
     EXPECT_NE(chain->channels().front().kind, SourceKind { AppSource { world.appA } });
     const hal::ObjectID headphones = world.server().deviceForUID(MixWorld::headphonesUID);
     ASSERT_NE(headphones, 0u);
@@ -176,7 +178,8 @@ TEST_F(MixFollowsWorld, TheServerGoneAndBack)
     ASSERT_EQ(chain->statusLine(), "Mixing 1 source → 1 destination");
     run(1.0);
     EXPECT_GT(world.toneAt(headphones, MixWorld::kFrequencyA), kHeard);
-    EXPECT_LT(world.toneAt(world.server().deviceForUID(MixWorld::speakersUID), MixWorld::kFrequencyA), kSilent);
+    EXPECT_LT(
+        world.toneAt(world.server().deviceForUID(MixWorld::speakersUID), MixWorld::kFrequencyA), kSilent);
 }
 
 // An input device unplugged and plugged in again: its capture goes and comes back with it.

@@ -22,8 +22,10 @@ TEST(MixPresence, PlayableOutputsAreThePresentOnesInSelectionOrder)
         { { "x", "y" }, {}, true },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MixPresence::playableOutputs(c.chosen, kPresent), c.playable) << c.chosen.join(',').toStdString();
-        EXPECT_EQ(MixPresence::hasLostOutputs(c.chosen, kPresent), c.lost) << c.chosen.join(',').toStdString();
+        EXPECT_EQ(MixPresence::playableOutputs(c.chosen, kPresent), c.playable)
+            << c.chosen.join(',').toStdString();
+        EXPECT_EQ(MixPresence::hasLostOutputs(c.chosen, kPresent), c.lost)
+            << c.chosen.join(',').toStdString();
     }
 }
 

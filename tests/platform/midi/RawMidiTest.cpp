@@ -138,8 +138,9 @@ TEST(RawMidi, EachSourceKeepsItsOwnPartialMessageAndRunningStatus)
     std::uint64_t time = 0;
     for (const auto& event : events)
         sources.read(list, event.source, { ++time, event.bytes });
-    EXPECT_EQ(packetsOf(list), (std::vector<Packet> { { 3, { voice(0x90, 60, 100) } }, { 4, { voice(0xB0, 7, 64) } },
-                                   { 5, { voice(0x90, 62, 90) } }, { 6, { voice(0xB0, 10, 20) } } }));
+    EXPECT_EQ(packetsOf(list),
+        (std::vector<Packet> { { 3, { voice(0x90, 60, 100) } }, { 4, { voice(0xB0, 7, 64) } },
+            { 5, { voice(0x90, 62, 90) } }, { 6, { voice(0xB0, 10, 20) } } }));
 
     midi::EventListBuilder after;
     sources.read(after, 0, { 10, Bytes { 0x90, 61 } });

@@ -20,8 +20,8 @@ bool MidiEventRing::push(std::uint64_t timeStamp, std::span<const std::uint8_t> 
         m_gap = true;
         return false;
     }
-    const auto size = static_cast<std::uint32_t>(bytes.size()) | (source << kSourceShift)
-        | (m_gap ? kGapBit : 0u);
+    const auto size
+        = static_cast<std::uint32_t>(bytes.size()) | (source << kSourceShift) | (m_gap ? kGapBit : 0u);
     m_gap = false;
     copyIn(written, &timeStamp, sizeof timeStamp);
     copyIn(written + sizeof timeStamp, &size, sizeof size);

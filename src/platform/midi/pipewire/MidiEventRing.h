@@ -9,8 +9,9 @@
 namespace midi::pipewire {
 
 // Raw MIDI events handed from PipeWire's real-time thread (the one writer) to the loop thread (the
-// one reader): each a time stamp, the source (port) it came from and its bytes. Fixed size, no allocation and no lock on either
-// side; an event that does not fit is dropped whole, and the next one that fits says so.
+// one reader): each a time stamp, the source (port) it came from and its bytes. Fixed size, no
+// allocation and no lock on either side; an event that does not fit is dropped whole, and the next
+// one that fits says so.
 class MidiEventRing {
 public:
     explicit MidiEventRing(std::size_t capacity);

@@ -139,7 +139,8 @@ std::set<std::uint32_t> PipeWireMidi::State::ownNodes() const
     return own;
 }
 
-std::optional<std::uint32_t> PipeWireMidi::State::ownPort(const Receiver& receiver, const std::string& name) const
+std::optional<std::uint32_t> PipeWireMidi::State::ownPort(
+    const Receiver& receiver, const std::string& name) const
 {
     auto* watcher = connection->watcher();
     if (!receiver.node || !watcher)
@@ -429,7 +430,8 @@ Status PipeWireMidi::portConnectSource(PortRef port, EndpointRef source)
         return slot;
     // The loop runs while we wait: everything is looked up again afterwards.
     const auto giveUp = [&](Status status) {
-        if (const auto still = m_state->receivers.find(port); still != m_state->receivers.end() && still->second.node)
+        if (const auto still = m_state->receivers.find(port);
+            still != m_state->receivers.end() && still->second.node)
             still->second.node->removePort(slot);
         return status;
     };
