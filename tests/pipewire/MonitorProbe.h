@@ -1,20 +1,22 @@
 #pragma once
 
-// What a sink plays, as it plays, with the monotonic time of every block: a capture of the sink's
-// monitor made by the test itself, so the moment a sound starts or stops can be told to a few
-// milliseconds (pw-record cannot say when its file began). Main thread, but the capture's process.
+// What a sink plays, as it plays: pw-record of the sink's monitor written to a pipe and read as it
+// arrives, each piece stamped with the moment it came, so that the moment a sound starts can be
+// told to about a graph cycle. A program of its own, as a listener is: nothing of the test's
+// process stands between the sink and what is measured. Main thread (the pipe is read while the
+// main queue is pumped).
 
 #include "AppSound.h"
-#include "platform/hal/pipewire/PipeWireConnection.h"
-#include "platform/hal/pipewire/PipeWireStream.h"
+#include "support/PrivatePipeWire.h"
 #include "support/SignalAnalysis.h"
 
-#include <atomic>
+#include <QByteArray>
+#include <QProcess>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace olbrix::test {
@@ -26,45 +28,29 @@ inline std::uint64_t monotonicNow()
     return std::uint64_t(now.tv_sec) * 1'000'000'000u + std::uint64_t(now.tv_nsec);
 }
 
-class MonitorProbe final : private hal::pipewire::StreamProcessor {
+class MonitorProbe {
 public:
-    static constexpr std::size_t kBlockCapacity = 8192;
-
-    explicit MonitorProbe(const QString& sink, double seconds = 30.0)
-        : m_samples(std::size_t(seconds * kAppRate))
-        , m_blocks(kBlockCapacity)
+    explicit MonitorProbe(const QString& sink)
     {
-        std::string error;
-        m_connection = hal::pipewire::PipeWireConnection::open(
-            "OLBRIX test probe", "org.olbrix.test.probe", {}, std::chrono::milliseconds(3000), &error);
-        if (!m_connection)
-            return;
-        hal::pipewire::StreamRequest request;
-        request.nodeName = "olbrix-test-probe";
-        request.mediaName = "probe of " + sink.toStdString();
-        request.target = sink.toStdString();
-        request.capture = true;
-        request.monitor = true;
-        request.channels = 2;
-        request.positions = { "FL", "FR" };
-        request.rate = kAppRate;
-        hal::pipewire::LoopLock lock(*m_connection);
-        m_stream = hal::pipewire::PipeWireStream::connect(
-            m_connection->core(), m_connection->dataLoop(), request, *this, &error);
+        m_recorder = PrivatePipeWire::shared().launch("pw-record",
+            { "--target", sink, "-P", "{ stream.capture.sink=true }", "--rate", "48000", "--channels", "2",
+                "--format", "f32", "-" });
+        if (m_recorder)
+            QObject::connect(m_recorder.get(), &QProcess::readyReadStandardOutput, [this] { take(); });
     }
-    ~MonitorProbe() override
+    ~MonitorProbe()
     {
-        if (m_connection) {
-            hal::pipewire::LoopLock lock(*m_connection);
-            m_stream.reset();
-        }
-        m_connection.reset();
+        if (!m_recorder)
+            return;
+        QObject::disconnect(m_recorder.get(), nullptr, nullptr, nullptr);
+        m_recorder->kill();
+        m_recorder->waitForFinished(3000);
     }
     MonitorProbe(const MonitorProbe&) = delete;
     MonitorProbe& operator=(const MonitorProbe&) = delete;
 
-    bool ready() const { return m_stream != nullptr; }
-    std::size_t frames() const { return m_written.load(std::memory_order_acquire); }
+    bool ready() const { return m_recorder && m_recorder->state() != QProcess::NotRunning; }
+    std::size_t frames() const { return m_left.size(); }
 
     // Waits (pumping the main queue) until `seconds` more have been heard.
     bool listen(double seconds, std::chrono::milliseconds deadline = std::chrono::seconds(20))
@@ -78,17 +64,19 @@ public:
     {
         const std::size_t end = frames();
         const std::size_t length = std::min(end, std::size_t(seconds * kAppRate));
-        return toDbfs(toneAmplitude(
-            std::span<const float>(m_samples.data() + end - length, length), kAppRate, frequency));
+        if (length == 0)
+            return -200;
+        return toDbfs(
+            toneAmplitude(std::span<const float>(m_left.data() + end - length, length), kAppRate, frequency));
     }
 
-    // When (monotonic ns) `frequency` was first heard above `dbfs` over 10 ms at or after `since`.
+    // About when (monotonic ns) `frequency` was first heard above `dbfs` over 10 ms, among what
+    // arrived after `since`; none when it was not.
     std::optional<std::uint64_t> firstHeard(std::uint64_t since, double frequency, double dbfs = -30.0) const
     {
         constexpr std::size_t kWindow = 480;
-        const std::size_t end = frames();
-        for (std::size_t at = frameAt(since); at + kWindow <= end; at += kWindow / 2) {
-            const auto window = std::span<const float>(m_samples.data() + at, kWindow);
+        for (std::size_t at = firstFrameAfter(since); at + kWindow <= frames(); at += kWindow / 2) {
+            const auto window = std::span<const float>(m_left.data() + at, kWindow);
             if (toDbfs(toneAmplitude(window, kAppRate, frequency)) > dbfs)
                 return timeOf(at);
         }
@@ -96,49 +84,70 @@ public:
     }
 
 private:
-    struct Block {
-        std::size_t firstFrame = 0;
-        std::uint64_t hostTimeNs = 0;
+    struct Piece {
+        std::size_t end = 0; // frames heard once it came
+        std::uint64_t arrived = 0;
     };
 
-    void process(float* samples, std::uint32_t frames, std::uint32_t channels,
-        const hal::pipewire::StreamClock& clock) noexcept override
+    void take()
     {
-        std::size_t at = m_written.load(std::memory_order_relaxed);
-        const std::size_t block = m_blockCount.load(std::memory_order_relaxed);
-        if (block < m_blocks.size())
-            m_blocks[block] = { at, clock.hostTimeNs ? clock.hostTimeNs : monotonicNow() };
-        for (std::uint32_t i = 0; i < frames && at < m_samples.size(); ++i)
-            m_samples[at++] = samples[std::size_t(i) * channels];
-        m_blockCount.store(std::min(block + 1, m_blocks.size()), std::memory_order_release);
-        m_written.store(at, std::memory_order_release);
+        m_pending += m_recorder->readAllStandardOutput();
+        if (!m_headerDone && !skipHeader())
+            return;
+        constexpr std::size_t kFrameBytes = 2 * sizeof(float);
+        const std::size_t whole = std::size_t(m_pending.size()) / kFrameBytes;
+        for (std::size_t i = 0; i < whole; ++i) {
+            float left = 0;
+            std::memcpy(&left, m_pending.constData() + i * kFrameBytes, sizeof left);
+            m_left.push_back(left);
+        }
+        m_pending.remove(0, qsizetype(whole * kFrameBytes));
+        if (whole > 0)
+            m_pieces.push_back({ m_left.size(), monotonicNow() });
     }
 
-    std::size_t frameAt(std::uint64_t time) const
+    // A WAV header when the tool writes one (up to its "data" chunk); raw samples otherwise.
+    bool skipHeader()
     {
-        const std::size_t count = m_blockCount.load(std::memory_order_acquire);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (m_blocks[i].hostTimeNs >= time)
-                return m_blocks[i].firstFrame;
+        if (m_pending.size() < 12)
+            return false;
+        if (!m_pending.startsWith("RIFF")) {
+            m_headerDone = true;
+            return true;
+        }
+        const qsizetype data = m_pending.indexOf("data");
+        if (data < 0 || m_pending.size() < data + 8)
+            return false;
+        m_pending.remove(0, data + 8);
+        m_headerDone = true;
+        return true;
+    }
+
+    std::size_t firstFrameAfter(std::uint64_t time) const
+    {
+        std::size_t start = 0;
+        for (const Piece& piece : m_pieces) {
+            if (piece.arrived >= time)
+                return start;
+            start = piece.end;
         }
         return frames();
     }
+    // A frame came with its piece, which ended at the piece's arrival.
     std::uint64_t timeOf(std::size_t frame) const
     {
-        const std::size_t count = m_blockCount.load(std::memory_order_acquire);
-        std::uint64_t time = 0;
-        for (std::size_t i = 0; i < count && m_blocks[i].firstFrame <= frame; ++i)
-            time = m_blocks[i].hostTimeNs
-                + std::uint64_t(double(frame - m_blocks[i].firstFrame) * 1e9 / kAppRate);
-        return time;
+        for (const Piece& piece : m_pieces) {
+            if (frame < piece.end)
+                return piece.arrived - std::uint64_t(double(piece.end - frame) * 1e9 / kAppRate);
+        }
+        return monotonicNow();
     }
 
-    std::vector<float> m_samples;
-    std::vector<Block> m_blocks;
-    std::atomic<std::size_t> m_written { 0 };
-    std::atomic<std::size_t> m_blockCount { 0 };
-    std::unique_ptr<hal::pipewire::PipeWireConnection> m_connection;
-    std::unique_ptr<hal::pipewire::PipeWireStream> m_stream;
+    std::unique_ptr<QProcess> m_recorder;
+    QByteArray m_pending;
+    bool m_headerDone = false;
+    std::vector<float> m_left;
+    std::vector<Piece> m_pieces;
 };
 
 } // namespace olbrix::test

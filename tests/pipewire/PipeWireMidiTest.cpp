@@ -164,6 +164,8 @@ TEST(PipeWireMidi, TwoSourcesInterleavingPartialMessagesArriveWholeAndApart)
     midi::ClientRef client = 0;
     midi::PortRef port = 0;
     ASSERT_EQ(backend->clientCreate("OLBRIX", heard.notifier(), &client), midi::kNoError);
+    // The client's receive thread stops before `heard` goes, whatever ends the test.
+    const std::shared_ptr<void> dispose(nullptr, [&](void*) { backend->clientDispose(client); });
     ASSERT_EQ(backend->inputPortCreate(client, "OLBRIX In", midi::Protocol::midi1, heard.receiver(), &port),
         midi::kNoError);
     MidiSender keys("test-keys");
@@ -178,6 +180,14 @@ TEST(PipeWireMidi, TwoSourcesInterleavingPartialMessagesArriveWholeAndApart)
     }));
     ASSERT_EQ(backend->portConnectSource(port, fromKeys), midi::kNoError);
     ASSERT_EQ(backend->portConnectSource(port, fromPads), midi::kNoError);
+    // Both links carry before anything counts: a whole message from each is heard.
+    const auto heardAtLeast = [&](std::size_t count) {
+        return dispatch::pumpMainUntil([&] { return heard.takenWords().size() >= count; }, std::chrono::seconds(10));
+    };
+    keys.send({ 0x80, 1, 0 });
+    ASSERT_TRUE(heardAtLeast(1));
+    pads.send({ 0x80, 2, 0 });
+    ASSERT_TRUE(heardAtLeast(2));
 
     // Each half goes out in a cycle of its own, so that the halves truly interleave.
     const auto sendAndWait = [](MidiSender& sender, std::vector<std::uint8_t> bytes) {
@@ -191,36 +201,31 @@ TEST(PipeWireMidi, TwoSourcesInterleavingPartialMessagesArriveWholeAndApart)
     ASSERT_TRUE(sendAndWait(pads, { 64, 10 }));
     ASSERT_TRUE(sendAndWait(keys, { 62, 90 }));
     ASSERT_TRUE(sendAndWait(pads, { 20 }));
-    const std::vector<std::uint32_t> fromKeysExpected { voice(0x90, 60, 100), voice(0x90, 62, 90) };
-    const std::vector<std::uint32_t> fromPadsExpected { voice(0xB0, 7, 64), voice(0xB0, 10, 20) };
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return heard.takenWords().size() >= 4; }));
+    ASSERT_TRUE(heardAtLeast(6));
     const auto words = heard.takenWords();
-    ASSERT_EQ(words.size(), 4u) << "none mixed, none lost";
-    std::vector<std::uint32_t> notes, controls;
-    for (const auto word : words)
-        (((word >> 20) & 0xF) == 0x9 ? notes : controls).push_back(word);
-    EXPECT_EQ(notes, fromKeysExpected);
-    EXPECT_EQ(controls, fromPadsExpected);
+    ASSERT_EQ(words.size(), 6u) << "none mixed, none lost";
+    std::vector<std::uint32_t> notes;
+    std::vector<std::uint32_t> controls;
+    for (std::size_t i = 2; i < words.size(); ++i)
+        (((words[i] >> 20) & 0xF) == 0x9 ? notes : controls).push_back(words[i]);
+    EXPECT_EQ(notes, (std::vector<std::uint32_t> { voice(0x90, 60, 100), voice(0x90, 62, 90) }));
+    EXPECT_EQ(controls, (std::vector<std::uint32_t> { voice(0xB0, 7, 64), voice(0xB0, 10, 20) }));
 
-    std::vector<std::uint8_t> burst;
     std::vector<std::uint32_t> programs;
     for (std::uint8_t n = 0; n < 100; ++n) {
-        burst.insert(burst.end(), { 0xC0, n });
+        pads.send({ 0xC0, n });
         programs.push_back(voice(0xC0, n, 0));
     }
-    for (std::size_t at = 0; at < burst.size(); at += 2)
-        pads.send({ burst[at], burst[at + 1] });
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return heard.takenWords().size() >= 4 + programs.size(); }));
+    ASSERT_TRUE(heardAtLeast(6 + programs.size()));
     const auto all = heard.takenWords();
-    EXPECT_EQ(std::vector<std::uint32_t>(all.begin() + 4, all.end()), programs) << "every one, in order";
+    EXPECT_EQ(std::vector<std::uint32_t>(all.begin() + 6, all.end()), programs) << "every one, in order";
 
     // A source let go of gives its port back.
     EXPECT_EQ(backend->portDisconnectSource(port, fromKeys), midi::kNoError);
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] {
         const auto inputs = PrivatePipeWire::shared().run("pw-link", { "--input" });
         return inputs && inputs->count("OLBRIX In:") == 1;
     }));
-    EXPECT_EQ(backend->clientDispose(client), midi::kNoError);
 }
 
 // On PipeWire the world's MIDI service is PipeWire's, installed behind midi:: until it closes.

@@ -79,19 +79,17 @@ bool MasterChainController::restartDestinationOutputs(const QString& id)
     if (!m_isEngaged)
         return true;
 
-    bool started = true;
+    // Sources that fed only this destination may be taken again, or must be let go: before it
+    // starts, as when the world changes.
+    QStringList news;
+    holdSources(news);
     try {
         startOnPresentOutputs(destination);
     } catch (const std::exception& error) {
         // Stopped and silent; its sources stay connected and the mix stays engaged.
         setStatusLine(MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
-        started = false;
-    }
-    // Sources that fed only this destination may be taken again, or must be let go.
-    QStringList news;
-    holdSources(news);
-    if (!started)
         return false;
+    }
     if (!destination.outputUIDs.isEmpty())
         setStatusLine(MixStatusText::switched(destination.name, outputSummary(id)));
     return true;

@@ -117,9 +117,15 @@ void MasterChainController::worldChanged()
     }
     followSources();
     if (m_isEngaged) {
+        // Sources are taken (and let go of) before their destinations start again: PipeWire then
+        // puts a restarted output on the graph of the taps that run already; the other way round
+        // an output to a sink made again played silence in about a third of the runs.
+        QStringList sources;
+        holdSources(sources);
         QStringList news;
         followDestinations(news);
         holdSources(news);
+        news << sources;
         if (!news.isEmpty())
             setStatusLine(news.join(u' '));
     }
