@@ -17,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -180,14 +181,30 @@ TEST(PipeWireMidi, TwoSourcesInterleavingPartialMessagesArriveWholeAndApart)
     }));
     ASSERT_EQ(backend->portConnectSource(port, fromKeys), midi::kNoError);
     ASSERT_EQ(backend->portConnectSource(port, fromPads), midi::kNoError);
-    // Both links carry before anything counts: a whole message from each is heard.
-    const auto heardAtLeast = [&](std::size_t count) {
-        return dispatch::pumpMainUntil([&] { return heard.takenWords().size() >= count; }, std::chrono::seconds(10));
+    // Both links carry before anything counts: a note-off from each is sent until one is heard (a
+    // link the graph has not started yet drops what comes before). Note-offs are left out below.
+    const auto heardAtLeast = [&](std::size_t count, std::chrono::milliseconds within) {
+        return dispatch::pumpMainUntil([&] { return heard.takenWords().size() >= count; }, within);
     };
-    keys.send({ 0x80, 1, 0 });
-    ASSERT_TRUE(heardAtLeast(1));
-    pads.send({ 0x80, 2, 0 });
-    ASSERT_TRUE(heardAtLeast(2));
+    const auto prime = [&](MidiSender& sender, std::uint8_t key) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::size_t before = heard.takenWords().size();
+            sender.send({ 0x80, key, 0 });
+            if (heardAtLeast(before + 1, std::chrono::milliseconds(500)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(prime(keys, 1));
+    ASSERT_TRUE(prime(pads, 2));
+    const auto sortedByKind = [&] {
+        std::map<std::uint32_t, std::vector<std::uint32_t>> byKind;
+        for (const std::uint32_t word : heard.takenWords()) {
+            if (((word >> 20) & 0xF) != 0x8)
+                byKind[(word >> 20) & 0xF].push_back(word);
+        }
+        return byKind;
+    };
 
     // Each half goes out in a cycle of its own, so that the halves truly interleave.
     const auto sendAndWait = [](MidiSender& sender, std::vector<std::uint8_t> bytes) {
@@ -201,24 +218,27 @@ TEST(PipeWireMidi, TwoSourcesInterleavingPartialMessagesArriveWholeAndApart)
     ASSERT_TRUE(sendAndWait(pads, { 64, 10 }));
     ASSERT_TRUE(sendAndWait(keys, { 62, 90 }));
     ASSERT_TRUE(sendAndWait(pads, { 20 }));
-    ASSERT_TRUE(heardAtLeast(6));
-    const auto words = heard.takenWords();
-    ASSERT_EQ(words.size(), 6u) << "none mixed, none lost";
-    std::vector<std::uint32_t> notes;
-    std::vector<std::uint32_t> controls;
-    for (std::size_t i = 2; i < words.size(); ++i)
-        (((words[i] >> 20) & 0xF) == 0x9 ? notes : controls).push_back(words[i]);
-    EXPECT_EQ(notes, (std::vector<std::uint32_t> { voice(0x90, 60, 100), voice(0x90, 62, 90) }));
-    EXPECT_EQ(controls, (std::vector<std::uint32_t> { voice(0xB0, 7, 64), voice(0xB0, 10, 20) }));
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] {
+            auto byKind = sortedByKind();
+            return byKind[0x9].size() + byKind[0xB].size() >= 4;
+        },
+        std::chrono::seconds(10)));
+    // Late copies of a note-off have time to arrive: none of them may count as anything else.
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(300));
+    auto byKind = sortedByKind();
+    EXPECT_EQ(byKind.size(), 2u) << "none mixed";
+    EXPECT_EQ(byKind[0x9], (std::vector<std::uint32_t> { voice(0x90, 60, 100), voice(0x90, 62, 90) }));
+    EXPECT_EQ(byKind[0xB], (std::vector<std::uint32_t> { voice(0xB0, 7, 64), voice(0xB0, 10, 20) }));
 
     std::vector<std::uint32_t> programs;
     for (std::uint8_t n = 0; n < 100; ++n) {
         pads.send({ 0xC0, n });
         programs.push_back(voice(0xC0, n, 0));
     }
-    ASSERT_TRUE(heardAtLeast(6 + programs.size()));
-    const auto all = heard.takenWords();
-    EXPECT_EQ(std::vector<std::uint32_t>(all.begin() + 6, all.end()), programs) << "every one, in order";
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return sortedByKind()[0xC].size() >= programs.size(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(sortedByKind()[0xC], programs) << "every one, in order";
 
     // A source let go of gives its port back.
     EXPECT_EQ(backend->portDisconnectSource(port, fromKeys), midi::kNoError);

@@ -119,7 +119,8 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
         const double saidAfterMs = double(monotonicNow() - removed) / 1e6;
         EXPECT_TRUE(chain->isEngaged());
         EXPECT_TRUE(chain->goesNowhere(MasterChainController::mainID));
-        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return atB.firstHeard(removed, 1000.0).has_value(); }, kSettle))
+        ASSERT_TRUE(
+            dispatch::pumpMainUntil([&] { return atB.firstHeard(removed, 1000.0).has_value(); }, kSettle))
             << "no silence everywhere";
         const double heardAfterMs = double(*atB.firstHeard(removed, 1000.0) - removed) / 1e6;
         std::cout << "[ measured ] sink removed → the status line says so after at most " << saidAfterMs
@@ -141,6 +142,43 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
               << double(*atA.firstHeard(back, 1000.0) - back) / 1e6 << " ms\n";
     EXPECT_NEAR(levelAt(recordMonitor(QStringLiteral("sinkA"), 1.0), 1000.0), -12.0, 0.5);
     EXPECT_LT(levelAt(recordMonitor(QStringLiteral("sinkB"), 1.0), 1000.0), kGone) << "taken again";
+}
+
+// Main on both sinks (an aggregate clocked by sink A): sink B destroyed, Main plays on at sink A;
+// sink B made again, Main plays at both.
+TEST_F(PipeWireWorldChange, OneOfTwoSinksDestroyedLeavesTheOtherPlaying)
+{
+    chain->setOutputs({ QStringLiteral("sinkA"), QStringLiteral("sinkB") }, MasterChainController::mainID);
+    chain->setPreferredClock(QStringLiteral("sinkA"), MasterChainController::mainID);
+    chain->addChannel(AppSource { processA }, QStringLiteral("App A"));
+    firstProcess = processA;
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+    {
+        MonitorProbe atA(QStringLiteral("sinkA"));
+        ASSERT_TRUE(atA.ready());
+        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return atA.levelOver(0.5, 1000.0) > -13.0; }, kSettle));
+
+        const auto sinkB = PrivatePipeWire::shared().nodeID("sinkB");
+        ASSERT_TRUE(sinkB);
+        ASSERT_TRUE(PrivatePipeWire::shared().run("pw-cli", { "destroy", QString::number(*sinkB) }));
+        ASSERT_TRUE(statusBecomes("Main plays on 1 output: Sink B is gone."))
+            << chain->statusLine().toStdString();
+        EXPECT_FALSE(chain->goesNowhere(MasterChainController::mainID));
+        ASSERT_TRUE(atA.listen(1.0));
+        std::cout << "[ measured ] one of two sinks removed: sink A over the second after "
+                  << atA.levelOver(1.0, 1000.0) << " dBFS\n";
+    }
+    EXPECT_NEAR(levelAt(recordMonitor(QStringLiteral("sinkA"), 1.0), 1000.0), -12.0, 0.5) << "plays on";
+
+    ASSERT_TRUE(PrivatePipeWire::shared().createSink("sinkB", "Sink B"));
+    ASSERT_TRUE(statusBecomes("Main plays on 2 outputs: Sink B is back."))
+        << chain->statusLine().toStdString();
+    MonitorProbe atB(QStringLiteral("sinkB"));
+    ASSERT_TRUE(atB.ready());
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return atB.levelOver(0.5, 1000.0) > -13.0; }, kSettle))
+        << "what is checked is what plays";
+    chain->disengage();
 }
 
 // A, in the mix, is killed: its tap goes at once and its row says it is not running; started

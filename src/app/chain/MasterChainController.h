@@ -250,8 +250,10 @@ private:
     // While engaged: sources let go of by the world, to be taken again when they may.
     enum class Waiting { absent, parked };
     std::map<QString, Waiting> m_waiting;
-    // While engaged: the outputs each destination was last started on (empty: stopped).
+    // While engaged: the outputs each destination was last started on (empty: stopped), and the
+    // clock device of those that play through an aggregate.
     std::map<QString, QStringList> m_playing;
+    std::map<QString, QString> m_playingClock;
     // What views were last told: sources not running, destinations going nowhere.
     QSet<QString> m_absentSources;
     QSet<QString> m_nowhereDestinations;

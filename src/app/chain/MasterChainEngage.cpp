@@ -31,6 +31,7 @@ void MasterChainController::engage()
     bool anyStarted = false;
     QStringList startFailures;
     m_playing.clear();
+    m_playingClock.clear();
     m_waiting.clear();
     const std::vector<Destination> destinations = m_destinations;
     for (const Destination& destination : destinations) {
@@ -131,6 +132,7 @@ void MasterChainController::teardownRouting()
     m_inputSessions.clear();
     m_waiting.clear();
     m_playing.clear();
+    m_playingClock.clear();
 }
 
 void MasterChainController::startUITimer()

@@ -4,6 +4,7 @@
 #include "app/chain/MixPresence.h"
 #include "app/chain/MixStatusText.h"
 #include "audio/MultiOutputDevice.h"
+#include "core/OutputRouting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,12 +62,21 @@ QStringList MasterChainController::outputsToPlay(const Destination& destination)
 void MasterChainController::startOnPresentOutputs(const Destination& destination)
 {
     m_routing->stopDestination(destination.id);
+    m_playingClock.erase(destination.id);
     const auto present = presentOutputUIDs();
     m_playing[destination.id]
         = present ? MixPresence::playableOutputs(destination.outputUIDs, *present) : destination.outputUIDs;
-    pushOutputSettings(destination, outputsToPlay(destination));
-    if (!destination.outputUIDs.isEmpty())
-        m_routing->startDestination(destination.id, MultiOutputDevice::defaultOutputUID());
+    const QStringList outputs = outputsToPlay(destination);
+    pushOutputSettings(destination, outputs);
+    if (destination.outputUIDs.isEmpty())
+        return;
+    const auto preferredMain = MultiOutputDevice::defaultOutputUID();
+    m_routing->startDestination(destination.id, preferredMain);
+    // The clock the routing engine chose, by the same rule.
+    const auto route = OutputRouting::route(
+        outputs, destination.preferredClockUID ? destination.preferredClockUID : preferredMain);
+    if (const auto* aggregate = route.asAggregate())
+        m_playingClock[destination.id] = aggregate->main;
 }
 
 bool MasterChainController::restartDestinationOutputs(const QString& id)

@@ -208,11 +208,15 @@ void MasterChainController::followDestinations(QStringList& news)
         const QStringList before = m_playing[destination.id];
         if (playable == before)
             continue;
+        const auto clock = m_playingClock.find(destination.id);
         QStringList gone;
         QStringList back;
+        bool clockGone = clock == m_playingClock.end();
         for (const QString& uid : before) {
-            if (!playable.contains(uid))
+            if (!playable.contains(uid)) {
                 gone << deviceName(uid);
+                clockGone = clockGone || clock->second == uid;
+            }
         }
         for (const QString& uid : playable) {
             if (!before.contains(uid))
@@ -221,7 +225,15 @@ void MasterChainController::followDestinations(QStringList& news)
         if (playable.isEmpty()) {
             m_routing->stopDestination(destination.id);
             m_playing[destination.id].clear();
+            m_playingClock.erase(destination.id);
             news << MixStatusText::outputsLost(destination.name, gone);
+            continue;
+        }
+        // An aggregate that lost only outputs its clock does not depend on plays on to the rest
+        // without a gap; it is made again when one comes back.
+        if (back.isEmpty() && !clockGone) {
+            m_playing[destination.id] = playable;
+            news << MixStatusText::outputsChanged(destination.name, playable.size(), gone, back);
             continue;
         }
         try {

@@ -134,7 +134,8 @@ TEST_F(ListDestinations, AnUnpluggedOutputAndAQuitProgramAreShown)
         settleEvents();
         return picker->summary()->text() == QStringLiteral("Not connected — goes nowhere")
             && v.mixSection()->row(a)->gainText()->text() == QStringLiteral("+0.0 dB \u00B7 not running");
-    })) << picker->summary()->text().toStdString() << " / " << v.mixSection()->row(a)->gainText()->text().toStdString();
+    })) << picker->summary()->text().toStdString()
+        << " / " << v.mixSection()->row(a)->gainText()->text().toStdString();
     screenshot(QStringLiteral("list-gone.png"));
 }
 
