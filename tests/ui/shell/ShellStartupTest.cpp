@@ -159,6 +159,8 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     start();
     CaptureController& capture = shell->model().capture();
     const QDir folder(capture.destinationDirectory());
+    // Takes of earlier tests of this program stay in the folder: only this one's counts.
+    const QStringList before = folder.entryList(QDir::Files);
     capture.record();
     ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
     MasterChainController& mix = shell->model().chain();
@@ -174,7 +176,8 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     shell.reset();
     EXPECT_EQ(world.tapCount(), 0u);
     EXPECT_EQ(world.aggregateCount(), 0u);
-    const QStringList files = folder.entryList(QDir::Files);
+    QStringList files = folder.entryList(QDir::Files);
+    files.removeIf([&](const QString& name) { return before.contains(name); });
     ASSERT_EQ(files.size(), 1);
     const auto probed = test::probeAudioFile(folder.filePath(files.front()));
     ASSERT_TRUE(probed) << "not a finished file";
