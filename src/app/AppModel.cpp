@@ -57,6 +57,7 @@ MasterChainController& AppModel::chain()
                     recallPendingProgram();
             },
             Qt::QueuedConnection);
+        m_loadedChain->followWorld(*m_deviceInventory, *m_processInventory);
         emit chainCreated();
     }
     return *m_loadedChain;

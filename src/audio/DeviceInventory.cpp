@@ -14,11 +14,12 @@ namespace olbrix {
 
 namespace {
 
-constexpr std::array<hal::PropertySelector, 4> kWatched = {
+constexpr std::array<hal::PropertySelector, 5> kWatched = {
     hal::kSelectorDevices,
     hal::kSelectorDefaultInputDevice,
     hal::kSelectorDefaultOutputDevice,
     hal::kSelectorDefaultSystemOutputDevice,
+    hal::kSelectorIsAlive,
 };
 
 hal::PropertyAddress globalAddress(hal::PropertySelector selector)
@@ -60,6 +61,7 @@ struct DeviceInventory::Snapshot {
     std::optional<std::uint32_t> defaultInput;
     std::optional<std::uint32_t> defaultOutput;
     std::optional<std::uint32_t> defaultSystem;
+    bool serverAnswering = true;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
@@ -86,6 +88,13 @@ struct DeviceInventory::Reloader : std::enable_shared_from_this<Reloader> {
         snapshot.defaultInput = readDefault(hal::kSelectorDefaultInputDevice);
         snapshot.defaultOutput = readDefault(hal::kSelectorDefaultOutputDevice);
         snapshot.defaultSystem = readDefault(hal::kSelectorDefaultSystemOutputDevice);
+        // A server that cannot say is taken to answer; one without a server installed does not.
+        try {
+            snapshot.serverAnswering
+                = AudioObject::system().read<std::uint32_t>(hal::kSelectorIsAlive, hal::kScopeGlobal, 1) != 0;
+        } catch (const CoreAudioError& error) {
+            snapshot.serverAnswering = error.status() != hal::kNotRunningError;
+        }
         if (lastSnapshot && *lastSnapshot == snapshot)
             return;
         if (lastSnapshot)
@@ -168,6 +177,8 @@ void DeviceInventory::publish(const Snapshot& snapshot)
         field = value;
         emit(this->*changed)();
     };
+    // First, so that whoever the device list tells reads the server's state with it.
+    assign(m_serverAnswering, snapshot.serverAnswering, &DeviceInventory::serverAnsweringChanged);
     assign(m_devices, snapshot.devices, &DeviceInventory::devicesChanged);
     assign(m_defaultInputID, nonZero(snapshot.defaultInput), &DeviceInventory::defaultInputIDChanged);
     assign(m_defaultOutputID, nonZero(snapshot.defaultOutput), &DeviceInventory::defaultOutputIDChanged);

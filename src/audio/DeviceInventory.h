@@ -33,6 +33,8 @@ public:
     std::optional<std::uint32_t> defaultInputID() const { return m_defaultInputID; }
     std::optional<std::uint32_t> defaultOutputID() const { return m_defaultOutputID; }
     std::optional<std::uint32_t> defaultSystemOutputID() const { return m_defaultSystemOutputID; }
+    // Whether the audio server answers (while it does not, it lists no device).
+    bool isServerAnswering() const { return m_serverAnswering; }
 
     // Main thread; called after each publication.
     std::function<void()> onUpdate;
@@ -42,6 +44,7 @@ signals:
     void defaultInputIDChanged();
     void defaultOutputIDChanged();
     void defaultSystemOutputIDChanged();
+    void serverAnsweringChanged();
 
 private:
     struct Snapshot;
@@ -53,6 +56,7 @@ private:
     std::optional<std::uint32_t> m_defaultInputID;
     std::optional<std::uint32_t> m_defaultOutputID;
     std::optional<std::uint32_t> m_defaultSystemOutputID;
+    bool m_serverAnswering = true;
     dispatch::Queue m_listenerQueue;
     std::shared_ptr<Reloader> m_reloader;
     hal::PropertyListenerBlock m_listenerBlock;

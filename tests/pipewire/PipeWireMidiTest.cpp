@@ -17,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -151,6 +152,100 @@ TEST(PipeWireMidi, AProgramsOutputPortIsASourceWhoseBytesArriveAsChannelVoiceWor
     EXPECT_EQ(backend->portConnectSource(port, source), midi::kStatusUnknownEndpoint);
     EXPECT_EQ(backend->clientDispose(client), midi::kNoError);
     EXPECT_EQ(backend->clientDispose(client), midi::kStatusInvalidClient);
+}
+
+// Two programs linked to the input port interleave halves of their messages and lean on running
+// status: each one's bytes complete only its own messages; and a burst of program changes from one
+// arrives whole, in order.
+TEST(PipeWireMidi, TwoSourcesInterleavingPartialMessagesArriveWholeAndApart)
+{
+    auto backend = connectMidi();
+    ASSERT_TRUE(backend);
+    Heard heard;
+    midi::ClientRef client = 0;
+    midi::PortRef port = 0;
+    ASSERT_EQ(backend->clientCreate("OLBRIX", heard.notifier(), &client), midi::kNoError);
+    // The client's receive thread stops before `heard` goes, whatever ends the test.
+    const std::shared_ptr<void> dispose(nullptr, [&](void*) { backend->clientDispose(client); });
+    ASSERT_EQ(backend->inputPortCreate(client, "OLBRIX In", midi::Protocol::midi1, heard.receiver(), &port),
+        midi::kNoError);
+    MidiSender keys("test-keys");
+    MidiSender pads("test-pads");
+    ASSERT_TRUE(keys.ready() && pads.ready());
+    midi::EndpointRef fromKeys = 0;
+    midi::EndpointRef fromPads = 0;
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        fromKeys = sourceNamed(*backend, "test-keys");
+        fromPads = sourceNamed(*backend, "test-pads");
+        return fromKeys != 0 && fromPads != 0;
+    }));
+    ASSERT_EQ(backend->portConnectSource(port, fromKeys), midi::kNoError);
+    ASSERT_EQ(backend->portConnectSource(port, fromPads), midi::kNoError);
+    // Both links carry before anything counts: a note-off from each is sent until one is heard (a
+    // link the graph has not started yet drops what comes before). Note-offs are left out below.
+    const auto heardAtLeast = [&](std::size_t count, std::chrono::milliseconds within) {
+        return dispatch::pumpMainUntil([&] { return heard.takenWords().size() >= count; }, within);
+    };
+    const auto prime = [&](MidiSender& sender, std::uint8_t key) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::size_t before = heard.takenWords().size();
+            sender.send({ 0x80, key, 0 });
+            if (heardAtLeast(before + 1, std::chrono::milliseconds(500)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(prime(keys, 1));
+    ASSERT_TRUE(prime(pads, 2));
+    const auto sortedByKind = [&] {
+        std::map<std::uint32_t, std::vector<std::uint32_t>> byKind;
+        for (const std::uint32_t word : heard.takenWords()) {
+            if (((word >> 20) & 0xF) != 0x8)
+                byKind[(word >> 20) & 0xF].push_back(word);
+        }
+        return byKind;
+    };
+
+    // Each half goes out in a cycle of its own, so that the halves truly interleave.
+    const auto sendAndWait = [](MidiSender& sender, std::vector<std::uint8_t> bytes) {
+        const std::size_t before = sender.sent();
+        sender.send(std::move(bytes));
+        return dispatch::pumpMainUntil([&] { return sender.sent() > before; }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(sendAndWait(keys, { 0x90, 60 }));
+    ASSERT_TRUE(sendAndWait(pads, { 0xB0, 7 }));
+    ASSERT_TRUE(sendAndWait(keys, { 100 }));
+    ASSERT_TRUE(sendAndWait(pads, { 64, 10 }));
+    ASSERT_TRUE(sendAndWait(keys, { 62, 90 }));
+    ASSERT_TRUE(sendAndWait(pads, { 20 }));
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] {
+            auto byKind = sortedByKind();
+            return byKind[0x9].size() + byKind[0xB].size() >= 4;
+        },
+        std::chrono::seconds(10)));
+    // Late copies of a note-off have time to arrive: none of them may count as anything else.
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(300));
+    auto byKind = sortedByKind();
+    EXPECT_EQ(byKind.size(), 2u) << "none mixed";
+    EXPECT_EQ(byKind[0x9], (std::vector<std::uint32_t> { voice(0x90, 60, 100), voice(0x90, 62, 90) }));
+    EXPECT_EQ(byKind[0xB], (std::vector<std::uint32_t> { voice(0xB0, 7, 64), voice(0xB0, 10, 20) }));
+
+    std::vector<std::uint32_t> programs;
+    for (std::uint8_t n = 0; n < 100; ++n) {
+        pads.send({ 0xC0, n });
+        programs.push_back(voice(0xC0, n, 0));
+    }
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return sortedByKind()[0xC].size() >= programs.size(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(sortedByKind()[0xC], programs) << "every one, in order";
+
+    // A source let go of gives its port back.
+    EXPECT_EQ(backend->portDisconnectSource(port, fromKeys), midi::kNoError);
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] {
+        const auto inputs = PrivatePipeWire::shared().run("pw-link", { "--input" });
+        return inputs && inputs->count("OLBRIX In:") == 1;
+    }));
 }
 
 // On PipeWire the world's MIDI service is PipeWire's, installed behind midi:: until it closes.

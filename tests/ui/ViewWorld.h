@@ -126,8 +126,10 @@ public:
     QList<AudioProcessInfo> processes() override { return processInventory.processes(); }
     MasterChainController& chain() override
     {
-        if (!m_chain)
+        if (!m_chain) {
             m_chain = std::make_unique<MasterChainController>(permission);
+            m_chain->followWorld(deviceInventory, processInventory);
+        }
         return *m_chain;
     }
     bool hasChain() const { return m_chain != nullptr; }

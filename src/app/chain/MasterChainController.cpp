@@ -112,10 +112,15 @@ void MasterChainController::removeSend(const QString& id)
     m_loadedUnits.erase(id);
     std::erase_if(m_destinations, [&](const Destination& d) { return d.id == id; });
     m_routing->removeDestination(id);
+    m_playing.erase(id);
 
     if (channelsTouched)
         emit channelsChanged();
     emit destinationsChanged();
+    if (m_isEngaged) {
+        QStringList news;
+        holdSources(news);
+    }
 }
 
 void MasterChainController::renameSend(const QString& id, const QString& name)

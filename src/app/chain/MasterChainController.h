@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -26,6 +27,8 @@
 namespace olbrix {
 
 class CapturePermission;
+class DeviceInventory;
+class ProcessInventory;
 
 // The one controller of the live mix: sources, destinations, routes, gains, outputs, clock
 // master, drift flags and delay pads as plain state, driven into the routing engine. While
@@ -121,6 +124,21 @@ public:
     // The open capture of an input-device source, if any (diagnostics and tests).
     const DeviceInputSession* inputSession(const QString& sourceID) const;
 
+    // The audio server's world as the two inventories publish it (both must outlive the
+    // controller). From then on the mix follows it: a destination whose outputs are all gone stops,
+    // and the sources that fed only such destinations are let go, so their programs play at their
+    // own outputs; when an output comes back its destinations play there again and their sources are
+    // taken again. A source's program that quits is let go at once, and a program of the same
+    // application that plays again is taken again (the source follows it, engaged or not); an input
+    // device unplugged and plugged in again likewise. When the server stops answering the run ends.
+    // Each change is reported in the status line.
+    void followWorld(const DeviceInventory& devices, const ProcessInventory& processes);
+    // False while the source's program is not running, or its input device not connected, as the
+    // followed inventories tell (true while the controller follows none).
+    bool isRunning(const QString& sourceID) const;
+    // No chosen output of the destination is present now (or none is chosen).
+    bool goesNowhere(const QString& destinationID) const;
+
 signals:
     void channelsChanged();
     void destinationsChanged();
@@ -133,6 +151,8 @@ signals:
     void presetNamesChanged();
     void unreadablePresetsChanged();
     void sourcePeaksChanged();
+    // What `isRunning` or `goesNowhere` answers changed for some source or destination.
+    void presenceChanged();
 
 private:
     std::optional<std::size_t> destinationIndex(const QString& id) const;
@@ -150,7 +170,13 @@ private:
     void openChannel(const MixChannel& channel);
     void closeChannel(const QString& id);
 
-    void pushOutputSettings(const Destination& destination);
+    // Pushes outputs (`outputs`: what to play to), clock and drift flags to the routing engine.
+    void pushOutputSettings(const Destination& destination, const QStringList& outputs);
+    // What a destination's engine is given to play to: the chosen outputs present now (all chosen
+    // ones when none is present, so that starting says which is missing, or while no world is followed).
+    QStringList outputsToPlay(const Destination& destination) const;
+    // Stops an engaged destination and starts it on `outputsToPlay`; throws the start's failure.
+    void startOnPresentOutputs(const Destination& destination);
     // Restarts an engaged destination with its current outputs; false when its start failed
     // (the failure is then in the status line).
     bool restartDestinationOutputs(const QString& id);
@@ -167,6 +193,25 @@ private:
     void applyPresetListing(ChainPresetStore::Listing listing);
     void teardownRouting();
     void startUITimer();
+
+    // Following the world (MasterChainWorld.cpp).
+    bool followsWorld() const { return m_deviceWorld && m_processWorld; }
+    std::optional<QSet<QString>> presentOutputUIDs() const;
+    // Whether the source's program or device is listed (true for the system mix, and while no
+    // world is followed).
+    bool isPresent(const MixChannel& channel) const;
+    bool mayTake(const MixChannel& channel) const;
+    void worldChanged();
+    // Sources whose program or device went follow another of the same application or UID.
+    void followSources();
+    void followDestinations(QStringList& news);
+    // Lets go of the sources that may not be tapped now and takes again those waiting that may.
+    void holdSources(QStringList& news);
+    // The run ends without the user: as disengage, with `why` in the status line.
+    void endRun(const QString& why);
+    QString deviceName(const QString& uid) const;
+    void rememberIdentity(const MixChannel& channel);
+    void publishPresence();
     void refreshSourcePeaks();
 
     std::vector<MixChannel> m_channels;
@@ -195,6 +240,23 @@ private:
     CapturePermission& m_capturePermission;
     oslog::Logger m_logger;
     qint64 m_sendCounter = 0;
+
+    const DeviceInventory* m_deviceWorld = nullptr;
+    const ProcessInventory* m_processWorld = nullptr;
+    // What each source follows when its object goes: an application's bundle id, a device's UID.
+    std::map<QString, QString> m_sourceIdentity;
+    // Every device name seen, by UID: a device that went is still named in the status line.
+    std::map<QString, QString> m_deviceNames;
+    // While engaged: sources let go of by the world, to be taken again when they may.
+    enum class Waiting { absent, parked };
+    std::map<QString, Waiting> m_waiting;
+    // While engaged: the outputs each destination was last started on (empty: stopped), and the
+    // clock device of those that play through an aggregate.
+    std::map<QString, QStringList> m_playing;
+    std::map<QString, QString> m_playingClock;
+    // What views were last told: sources not running, destinations going nowhere.
+    QSet<QString> m_absentSources;
+    QSet<QString> m_nowhereDestinations;
 };
 
 } // namespace olbrix

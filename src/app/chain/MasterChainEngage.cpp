@@ -28,27 +28,28 @@ void MasterChainController::engage()
             setOutputs({ *uid }, mainID);
     }
 
-    const auto defaultOutput = MultiOutputDevice::defaultOutputUID();
     bool anyStarted = false;
     QStringList startFailures;
+    m_playing.clear();
+    m_playingClock.clear();
+    m_waiting.clear();
     const std::vector<Destination> destinations = m_destinations;
     for (const Destination& destination : destinations) {
         const QString& id = destination.id;
         m_routing->addDestination(id);
         if (auto* engine = m_routing->destinationEngine(id))
             engine->setUnits(orderedUnits(destination.id));
-        pushOutputSettings(destination);
+        pushOutputSettings(destination, outputsToPlay(destination));
         if (destination.outputUIDs.isEmpty())
             continue;
         try {
-            m_routing->startDestination(id, defaultOutput);
+            startOnPresentOutputs(destination);
             anyStarted = true;
         } catch (const std::exception& error) {
-            const QString description = failureDescription(error);
             m_logger.error(QStringLiteral("destination %1 failed to start: %2")
-                               .arg(destination.id, description)
+                               .arg(destination.id, technicalDescription(error))
                                .toStdString());
-            startFailures << MixStatusText::failure(destination.name, description);
+            startFailures << MixStatusText::failure(destination.name, failureDescription(error));
         }
     }
     if (!anyStarted) {
@@ -63,6 +64,18 @@ void MasterChainController::engage()
     QStringList sourceFailures;
     const std::vector<MixChannel> channels = m_channels;
     for (const MixChannel& channel : channels) {
+        // A program that is not running is taken when it plays; one whose destinations all lost
+        // their outputs when one of them is back.
+        if (!isPresent(channel)) {
+            m_waiting[channel.id] = Waiting::absent;
+            sourceFailures << MixStatusText::failure(channel.name, MixStatusText::absent(channel.kind));
+            continue;
+        }
+        if (!mayTake(channel)) {
+            m_waiting[channel.id] = Waiting::parked;
+            sourceFailures << MixStatusText::failure(channel.name, MixStatusText::noOutputToFeed());
+            continue;
+        }
         try {
             openChannel(channel);
             ++opened;
@@ -117,6 +130,9 @@ void MasterChainController::teardownRouting()
         m_routing->stopDestination(destination.id);
     m_tapSessions.clear();
     m_inputSessions.clear();
+    m_waiting.clear();
+    m_playing.clear();
+    m_playingClock.clear();
 }
 
 void MasterChainController::startUITimer()

@@ -1,8 +1,10 @@
 // Outputs, clock master, drift and delay pad of a destination.
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
+#include "app/chain/MixPresence.h"
 #include "app/chain/MixStatusText.h"
 #include "audio/MultiOutputDevice.h"
+#include "core/OutputRouting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +39,9 @@ void MasterChainController::setOutputs(const QStringList& uids, const QString& d
 
 // Every output's flag is pushed, its default (on) included: the routing engine cannot forget a
 // flag, and an output chosen again must not bring back the flag it had before it left.
-void MasterChainController::pushOutputSettings(const Destination& destination)
+void MasterChainController::pushOutputSettings(const Destination& destination, const QStringList& outputs)
 {
-    m_routing->setOutputs(destination.outputUIDs, destination.id);
+    m_routing->setOutputs(outputs, destination.id);
     m_routing->setPreferredClock(destination.preferredClockUID, destination.id);
     for (const QString& uid : destination.outputUIDs) {
         const auto entry = destination.driftEnabled.find(uid);
@@ -48,28 +50,58 @@ void MasterChainController::pushOutputSettings(const Destination& destination)
     }
 }
 
+QStringList MasterChainController::outputsToPlay(const Destination& destination) const
+{
+    const auto present = presentOutputUIDs();
+    if (!present)
+        return destination.outputUIDs;
+    const QStringList playable = MixPresence::playableOutputs(destination.outputUIDs, *present);
+    return playable.isEmpty() ? destination.outputUIDs : playable;
+}
+
+void MasterChainController::startOnPresentOutputs(const Destination& destination)
+{
+    m_routing->stopDestination(destination.id);
+    m_playingClock.erase(destination.id);
+    const auto present = presentOutputUIDs();
+    m_playing[destination.id]
+        = present ? MixPresence::playableOutputs(destination.outputUIDs, *present) : destination.outputUIDs;
+    const QStringList outputs = outputsToPlay(destination);
+    pushOutputSettings(destination, outputs);
+    if (destination.outputUIDs.isEmpty())
+        return;
+    const auto preferredMain = MultiOutputDevice::defaultOutputUID();
+    m_routing->startDestination(destination.id, preferredMain);
+    // The clock the routing engine chose, by the same rule.
+    const auto route = OutputRouting::route(
+        outputs, destination.preferredClockUID ? destination.preferredClockUID : preferredMain);
+    if (const auto* aggregate = route.asAggregate())
+        m_playingClock[destination.id] = aggregate->main;
+}
+
 bool MasterChainController::restartDestinationOutputs(const QString& id)
 {
     const auto index = destinationIndex(id);
     if (!index)
         return true;
     const Destination destination = m_destinations[*index];
-    pushOutputSettings(destination);
+    pushOutputSettings(destination, outputsToPlay(destination));
     if (!m_isEngaged)
         return true;
 
-    const QString& routingID = id;
-    m_routing->stopDestination(routingID);
-    if (destination.outputUIDs.isEmpty())
-        return true;
+    // Sources that fed only this destination may be taken again, or must be let go: before it
+    // starts, as when the world changes.
+    QStringList news;
+    holdSources(news);
     try {
-        m_routing->startDestination(routingID, MultiOutputDevice::defaultOutputUID());
+        startOnPresentOutputs(destination);
     } catch (const std::exception& error) {
         // Stopped and silent; its sources stay connected and the mix stays engaged.
         setStatusLine(MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
         return false;
     }
-    setStatusLine(MixStatusText::switched(destination.name, outputSummary(id)));
+    if (!destination.outputUIDs.isEmpty())
+        setStatusLine(MixStatusText::switched(destination.name, outputSummary(id)));
     return true;
 }
 

@@ -5,7 +5,9 @@
 #include "app/permissions/CapturePermission.h"
 #include "audio/OwnProcess.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace olbrix {
 
@@ -16,24 +18,34 @@ constexpr double kInputTargetRate = 48000;
 void MasterChainController::addChannel(const SourceKind& kind, const QString& name)
 {
     const QString id = MixChannel::idFor(kind);
-    if (findChannel(id))
+    // A source that followed its application to this process is the same source.
+    const bool known = std::any_of(m_channels.begin(), m_channels.end(),
+        [&](const MixChannel& c) { return c.id == id || c.kind == kind; });
+    if (known)
         return;
     if (const auto* app = std::get_if<AppSource>(&kind); app && isOwnProcessObject(app->processObjectID)) {
         setStatusLine(MixStatusText::ownOutputRefused());
         return;
     }
     m_channels.push_back(MixChannel { id, name, kind, 1.0f, { mainID } });
+    rememberIdentity(m_channels.back());
     if (!m_isEngaged) {
         emit channelsChanged();
         return;
     }
     try {
-        openChannel(m_channels.back());
+        if (!isPresent(m_channels.back()))
+            throw std::runtime_error(MixStatusText::absent(kind).toStdString());
+        if (mayTake(m_channels.back()))
+            openChannel(m_channels.back());
+        else // Main has lost its outputs: taken when one is back.
+            m_waiting[id] = Waiting::parked;
         emit channelsChanged();
         setStatusLine(MixStatusText::added(name));
     } catch (const std::exception& error) {
         // Never shown as a member of the mix: the list is as it was before the call.
         std::erase_if(m_channels, [&](const MixChannel& c) { return c.id == id; });
+        m_sourceIdentity.erase(id);
         setStatusLine(MixStatusText::couldNotAdd(name, failureDescription(error)));
     }
 }
@@ -79,6 +91,8 @@ void MasterChainController::removeChannel(const QString& id)
 {
     const auto removed = std::erase_if(m_channels, [&](const MixChannel& c) { return c.id == id; });
     closeChannel(id);
+    m_waiting.erase(id);
+    m_sourceIdentity.erase(id);
     if (removed > 0)
         emit channelsChanged();
     if (m_isEngaged)
@@ -126,6 +140,14 @@ void MasterChainController::toggleRoute(const QString& sourceID, const QString& 
             m_routing->connect(source, to);
     }
     emit channelsChanged();
+    // A source that now feeds only destinations without output is let go, and one that feeds a
+    // playing destination again is taken; a failure to take it is the one thing said.
+    if (m_isEngaged) {
+        QStringList news;
+        holdSources(news);
+        if (!news.isEmpty())
+            setStatusLine(news.join(u' '));
+    }
 }
 
 void MasterChainController::setGain(const QString& sourceID, float gain)

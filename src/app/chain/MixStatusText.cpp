@@ -1,5 +1,7 @@
 #include "app/chain/MixStatusText.h"
 
+#include "app/chain/MixPresence.h"
+
 #include <cmath>
 
 namespace olbrix::MixStatusText {
@@ -115,6 +117,84 @@ QString delayPad(double milliseconds)
     // The live path carries no delay from the pad: a delay plug-in on a send does that.
     return QStringLiteral("Delay pad %1 ms stored for output (use Send+Delay plug-in for live path)")
         .arg(QString::number(milliseconds, 'f', 0));
+}
+
+namespace {
+QString gone(const QStringList& devices)
+{
+    return MixPresence::joinedNames(devices)
+        + (devices.size() == 1 ? QStringLiteral(" is gone") : QStringLiteral(" are gone"));
+}
+
+QString back(const QStringList& devices)
+{
+    return MixPresence::joinedNames(devices)
+        + (devices.size() == 1 ? QStringLiteral(" is back") : QStringLiteral(" are back"));
+}
+} // namespace
+
+QString outputsLost(const QString& destinationName, const QStringList& devices)
+{
+    return destinationName + QStringLiteral(" has no output: ") + gone(devices) + QStringLiteral(".");
+}
+
+QString playingAtOwnOutputs(const QStringList& sources)
+{
+    return MixPresence::joinedNames(sources)
+        + (sources.size() == 1 ? QStringLiteral(" plays at its own output again.")
+                               : QStringLiteral(" play at their own outputs again."));
+}
+
+QString outputsBack(const QString& destinationName, const QStringList& devices)
+{
+    return destinationName + QStringLiteral(" plays again: ") + back(devices) + QStringLiteral(".");
+}
+
+QString outputsChanged(const QString& destinationName, qsizetype playing, const QStringList& goneDevices,
+    const QStringList& backDevices)
+{
+    QStringList why;
+    if (!goneDevices.isEmpty())
+        why << gone(goneDevices);
+    if (!backDevices.isEmpty())
+        why << back(backDevices);
+    return destinationName
+        + QStringLiteral(" plays on %1 output%2: ")
+              .arg(playing)
+              .arg(playing == 1 ? QString() : QStringLiteral("s"))
+        + why.join(QStringLiteral(", ")) + QStringLiteral(".");
+}
+
+QString sourceAway(const QString& name, bool isApp)
+{
+    return isApp ? name + QStringLiteral(" is not running; it rejoins the mix when it plays again.")
+                 : name + QStringLiteral(" is not connected; it rejoins the mix when it is back.");
+}
+
+QString sourceBack(const QString& name)
+{
+    return name + QStringLiteral(" is back in the mix.");
+}
+
+QString couldNotTakeAgain(const QString& name, const QString& description)
+{
+    return QStringLiteral("Could not take ") + name + QStringLiteral(" again: ") + description;
+}
+
+QString serverGone()
+{
+    return QStringLiteral("The audio server does not answer: the mix stopped.");
+}
+
+QString absent(const SourceKind& source)
+{
+    return std::holds_alternative<InputDeviceSource>(source) ? QStringLiteral("not connected")
+                                                             : QStringLiteral("not running");
+}
+
+QString noOutputToFeed()
+{
+    return QStringLiteral("the destinations it feeds have no output");
 }
 
 } // namespace olbrix::MixStatusText

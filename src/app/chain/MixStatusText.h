@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OutputRoute.h"
+#include "core/SourceKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,5 +34,22 @@ QString couldNotSwitch(const QString& destinationName, const QString& descriptio
 QString clockMaster(const std::optional<QString>& uid);
 QString drift(bool on, const QString& uid);
 QString delayPad(double milliseconds);
+
+// What the mix says as the audio server's world changes under it. `devices` are device names.
+QString outputsLost(const QString& destinationName, const QStringList& devices);
+QString outputsBack(const QString& destinationName, const QStringList& devices);
+// Sources let go of because every destination they feed has lost its outputs.
+QString playingAtOwnOutputs(const QStringList& sources);
+// Some of a destination's outputs went or came back while others play on.
+QString outputsChanged(
+    const QString& destinationName, qsizetype playing, const QStringList& gone, const QStringList& back);
+// A program that quit, an input device unplugged; and each again.
+QString sourceAway(const QString& name, bool isApp);
+QString sourceBack(const QString& name);
+QString couldNotTakeAgain(const QString& name, const QString& description);
+QString serverGone();
+// Why a source could not be opened: its program is not running, its input device not connected.
+QString absent(const SourceKind& source);
+QString noOutputToFeed();
 
 } // namespace olbrix::MixStatusText

@@ -471,6 +471,8 @@ OSStatus EmulatedServer::createProcessTap(const TapDescription& description, Obj
         return hit->status;
     if (!tapID)
         return kIllegalOperationError;
+    if (!m_impl->answering)
+        return kNotRunningError;
     if (!m_impl->captureGranted)
         return m_impl->captureRefusal;
     if (!description.isExclusive) {

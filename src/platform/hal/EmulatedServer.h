@@ -115,6 +115,12 @@ public:
     bool setProcessSignal(ObjectID process, const SignalDescription& signal, std::string* error = nullptr);
     ObjectID ownProcess() const;
 
+    /// The server stops answering, as a daemon that dies: its taps and aggregates (with their
+    /// procedures) go, every device and every process but this one goes, the system object's
+    /// 'livn' reads 0 and making taps, aggregates or procedures answers kNotRunningError. Answering
+    /// again brings the same devices and processes back, with new ids, as a restarted daemon does.
+    void setAnswering(bool answering);
+
     /// Denied capture permission makes tap creation answer `refusal`.
     void setCapturePermission(bool granted, OSStatus refusal = kCapturePermissionDeniedError);
 

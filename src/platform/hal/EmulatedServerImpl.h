@@ -168,6 +168,11 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     ObjectID own = 0;
     bool captureGranted = true;
     OSStatus captureRefusal = kCapturePermissionDeniedError;
+    // While false the server does not answer: its devices and processes are put away here, to come
+    // back (with new ids) when it answers again.
+    bool answering = true;
+    std::vector<DeviceDescription> awayDevices;
+    std::vector<Process> awayProcesses;
     std::map<FaultID, FaultRule> faults;
     FaultID nextFault = 1;
     std::vector<Listener> listeners;
@@ -199,6 +204,11 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     ObjectID resolveOutput(const Process& process) const;
     ObjectID firstDevice(bool input) const;
     void forgetDevice(ObjectID id);
+    ObjectID addDevice(const DeviceDescription& desc);
+    // Unplugs a physical device: it goes, processes playing to it follow the default output.
+    void unplug(ObjectID id);
+    void stopAnswering();
+    void answerAgain();
 
     OSStatus describe(ObjectID object, const PropertyAddress& address, std::uint32_t qualifierSize,
         const void* qualifier, PropertyData* data) const;

@@ -88,6 +88,9 @@ OSStatus EmulatedServer::Impl::describeSystem(const PropertyAddress& address, st
     case kSelectorProcessObjects:
         putIDs(data, processOrder);
         return kNoError;
+    case kSelectorIsAlive:
+        put(data, std::uint32_t(answering ? 1 : 0));
+        return kNoError;
     case kSelectorTaps: {
         std::vector<ObjectID> ids;
         for (const auto& [id, tap] : taps)

@@ -20,6 +20,8 @@ OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, Ob
         return hit->status;
     if (!out)
         return kIllegalOperationError;
+    if (!s.answering)
+        return kNotRunningError;
     const auto text = [&](const Dictionary& d, const char* key) -> std::string {
         const auto found = d.find(key);
         const std::string* value = found == d.end() ? nullptr : found->second.asString();
@@ -185,32 +187,36 @@ void EmulatedServer::Impl::forgetDevice(ObjectID id)
 ObjectID EmulatedServer::addDevice(const DeviceDescription& desc)
 {
     const Impl::WorldChange change(*m_impl);
-    Impl& s = *m_impl;
+    return m_impl->addDevice(desc);
+}
+
+ObjectID EmulatedServer::Impl::addDevice(const DeviceDescription& desc)
+{
     auto dev = std::make_shared<Device>();
-    dev->id = s.newID();
+    dev->id = newID();
     dev->desc = desc;
     if (dev->desc.bufferFrames == 0)
         dev->desc.bufferFrames = 512;
-    dev->inputs = s.makeStreams(dev->id, desc.inputStreams, true, desc.streamLatencyFrames);
-    dev->outputs = s.makeStreams(dev->id, desc.outputStreams, false, desc.streamLatencyFrames);
+    dev->inputs = makeStreams(dev->id, desc.inputStreams, true, desc.streamLatencyFrames);
+    dev->outputs = makeStreams(dev->id, desc.outputStreams, false, desc.streamLatencyFrames);
     dev->inputGenerator = makeGenerator(desc.inputSignal);
-    s.rebuildBuffers(*dev);
-    s.devices[dev->id] = dev;
-    s.deviceOrder.push_back(dev->id);
-    dev->clockStart = s.clockNow();
-    s.startClock(*dev);
-    s.notify(kSystemObject, { kSelectorDevices });
-    if (!s.defaultOutput && !dev->outputs.empty() && !desc.hidden) {
-        s.defaultOutput = dev->id;
-        s.notify(kSystemObject, { kSelectorDefaultOutputDevice });
+    rebuildBuffers(*dev);
+    devices[dev->id] = dev;
+    deviceOrder.push_back(dev->id);
+    dev->clockStart = clockNow();
+    startClock(*dev);
+    notify(kSystemObject, { kSelectorDevices });
+    if (!defaultOutput && !dev->outputs.empty() && !desc.hidden) {
+        defaultOutput = dev->id;
+        notify(kSystemObject, { kSelectorDefaultOutputDevice });
     }
-    if (!s.defaultSystemOutput && !dev->outputs.empty() && !desc.hidden) {
-        s.defaultSystemOutput = dev->id;
-        s.notify(kSystemObject, { kSelectorDefaultSystemOutputDevice });
+    if (!defaultSystemOutput && !dev->outputs.empty() && !desc.hidden) {
+        defaultSystemOutput = dev->id;
+        notify(kSystemObject, { kSelectorDefaultSystemOutputDevice });
     }
-    if (!s.defaultInput && !dev->inputs.empty() && !desc.hidden) {
-        s.defaultInput = dev->id;
-        s.notify(kSystemObject, { kSelectorDefaultInputDevice });
+    if (!defaultInput && !dev->inputs.empty() && !desc.hidden) {
+        defaultInput = dev->id;
+        notify(kSystemObject, { kSelectorDefaultInputDevice });
     }
     return dev->id;
 }
@@ -218,35 +224,110 @@ ObjectID EmulatedServer::addDevice(const DeviceDescription& desc)
 bool EmulatedServer::removeDevice(ObjectID id)
 {
     const Impl::WorldChange change(*m_impl);
-    Impl& s = *m_impl;
-    if (!s.physicalDevice(id))
+    if (!m_impl->physicalDevice(id))
         return false;
-    s.notify(id, { kSelectorIsAlive });
-    const bool hadProcs = s.device(id)->hasStartedProcs();
-    s.forgetDevice(id);
-    for (auto& [aggID, agg] : s.devices) {
+    m_impl->unplug(id);
+    return true;
+}
+
+void EmulatedServer::Impl::unplug(ObjectID id)
+{
+    notify(id, { kSelectorIsAlive });
+    const bool hadProcs = device(id)->hasStartedProcs();
+    forgetDevice(id);
+    for (auto& [aggID, agg] : devices) {
         auto& subs = agg->subs;
         subs.erase(
             std::remove_if(subs.begin(), subs.end(), [&](const SubDevice& sub) { return sub.device == id; }),
             subs.end());
     }
-    for (auto& [pid, process] : s.processes) {
+    for (auto& [pid, process] : processes) {
         if (process.desc.outputDevice == id)
             process.desc.outputDevice = 0;
     }
-    s.notify(kSystemObject, { kSelectorDevices });
+    notify(kSystemObject, { kSelectorDevices });
     const auto replace = [&](ObjectID& slot, bool input, PropertySelector selector) {
         if (slot != id)
             return;
-        slot = s.firstDevice(input);
-        s.notify(kSystemObject, { selector });
+        slot = firstDevice(input);
+        notify(kSystemObject, { selector });
     };
-    replace(s.defaultInput, true, kSelectorDefaultInputDevice);
-    replace(s.defaultOutput, false, kSelectorDefaultOutputDevice);
-    replace(s.defaultSystemOutput, false, kSelectorDefaultSystemOutputDevice);
+    replace(defaultInput, true, kSelectorDefaultInputDevice);
+    replace(defaultOutput, false, kSelectorDefaultOutputDevice);
+    replace(defaultSystemOutput, false, kSelectorDefaultSystemOutputDevice);
     if (hadProcs)
-        s.refreshOwnProcessFlags();
-    return true;
+        refreshOwnProcessFlags();
+}
+
+void EmulatedServer::setAnswering(bool answering)
+{
+    const Impl::WorldChange change(*m_impl);
+    if (m_impl->answering == answering)
+        return;
+    if (answering)
+        m_impl->answerAgain();
+    else
+        m_impl->stopAnswering();
+}
+
+void EmulatedServer::Impl::stopAnswering()
+{
+    // What the server made goes first: aggregates with their procedures, then the taps.
+    std::vector<ObjectID> aggregates;
+    for (const auto& [id, dev] : devices) {
+        if (dev->isAggregate)
+            aggregates.push_back(id);
+    }
+    for (ObjectID id : aggregates) {
+        const bool listed = !device(id)->isPrivate;
+        forgetDevice(id);
+        if (listed)
+            notify(kSystemObject, { kSelectorDevices });
+    }
+    if (!taps.empty()) {
+        taps.clear();
+        notify(kSystemObject, { kSelectorTaps });
+    }
+    awayDevices.clear();
+    for (ObjectID id : std::vector<ObjectID>(deviceOrder)) {
+        Device* dev = physicalDevice(id);
+        if (!dev)
+            continue;
+        awayDevices.push_back(dev->desc);
+        unplug(id);
+    }
+    awayProcesses.clear();
+    for (ObjectID id : std::vector<ObjectID>(processOrder)) {
+        if (id == own)
+            continue;
+        awayProcesses.push_back(processes.at(id));
+        processes.erase(id);
+        processOrder.erase(std::remove(processOrder.begin(), processOrder.end(), id), processOrder.end());
+    }
+    if (!awayProcesses.empty())
+        notify(kSystemObject, { kSelectorProcessObjects });
+    answering = false;
+    notify(kSystemObject, { kSelectorIsAlive });
+    refreshOwnProcessFlags();
+}
+
+void EmulatedServer::Impl::answerAgain()
+{
+    answering = true;
+    notify(kSystemObject, { kSelectorIsAlive });
+    for (const DeviceDescription& desc : awayDevices)
+        addDevice(desc);
+    awayDevices.clear();
+    for (Process process : awayProcesses) {
+        // The device it played to came back as another object: it follows the default.
+        process.id = newID();
+        process.desc.outputDevice = 0;
+        processes[process.id] = process;
+        processOrder.push_back(process.id);
+    }
+    if (!awayProcesses.empty())
+        notify(kSystemObject, { kSelectorProcessObjects });
+    awayProcesses.clear();
 }
 
 namespace {

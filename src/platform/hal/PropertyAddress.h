@@ -41,6 +41,8 @@ inline constexpr PropertySelector kSelectorProcessObjects = fourCC("prs#");
 inline constexpr PropertySelector kSelectorTranslatePIDToProcess = fourCC("id2p");
 inline constexpr PropertySelector kSelectorTranslateUIDToDevice = fourCC("uidd");
 inline constexpr PropertySelector kSelectorTaps = fourCC("tps#");
+// The system object also answers kSelectorIsAlive: 1 while the audio server answers, 0 while it is
+// gone (its devices and processes with it); a change is announced.
 
 // Every object.
 inline constexpr PropertySelector kSelectorClass = fourCC("clas");

@@ -75,26 +75,47 @@ std::optional<std::uint32_t> RawMidiParser::push(std::uint8_t byte)
     return midi1ChannelVoice(0, m_runningStatus >> 4, m_runningStatus & 0x0F, m_data[0], data2);
 }
 
+void appendRaw(EventListBuilder& list, RawMidiParser& parser, const RawMidiEvent& event)
+{
+    std::array<std::uint32_t, kMaxPacketWords> words {};
+    std::size_t count = 0;
+    for (const auto byte : event.bytes) {
+        const auto word = parser.push(byte);
+        if (!word)
+            continue;
+        words[count++] = *word;
+        if (count == words.size()) {
+            list.add(event.timeStamp, std::span<const std::uint32_t>(words.data(), count));
+            count = 0;
+        }
+    }
+    if (count > 0)
+        list.add(event.timeStamp, std::span<const std::uint32_t>(words.data(), count));
+}
+
 EventListBuilder eventListFromRaw(RawMidiParser& parser, std::span<const RawMidiEvent> events)
 {
     EventListBuilder list(Protocol::midi1);
-    std::array<std::uint32_t, kMaxPacketWords> words {};
-    for (const auto& event : events) {
-        std::size_t count = 0;
-        for (const auto byte : event.bytes) {
-            const auto word = parser.push(byte);
-            if (!word)
-                continue;
-            words[count++] = *word;
-            if (count == words.size()) {
-                list.add(event.timeStamp, std::span<const std::uint32_t>(words.data(), count));
-                count = 0;
-            }
-        }
-        if (count > 0)
-            list.add(event.timeStamp, std::span<const std::uint32_t>(words.data(), count));
-    }
+    for (const auto& event : events)
+        appendRaw(list, parser, event);
     return list;
+}
+
+void RawMidiSources::read(EventListBuilder& list, std::uint32_t source, const RawMidiEvent& event)
+{
+    if (source < kMaxSources)
+        appendRaw(list, m_parsers[source], event);
+}
+
+void RawMidiSources::reset(std::uint32_t source)
+{
+    if (source < kMaxSources)
+        m_parsers[source] = RawMidiParser();
+}
+
+void RawMidiSources::resetAll()
+{
+    m_parsers.fill(RawMidiParser());
 }
 
 } // namespace midi

@@ -2,6 +2,7 @@
 
 #include "platform/midi/EventList.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,9 +35,31 @@ struct RawMidiEvent {
     std::span<const std::uint8_t> bytes;
 };
 
-// The MIDI 1.0 event list of `events`, read in order through `parser`: one packet per event that
-// completed at least one message (more when it completed more than a packet holds), stamped with
-// that event's time. No packet when nothing completed.
+// Adds the packets of one event, read through `parser`, to `list`: one packet when it completed at
+// least one message (more when it completed more than a packet holds), stamped with the event's
+// time; none when nothing completed.
+void appendRaw(EventListBuilder& list, RawMidiParser& parser, const RawMidiEvent& event);
+
+// The MIDI 1.0 event list of `events`, read in order through `parser`.
 EventListBuilder eventListFromRaw(RawMidiParser& parser, std::span<const RawMidiEvent> events);
+
+// Raw MIDI of several sources arriving interleaved: each source (by index) has a parser of its own,
+// so a message one source leaves unfinished, or its running status, is never completed by another's
+// bytes. No allocation but the list's own. Not thread-safe: one owner.
+class RawMidiSources {
+public:
+    static constexpr std::uint32_t kMaxSources = 128;
+
+    // Adds the packets of `event` from `source` to `list`; an event of a source out of range is
+    // dropped.
+    void read(EventListBuilder& list, std::uint32_t source, const RawMidiEvent& event);
+    // Forgets what `source` left unfinished (its port now carries another source).
+    void reset(std::uint32_t source);
+    // Forgets what every source left unfinished (events were lost in between).
+    void resetAll();
+
+private:
+    std::array<RawMidiParser, kMaxSources> m_parsers {};
+};
 
 } // namespace midi

@@ -251,6 +251,7 @@ void TivaneCanvasView::watchChain(MasterChainController& chain)
     const auto later = [this] { scheduleRender(); };
     connect(&chain, &MasterChainController::channelsChanged, this, later);
     connect(&chain, &MasterChainController::destinationsChanged, this, later);
+    connect(&chain, &MasterChainController::presenceChanged, this, later);
     connect(&chain, &MasterChainController::isEngagedChanged, this, later);
     connect(&chain, &MasterChainController::statusLineChanged, this, later);
     connect(&chain, &MasterChainController::latencyMsChanged, this, later);

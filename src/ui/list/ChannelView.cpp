@@ -247,6 +247,7 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
     };
     reconnect(&chain, &MasterChainController::channelsChanged);
     reconnect(&chain, &MasterChainController::destinationsChanged);
+    reconnect(&chain, &MasterChainController::presenceChanged);
     reconnect(&chain, &MasterChainController::isEngagedChanged);
     reconnect(&chain, &MasterChainController::statusLineChanged);
     reconnect(&chain, &MasterChainController::isBusyChanged);

@@ -1,6 +1,7 @@
 #include "ui/list/MixSection.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/list/GainLabel.h"
 #include "ui/widgets/FocusSafety.h"
@@ -83,7 +84,9 @@ void SourceRow::sync()
     if (!channel)
         return;
     m_name->setText(channel->name);
-    m_gain->setText(gainLabel(channel->gain));
+    const QString absence = PresenceText::absence(chain, *channel);
+    m_gain->setText(absence.isEmpty() ? gainLabel(channel->gain)
+                                      : gainLabel(channel->gain) + QStringLiteral(" \u00B7 ") + absence);
     // Never move the knob under the user's hand; what they set is what the controller holds.
     if (!m_slider->isSliderDown()) {
         const QSignalBlocker blocker(m_slider);

@@ -1,6 +1,7 @@
 #include "ui/list/OutputPicker.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
 #include "ui/widgets/FormSection.h"
@@ -97,7 +98,9 @@ void OutputPicker::sync()
     }
     m_rows = std::move(kept);
 
-    m_summary->setText(chain.outputSummary(m_destinationID));
+    m_summary->setText(PresenceText::hasLostOutputs(chain, m_destinationID)
+            ? PresenceText::lostOutputs
+            : chain.outputSummary(m_destinationID));
     m_summary->setProperty("symbol",
         current.size() < 2 ? QStringLiteral("speaker.wave.2") : QStringLiteral("rectangle.3.group"));
 }

@@ -1,6 +1,7 @@
 #include "ui/routing/RoutingCanvasMixCard.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "audio/MasterChainEngine.h"
 #include "audio/RoutingEngine.h"
@@ -102,8 +103,12 @@ void RoutingCanvasMixCard::set(const MixDestination& destination)
 {
     m_destination = destination;
     const bool hasOutput = !destination.outputUIDs.isEmpty();
-    m_pill->set(RoutingCanvasCardText::outputLabel(destination.outputUIDs, m_root.model().outputDevices()),
-        hasOutput);
+    // Chosen outputs that are all unplugged: it goes nowhere, and says so.
+    const bool lost = PresenceText::hasLostOutputs(m_root.model().chain(), destination.id);
+    m_pill->set(lost
+            ? QStringLiteral("Not connected")
+            : RoutingCanvasCardText::outputLabel(destination.outputUIDs, m_root.model().outputDevices()),
+        hasOutput && !lost);
     m_handle->set(RoutingCanvasDrop::mixPayload(destination.id), hasOutput,
         QStringLiteral("Drag onto an output device"));
     setFace(destination.name, subtitle(), Rules::mixSymbol(destination), Rules::mixTint(destination));

@@ -1,6 +1,7 @@
 #include "ui/routing/RoutingCanvasSourceCard.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasCardText.h"
@@ -80,10 +81,12 @@ void RoutingCanvasSourceCard::set(const MixChannel& channel)
 
 QString RoutingCanvasSourceCard::kindLabel() const
 {
+    const QString absence = PresenceText::absence(m_root.model().chain(), m_channel);
+    const QString dot = absence.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + absence;
     if (std::holds_alternative<AppSource>(m_channel.kind))
-        return QStringLiteral("App");
+        return QStringLiteral("App") + dot;
     if (std::holds_alternative<InputDeviceSource>(m_channel.kind))
-        return QStringLiteral("Input device");
+        return QStringLiteral("Input device") + dot;
     return QStringLiteral("System mix");
 }
 

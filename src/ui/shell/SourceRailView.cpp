@@ -1,6 +1,7 @@
 #include "ui/shell/SourceRailView.h"
 
 #include "app/AppModel.h"
+#include "app/shell/AudioServerLine.h"
 #include "audio/DeviceInventory.h"
 #include "audio/ProcessInventory.h"
 #include "ui/shell/PermissionFooter.h"
@@ -98,6 +99,7 @@ SourceRailView::SourceRailView(AppModel& model, ProcessIconCache& icons, QWidget
     connect(&devices, &DeviceInventory::defaultInputIDChanged, this, &SourceRailView::refresh);
     connect(&devices, &DeviceInventory::defaultOutputIDChanged, this, &SourceRailView::refresh);
     connect(&devices, &DeviceInventory::defaultSystemOutputIDChanged, this, &SourceRailView::refresh);
+    connect(&devices, &DeviceInventory::serverAnsweringChanged, this, &SourceRailView::showServerLine);
     refresh();
 }
 
@@ -196,8 +198,15 @@ void SourceRailView::userPicked()
 
 void SourceRailView::setAudioServerLine(const QString& text)
 {
-    m_serverLine->setText(text);
-    m_serverLine->setVisible(!text.isEmpty());
+    m_serverDescription = text;
+    showServerLine();
+}
+
+void SourceRailView::showServerLine()
+{
+    const QString line = audioServerLine(m_serverDescription, m_model.deviceInventory().isServerAnswering());
+    m_serverLine->setText(line);
+    m_serverLine->setVisible(!line.isEmpty());
 }
 
 } // namespace olbrix

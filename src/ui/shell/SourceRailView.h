@@ -33,7 +33,8 @@ public:
     // Re-reads every list from the model.
     void refresh();
 
-    // The footer's line saying which audio server runs; empty hides it.
+    // The footer's line saying which audio server runs; empty hides it. While the server does not
+    // answer the line says so.
     void setAudioServerLine(const QString& text);
 
 signals:
@@ -44,6 +45,7 @@ private:
     void syncSection(QTreeWidgetItem* section, const QList<QTreeWidgetItem*>& wanted);
     void showSelection();
     void userPicked();
+    void showServerLine();
 
     AppModel& m_model;
     ProcessIconCache& m_icons;
@@ -53,6 +55,7 @@ private:
     QTreeWidgetItem* m_outputs;
     PermissionFooter* m_footer;
     QLabel* m_serverLine;
+    QString m_serverDescription;
     ChannelSelection m_selection;
     QImage m_systemMixIcon;
 };

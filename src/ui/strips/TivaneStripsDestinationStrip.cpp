@@ -123,7 +123,7 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
         if (channel.destinationIDs.contains(destination.id))
             ++feeders;
 
-    setChrome(colour, isSelected, olbrix::isStranded(destination));
+    setChrome(colour, isSelected, olbrix::isStranded(destination) || chain.goesNowhere(destination.id));
     setToolTip(TivaneStripsPaint::plainToolTip(destination.name));
     m_band->setSelected(isSelected);
     m_kind->setText(Labels::bandText(destination.isMain));

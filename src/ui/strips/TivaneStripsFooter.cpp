@@ -122,7 +122,11 @@ void TivaneStripsFooter::sync()
 {
     namespace Text = TivaneStripsFooterText;
     MasterChainController& chain = m_model.chain();
-    const auto counts = Text::counts(chain.channels(), chain.destinations());
+    QSet<QString> nowhere;
+    for (const auto& destination : chain.destinations())
+        if (chain.goesNowhere(destination.id))
+            nowhere.insert(destination.id);
+    const auto counts = Text::counts(chain.channels(), chain.destinations(), nowhere);
     m_strips->setText(Text::stripCount(counts.strips));
     m_assignments->setText(Text::assignmentCount(counts.assignments));
     m_status->setText(chain.statusLine());

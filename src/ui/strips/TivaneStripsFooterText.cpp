@@ -15,7 +15,8 @@ QString counted(qsizetype number, const QString& noun)
 
 } // namespace
 
-Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations)
+Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
+    const QSet<QString>& nowhere)
 {
     Counts result;
     result.strips = static_cast<qsizetype>(channels.size()) + static_cast<qsizetype>(destinations.size());
@@ -25,7 +26,7 @@ Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDest
             ++result.strandedSources;
     }
     for (const auto& destination : destinations)
-        if (isStranded(destination))
+        if (isStranded(destination) || nowhere.contains(destination.id))
             ++result.darkDestinations;
     return result;
 }

@@ -3,6 +3,7 @@
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
 
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <vector>
@@ -19,7 +20,9 @@ struct Counts {
     friend bool operator==(const Counts&, const Counts&) = default;
 };
 
-Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations);
+// `nowhere`: destinations whose chosen outputs are all gone; they count as having no output.
+Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
+    const QSet<QString>& nowhere = {});
 
 // "1 strips": always the plural.
 QString stripCount(qsizetype strips);

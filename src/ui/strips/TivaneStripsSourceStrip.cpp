@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsBand.h"
@@ -155,7 +156,9 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
     setTivaneStripsLabelColour(m_open, muted ? Tivane::warn : Tivane::dim);
     m_rec->setOn(tivaneStripsIsRecording(m_model.capture(), channel.kind));
     m_mute->setOn(muted);
-    m_plate->set(channel.name, Labels::subLabel(channel.kind, devices), tint(), isSelected);
+    const QString absence = PresenceText::absence(chain, channel);
+    m_plate->set(channel.name, absence.isEmpty() ? Labels::subLabel(channel.kind, devices) : absence, tint(),
+        isSelected);
 }
 
 QString TivaneStripsSourceStrip::kindText() const

@@ -6,7 +6,8 @@
 namespace olbrix {
 
 // A strip whose audio goes nowhere: a source feeding no destination, a destination with no
-// output chosen (chosen outputs that are unplugged still count).
+// output chosen (one whose chosen outputs are all unplugged goes nowhere too, as the mix
+// controller's `goesNowhere` tells).
 inline bool isStranded(const MixChannel& channel)
 {
     return channel.destinationIDs.isEmpty();

@@ -147,6 +147,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     CaptureController& capture = m_model.capture();
     connect(&chain, &MasterChainController::channelsChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::destinationsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MasterChainController::presenceChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::isBusyChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::presetNamesChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::statusLineChanged, m_footer, &TivaneStripsFooter::sync);

@@ -66,7 +66,7 @@ TEST_F(Engage, EveryChosenOutputFailing)
     EXPECT_FALSE(chain->isEngaged());
     EXPECT_EQ(chain->statusLine(),
         "No destination could start — Main: Output device mix.speakers is no longer connected.; "
-        "Send 1: AudioHardwareCreateAggregateDevice failed (-66).");
+        "Send 1: the audio server could not build the output device");
     EXPECT_EQ(world.tapCount(), 0u);
     EXPECT_EQ(world.aggregateCount(), 0u);
 }
@@ -90,9 +90,7 @@ TEST_F(Engage, NothingOpened)
     world.server().setCapturePermission(false);
     chain->engage();
     EXPECT_FALSE(chain->isEngaged());
-    EXPECT_TRUE(chain->statusLine().startsWith(
-        "Nothing could be opened — App A: AudioHardwareCreateProcessTap failed ("))
-        << chain->statusLine().toStdString();
+    EXPECT_EQ(chain->statusLine(), "Nothing could be opened — App A: capture permission was refused");
     EXPECT_EQ(permission->status(), CapturePermission::Status::denied);
     EXPECT_FALSE(chain->routing().destinationEngine("main")->isRunning());
     EXPECT_FALSE(chain->isMeterTimerActive());

@@ -182,7 +182,8 @@ TEST_F(Outputs, AFailedRestartStaysInTheStatusLine)
     fail(hal::Call::createAggregateDevice, -66);
 
     chain->setPreferredClock(phones, "main");
-    const QString failure = "Could not switch Main outputs: AudioHardwareCreateAggregateDevice failed (-66).";
+    const QString failure
+        = "Could not switch Main outputs: the audio server could not build the output device";
     EXPECT_EQ(chain->statusLine(), failure);
     EXPECT_EQ(chain->destination("main")->preferredClockUID, phones) << "the choice is kept";
     chain->setDriftEnabled(false, usb, "main");

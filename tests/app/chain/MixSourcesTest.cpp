@@ -119,7 +119,7 @@ TEST_F(Sources, AFailingTapWhileEngagedLeavesTheMixAsItWas)
     addA();
     EXPECT_EQ(chain->channels(), before);
     EXPECT_TRUE(chain->statusLine().startsWith("Could not add App A: ")) << chain->statusLine().toStdString();
-    EXPECT_EQ(chain->statusLine(), "Could not add App A: AudioHardwareCreateProcessTap failed (-50)");
+    EXPECT_EQ(chain->statusLine(), "Could not add App A: the audio server could not tap it");
     EXPECT_EQ(permission->status(), CapturePermission::Status::denied);
     EXPECT_EQ(world.tapCount(), 1u);
 }

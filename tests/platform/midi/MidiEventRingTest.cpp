@@ -11,7 +11,7 @@ using Taken = std::tuple<std::uint64_t, std::vector<std::uint8_t>, bool>;
 std::vector<Taken> drained(midi::pipewire::MidiEventRing& ring)
 {
     std::vector<Taken> taken;
-    ring.drain([&](std::uint64_t time, std::span<const std::uint8_t> bytes, bool afterGap) {
+    ring.drain([&](std::uint64_t time, std::span<const std::uint8_t> bytes, bool afterGap, std::uint32_t) {
         taken.emplace_back(time, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), afterGap);
     });
     return taken;

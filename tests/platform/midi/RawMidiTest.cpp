@@ -116,4 +116,40 @@ TEST(RawMidi, AnEventOfMoreMessagesThanAPacketHoldsMakesMorePackets)
     EXPECT_EQ(packets[1].words.back(), voice(0x90, 69, 100));
 }
 
+// Two sources interleave partial messages and running status: each one's bytes complete only its
+// own messages, and a source whose port is given to another starts afresh.
+TEST(RawMidi, EachSourceKeepsItsOwnPartialMessageAndRunningStatus)
+{
+    const struct {
+        std::uint32_t source;
+        Bytes bytes;
+    } events[] = {
+        { 0, { 0x90, 60 } }, // half a note-on
+        { 1, { 0xB0, 7 } }, // half a control change
+        { 0, { 100 } }, // completes the note-on
+        { 1, { 64, 10 } }, // completes the control change, running status begins another
+        { 0, { 62, 90 } }, // running status: a note-on
+        { 1, { 20 } }, // completes CC 10
+        { 2, { 30, 40 } }, // a third source never sent a status: dropped
+        { 200, { 0x90, 1, 1 } }, // a source out of range: dropped
+    };
+    midi::RawMidiSources sources;
+    midi::EventListBuilder list;
+    std::uint64_t time = 0;
+    for (const auto& event : events)
+        sources.read(list, event.source, { ++time, event.bytes });
+    EXPECT_EQ(packetsOf(list),
+        (std::vector<Packet> { { 3, { voice(0x90, 60, 100) } }, { 4, { voice(0xB0, 7, 64) } },
+            { 5, { voice(0x90, 62, 90) } }, { 6, { voice(0xB0, 10, 20) } } }));
+
+    midi::EventListBuilder after;
+    sources.read(after, 0, { 10, Bytes { 0x90, 61 } });
+    sources.reset(0);
+    sources.read(after, 0, { 11, Bytes { 100 } });
+    sources.read(after, 1, { 12, Bytes { 0xB0 } });
+    sources.resetAll();
+    sources.read(after, 1, { 13, Bytes { 1, 2 } });
+    EXPECT_TRUE(packetsOf(after).empty()) << "what was left unfinished is forgotten";
+}
+
 } // namespace

@@ -239,6 +239,29 @@ TEST(PipeWireObjectTable, ChangesAnnounceWhatInventoriesWatch)
     EXPECT_TRUE(has(changes, sink, hal::kSelectorIsAlive));
     EXPECT_TRUE(has(changes, hal::kSystemObject, hal::kSelectorDevices));
     EXPECT_TRUE(has(changes, hal::kSystemObject, hal::kSelectorProcessObjects));
+
+    // The daemon gone: the system object's 'livn' says so, and again when it is back.
+    HalObjects gone = table.build(Graph {}, kOwn);
+    gone.answering = false;
+    EXPECT_TRUE(has(changesBetween(before, gone), hal::kSystemObject, hal::kSelectorIsAlive));
+    EXPECT_TRUE(has(changesBetween(gone, before), hal::kSystemObject, hal::kSelectorIsAlive));
+}
+
+// A sink whose node says it has two playback ports is a device once both are listed, not before:
+// opened with one it would play with the wrong channel count.
+TEST(PipeWireObjectTable, ADeviceWaitsForEveryPortItsNodeAnnounces)
+{
+    ObjectTable table;
+    GraphBuilder g;
+    g.sink(30, "sinkA", 2, 100);
+    g.graph.nodes[30].inputPorts = 2;
+    g.graph.nodes[30].outputPorts = 2;
+    GraphBuilder half = g;
+    half.graph.ports.erase(102); // FR's playback port not listed yet
+    EXPECT_TRUE(table.build(half.graph, kOwn).devices.empty());
+    const HalObjects whole = table.build(g.graph, kOwn);
+    ASSERT_EQ(whole.devices.size(), 1u);
+    EXPECT_EQ(whole.devices[0].channels, 2u);
 }
 
 } // namespace

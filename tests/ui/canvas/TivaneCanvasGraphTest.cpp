@@ -171,6 +171,25 @@ TEST(TivaneCanvasGraphTest, AGoneDeviceIsMissingAndLeavesTheClockWithoutName)
     EXPECT_EQ(graph.sampleRate, 0);
 }
 
+// A source whose program is not running says so instead of its peak; a bus whose chosen outputs
+// are all gone goes nowhere.
+TEST(TivaneCanvasGraphTest, ASourceNotRunningAndABusThatLostItsOutputs)
+{
+    auto snapshot = emptyMix();
+    snapshot.destinations[0].outputUIDs = { "gone" };
+    snapshot.channels.push_back(source("app.7", "Player", AppSource { 7 }));
+    snapshot.isEngaged = true;
+    snapshot.absentSources["app.7"] = "not running";
+    snapshot.lostDestinations.insert("main");
+
+    const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
+
+    EXPECT_EQ(nodeNamed(graph, "src.app.7").subtitle, QStringLiteral("+0.0 dB \u00B7 not running"));
+    EXPECT_TRUE(nodeNamed(graph, "bus.main").warn) << "fed, but going nowhere";
+    snapshot.lostDestinations.clear();
+    EXPECT_FALSE(nodeNamed(TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow), "bus.main").warn);
+}
+
 TEST(TivaneCanvasGraphTest, LatencyBadgesTheLastInsertAndEveryOutputWire)
 {
     auto snapshot = emptyMix();

@@ -4,6 +4,7 @@
 #include "support/ScopedLocale.h"
 #include "ui/list/InsertsBlock.h"
 #include "ui/list/ListViewFixture.h"
+#include "ui/list/MixSection.h"
 #include "ui/list/OutputPicker.h"
 #include "ui/widgets/PluginPickerSheet.h"
 
@@ -114,6 +115,30 @@ TEST_F(ListDestinations, OutputSwitchesKeepTheOrderTheyWereSwitchedOn)
     EXPECT_EQ(outputs(), (QStringList { a, c, b }));
     EXPECT_TRUE(picker->outputSwitch(w.usb)->isChecked());
     EXPECT_EQ(picker->summary()->text(), model.chain().outputSummary(QStringLiteral("send.1")));
+}
+
+// Main's one output unplugged: it says it goes nowhere; a source whose program quit says it is not
+// running. Both come back with what they follow.
+TEST_F(ListDestinations, AnUnpluggedOutputAndAQuitProgramAreShown)
+{
+    auto& v = show({});
+    model.chain().setOutputs({ QString::fromStdString(MixWorld::usbUID) }, MasterChainController::mainID);
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("App A"));
+    const QString a = QStringLiteral("app.%1").arg(model.world.appA);
+    settleEvents();
+    OutputPicker* picker = mainSection()->outputs();
+    EXPECT_EQ(picker->summary()->text(), QStringLiteral("1 output — playing direct, no aggregate."));
+    EXPECT_EQ(v.mixSection()->row(a)->gainText()->text(), QStringLiteral("+0.0 dB"));
+
+    ASSERT_TRUE(model.world.server().removeDevice(model.world.usb));
+    ASSERT_TRUE(model.world.server().quitProcess(model.world.appA));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        settleEvents();
+        return picker->summary()->text() == QStringLiteral("Not connected — goes nowhere")
+            && v.mixSection()->row(a)->gainText()->text() == QStringLiteral("+0.0 dB \u00B7 not running");
+    })) << picker->summary()->text().toStdString()
+        << " / " << v.mixSection()->row(a)->gainText()->text().toStdString();
+    screenshot(QStringLiteral("list-gone.png"));
 }
 
 TEST_F(ListDestinations, DraggingTheFirstInsertBelowTheThird)

@@ -403,16 +403,39 @@ TEST_F(DiagramCards, MixCardHeaderOutputsAndHandle)
     EXPECT_EQ(chain().destination(kSend)->outputUIDs, QStringList({ headphones() }));
     EXPECT_EQ(mix(kSend)->pill()->label(), QStringLiteral("Headphones"));
 
-    // The device unplugged: "1 output" once the inventory publishes.
+    // Its one device unplugged: it goes nowhere, and says so once the inventory publishes.
     model.world.server().removeDevice(model.world.headphones);
-    ASSERT_TRUE(
-        dispatch::pumpMainUntil([&] { return mix(kSend)->pill()->label() == QStringLiteral("1 output"); }));
-    EXPECT_TRUE(mix(kSend)->pill()->isSet());
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return mix(kSend)->pill()->label() == QStringLiteral("Not connected"); }));
+    EXPECT_FALSE(mix(kSend)->pill()->isSet());
 
     // A tap on the add row opens the picker for this mix.
     mix(kSend)->addRow()->click();
     ASSERT_TRUE(view->pluginTarget());
     EXPECT_EQ(view->pluginTarget()->id, kSend);
+}
+
+// A source whose program quit says it is not running, and stops saying so when a program of its
+// application plays again.
+TEST_F(DiagramCards, AQuitProgramsCardSaysItIsNotRunning)
+{
+    const QString a = addA();
+    show();
+    EXPECT_EQ(source(a)->kindLabel(), QStringLiteral("App"));
+
+    ASSERT_TRUE(model.world.server().quitProcess(model.world.appA));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        settle();
+        return source(a)->kindLabel() == QStringLiteral("App \u00B7 not running");
+    })) << source(a)->kindLabel().toStdString();
+
+    const hal::ObjectID again = model.world.server().spawnProcess({ 5301, "org.example.app-a", "App A",
+        hal::SineSignal { MixWorld::kFrequencyA, MixWorld::kToneLevel }, model.world.speakers, true, false });
+    ASSERT_NE(again, 0u);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        settle();
+        return source(a) && source(a)->kindLabel() == QStringLiteral("App");
+    }));
 }
 
 TEST_F(DiagramCards, MixCardSlotRowsAndTheirMenus)

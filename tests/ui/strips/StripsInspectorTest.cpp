@@ -377,6 +377,10 @@ TEST_F(StripsInspector, TheSendNameRenamesPerKeystrokeAndKeepsTheFocus)
 
 TEST_F(StripsInspector, PresetsSaveAsTypedEmptyTheFieldAndRecallWhenIdle)
 {
+    // What an earlier test of this program saved is not there to be offered.
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                               .filePath(QStringLiteral("OLBRIX/Chains"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
     auto& v = show();
     TivaneStripsDestinationPage* page = destinationPage(v);
     EXPECT_FALSE(page->saveButton()->isEnabled());
@@ -396,8 +400,6 @@ TEST_F(StripsInspector, PresetsSaveAsTypedEmptyTheFieldAndRecallWhenIdle)
     EXPECT_EQ(titles(page->recallButton()), chain().presetNames());
 
     // A folder that cannot be written: the failure goes to the status line, the field empties too.
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                               .filePath(QStringLiteral("OLBRIX/Chains"));
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     // The superuser writes into a read-only folder: there a file stands in the folder's place.
     const bool superuser = ::geteuid() == 0;

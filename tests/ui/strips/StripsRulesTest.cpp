@@ -361,6 +361,8 @@ TEST(StripsFooter, CountsAndSentences)
     };
     EXPECT_EQ(counts(channels, mix), (Counts { 6, 3, 2, 2 }));
     EXPECT_EQ(counts({}, destinations(1)), (Counts { 1, 0, 0, 1 }));
+    // Main's one output unplugged: it has no output either.
+    EXPECT_EQ(counts(channels, mix, { QStringLiteral("main") }), (Counts { 6, 3, 2, 3 }));
 }
 
 TEST(StripsFocus, SyncFocusTable)

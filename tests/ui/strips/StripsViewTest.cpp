@@ -422,8 +422,10 @@ TEST_F(Strips, PresenceFollowsTheListsAsTheyPublish)
             && source(a)->inRow()->content().label == QStringLiteral("app tap")
             && source(line)->inRow()->content().label == QStringLiteral("hardware in");
     }));
-    EXPECT_EQ(source(line)->namePlate()->sub(), QStringLiteral("hardware in"));
-    EXPECT_FALSE(destination(send)->isStranded()); // the chosen device still counts
+    EXPECT_EQ(source(line)->inRow()->content().label, QStringLiteral("hardware in"));
+    EXPECT_EQ(source(line)->namePlate()->sub(), QStringLiteral("not connected"));
+    EXPECT_EQ(source(a)->namePlate()->sub(), QStringLiteral("not running"));
+    EXPECT_TRUE(destination(send)->isStranded()) << "its one output is gone: it goes nowhere";
     EXPECT_EQ(destination(send)->outRow()->content().tint, Tivane::accent);
 }
 

@@ -25,6 +25,9 @@ struct NodeRecord {
     Properties props;
     bool hasInfo = false;
     NodeState state = NodeState::unknown;
+    /// How many ports the node says it has (0 until its info tells).
+    std::uint32_t inputPorts = 0;
+    std::uint32_t outputPorts = 0;
     std::optional<ReportedLatency> inputLatency;
     std::optional<ReportedLatency> outputLatency;
 };

@@ -94,6 +94,8 @@ struct WatcherEvents {
         if (info->change_mask & PW_NODE_CHANGE_MASK_PROPS)
             node.props = toProperties(info->props);
         node.state = toState(info->state);
+        node.inputPorts = info->n_input_ports;
+        node.outputPorts = info->n_output_ports;
         node.hasInfo = true;
         bound->owner->changed();
     }

@@ -119,8 +119,10 @@ HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
         const bool isOutput = role == NodeRole::outputDevice;
         const auto ports = devicePorts(graph, nodeID, isOutput);
         const std::string uid = valueOf(node.props, "node.name");
-        // Until its ports exist a device cannot be played to or read from. Taps' sinks are private.
-        if (ports.empty() || uid.empty() || isPrivateSinkName(uid))
+        // Until its ports exist a device cannot be played to or read from, and until all of them
+        // are listed it would be opened with too few channels. Taps' sinks are private.
+        const std::uint32_t announced = isOutput ? node.inputPorts : node.outputPorts;
+        if (ports.empty() || ports.size() < announced || uid.empty() || isPrivateSinkName(uid))
             continue;
         liveNodes.insert(nodeID);
         auto [slot, added] = m_nodeIDs.try_emplace(nodeID);
@@ -304,6 +306,8 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
     }
     if (before.defaultInput != after.defaultInput)
         changes.add(kSystemObject, kSelectorDefaultInputDevice);
+    if (before.answering != after.answering)
+        changes.add(kSystemObject, kSelectorIsAlive);
 
     const auto tapIDs = [](const HalObjects& objects) {
         std::vector<ObjectID> ids;

@@ -105,6 +105,8 @@ struct HalObjects {
     std::vector<AggregateObject> aggregates;
     ObjectID defaultOutput = 0;
     ObjectID defaultInput = 0;
+    /// Whether the daemon answers (the system object's 'livn').
+    bool answering = true;
 
     const DeviceObject* device(ObjectID id) const;
     const DeviceObject* deviceWithStream(ObjectID stream) const;

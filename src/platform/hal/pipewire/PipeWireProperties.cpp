@@ -36,6 +36,9 @@ OSStatus describeSystem(const HalObjects& objects, const PropertyAddress& addres
     case kSelectorDefaultInputDevice:
         data->put(objects.defaultInput);
         return kNoError;
+    case kSelectorIsAlive:
+        data->put(std::uint32_t(objects.answering ? 1 : 0));
+        return kNoError;
     // The graph has one default sink; alerts play there too.
     case kSelectorDefaultOutputDevice:
     case kSelectorDefaultSystemOutputDevice:

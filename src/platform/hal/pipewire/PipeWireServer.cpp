@@ -59,6 +59,9 @@ struct PipeWireServer::Impl {
     std::vector<TapObject> taps;
     std::vector<AggregateObject> aggregates;
     Graph lastGraph;
+    // False from the daemon's loss until a graph of the daemon that answers again arrives.
+    bool answering = true;
+    bool lossPending = false;
 
     // With `mutex` held (taken after the loop lock, never before it).
     mutable std::mutex mutex;
@@ -121,6 +124,7 @@ void PipeWireServer::Impl::rebuild(const Graph& graph)
 {
     lastGraph = graph;
     HalObjects built = table.build(graph, own());
+    built.answering = answering;
     for (TapObject& tap : taps) {
         tap.sampleRate = graph.clockRate;
         built.taps.push_back(tap);
@@ -302,9 +306,16 @@ std::shared_ptr<PipeWireServer> PipeWireServer::connect(Options options, std::st
     impl->options = std::move(options);
     Impl* s = impl.get();
     PipeWireConnection::Handlers handlers;
-    handlers.graphChanged = [s](const Graph& graph) { s->rebuild(graph); };
+    handlers.graphChanged = [s](const Graph& graph) {
+        // The empty graph that follows a loss comes from no daemon; every later one from a daemon
+        // that answers.
+        s->answering = !s->lossPending;
+        s->lossPending = false;
+        s->rebuild(graph);
+    };
     // The streams go before the core they live on.
     handlers.lost = [s] {
+        s->lossPending = true;
         for (Proc& proc : s->procs) {
             proc.stream.reset();
             proc.aggregate.reset();

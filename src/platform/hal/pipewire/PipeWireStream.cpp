@@ -1,7 +1,10 @@
 #include "platform/hal/pipewire/PipeWireStream.h"
 
+#include "platform/realtime/Section.h"
+
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <pipewire/pipewire.h>
 #include <spa/debug/types.h>
 #include <spa/node/io.h>
@@ -9,6 +12,18 @@
 #include <spa/param/audio/type-info.h>
 
 namespace hal::pipewire {
+
+namespace {
+
+// Any thread, the data thread included (the vDSO clock neither locks nor allocates).
+std::uint64_t monotonicNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint64_t(now.tv_sec) * 1'000'000'000u + std::uint64_t(now.tv_nsec);
+}
+
+} // namespace
 
 struct PipeWireStream::Hook {
     spa_hook hook {};
@@ -18,6 +33,7 @@ struct PipeWireStream::Events {
     // Data thread.
     static void process(void* data)
     {
+        const realtime::Section section("stream process");
         auto* self = static_cast<PipeWireStream*>(data);
         pw_buffer* buffer = pw_stream_dequeue_buffer(self->m_stream);
         if (!buffer)
@@ -28,7 +44,8 @@ struct PipeWireStream::Events {
             pw_time time {};
             pw_stream_get_time_n(self->m_stream, &time, sizeof time);
             StreamClock clock;
-            clock.hostTimeNs = time.now > 0 ? std::uint64_t(time.now) : 0;
+            // A stream the graph has not placed yet (no position) tells no time: the cycle runs now.
+            clock.hostTimeNs = time.now > 0 ? std::uint64_t(time.now) : monotonicNanoseconds();
             if (time.rate.denom && time.delay > 0)
                 clock.delayFrames = std::uint64_t(
                     double(time.delay) * time.rate.num * self->m_rate / double(time.rate.denom));

@@ -11,16 +11,17 @@ MidiEventRing::MidiEventRing(std::size_t capacity)
     m_scratch.reserve(capacity);
 }
 
-bool MidiEventRing::push(std::uint64_t timeStamp, std::span<const std::uint8_t> bytes)
+bool MidiEventRing::push(std::uint64_t timeStamp, std::span<const std::uint8_t> bytes, std::uint32_t source)
 {
     const auto written = m_written.load(std::memory_order_relaxed);
     const auto read = m_read.load(std::memory_order_acquire);
     const std::size_t need = kHeader + bytes.size();
-    if (bytes.size() >= kGapBit || need > m_bytes.size() - (written - read)) {
+    if (bytes.size() > kMaxEventBytes || source >= kMaxSources || need > m_bytes.size() - (written - read)) {
         m_gap = true;
         return false;
     }
-    const auto size = static_cast<std::uint32_t>(bytes.size()) | (m_gap ? kGapBit : 0u);
+    const auto size
+        = static_cast<std::uint32_t>(bytes.size()) | (source << kSourceShift) | (m_gap ? kGapBit : 0u);
     m_gap = false;
     copyIn(written, &timeStamp, sizeof timeStamp);
     copyIn(written + sizeof timeStamp, &size, sizeof size);

@@ -1,5 +1,7 @@
 #include "platform/midi/pipewire/MidiInputNode.h"
 
+#include "platform/realtime/Section.h"
+
 #include <cerrno>
 #include <ctime>
 #include <pipewire/filter.h>
@@ -29,6 +31,11 @@ std::uint64_t timeOf(const spa_io_position* position, std::uint32_t offset)
         return monotonicNanoseconds();
     const auto& rate = position->clock.rate;
     return position->clock.nsec + std::uint64_t(offset) * SPA_NSEC_PER_SEC * rate.num / rate.denom;
+}
+
+int noop(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void*)
+{
+    return 0;
 }
 
 } // namespace
@@ -62,10 +69,12 @@ MidiInputNode::MidiInputNode(Deliver deliver)
 }
 
 std::unique_ptr<MidiInputNode> MidiInputNode::create(
-    pw_core* core, const std::string& name, Deliver deliver, int* result)
+    pw_core* core, const std::string& name, bool destination, Deliver deliver, int* result)
 {
     std::unique_ptr<MidiInputNode> node(new MidiInputNode(std::move(deliver)));
-    node->m_loop = pw_context_get_main_loop(pw_core_get_context(core));
+    pw_context* context = pw_core_get_context(core);
+    node->m_loop = pw_context_get_main_loop(context);
+    node->m_dataLoop = pw_data_loop_get_loop(pw_context_get_data_loop(context));
     node->m_wake = pw_loop_add_event(node->m_loop, Events::wake, node.get());
     if (!node->m_wake) {
         *result = errno ? -errno : -ENOMEM;
@@ -80,12 +89,11 @@ std::unique_ptr<MidiInputNode> MidiInputNode::create(
         return nullptr;
     }
     pw_filter_add_listener(node->m_filter, &node->m_hook->listener, &kFilterEvents, node.get());
-    node->m_port = pw_filter_add_port(node->m_filter, PW_DIRECTION_INPUT, PW_FILTER_PORT_FLAG_MAP_BUFFERS, 0,
-        pw_properties_new(PW_KEY_FORMAT_DSP, "8 bit raw midi", PW_KEY_PORT_NAME, "input", nullptr), nullptr,
-        0);
-    if (!node->m_port) {
-        *result = errno ? -errno : -ENOMEM;
-        return nullptr;
+    if (destination) {
+        if (const int added = node->addPortAt(0, kDestinationPort); added < 0) {
+            *result = added;
+            return nullptr;
+        }
     }
     if (const int connected = pw_filter_connect(node->m_filter, PW_FILTER_FLAG_RT_PROCESS, nullptr, 0);
         connected < 0) {
@@ -110,18 +118,62 @@ std::uint32_t MidiInputNode::nodeID() const
     return pw_filter_get_node_id(m_filter);
 }
 
+int MidiInputNode::addPortAt(std::uint32_t slot, const std::string& portName)
+{
+    void* port = pw_filter_add_port(m_filter, PW_DIRECTION_INPUT, PW_FILTER_PORT_FLAG_MAP_BUFFERS, 0,
+        pw_properties_new(PW_KEY_FORMAT_DSP, "8 bit raw midi", PW_KEY_PORT_NAME, portName.c_str(), nullptr),
+        nullptr, 0);
+    if (!port)
+        return errno ? -errno : -ENOMEM;
+    m_parsers.reset(slot);
+    m_ports[slot].store(port, std::memory_order_release);
+    if (slot >= m_used.load(std::memory_order_relaxed))
+        m_used.store(slot + 1, std::memory_order_release);
+    return int(slot);
+}
+
+int MidiInputNode::addPort(const std::string& portName)
+{
+    for (std::uint32_t slot = 0; slot < kMaxPorts; ++slot) {
+        if (!m_ports[slot].load(std::memory_order_relaxed))
+            return addPortAt(slot, portName);
+    }
+    return -ENOSPC;
+}
+
+void MidiInputNode::removePort(int slot)
+{
+    if (slot < 0 || std::uint32_t(slot) >= kMaxPorts)
+        return;
+    void* port = m_ports[std::size_t(slot)].exchange(nullptr, std::memory_order_acq_rel);
+    if (!port)
+        return;
+    // A cycle still reading the port finishes before it goes; what it brought is delivered.
+    pw_loop_invoke(m_dataLoop, noop, 0, nullptr, 0, true, nullptr);
+    drain();
+    m_parsers.reset(std::uint32_t(slot));
+    pw_filter_remove_port(port);
+}
+
 void MidiInputNode::process(const spa_io_position* position)
 {
+    const realtime::Section section("MIDI input process");
     bool any = false;
-    while (auto* buffer = pw_filter_dequeue_buffer(m_port)) {
-        any = readBuffer(buffer->buffer, position) || any;
-        pw_filter_queue_buffer(m_port, buffer);
+    const std::uint32_t used = m_used.load(std::memory_order_acquire);
+    for (std::uint32_t slot = 0; slot < used; ++slot) {
+        void* port = m_ports[slot].load(std::memory_order_acquire);
+        if (!port)
+            continue;
+        while (auto* buffer = pw_filter_dequeue_buffer(port)) {
+            any = readBuffer(buffer->buffer, position, slot) || any;
+            pw_filter_queue_buffer(port, buffer);
+        }
     }
     if (any)
         pw_loop_signal_event(m_loop, m_wake);
 }
 
-bool MidiInputNode::readBuffer(const spa_buffer* data, const spa_io_position* position)
+bool MidiInputNode::readBuffer(const spa_buffer* data, const spa_io_position* position, std::uint32_t slot)
 {
     if (!data || data->n_datas == 0 || !data->datas[0].data || !data->datas[0].chunk)
         return false;
@@ -140,7 +192,8 @@ bool MidiInputNode::readBuffer(const spa_buffer* data, const spa_io_position* po
         any = m_ring.push(timeOf(position, control->offset),
                   std::span<const std::uint8_t>(
                       static_cast<const std::uint8_t*>(SPA_POD_BODY_CONST(&control->value)),
-                      SPA_POD_BODY_SIZE(&control->value)))
+                      SPA_POD_BODY_SIZE(&control->value)),
+                  slot)
             || any;
     }
     return any;
@@ -148,27 +201,18 @@ bool MidiInputNode::readBuffer(const spa_buffer* data, const spa_io_position* po
 
 void MidiInputNode::drain()
 {
-    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> taken;
-    m_ring.drain([&](std::uint64_t timeStamp, std::span<const std::uint8_t> bytes, bool afterGap) {
-        if (afterGap) {
-            deliverEvents(taken);
-            taken.clear();
-            // Half a message before the gap must not meet the rest of another after it.
-            m_parser = RawMidiParser();
-        }
-        taken.emplace_back(timeStamp, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    });
-    deliverEvents(taken);
-}
-
-void MidiInputNode::deliverEvents(
-    const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& taken)
-{
-    std::vector<RawMidiEvent> events;
-    events.reserve(taken.size());
-    for (const auto& [timeStamp, bytes] : taken)
-        events.push_back({ timeStamp, bytes });
-    const auto list = eventListFromRaw(m_parser, events);
+    EventListBuilder list(Protocol::midi1);
+    m_ring.drain(
+        [&](std::uint64_t timeStamp, std::span<const std::uint8_t> bytes, bool afterGap, std::uint32_t slot) {
+            if (afterGap) {
+                // Half a message before the gap must not meet the rest of another after it.
+                if (list.packetCount() > 0)
+                    m_deliver(list.bytes());
+                list = EventListBuilder(Protocol::midi1);
+                m_parsers.resetAll();
+            }
+            m_parsers.read(list, slot, RawMidiEvent { timeStamp, bytes });
+        });
     if (list.packetCount() > 0)
         m_deliver(list.bytes());
 }

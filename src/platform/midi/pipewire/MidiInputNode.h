@@ -3,12 +3,13 @@
 #include "platform/midi/RawMidi.h"
 #include "platform/midi/pipewire/MidiEventRing.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 struct pw_core;
@@ -20,18 +21,25 @@ struct spa_io_position;
 
 namespace midi::pipewire {
 
-// One PipeWire node with one MIDI input port ("8 bit raw midi"), which any program may link to.
-// What arrives becomes MIDI 1.0 event lists. The port is read on PipeWire's real-time thread, which
-// only copies the bytes into a ring and wakes the loop; everything else (every method, the
-// destructor and `deliver`) runs on the PipeWire loop or with it locked.
+// One PipeWire node with MIDI input ports ("8 bit raw midi") that other nodes link to. What arrives
+// becomes MIDI 1.0 event lists, each port read through a parser of its own: PipeWire merges what
+// several links bring to one port event by event, so a node that must keep its sources apart gives
+// each one a port (`addPort`). A destination has one port, "input", that any program may link to.
+// The ports are read on PipeWire's real-time thread, which only copies the bytes into a ring and
+// wakes the loop; everything else (every method, the destructor and `deliver`) runs on the PipeWire
+// loop or with it locked.
 class MidiInputNode {
 public:
     // One event list with at least one packet.
     using Deliver = std::function<void(std::vector<std::byte> eventList)>;
+    static constexpr std::uint32_t kMaxPorts = MidiEventRing::kMaxSources;
+    // The name of a destination's one port.
+    static constexpr const char* kDestinationPort = "input";
 
-    // None, with PipeWire's negative errno in `result`, when the node cannot be made.
+    // None, with PipeWire's negative errno in `result`, when the node cannot be made. A destination
+    // has its port from the start; a node for several sources starts without one.
     static std::unique_ptr<MidiInputNode> create(
-        pw_core* core, const std::string& name, Deliver deliver, int* result);
+        pw_core* core, const std::string& name, bool destination, Deliver deliver, int* result);
     ~MidiInputNode();
     MidiInputNode(const MidiInputNode&) = delete;
     MidiInputNode& operator=(const MidiInputNode&) = delete;
@@ -39,27 +47,36 @@ public:
     // The node's global id; none (SPA_ID_INVALID) until the daemon has it.
     std::uint32_t nodeID() const;
 
+    // A new input port named `portName` (the daemon lists it a moment later): its slot, or
+    // PipeWire's negative errno.
+    int addPort(const std::string& portName);
+    // Removes a port added before; what it brought so far is delivered first.
+    void removePort(int slot);
+
     struct Events;
 
 private:
-    MidiInputNode(Deliver deliver);
+    explicit MidiInputNode(Deliver deliver);
     // Real-time thread.
     void process(const spa_io_position* position);
-    // The buffer's MIDI controls into the ring; false when one did not fit.
-    bool readBuffer(const spa_buffer* data, const spa_io_position* position);
+    // The buffer's MIDI controls into the ring; false when none was written.
+    bool readBuffer(const spa_buffer* data, const spa_io_position* position, std::uint32_t slot);
     // Loop thread.
     void drain();
-    void deliverEvents(const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& taken);
+    int addPortAt(std::uint32_t slot, const std::string& portName);
 
     Deliver m_deliver;
     pw_filter* m_filter = nullptr;
-    void* m_port = nullptr;
+    // The ports by slot, shared with the real-time thread; `m_used` bounds the slots it looks at.
+    std::array<std::atomic<void*>, kMaxPorts> m_ports {};
+    std::atomic<std::uint32_t> m_used { 0 };
     struct Hook;
     std::unique_ptr<Hook> m_hook;
     MidiEventRing m_ring;
     pw_loop* m_loop = nullptr;
+    pw_loop* m_dataLoop = nullptr;
     spa_source* m_wake = nullptr;
-    RawMidiParser m_parser;
+    RawMidiSources m_parsers;
 };
 
 } // namespace midi::pipewire

@@ -30,6 +30,8 @@ struct Link {
     pw_proxy* proxy = nullptr;
     spa_hook hook {};
     int error = 0;
+    // The input port of its own the source was given (-1: none).
+    int slot = -1;
 
     ~Link()
     {
@@ -90,6 +92,8 @@ struct PipeWireMidi::State {
 
     // All below with the loop locked.
     ObjectRef lastRef = 0x1000;
+    // Names the ports given to sources: never the same twice while the daemon may still list one.
+    std::uint64_t lastPort = 0;
     std::map<ClientRef, Client> clients;
     std::map<ObjectRef, Receiver> receivers; // refs grow, so map order is creation order
     std::map<EndpointRef, Remote> remotes;
@@ -103,7 +107,12 @@ struct PipeWireMidi::State {
     void lost();
 
     int makeNode(Receiver& receiver);
-    std::optional<std::uint32_t> ownPort(const Receiver& receiver) const;
+    // The receiver's input port named `name` as the daemon lists it.
+    std::optional<std::uint32_t> ownPort(const Receiver& receiver, const std::string& name) const;
+    // Waits (the loop running) until the receiver's port `name` is listed; false on time-out or loss.
+    bool waitForPort(ObjectRef receiver, const std::string& name);
+    // Takes the link from `source` away, and the port it had.
+    void dropLink(Receiver& receiver, EndpointRef source);
     std::set<std::uint32_t> ownNodes() const;
     void notifyAll(const std::vector<Notification>& changes);
 };
@@ -130,16 +139,42 @@ std::set<std::uint32_t> PipeWireMidi::State::ownNodes() const
     return own;
 }
 
-std::optional<std::uint32_t> PipeWireMidi::State::ownPort(const Receiver& receiver) const
+std::optional<std::uint32_t> PipeWireMidi::State::ownPort(
+    const Receiver& receiver, const std::string& name) const
 {
     auto* watcher = connection->watcher();
     if (!receiver.node || !watcher)
         return std::nullopt;
     const auto node = receiver.node->nodeID();
     for (const auto& [id, port] : watcher->graph().ports)
-        if (port.node == node && port.input)
+        if (port.node == node && port.input && port.name == name)
             return id;
     return std::nullopt;
+}
+
+bool PipeWireMidi::State::waitForPort(ObjectRef receiver, const std::string& name)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kNodeTimeout;
+    while (true) {
+        const auto found = receivers.find(receiver);
+        if (found == receivers.end() || !found->second.node)
+            return false;
+        if (ownPort(found->second, name))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline || !connection->roundTrip(kAnswerTimeout))
+            return false;
+    }
+}
+
+void PipeWireMidi::State::dropLink(Receiver& receiver, EndpointRef source)
+{
+    const auto found = receiver.links.find(source);
+    if (found == receiver.links.end())
+        return;
+    const int slot = found->second->slot;
+    receiver.links.erase(found);
+    if (receiver.node)
+        receiver.node->removePort(slot);
 }
 
 int PipeWireMidi::State::makeNode(Receiver& receiver)
@@ -153,7 +188,8 @@ int PipeWireMidi::State::makeNode(Receiver& receiver)
             running->post([receive, list = std::move(list)] { receive(list); });
     };
     int result = 0;
-    receiver.node = MidiInputNode::create(connection->core(), receiver.name, std::move(deliver), &result);
+    receiver.node = MidiInputNode::create(
+        connection->core(), receiver.name, !receiver.isPort, std::move(deliver), &result);
     return receiver.node ? 0 : result;
 }
 
@@ -191,9 +227,9 @@ void PipeWireMidi::State::graphChanged(const Graph& graph)
             ++it;
             continue;
         }
-        // The daemon took its links with it.
+        // The daemon took its links with it; the ports they went to go too.
         for (auto& [ref, receiver] : receivers)
-            receiver.links.erase(it->first);
+            dropLink(receiver, it->first);
         changes.push_back({ NotificationId::objectRemoved, it->first });
         it = remotes.erase(it);
     }
@@ -331,11 +367,15 @@ Status PipeWireMidi::receiverCreate(ClientRef client, const std::string& name, P
         m_state->receivers.erase(ref);
         return result;
     }
-    // Ready once the daemon lists the node's port: links to it can be made from then on.
+    // A destination is ready once the daemon lists its port: links to it can be made from then on.
+    // An input port gets a port of its own per source as it connects one.
     const auto deadline = std::chrono::steady_clock::now() + kNodeTimeout;
     while (true) {
         const auto found = m_state->receivers.find(ref);
-        if (found != m_state->receivers.end() && m_state->ownPort(found->second))
+        const bool ready = found != m_state->receivers.end() && found->second.node
+            && (isPort ? found->second.node->nodeID() != SPA_ID_INVALID
+                       : m_state->ownPort(found->second, MidiInputNode::kDestinationPort).has_value());
+        if (ready)
             break;
         const bool answered
             = std::chrono::steady_clock::now() < deadline && m_state->connection->roundTrip(kAnswerTimeout);
@@ -368,7 +408,7 @@ Status PipeWireMidi::portConnectSource(PortRef port, EndpointRef source)
     const auto found = m_state->receivers.find(port);
     if (found == m_state->receivers.end() || !found->second.isPort)
         return kStatusInvalidPort;
-    auto& receiver = found->second;
+    const auto& receiver = found->second;
     if (m_state->receivers.contains(source))
         return kStatusWrongEndpointType;
     const auto remote = m_state->remotes.find(source);
@@ -380,35 +420,56 @@ Status PipeWireMidi::portConnectSource(PortRef port, EndpointRef source)
         return kNoError;
     if (m_state->feeding.contains(source))
         return -EEXIST;
-    const auto input = m_state->ownPort(receiver);
-    if (!m_state->connection->connected() || !input)
+    if (!m_state->connection->connected() || !receiver.node)
         return -ENOTCONN;
 
+    // The source gets a port of its own, so that its bytes are read apart from every other's.
+    const std::string portName = "input_" + std::to_string(++m_state->lastPort);
+    const int slot = receiver.node->addPort(portName);
+    if (slot < 0)
+        return slot;
+    // The loop runs while we wait: everything is looked up again afterwards.
+    const auto giveUp = [&](Status status) {
+        if (const auto still = m_state->receivers.find(port);
+            still != m_state->receivers.end() && still->second.node)
+            still->second.node->removePort(slot);
+        return status;
+    };
+    if (!m_state->waitForPort(port, portName))
+        return giveUp(m_state->connection->connected() ? -ETIMEDOUT : -ENOTCONN);
+    const auto sourcePort = m_state->remotes.find(source);
+    if (sourcePort == m_state->remotes.end())
+        return giveUp(kStatusUnknownEndpoint);
+    const Receiver& target = m_state->receivers.at(port);
+    const auto input = m_state->ownPort(target, portName);
+    if (!input)
+        return giveUp(-ENOTCONN);
+
     auto* props = pw_properties_new(nullptr, nullptr);
-    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", remote->second.port.node);
-    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", remote->second.port.port);
-    pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", receiver.node->nodeID());
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", sourcePort->second.port.node);
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", sourcePort->second.port.port);
+    pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", target.node->nodeID());
     pw_properties_setf(props, PW_KEY_LINK_INPUT_PORT, "%u", *input);
     pw_properties_set(props, PW_KEY_OBJECT_LINGER, "false");
     auto* proxy = static_cast<pw_proxy*>(pw_core_create_object(m_state->connection->core(), "link-factory",
         PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
     pw_properties_free(props);
     if (!proxy)
-        return errno ? -errno : -ENOMEM;
+        return giveUp(errno ? -errno : -ENOMEM);
     auto link = std::make_unique<Link>();
     link->proxy = proxy;
+    link->slot = slot;
     pw_proxy_add_listener(proxy, &link->hook, &kLinkEvents, link.get());
     // The daemon says no (a port gone meanwhile, formats that do not meet) before it answers.
-    // The loop runs while we wait: look everything up again afterwards.
     if (!m_state->connection->roundTrip(kAnswerTimeout))
-        return m_state->connection->connected() ? -ETIMEDOUT : -ENOTCONN;
+        return giveUp(m_state->connection->connected() ? -ETIMEDOUT : -ENOTCONN);
     if (link->error < 0)
-        return link->error;
+        return giveUp(link->error);
     const auto still = m_state->receivers.find(port);
     if (still == m_state->receivers.end() || !still->second.node)
         return kStatusInvalidPort;
     if (!m_state->remotes.contains(source))
-        return kStatusUnknownEndpoint;
+        return giveUp(kStatusUnknownEndpoint);
     still->second.links.emplace(source, std::move(link));
     return kNoError;
 }
@@ -419,7 +480,10 @@ Status PipeWireMidi::portDisconnectSource(PortRef port, EndpointRef source)
     const auto found = m_state->receivers.find(port);
     if (found == m_state->receivers.end() || !found->second.isPort)
         return kStatusInvalidPort;
-    return found->second.links.erase(source) ? kNoError : kStatusNoConnection;
+    if (!found->second.links.contains(source))
+        return kStatusNoConnection;
+    m_state->dropLink(found->second, source);
+    return kNoError;
 }
 
 std::vector<EndpointRef> PipeWireMidi::sources()

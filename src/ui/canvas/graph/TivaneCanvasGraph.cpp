@@ -115,7 +115,10 @@ private:
         node.mark = look.mark;
         node.kindLabel = look.kindLabel;
         node.subtitle = gainText(channel.gain);
-        if (m_snapshot.isEngaged) {
+        if (const auto absence = m_snapshot.absentSources.find(channel.id);
+            absence != m_snapshot.absentSources.end())
+            node.subtitle += kDot + absence->second;
+        else if (m_snapshot.isEngaged) {
             const auto peak = m_snapshot.sourcePeaks.find(channel.id);
             const float value = peak == m_snapshot.sourcePeaks.end() ? 0.0f : peak->second;
             node.subtitle += kDot + peakText(value);
@@ -146,7 +149,7 @@ private:
                                        : QStringLiteral("arrow.up.right.square");
         bus.tint = TivaneCanvasPalette::routing;
         bus.depth = 1;
-        bus.warn = fed == 0;
+        bus.warn = fed == 0 || m_snapshot.lostDestinations.contains(destination.id);
         addNode(std::move(bus));
 
         QString tail = QStringLiteral("bus.") + destination.id;

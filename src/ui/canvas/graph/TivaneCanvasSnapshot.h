@@ -5,6 +5,7 @@
 #include "core/AudioDeviceInfo.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -29,6 +30,10 @@ struct TivaneCanvasSnapshot {
     std::map<QString, float> sourcePeaks;
     // Processing latency in milliseconds of each destination that has an engine.
     std::map<QString, double> latencyMs;
+    // Sources whose program is not running or whose input device is unplugged: what they show.
+    std::map<QString, QString> absentSources;
+    // Destinations whose chosen outputs are all gone.
+    QSet<QString> lostDestinations;
     // Destination id → output UID → drift compensation on, as the mix controller decides it.
     std::map<QString, std::map<QString, bool>> driftEnabled;
 

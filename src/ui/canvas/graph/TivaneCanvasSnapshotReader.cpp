@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/PresenceText.h"
 
 namespace olbrix {
 
@@ -13,10 +14,16 @@ TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainController& chain, QLis
     snapshot.destinations = chain.destinations();
     snapshot.isEngaged = chain.isEngaged();
     snapshot.sourcePeaks = chain.sourcePeaks();
+    for (const auto& channel : snapshot.channels) {
+        if (const QString absence = PresenceText::absence(chain, channel); !absence.isEmpty())
+            snapshot.absentSources[channel.id] = absence;
+    }
     for (const auto& destination : snapshot.destinations) {
         // A destination has an engine from its first engage on; before that, no latency.
         if (const MasterChainEngine* engine = chain.routing().destinationEngine(destination.id))
             snapshot.latencyMs[destination.id] = engine->totalLatencySeconds() * 1000;
+        if (PresenceText::hasLostOutputs(chain, destination.id))
+            snapshot.lostDestinations.insert(destination.id);
         auto& drift = snapshot.driftEnabled[destination.id];
         for (const auto& uid : destination.outputUIDs)
             drift[uid] = chain.isDriftEnabled(uid, destination.id);

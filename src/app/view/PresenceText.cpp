@@ -1,0 +1,19 @@
+#include "app/view/PresenceText.h"
+
+#include "app/chain/MasterChainController.h"
+#include "app/chain/MixStatusText.h"
+
+namespace olbrix::PresenceText {
+
+QString absence(const MasterChainController& chain, const MixChannel& channel)
+{
+    return chain.isRunning(channel.id) ? QString() : MixStatusText::absent(channel.kind);
+}
+
+bool hasLostOutputs(const MasterChainController& chain, const QString& destinationID)
+{
+    const auto destination = chain.destination(destinationID);
+    return destination && !destination->outputUIDs.isEmpty() && chain.goesNowhere(destinationID);
+}
+
+} // namespace olbrix::PresenceText

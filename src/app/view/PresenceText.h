@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace olbrix {
+
+class MasterChainController;
+struct MixChannel;
+
+// What every style shows of a source or destination the audio server's world has left behind.
+namespace PresenceText {
+
+// "not running" for an application source whose program is not running, "not connected" for an
+// input device that is unplugged; empty while it is there.
+QString absence(const MasterChainController& chain, const MixChannel& channel);
+
+// Chosen outputs, none of them connected: the destination goes nowhere until one is back.
+bool hasLostOutputs(const MasterChainController& chain, const QString& destinationID);
+inline const QString lostOutputs = QStringLiteral("Not connected — goes nowhere");
+
+} // namespace PresenceText
+} // namespace olbrix
