@@ -1,4 +1,5 @@
 #include "support/main/Leftovers.h"
+#include "support/main/PluginLibraries.h"
 #include "support/main/RealtimeGuard.h"
 #include "support/main/TestFolders.h"
 
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     olbrix::test::installRealtimeGuard();
+    olbrix::test::keepPluginLibrariesMapped();
     olbrix::test::isolateUserFolders();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX-test"));

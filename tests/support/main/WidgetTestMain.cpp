@@ -1,4 +1,5 @@
 #include "support/main/Leftovers.h"
+#include "support/main/PluginLibraries.h"
 #include "support/main/RealtimeGuard.h"
 #include "support/main/TestFolders.h"
 
@@ -13,6 +14,7 @@
 int main(int argc, char** argv)
 {
     olbrix::test::installRealtimeGuard();
+    olbrix::test::keepPluginLibrariesMapped();
     olbrix::test::isolateUserFolders();
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!platform || std::string_view(platform) == "offscreen")
