@@ -193,10 +193,9 @@ std::int64_t RingRateMatcher::placeOnOwnClock(
         return frames;
     const std::int64_t consumed = m_ring->consumedFrames();
     const std::int64_t written = consumed + fill;
-    const bool blockOfThisCycle = hostTime != kNoTime && hostTime == stamp.time.firstFrameHostTime;
-    if (!blockOfThisCycle)
+    const std::int64_t producer = producerFrame(stamp, hostTime);
+    if (producer == written)
         m_producerLate = true;
-    const std::int64_t producer = blockOfThisCycle ? stamp.firstFrame : written;
     const std::int64_t delay = std::max({ producer + frames - written, m_producerLate ? frames : 0, std::int64_t(0) });
     const std::int64_t start = producer - delay;
     std::int64_t silence = 0;
@@ -223,6 +222,21 @@ std::int64_t RingRateMatcher::placeOnOwnClock(
 bool RingRateMatcher::cycleChanged(std::int64_t frames) const
 {
     return frames > m_placedFrames + m_placedFrames / 8 || 2 * frames <= m_placedFrames;
+}
+
+// Where the producer stands for this cycle, as placing the audio counts it: at the start of its
+// block of this cycle when that is in, else at the ring's end.
+std::int64_t RingRateMatcher::producerFrame(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const
+{
+    if (hostTime != kNoTime && hostTime == stamp.time.firstFrameHostTime)
+        return stamp.firstFrame;
+    return m_ring->consumedFrames() + m_ring->fillLevelFrames();
+}
+
+// At a cycle's start the reader stands the delay behind the producer; further, a cycle was lost.
+bool RingRateMatcher::holdsTooMuch(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const
+{
+    return producerFrame(stamp, hostTime) - m_ring->consumedFrames() > m_target.load(std::memory_order_relaxed);
 }
 
 std::int64_t RingRateMatcher::placeResampled(std::uint64_t hostTime, std::int64_t frames)
@@ -370,7 +384,10 @@ void RingRateMatcher::render(
     if (newCycle && isPlaying()) {
         AudioRingBuffer::Stamp stamp;
         // The producer changed clocks, or the graph's cycle changed: the audio is placed afresh.
-        if (producerOnOwnClock(stamp) != isSameClock() || (isSameClock() && cycleChanged(frames)))
+        // Or, on one clock, the ring holds a cycle more than the delay allows (the output missed a
+        // cycle the producer ran): placed afresh, so the delay does not grow for good.
+        if (producerOnOwnClock(stamp) != isSameClock()
+            || (isSameClock() && (cycleChanged(frames) || holdsTooMuch(stamp, hostTime))))
             m_playing.store(false, std::memory_order_relaxed);
         else if (!isSameClock())
             steer(hostTime);

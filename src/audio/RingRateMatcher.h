@@ -18,8 +18,8 @@ namespace olbrix {
 // reader takes exactly the frames each cycle asks for, bit for bit, at the least delay that never
 // runs short: none while the producer's block for a cycle comes before the reader's cycle, one cycle
 // once it has come after. The audio is placed again when the cycle's length changes (a graph's
-// quantum) or a cycle runs short (a lost block); a producer that came late once keeps its cycle of
-// delay, so the delay settles and stays.
+// quantum), a cycle runs short (a lost block) or the ring holds a cycle too many (a lost output
+// cycle); a producer that came late once keeps its cycle of delay, so the delay settles and stays.
 //
 // On another clock the reader resamples what it takes by a ratio a delay-locked loop steers, so that
 // the delay through the ring stays at a fixed target whatever the two clocks do: the ring neither
@@ -113,6 +113,8 @@ private:
     std::int64_t placeOnOwnClock(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames);
     std::int64_t placeResampled(std::uint64_t hostTime, std::int64_t frames);
     bool cycleChanged(std::int64_t frames) const;
+    std::int64_t producerFrame(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const;
+    bool holdsTooMuch(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const;
     void steer(std::uint64_t hostTime);
     // Frames `from` to `frames` of the output planes; returns the frame after the last one filled.
     std::int64_t copy(float* const* out, std::int64_t from, std::int64_t frames);

@@ -87,7 +87,12 @@ public:
                 m_nextBlock += producerPeriod();
             } else {
                 m_now = m_nextOutput;
-                render();
+                if (m_skipOutputs > 0) {
+                    --m_skipOutputs;
+                    m_heard.insert(m_heard.end(), std::size_t(m_setup.outputCycle), 0.0f);
+                } else {
+                    render();
+                }
                 m_nextOutput += outputPeriod();
                 if (onCycle)
                     onCycle();
@@ -108,6 +113,8 @@ public:
         m_right.resize(std::size_t(frames));
     }
     void setProducing(bool on) { m_producing = on; }
+    // The output misses its next `cycles` cycles (heard as silence), the producer runs on.
+    void skipOutputCycles(int cycles) { m_skipOutputs = cycles; }
 
     RingRateMatcher& matcher() { return m_matcher; }
     AudioRingBuffer& ring() { return *m_ring; }
@@ -152,6 +159,7 @@ private:
     std::int64_t m_producedFrames = 0;
     bool m_producing = true;
     int m_ties = 0;
+    int m_skipOutputs = 0;
 };
 
 // The last `seconds` heard.
@@ -401,6 +409,29 @@ TEST(RingRateMatcher, AProducerThatComesLateOnceIsMetAtACyclesDelayForGood)
     EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
     EXPECT_EQ(clocks.matcher().underruns(), 0u);
     EXPECT_TRUE(bitExactFrom(clocks, settled));
+}
+
+// The output misses a cycle the producer runs: the ring then holds a cycle more than the delay, and
+// the audio is placed again at the delay it had, rather than a cycle later for good.
+TEST(RingRateMatcher, OnTheOutputsClockAMissedOutputCycleDoesNotAddToTheDelay)
+{
+    for (const int outputFirstEvery : { 0, 1 }) {
+        SCOPED_TRACE(outputFirstEvery == 0 ? "the producer's block first" : "the output's cycle first");
+        TwoClocks clocks({ .outputPhase = 0.0, .producerClock = 7, .outputClock = 7,
+            .outputFirstEvery = outputFirstEvery, .noise = true });
+        clocks.run(0.5);
+        const std::size_t before = clocks.heard().size() - 1024;
+        const auto sourceBefore = sourceOf(clocks, before);
+        ASSERT_TRUE(sourceBefore);
+        const std::int64_t target = clocks.matcher().targetFrames();
+        clocks.skipOutputCycles(1);
+        clocks.run(0.5);
+        EXPECT_EQ(clocks.matcher().targetFrames(), target);
+        const std::size_t after = clocks.heard().size() - 1024;
+        ASSERT_TRUE(bitExactFrom(clocks, after));
+        EXPECT_EQ(std::int64_t(after) - *sourceOf(clocks, after), std::int64_t(before) - *sourceBefore)
+            << "heard as late as before";
+    }
 }
 
 // The graph's cycle changes from 256 to 1024 frames and back: the audio is placed again for the new
