@@ -76,7 +76,8 @@ std::uint32_t clockDomainOf(hal::ObjectID device)
     std::uint32_t domain = 0;
     std::uint32_t size = sizeof domain;
     const hal::PropertyAddress address { hal::kSelectorClockDomain, hal::kScopeGlobal, hal::kElementMain };
-    if (hal::getPropertyData(device, address, 0, nullptr, &size, &domain) != hal::kNoError || size != sizeof domain)
+    if (hal::getPropertyData(device, address, 0, nullptr, &size, &domain) != hal::kNoError
+        || size != sizeof domain)
         return 0;
     return domain;
 }
@@ -335,8 +336,7 @@ void ProcessTapSession::startIO(int selectedIndex, int channels)
     hal::IOProcID proc = nullptr;
     const auto status = hal::createIOProcIDWithBlock(&proc, m_aggregateID, m_ioQueue,
         [context = m_ioContext](const hal::AudioTimeStamp* now, const hal::AudioBufferList* input,
-            const hal::AudioTimeStamp* inputTime, hal::AudioBufferList*,
-            const hal::AudioTimeStamp*) {
+            const hal::AudioTimeStamp* inputTime, hal::AudioBufferList*, const hal::AudioTimeStamp*) {
             context->cycle(input, blockTime(now, inputTime, context->clockDomain));
         });
     log(QStringLiteral("AudioDeviceCreateIOProcIDWithBlock → status %1").arg(status));

@@ -196,7 +196,8 @@ std::int64_t RingRateMatcher::placeOnOwnClock(
     const std::int64_t producer = producerFrame(stamp, hostTime);
     if (producer == written)
         m_producerLate = true;
-    const std::int64_t delay = std::max({ producer + frames - written, m_producerLate ? frames : 0, std::int64_t(0) });
+    const std::int64_t delay
+        = std::max({ producer + frames - written, m_producerLate ? frames : 0, std::int64_t(0) });
     const std::int64_t start = producer - delay;
     std::int64_t silence = 0;
     if (start >= consumed)
@@ -236,7 +237,8 @@ std::int64_t RingRateMatcher::producerFrame(const AudioRingBuffer::Stamp& stamp,
 // At a cycle's start the reader stands the delay behind the producer; further, a cycle was lost.
 bool RingRateMatcher::holdsTooMuch(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const
 {
-    return producerFrame(stamp, hostTime) - m_ring->consumedFrames() > m_target.load(std::memory_order_relaxed);
+    return producerFrame(stamp, hostTime) - m_ring->consumedFrames()
+        > m_target.load(std::memory_order_relaxed);
 }
 
 std::int64_t RingRateMatcher::placeResampled(std::uint64_t hostTime, std::int64_t frames)
@@ -300,7 +302,8 @@ void RingRateMatcher::steer(std::uint64_t hostTime)
 namespace {
 
 // Interleaved frames into planes, from frame `at` of each plane on.
-void deinterleave(const float* in, std::int64_t channels, float* const* out, std::int64_t at, std::int64_t frames)
+void deinterleave(
+    const float* in, std::int64_t channels, float* const* out, std::int64_t at, std::int64_t frames)
 {
     if (channels == 2) {
         float* left = out[0] + at;

@@ -110,7 +110,8 @@ private:
     // Places the ring's audio; returns the frames of silence that come first this cycle (`frames`
     // when the audio cannot be placed yet).
     std::int64_t place(std::uint64_t hostTime, std::int64_t frames);
-    std::int64_t placeOnOwnClock(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames);
+    std::int64_t placeOnOwnClock(
+        const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames);
     std::int64_t placeResampled(std::uint64_t hostTime, std::int64_t frames);
     bool cycleChanged(std::int64_t frames) const;
     std::int64_t producerFrame(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const;

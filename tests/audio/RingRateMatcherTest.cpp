@@ -1,4 +1,5 @@
 #include "audio/RingRateMatcher.h"
+
 #include "support/SignalAnalysis.h"
 
 #include <algorithm>
@@ -353,8 +354,11 @@ TEST(RingRateMatcher, OnTheOutputsClockTheEdgeIsBitExactAtTheLeastDelay)
     for (const Case& c : { Case { "the producer's block first", 0.0, 0, 0 },
              Case { "the output's cycle first", 0.0, 1, 512 }, Case { "at another phase", 0.37, 0, 512 } }) {
         SCOPED_TRACE(c.name);
-        TwoClocks clocks({ .outputPhase = c.phase, .producerClock = 7, .outputClock = 7,
-            .outputFirstEvery = c.outputFirstEvery, .noise = true });
+        TwoClocks clocks({ .outputPhase = c.phase,
+            .producerClock = 7,
+            .outputClock = 7,
+            .outputFirstEvery = c.outputFirstEvery,
+            .noise = true });
         clocks.run(2.0);
         EXPECT_TRUE(clocks.matcher().isSameClock());
         EXPECT_EQ(clocks.matcher().targetFrames(), c.target);
@@ -396,8 +400,8 @@ TEST(RingRateMatcher, OnTheOutputsClockAClickComesOutSampleForSample)
 // met at a cycle's delay from the first time it comes after, with one short cycle then and none again.
 TEST(RingRateMatcher, AProducerThatComesLateOnceIsMetAtACyclesDelayForGood)
 {
-    TwoClocks clocks({ .outputPhase = 0.0, .producerClock = 7, .outputClock = 7, .outputFirstEvery = 97,
-        .noise = true });
+    TwoClocks clocks(
+        { .outputPhase = 0.0, .producerClock = 7, .outputClock = 7, .outputFirstEvery = 97, .noise = true });
     clocks.run(1.0);
     EXPECT_EQ(clocks.matcher().targetFrames(), 0) << "not yet come late";
     clocks.run(2.0);
@@ -417,8 +421,11 @@ TEST(RingRateMatcher, OnTheOutputsClockAMissedOutputCycleDoesNotAddToTheDelay)
 {
     for (const int outputFirstEvery : { 0, 1 }) {
         SCOPED_TRACE(outputFirstEvery == 0 ? "the producer's block first" : "the output's cycle first");
-        TwoClocks clocks({ .outputPhase = 0.0, .producerClock = 7, .outputClock = 7,
-            .outputFirstEvery = outputFirstEvery, .noise = true });
+        TwoClocks clocks({ .outputPhase = 0.0,
+            .producerClock = 7,
+            .outputClock = 7,
+            .outputFirstEvery = outputFirstEvery,
+            .noise = true });
         clocks.run(0.5);
         const std::size_t before = clocks.heard().size() - 1024;
         const auto sourceBefore = sourceOf(clocks, before);
@@ -440,8 +447,13 @@ TEST(RingRateMatcher, OnTheOutputsClockACycleChangeIsFollowedWithoutShortReads)
 {
     for (const int outputFirstEvery : { 0, 1 }) {
         SCOPED_TRACE(outputFirstEvery == 0 ? "the producer's block first" : "the output's cycle first");
-        TwoClocks clocks({ .producerBlock = 256, .outputCycle = 256, .outputPhase = 0.0, .producerClock = 7,
-            .outputClock = 7, .outputFirstEvery = outputFirstEvery, .noise = true });
+        TwoClocks clocks({ .producerBlock = 256,
+            .outputCycle = 256,
+            .outputPhase = 0.0,
+            .producerClock = 7,
+            .outputClock = 7,
+            .outputFirstEvery = outputFirstEvery,
+            .noise = true });
         clocks.run(1.0);
         clocks.matcher().resetCounters();
         for (const std::int64_t frames : { 1024, 256 }) {

@@ -137,8 +137,8 @@ std::unique_ptr<QProcess> recordPorts(const QString& path, const QStringList& po
     const QString probe = QStringLiteral("olbrixLatencyProbe%1").arg(++probes);
     auto recorder = daemon.launch("pw-record",
         { "-P", QStringLiteral("{ node.name=%1 node.autoconnect=false }").arg(probe), "--rate", "48000",
-            "--channels", QString::number(ports.size()), "--channel-map", names.mid(0, ports.size()).join(','),
-            "--format", "f32", path });
+            "--channels", QString::number(ports.size()), "--channel-map",
+            names.mid(0, ports.size()).join(','), "--format", "f32", path });
     const QString last = probe + ":input_" + names[ports.size() - 1];
     const bool ready = dispatch::pumpMainUntil([&] {
         const auto inputs = daemon.run("pw-link", { "-i" }, 2000);
@@ -270,8 +270,8 @@ protected:
         return dispatch::pumpMainUntil([&] {
             std::uint32_t size = sizeof m_player->process;
             return hal::getPropertyData(hal::kSystemObject,
-                       { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, hal::kElementMain }, sizeof pid,
-                       &pid, &size, &m_player->process)
+                       { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, hal::kElementMain },
+                       sizeof pid, &pid, &size, &m_player->process)
                 == hal::kNoError
                 && m_player->process != 0;
         });
@@ -321,8 +321,9 @@ protected:
         if (const auto delay = median(delays))
             road.addedFrames = *delay - (firstDrives ? double(quantum) : 0.0);
         else
-            road.failure = std::to_string(clickOnsets(heard[0], 1.0f).size()) + " clicks where the mix takes them, "
-                + std::to_string(clickOnsets(heard[1], 1.0f).size()) + " at the output";
+            road.failure = std::to_string(clickOnsets(heard[0], 1.0f).size())
+                + " clicks where the mix takes them, " + std::to_string(clickOnsets(heard[1], 1.0f).size())
+                + " at the output";
         if (heard.size() == 3)
             road.secondAfterFirst = medianApart(heard[1], heard[2]);
         return road;
@@ -354,10 +355,11 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
             const Road road = measure({ output }, outputDrives, quantum);
             ASSERT_TRUE(road.addedFrames) << road.failure;
             const double addedMs = *road.addedFrames * kFrameMs;
-            std::cout << "[ measured ] " << round << ": the mix adds " << addedMs << " ms (" << *road.addedFrames
-                      << " frames, " << *road.addedFrames / quantum
-                      << " quanta) over the program's own sound there, within " << road.spreadFrames * kFrameMs
-                      << " ms over " << road.clicks << " clicks; the figure reads " << road.reportedMs << " ms\n";
+            std::cout << "[ measured ] " << round << ": the mix adds " << addedMs << " ms ("
+                      << *road.addedFrames << " frames, " << *road.addedFrames / quantum
+                      << " quanta) over the program's own sound there, within "
+                      << road.spreadFrames * kFrameMs << " ms over " << road.clicks
+                      << " clicks; the figure reads " << road.reportedMs << " ms\n";
             EXPECT_NEAR(addedMs, road.reportedMs, 1.0);
             EXPECT_LE(*road.addedFrames, 1.5 * quantum);
             endRound();
@@ -379,8 +381,9 @@ TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported
         const Road road = measure({ clock, other }, clockDrives, 1024);
         ASSERT_TRUE(road.addedFrames && road.secondAfterFirst) << road.failure;
         std::cout << "[ measured ] aggregate, " << round << ": the mix adds " << *road.addedFrames * kFrameMs
-                  << " ms (" << *road.addedFrames / 1024 << " quanta) at the clock device, the other output hears it "
-                  << *road.secondAfterFirst << " frames later; the figure reads " << road.reportedMs << " ms\n";
+                  << " ms (" << *road.addedFrames / 1024
+                  << " quanta) at the clock device, the other output hears it " << *road.secondAfterFirst
+                  << " frames later; the figure reads " << road.reportedMs << " ms\n";
         EXPECT_NEAR(*road.addedFrames * kFrameMs, road.reportedMs, 1.0);
         EXPECT_LE(std::abs(*road.secondAfterFirst), 48.0);
         endRound();

@@ -304,8 +304,8 @@ std::optional<int> PrivatePipeWire::nodeID(const QString& name)
 bool PrivatePipeWire::forceQuantum(std::uint32_t frames)
 {
     return run(QStringLiteral("pw-metadata"),
-               { QStringLiteral("-n"), QStringLiteral("settings"), QStringLiteral("0"),
-                   QStringLiteral("clock.force-quantum"), QString::number(frames) })
+        { QStringLiteral("-n"), QStringLiteral("settings"), QStringLiteral("0"),
+            QStringLiteral("clock.force-quantum"), QString::number(frames) })
         .has_value();
 }
 

@@ -49,7 +49,8 @@ public:
         std::uint32_t outChannels);
     /// The clock device of an aggregate that runs in step with it: adds the last `frames` frames the
     /// aggregate made, in this very cycle.
-    void readLatest(const AggregateOutputRing& ring, std::uint32_t frames, float* out, std::uint32_t outChannels) const;
+    void readLatest(
+        const AggregateOutputRing& ring, std::uint32_t frames, float* out, std::uint32_t outChannels) const;
 
 private:
     Setup m_setup;

@@ -67,7 +67,8 @@ void EmulatedServer::Impl::mixProcesses(Device& dev, double start, std::uint32_t
     if (channels == 0)
         return;
     const double step = 1.0 / dev.realRate();
-    const auto fade = std::max<std::uint32_t>(1, std::uint32_t(std::lround(kMuteFadeSeconds * dev.realRate())));
+    const auto fade
+        = std::max<std::uint32_t>(1, std::uint32_t(std::lround(kMuteFadeSeconds * dev.realRate())));
     for (ObjectID id : processOrder) {
         Process& process = processes.at(id);
         if (!process.desc.runningOutput || process.generator->isSilent() || resolveOutput(process) != dev.id)
@@ -79,10 +80,9 @@ void EmulatedServer::Impl::mixProcesses(Device& dev, double start, std::uint32_t
         std::fill(dev.scratch.begin(), dev.scratch.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
         process.generator->addStereo(start, step, frames, 1.0f, dev.scratch.data());
         if (isSilenced(id)) {
-            for (std::uint32_t i = 0; i < frames; ++i) {
-                const float gain = process.mutedFrames < fade
-                    ? 1.0f - float(process.mutedFrames + 1) / float(fade)
-                    : 0.0f;
+            for (std::size_t i = 0; i < frames; ++i) {
+                const float gain
+                    = process.mutedFrames < fade ? 1.0f - float(process.mutedFrames + 1) / float(fade) : 0.0f;
                 process.mutedFrames = std::min(process.mutedFrames + 1, fade);
                 dev.scratch[2 * i] *= gain;
                 dev.scratch[2 * i + 1] *= gain;

@@ -88,8 +88,9 @@ TEST(MixEngage, EngageAndDisengageCrossfadeWithoutAGapOrAStepAtEveryPhase)
         directStep = std::max(directStep, largestStep(direct));
         worstDifference = std::max(worstDifference, largestDifference(mixed, direct));
     }
-    std::printf("[ engage ] 8 phases on the speakers: longest gap %zu frames, largest step %.5f (the tone's own "
-                "%.5f), largest difference from the direct sound %.2g\n",
+    std::printf(
+        "[ engage ] 8 phases on the speakers: longest gap %zu frames, largest step %.5f (the tone's own "
+        "%.5f), largest difference from the direct sound %.2g\n",
         worstGap, worstStep, directStep, worstDifference);
     EXPECT_EQ(worstGap, 0u);
     EXPECT_LE(worstStep, directStep * 1.01);
@@ -106,8 +107,8 @@ TEST(MixEngage, OnTheOutputsClockTheMixIsHeardSampleForSampleAsTheDirectSound)
     std::size_t differing = 0;
     for (std::size_t i = 0; i < mixed.size(); ++i)
         differing += mixed[i] != direct[i] ? 1 : 0;
-    std::printf("[ engage ] noise on the speakers: %zu of %zu frames differ from the direct sound\n", differing,
-        mixed.size());
+    std::printf("[ engage ] noise on the speakers: %zu of %zu frames differ from the direct sound\n",
+        differing, mixed.size());
     // Only frames of the 4 ms crossfade, where two roads of one sound are summed, may round apart.
     EXPECT_LE(differing, std::size_t(std::llround(ClockWorld::kRate * RingRateMatcher::kFadeInSeconds)));
     EXPECT_LE(largestDifference(mixed, direct), 1e-6);
@@ -134,10 +135,12 @@ TEST(MixEngage, EngageCrossfadesIntoAProcessedMix)
         const auto heard = world.heard(world.device(ClockWorld::kSpeakers), kEngaged + 0.05);
         worstStep = std::max(worstStep, largestStep(heard));
         worstGap = std::max(worstGap, longestGap(heard));
-        directStep = std::max(directStep, 2.0 * M_PI * ClockWorld::kTone / ClockWorld::kRate * ClockWorld::kLevel);
+        directStep
+            = std::max(directStep, 2.0 * M_PI * ClockWorld::kTone / ClockWorld::kRate * ClockWorld::kLevel);
     }
-    std::printf("[ engage ] into a -6 dB trim at 8 phases: longest gap %zu frames, largest step %.5f (the direct "
-                "tone's own %.5f)\n",
+    std::printf(
+        "[ engage ] into a -6 dB trim at 8 phases: longest gap %zu frames, largest step %.5f (the direct "
+        "tone's own %.5f)\n",
         worstGap, worstStep, directStep);
     EXPECT_EQ(worstGap, 0u);
     EXPECT_LE(worstStep, directStep * 1.01);

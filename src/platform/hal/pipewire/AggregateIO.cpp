@@ -154,11 +154,12 @@ bool AggregateIO::failed() const
 void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
 {
     const std::uint32_t channels = leader.channels;
-    m_driverPlays = clock.driver != 0
-        && std::any_of(m_legs.begin(), m_legs.end(),
-            [&](const auto& leg) { return leg->inStep && leg->sink == clock.driver; });
+    m_driverPlays = clock.driver != 0 && std::any_of(m_legs.begin(), m_legs.end(), [&](const auto& leg) {
+        return leg->inStep && leg->sink == clock.driver;
+    });
     if (m_alignment)
-        m_alignment->store(m_driverPlays && leader.sink != clock.driver ? frames : 0, std::memory_order_relaxed);
+        m_alignment->store(
+            m_driverPlays && leader.sink != clock.driver ? frames : 0, std::memory_order_relaxed);
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t part = std::min(frames - done, kMaxBlockFrames);
         float* here = samples + std::size_t(done) * channels;

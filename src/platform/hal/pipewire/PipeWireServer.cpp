@@ -720,8 +720,8 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
         AggregateIO::Naming naming;
         naming.nodeName = s.options.ownName;
         naming.group = kOwnGroup;
-        found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), *aggregate, found->block, naming,
-            s.lastGraph.quantum, aggregate->alignmentFrames, nullptr);
+        found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), *aggregate, found->block,
+            naming, s.lastGraph.quantum, aggregate->alignmentFrames, nullptr);
         if (!found->aggregate)
             return kUnspecifiedError;
         s.readersChanged(*aggregate, +1);
