@@ -303,6 +303,12 @@ std::optional<int> PrivatePipeWire::nodeID(const QString& name)
 
 bool PrivatePipeWire::forceQuantum(std::uint32_t frames)
 {
+    // Undone by deleting the key, so the settings are as the daemon started.
+    if (frames == 0)
+        return run(QStringLiteral("pw-metadata"),
+            { QStringLiteral("-n"), QStringLiteral("settings"), QStringLiteral("-d"), QStringLiteral("0"),
+                QStringLiteral("clock.force-quantum") })
+            .has_value();
     return run(QStringLiteral("pw-metadata"),
         { QStringLiteral("-n"), QStringLiteral("settings"), QStringLiteral("0"),
             QStringLiteral("clock.force-quantum"), QString::number(frames) })
