@@ -386,9 +386,10 @@ TEST_F(PipeWireLatency, TheFigureFollowsAQuantumChangeWithoutShortReads)
     const Road after = hear({ kHigh }, true, 1024);
     ASSERT_TRUE(after.addedFrames) << after.failure;
     chain->refreshMeters();
-    std::cout << "[ measured ] quantum 256 then 1024 while engaged: the mix adds " << *before.addedFrames * kFrameMs
-              << " ms then " << *after.addedFrames * kFrameMs << " ms (within " << after.spreadFrames * kFrameMs
-              << " ms); the figure reads " << before.reportedMs << " ms then " << after.reportedMs << " ms; "
+    std::cout << "[ measured ] quantum 256 then 1024 while engaged: the mix adds "
+              << *before.addedFrames * kFrameMs << " ms then " << *after.addedFrames * kFrameMs
+              << " ms (within " << after.spreadFrames * kFrameMs << " ms); the figure reads "
+              << before.reportedMs << " ms then " << after.reportedMs << " ms; "
               << chain->shortReadFrames() - shortBefore << " frames read short\n";
     EXPECT_NEAR(*after.addedFrames * kFrameMs, after.reportedMs, 1.0);
     EXPECT_EQ(after.spreadFrames, 0.0);
