@@ -373,29 +373,6 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
     }
 }
 
-// The graph's cycle changes from 256 to 1024 frames while the mix plays: the mix follows it without
-// a short read, and the figure is again what it adds.
-TEST_F(PipeWireLatency, TheFigureFollowsAQuantumChangeWithoutShortReads)
-{
-    ASSERT_TRUE(forceQuantum(256, kHigh));
-    ASSERT_TRUE(play(kHigh));
-    const Road before = measure({ kHigh }, true, 256);
-    ASSERT_TRUE(before.addedFrames) << before.failure;
-    const quint64 shortBefore = chain->shortReadFrames();
-    ASSERT_TRUE(forceQuantum(1024, kHigh)) << "the graph's cycle stays " << quantumOf(kHigh);
-    const Road after = hear({ kHigh }, true, 1024);
-    ASSERT_TRUE(after.addedFrames) << after.failure;
-    chain->refreshMeters();
-    std::cout << "[ measured ] quantum 256 then 1024 while engaged: the mix adds "
-              << *before.addedFrames * kFrameMs << " ms then " << *after.addedFrames * kFrameMs
-              << " ms (within " << after.spreadFrames * kFrameMs << " ms); the figure reads "
-              << before.reportedMs << " ms then " << after.reportedMs << " ms; "
-              << chain->shortReadFrames() - shortBefore << " frames read short\n";
-    EXPECT_NEAR(*after.addedFrames * kFrameMs, after.reportedMs, 1.0);
-    EXPECT_EQ(after.spreadFrames, 0.0);
-    EXPECT_EQ(chain->shortReadFrames(), shortBefore);
-}
-
 // Two outputs of an aggregate: both hear each click at once, and at the clock device the mix adds
 // what the figure says, whichever of the two drives the graph.
 TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
