@@ -1,16 +1,19 @@
 // Cost of one destination render cycle: 512 frames at 48 kHz through N inputs and M built-in
-// inserts, rendered offline, each input read directly or through its rate matcher (as the mix's
-// edges are); and the same with three installed LV2 plug-ins (swh amp, x42 EQ, x42 limiter). A
-// producer writes one 512-frame block into every ring per cycle. "xRealTime" is how many times
-// faster than the cycle plays. BM_DestinationCycle renders into a buffer made for each cycle (the
-// engine's allocating call), BM_DestinationCycleInPlace into one buffer kept across cycles, as a
-// device cycle does.
+// inserts, rendered offline; and the same with three installed LV2 plug-ins (swh amp, x42 EQ, x42
+// limiter). A producer writes one 512-frame block into every ring per cycle. "matched" is how each
+// input reads its ring: 0 directly; 1 through its rate matcher with the producer on the output's
+// clock (a tap on the output's own device, or anything on PipeWire's one driver: what the live mix
+// runs there); 2 through its rate matcher with the producer on another clock (resampled). "xRealTime"
+// is how many times faster than the cycle plays. BM_DestinationCycle renders into a buffer made for
+// each cycle (the engine's allocating call), BM_DestinationCycleInPlace into one buffer kept across
+// cycles, as a device cycle does.
 #include "audio/MasterChainEngine.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/engine/EffectNode.h"
 #include "support/BuiltInEffects.h"
 #include "support/Lv2Plugins.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
@@ -42,15 +45,28 @@ std::vector<olbrix::MasterChainEngine::Unit> lv2Inserts()
     return units;
 }
 
+// How the inputs read their rings (the benchmarks' "matched" argument).
+enum class Road { direct = 0, sameClock = 1, otherClock = 2 };
+// The clock the offline renders stand for, shared by the producer on the same-clock road.
+constexpr std::uint32_t kOutputClock = 7;
+
 void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::MasterChainEngine::Unit>& units,
-    olbrix::MasterChainEngine::RingReading reading, bool inPlace = false)
+    Road road, bool inPlace = false)
 {
-    olbrix::MasterChainEngine chain(kRate, 2, 32768, 4096, false, reading);
+    olbrix::MasterChainEngine chain(kRate, 2, 32768, 4096, false,
+        road == Road::direct ? olbrix::MasterChainEngine::RingReading::direct
+                             : olbrix::MasterChainEngine::RingReading::rateMatched);
     std::vector<std::shared_ptr<olbrix::AudioRingBuffer>> rings;
     for (int i = 0; i < inputs; ++i)
         rings.push_back(chain.addInput("in" + std::to_string(i), 0.5f));
     chain.setUnits(units);
-    chain.startOffline(kCycle);
+    chain.startOffline(kCycle, kOutputClock);
+    const auto write = [road](olbrix::AudioRingBuffer& ring, const float* samples) {
+        if (road == Road::sameClock)
+            ring.write(samples, kCycle, olbrix::BlockTime { 0, 0, kOutputClock });
+        else
+            ring.write(samples, kCycle);
+    };
 
     std::vector<float> block(kCycle * 2);
     for (std::uint32_t i = 0; i < kCycle; ++i)
@@ -58,11 +74,11 @@ void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::Ma
     // Two blocks ahead, so a direct read never runs short; the matcher settles on its own target.
     for (auto& ring : rings)
         for (int i = 0; i < 2; ++i)
-            ring->write(block.data(), kCycle);
+            write(*ring, block.data());
     const auto kept = engine::PCMBuffer::make(*engine::AudioFormat::standard(kRate, 2), kCycle);
     for (auto _ : state) {
         for (auto& ring : rings)
-            ring->write(block.data(), kCycle);
+            write(*ring, block.data());
         if (inPlace) {
             chain.renderOffline(kCycle, *kept);
             benchmark::DoNotOptimize(kept->floatChannelData()[0][0]);
@@ -76,10 +92,9 @@ void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::Ma
     state.counters["shortReadFrames"] = double(chain.shortReadFrameCount());
 }
 
-olbrix::MasterChainEngine::RingReading reading(std::int64_t matched)
+Road road(std::int64_t matched)
 {
-    return matched != 0 ? olbrix::MasterChainEngine::RingReading::rateMatched
-                        : olbrix::MasterChainEngine::RingReading::direct;
+    return Road(std::clamp<std::int64_t>(matched, 0, 2));
 }
 
 void destinationCycle(benchmark::State& state, bool inPlace)
@@ -90,7 +105,7 @@ void destinationCycle(benchmark::State& state, bool inPlace)
         state.SkipWithError("built-in effects did not load");
         return;
     }
-    runCycles(state, int(state.range(0)), units, reading(state.range(2)), inPlace);
+    runCycles(state, int(state.range(0)), units, road(state.range(2)), inPlace);
 }
 
 void BM_DestinationCycle(benchmark::State& state)
@@ -110,20 +125,20 @@ void BM_DestinationCycleLv2(benchmark::State& state)
         state.SkipWithError("swh-lv2 and x42-plugins are not installed");
         return;
     }
-    runCycles(state, int(state.range(0)), units, reading(state.range(1)));
+    runCycles(state, int(state.range(0)), units, road(state.range(1)));
 }
 
 } // namespace
 
 BENCHMARK(BM_DestinationCycle)
-    ->ArgsProduct({ { 1, 8, 32 }, { 0, 3, 8 }, { 0, 1 } })
+    ->ArgsProduct({ { 1, 8, 32 }, { 0, 3, 8 }, { 0, 1, 2 } })
     ->ArgNames({ "inputs", "inserts", "matched" })
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DestinationCycleInPlace)
-    ->ArgsProduct({ { 1, 8, 32 }, { 0, 3, 8 }, { 0, 1 } })
+    ->ArgsProduct({ { 1, 8, 32 }, { 0, 3, 8 }, { 0, 1, 2 } })
     ->ArgNames({ "inputs", "inserts", "matched" })
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DestinationCycleLv2)
-    ->ArgsProduct({ { 8 }, { 0, 1 } })
+    ->ArgsProduct({ { 8 }, { 0, 1, 2 } })
     ->ArgNames({ "inputs", "matched" })
     ->Unit(benchmark::kMicrosecond);

@@ -79,6 +79,7 @@ int64_t AudioRingBuffer::write(const float* samples, int64_t frames, const Block
     m_stampFrame.store(m_written.load(std::memory_order_relaxed));
     m_stampFirstTime.store(time.firstFrameHostTime);
     m_stampDeliveredTime.store(time.deliveredHostTime);
+    m_stampClockDomain.store(time.clockDomain);
     m_stampSequence.store(sequence + 2);
     return write(samples, frames);
 }
@@ -97,6 +98,7 @@ bool AudioRingBuffer::latestStamp(Stamp& into) const
         stamp.firstFrame = m_stampFrame.load();
         stamp.time.firstFrameHostTime = m_stampFirstTime.load();
         stamp.time.deliveredHostTime = m_stampDeliveredTime.load();
+        stamp.time.clockDomain = m_stampClockDomain.load();
         if (m_stampSequence.load() == before) {
             into = stamp;
             return true;

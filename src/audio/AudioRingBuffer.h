@@ -67,6 +67,7 @@ private:
     std::atomic<int64_t> m_stampFrame { 0 };
     std::atomic<uint64_t> m_stampFirstTime { 0 };
     std::atomic<uint64_t> m_stampDeliveredTime { 0 };
+    std::atomic<uint32_t> m_stampClockDomain { 0 };
     std::atomic<int64_t> m_largestBlock { 0 };
 };
 

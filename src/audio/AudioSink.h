@@ -5,11 +5,13 @@
 namespace olbrix {
 
 // When a block was captured, on the audio server's host clock (nanoseconds): the time of its first
-// frame, and the time it was handed over (on hardware one block later than the first frame).
-// A reader on another clock uses it to place the block in time.
+// frame, and the time it was handed over (on hardware one block later than the first frame); and the
+// clock it was captured on (the device's clock domain, 0 when not known). A reader on another clock
+// uses the times to place the block; a reader on the same clock takes it frame for frame.
 struct BlockTime {
     std::uint64_t firstFrameHostTime = 0;
     std::uint64_t deliveredHostTime = 0;
+    std::uint32_t clockDomain = 0;
 };
 
 // Where a producer (a tap's I/O block, an input converter, a test tone) writes interleaved float

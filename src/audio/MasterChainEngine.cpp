@@ -60,7 +60,7 @@ MasterChainEngine::Input MasterChainEngine::makeInput(const std::string& id, flo
     if (m_reading == RingReading::rateMatched) {
         context->matcher = std::make_unique<RingRateMatcher>(
             ring, RingRateMatcher::Setup { m_format.sampleRate(), m_channelCount, m_maxRenderFrames });
-        context->matcher->restart(m_cycleFrames);
+        context->matcher->restart(m_cycleFrames, m_clockDomain);
     }
     return Input { id, ring, context, makeSourceNode(context), gain };
 }
@@ -75,6 +75,13 @@ std::int64_t MasterChainEngine::outputCycleFrames() const
     const bool bridged = info->sampleRate != m_format.sampleRate();
     const double frames = double(info->bufferFrames) * m_format.sampleRate() / info->sampleRate;
     return std::min<std::int64_t>(m_maxRenderFrames, std::int64_t(std::ceil(frames)) + (bridged ? 2 : 0));
+}
+
+std::uint32_t MasterChainEngine::outputClockDomain() const
+{
+    const auto device = m_engine.outputNode()->currentDevice();
+    const auto info = device ? engine::device::info(*device) : std::nullopt;
+    return info ? info->clockDomain : 0;
 }
 
 namespace {
@@ -263,7 +270,7 @@ void MasterChainEngine::start(std::optional<std::uint32_t> outputDeviceID)
     }
     if (outputDeviceID)
         setOutputDevice(*outputDeviceID);
-    restartMatchers(outputCycleFrames());
+    restartMatchers(outputCycleFrames(), outputClockDomain());
     attachGraph();
     m_engine.start();
     m_running = true;
@@ -314,12 +321,13 @@ void MasterChainEngine::setBypass(const Unit& unit, bool bypass)
 }
 
 // Only while stopped: the matchers' render side is idle.
-void MasterChainEngine::restartMatchers(std::int64_t cycleFrames)
+void MasterChainEngine::restartMatchers(std::int64_t cycleFrames, std::uint32_t clockDomain)
 {
     m_cycleFrames = cycleFrames;
+    m_clockDomain = clockDomain;
     for (const auto& input : m_inputs)
         if (input.context->matcher)
-            input.context->matcher->restart(m_cycleFrames);
+            input.context->matcher->restart(m_cycleFrames, m_clockDomain);
 }
 
 std::uint64_t MasterChainEngine::underrunCount() const
@@ -378,13 +386,13 @@ double MasterChainEngine::totalLatencySeconds() const
     return ringLatencySeconds() + sum + m_engine.outputNode()->presentationLatency();
 }
 
-void MasterChainEngine::startOffline(std::uint32_t maximumFrames)
+void MasterChainEngine::startOffline(std::uint32_t maximumFrames, std::uint32_t clockDomain)
 {
     if (m_running)
         return;
     m_engine.stop();
     m_engine.enableManualRenderingMode(engine::ManualRenderingMode::Offline, m_format, maximumFrames);
-    restartMatchers(std::min<std::int64_t>(maximumFrames, m_maxRenderFrames));
+    restartMatchers(std::min<std::int64_t>(maximumFrames, m_maxRenderFrames), clockDomain);
     attachGraph();
     m_engine.start();
     m_running = true;

@@ -85,8 +85,9 @@ public:
     // Rate-matched inputs' loop state, by input id (tests and diagnostics).
     const RingRateMatcher* matcher(const std::string& id) const;
 
-    // Offline manual rendering of the same graph (tests and tools).
-    void startOffline(std::uint32_t maximumFrames);
+    // Offline manual rendering of the same graph (tests and tools). The renders stand for an
+    // output on `clockDomain` (0: a clock no producer shares).
+    void startOffline(std::uint32_t maximumFrames, std::uint32_t clockDomain = 0);
     std::unique_ptr<engine::PCMBuffer> renderOffline(std::uint32_t frames);
     // The same into a buffer the caller keeps (the engine's format, room for `frames`): no
     // allocation per cycle.
@@ -121,7 +122,9 @@ private:
     Input makeInput(const std::string& id, float gain) const;
     // Frames one output cycle takes at the graph's rate, from the current device.
     std::int64_t outputCycleFrames() const;
-    void restartMatchers(std::int64_t cycleFrames);
+    // The current device's clock (0: not known).
+    std::uint32_t outputClockDomain() const;
+    void restartMatchers(std::int64_t cycleFrames, std::uint32_t clockDomain);
     std::shared_ptr<engine::SourceNode> makeSourceNode(const std::shared_ptr<DrainContext>& context) const;
     void attachGraph();
     void rewire();
@@ -139,6 +142,7 @@ private:
     std::int64_t m_maxRenderFrames;
     RingReading m_reading;
     std::int64_t m_cycleFrames;
+    std::uint32_t m_clockDomain = 0;
     bool m_running = false;
     bool m_offline = false;
 };

@@ -61,12 +61,25 @@ std::vector<int> inputStreamChannelCounts(hal::ObjectID device)
 
 namespace {
 
-// The captured block's place in time, when the server stamped the cycle.
-std::optional<BlockTime> blockTime(const hal::AudioTimeStamp* now, const hal::AudioTimeStamp* inputTime)
+// The captured block's place in time, when the server stamped the cycle, and the clock it runs on.
+std::optional<BlockTime> blockTime(
+    const hal::AudioTimeStamp* now, const hal::AudioTimeStamp* inputTime, std::uint32_t clockDomain)
 {
     if (!now || !inputTime)
         return std::nullopt;
-    return BlockTime { inputTime->mHostTime, now->mHostTime };
+    return BlockTime { inputTime->mHostTime, now->mHostTime, clockDomain };
+}
+
+// The aggregate's clock, which its blocks are stamped with; 0 when the server does not say.
+std::uint32_t clockDomainOf(hal::ObjectID device)
+{
+    std::uint32_t domain = 0;
+    std::uint32_t size = sizeof domain;
+    const hal::PropertyAddress address { hal::kSelectorClockDomain, hal::kScopeGlobal, hal::kElementMain };
+    if (hal::getPropertyData(device, address, 0, nullptr, &size, &domain) != hal::kNoError
+        || size != sizeof domain)
+        return 0;
+    return domain;
 }
 
 } // namespace
@@ -77,6 +90,7 @@ struct ProcessTapSession::IOContext {
     std::shared_ptr<AudioSink> ring;
     int selectedIndex;
     int expectedChannels;
+    std::uint32_t clockDomain = 0;
     std::atomic<std::uint64_t> callbacks { 0 };
     std::atomic<std::uint64_t> framesToRing { 0 };
     std::atomic<std::uint64_t> layoutMisses { 0 };
@@ -317,12 +331,14 @@ void ProcessTapSession::startIO(int selectedIndex, int channels)
     m_ioContext->ring = m_ring;
     m_ioContext->selectedIndex = selectedIndex;
     m_ioContext->expectedChannels = channels;
+    m_ioContext->clockDomain = clockDomainOf(m_aggregateID);
 
     hal::IOProcID proc = nullptr;
     const auto status = hal::createIOProcIDWithBlock(&proc, m_aggregateID, m_ioQueue,
         [context = m_ioContext](const hal::AudioTimeStamp* now, const hal::AudioBufferList* input,
-            const hal::AudioTimeStamp* inputTime, hal::AudioBufferList*,
-            const hal::AudioTimeStamp*) { context->cycle(input, blockTime(now, inputTime)); });
+            const hal::AudioTimeStamp* inputTime, hal::AudioBufferList*, const hal::AudioTimeStamp*) {
+            context->cycle(input, blockTime(now, inputTime, context->clockDomain));
+        });
     log(QStringLiteral("AudioDeviceCreateIOProcIDWithBlock → status %1").arg(status));
     if (status != hal::kNoError || !proc)
         throw SessionError::osStatus(QStringLiteral("AudioDeviceCreateIOProcIDWithBlock"), status);

@@ -47,8 +47,10 @@ RingRateMatcher::RingRateMatcher(std::shared_ptr<AudioRingBuffer> ring, Setup se
     // Room for one render's input at the fastest ratio, plus the resampler's own margin.
     m_scratchFrames = m_setup.maxFrames + m_setup.maxFrames / 256 + 64;
     m_scratch.assign(std::size_t(m_scratchFrames * m_setup.channels), 0.0f);
-    m_planes.assign(std::size_t(m_setup.maxFrames * m_setup.channels), 0.0f);
+    m_discard.assign(std::size_t(m_setup.maxFrames), 0.0f);
     m_outPointers.assign(std::size_t(m_setup.channels), nullptr);
+    m_outPlanes.assign(std::size_t(m_setup.channels), nullptr);
+    m_fadeFrames = std::max<std::int64_t>(1, std::llround(m_setup.sampleRate * kFadeInSeconds));
     build();
     restart(m_setup.maxFrames);
 }
@@ -88,9 +90,7 @@ void RingRateMatcher::warmUp()
 {
     std::fill(m_scratch.begin(), m_scratch.end(), 0.0f);
     const std::uint8_t* in[1] = { reinterpret_cast<const std::uint8_t*>(m_scratch.data()) };
-    for (std::int64_t c = 0; c < m_setup.channels; ++c)
-        m_outPointers[std::size_t(c)]
-            = reinterpret_cast<std::uint8_t*>(m_planes.data() + std::size_t(c * m_setup.maxFrames));
+    std::fill(m_outPointers.begin(), m_outPointers.end(), reinterpret_cast<std::uint8_t*>(m_discard.data()));
     // Twice the largest input, taken while little output fits, sizes the input buffers for any
     // render; then everything that can come out is taken, leaving only the filter's history.
     for (int pass = 0; pass < 2; ++pass)
@@ -99,12 +99,17 @@ void RingRateMatcher::warmUp()
     m_lookAhead = std::int64_t(std::ceil(std::max(0.0, resamplerDelay()))) + 2;
 }
 
-void RingRateMatcher::restart(std::int64_t cycleFrames)
+void RingRateMatcher::restart(std::int64_t cycleFrames, std::uint32_t clockDomain)
 {
     build();
     m_cycleFrames = std::clamp<std::int64_t>(cycleFrames, 1, m_setup.maxFrames);
+    m_clockDomain = clockDomain;
     m_targetFixed = false;
     m_timedMode = false;
+    m_producerLate = false;
+    m_placedFrames = m_cycleFrames;
+    m_fadeDone = 0;
+    m_fadeHold = 0;
     m_lastHostTime = kNoTime;
     m_lastSteerTime = kNoTime;
     m_integral = 0;
@@ -113,6 +118,7 @@ void RingRateMatcher::restart(std::int64_t cycleFrames)
     m_correction.store(0, std::memory_order_relaxed);
     m_delayError.store(0, std::memory_order_relaxed);
     m_playing.store(false, std::memory_order_relaxed);
+    m_sameClock.store(false, std::memory_order_relaxed);
 }
 
 void RingRateMatcher::resetCounters()
@@ -134,6 +140,11 @@ double RingRateMatcher::resamplerDelay() const
 {
     const auto base = std::int64_t(std::llround(m_setup.sampleRate)) * 1024;
     return double(swr_get_delay(m_context, base)) / 1024.0;
+}
+
+bool RingRateMatcher::producerOnOwnClock(AudioRingBuffer::Stamp& stamp) const
+{
+    return m_clockDomain != 0 && m_ring->latestStamp(stamp) && stamp.time.clockDomain == m_clockDomain;
 }
 
 RingRateMatcher::Measure RingRateMatcher::measure(std::uint64_t hostTime) const
@@ -163,10 +174,79 @@ RingRateMatcher::Measure RingRateMatcher::measure(std::uint64_t hostTime) const
 
 std::int64_t RingRateMatcher::place(std::uint64_t hostTime, std::int64_t frames)
 {
+    AudioRingBuffer::Stamp stamp;
+    if (producerOnOwnClock(stamp))
+        return placeOnOwnClock(stamp, hostTime, frames);
+    return placeResampled(hostTime, frames);
+}
+
+// On one clock the reader starts where the producer stands when the producer's block for this cycle
+// is already there (same cycle, same time), else a cycle before the ring's end (the producer's block
+// comes later in the cycle). Once the producer came late it is taken to come late for good, so a
+// producer that runs before the reader in some cycles and after it in others is met at the larger
+// delay, which then stays.
+std::int64_t RingRateMatcher::placeOnOwnClock(
+    const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames)
+{
+    const std::int64_t fill = m_ring->fillLevelFrames();
+    if (fill <= 0)
+        return frames;
+    const std::int64_t consumed = m_ring->consumedFrames();
+    const std::int64_t written = consumed + fill;
+    const std::int64_t producer = producerFrame(stamp, hostTime);
+    if (producer == written)
+        m_producerLate = true;
+    const std::int64_t delay
+        = std::max({ producer + frames - written, m_producerLate ? frames : 0, std::int64_t(0) });
+    const std::int64_t start = producer - delay;
+    std::int64_t silence = 0;
+    if (start >= consumed)
+        m_ring->skip(start - consumed);
+    else
+        silence = consumed - start;
+    if (silence >= frames)
+        return frames;
+    m_placedFrames = frames;
+    m_target.store(delay, std::memory_order_relaxed);
+    m_targetFixed = true;
+    m_sameClock.store(true, std::memory_order_relaxed);
+    m_correction.store(0, std::memory_order_relaxed);
+    m_delayError.store(0, std::memory_order_relaxed);
+    m_fadeDone = 0;
+    m_fadeHold = 0;
+    m_playing.store(true, std::memory_order_relaxed);
+    return silence;
+}
+
+// A cycle much longer or shorter than the one the audio was placed for: the graph's cycle changed.
+// (A rate bridge moves a cycle by a frame or two.)
+bool RingRateMatcher::cycleChanged(std::int64_t frames) const
+{
+    return frames > m_placedFrames + m_placedFrames / 8 || 2 * frames <= m_placedFrames;
+}
+
+// Where the producer stands for this cycle, as placing the audio counts it: at the start of its
+// block of this cycle when that is in, else at the ring's end.
+std::int64_t RingRateMatcher::producerFrame(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const
+{
+    if (hostTime != kNoTime && hostTime == stamp.time.firstFrameHostTime)
+        return stamp.firstFrame;
+    return m_ring->consumedFrames() + m_ring->fillLevelFrames();
+}
+
+// At a cycle's start the reader stands the delay behind the producer; further, a cycle was lost.
+bool RingRateMatcher::holdsTooMuch(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const
+{
+    return producerFrame(stamp, hostTime) - m_ring->consumedFrames()
+        > m_target.load(std::memory_order_relaxed);
+}
+
+std::int64_t RingRateMatcher::placeResampled(std::uint64_t hostTime, std::int64_t frames)
+{
     const Measure m = measure(hostTime);
     if (!m.valid)
         return frames;
-    if (!m_targetFixed) {
+    if (!m_targetFixed || isSameClock()) {
         // A producer that hands a block over only after capturing it is that much behind its
         // stamps; the output cycle and the resampler's look-ahead come on top. Without time the
         // fill a cycle finds drops by a whole producer block whenever the two cycles slide past
@@ -187,6 +267,9 @@ std::int64_t RingRateMatcher::place(std::uint64_t hostTime, std::int64_t frames)
         return frames; // without time the audio can only start whole cycles later
     if (silence >= frames)
         return frames;
+    m_sameClock.store(false, std::memory_order_relaxed);
+    m_fadeDone = 0;
+    m_fadeHold = std::llround(std::max(0.0, resamplerDelay()));
     m_playing.store(true, std::memory_order_relaxed);
     m_lastSteerTime = hostTime;
     return silence;
@@ -216,16 +299,47 @@ void RingRateMatcher::steer(std::uint64_t hostTime)
     setCorrection(std::clamp(kp * error + m_integral, -kMaxCorrection, kMaxCorrection));
 }
 
-std::int64_t RingRateMatcher::resample(std::int64_t from, std::int64_t frames)
+namespace {
+
+// Interleaved frames into planes, from frame `at` of each plane on.
+void deinterleave(
+    const float* in, std::int64_t channels, float* const* out, std::int64_t at, std::int64_t frames)
 {
-    auto out = [this](std::int64_t at) {
+    if (channels == 2) {
+        float* left = out[0] + at;
+        float* right = out[1] + at;
+        for (std::int64_t i = 0; i < frames; ++i) {
+            left[i] = in[2 * i];
+            right[i] = in[2 * i + 1];
+        }
+        return;
+    }
+    for (std::int64_t c = 0; c < channels; ++c) {
+        float* plane = out[c] + at;
+        const float* from = in + c;
+        for (std::int64_t i = 0; i < frames; ++i)
+            plane[i] = from[i * channels];
+    }
+}
+
+} // namespace
+
+std::int64_t RingRateMatcher::copy(float* const* out, std::int64_t from, std::int64_t frames)
+{
+    const std::int64_t got = m_ring->read(m_scratch.data(), frames - from);
+    deinterleave(m_scratch.data(), m_setup.channels, out, from, got);
+    return from + got;
+}
+
+std::int64_t RingRateMatcher::resample(float* const* out, std::int64_t from, std::int64_t frames)
+{
+    auto at = [this, out](std::int64_t frame) {
         for (std::int64_t c = 0; c < m_setup.channels; ++c)
-            m_outPointers[std::size_t(c)]
-                = reinterpret_cast<std::uint8_t*>(m_planes.data() + std::size_t(c * m_setup.maxFrames + at));
+            m_outPointers[std::size_t(c)] = reinterpret_cast<std::uint8_t*>(out[c] + frame);
         return m_outPointers.data();
     };
     std::int64_t produced = from;
-    const int flushed = swr_convert(m_context, out(produced), int(frames - produced), kNoInput, 0);
+    const int flushed = swr_convert(m_context, at(produced), int(frames - produced), kNoInput, 0);
     produced += std::max(flushed, 0);
     const std::uint8_t* in[1] = { reinterpret_cast<const std::uint8_t*>(m_scratch.data()) };
     for (int pass = 0; pass < 3 && produced < frames; ++pass) {
@@ -235,10 +349,24 @@ std::int64_t RingRateMatcher::resample(std::int64_t from, std::int64_t frames)
         const std::int64_t got = m_ring->read(m_scratch.data(), wanted);
         if (got == 0)
             break;
-        const int made = swr_convert(m_context, out(produced), int(needed), in, int(got));
+        const int made = swr_convert(m_context, at(produced), int(needed), in, int(got));
         produced += std::max(made, 0);
     }
     return produced;
+}
+
+// Silent while the resampler still plays what it held before the audio was placed, then linear in
+// gain, one step per frame, across cycles: frame k of the ramp has gain (k + 1) / length.
+void RingRateMatcher::fadeIn(float* const* out, std::int64_t from, std::int64_t to)
+{
+    const std::int64_t end = std::min(to, from + (m_fadeHold + m_fadeFrames - m_fadeDone));
+    for (std::int64_t i = from; i < end; ++i) {
+        const std::int64_t k = m_fadeDone + (i - from) - m_fadeHold;
+        const float gain = k < 0 ? 0.0f : float(k + 1) / float(m_fadeFrames);
+        for (std::int64_t c = 0; c < m_setup.channels; ++c)
+            out[c][i] *= gain;
+    }
+    m_fadeDone += std::max<std::int64_t>(0, end - from);
 }
 
 void RingRateMatcher::render(
@@ -247,38 +375,51 @@ void RingRateMatcher::render(
     frames = std::clamp<std::int64_t>(frames, 0, m_setup.maxFrames);
     if (frames == 0)
         return;
+    // Channels nobody takes are rendered into a plane of their own and dropped.
+    const std::int64_t channels = m_setup.channels;
+    float* const* out = m_outPlanes.data();
+    for (std::int64_t c = 0; c < channels; ++c)
+        m_outPlanes[std::size_t(c)] = c < planeCount && planes[c] ? planes[c] : m_discard.data();
+
     const bool newCycle = hostTime == kNoTime || hostTime != m_lastHostTime;
     m_lastHostTime = hostTime;
     const bool wasEmpty = m_ring->fillLevelFrames() == 0;
+    if (newCycle && isPlaying()) {
+        AudioRingBuffer::Stamp stamp;
+        // The producer changed clocks, or the graph's cycle changed: the audio is placed afresh.
+        // Or, on one clock, the ring holds a cycle more than the delay allows (the output missed a
+        // cycle the producer ran): placed afresh, so the delay does not grow for good.
+        if (producerOnOwnClock(stamp) != isSameClock()
+            || (isSameClock() && (cycleChanged(frames) || holdsTooMuch(stamp, hostTime))))
+            m_playing.store(false, std::memory_order_relaxed);
+        else if (!isSameClock())
+            steer(hostTime);
+    }
     std::int64_t silence = 0;
     if (!isPlaying())
         silence = newCycle ? place(hostTime, frames) : frames;
-    else if (newCycle)
-        steer(hostTime);
 
     std::int64_t produced = silence;
     if (silence < frames)
-        produced = resample(silence, frames);
-    for (std::int64_t c = 0; c < m_setup.channels; ++c) {
-        float* plane = m_planes.data() + std::size_t(c * m_setup.maxFrames);
-        std::memset(plane, 0, std::size_t(silence) * sizeof(float));
-        std::memset(plane + produced, 0, std::size_t(frames - produced) * sizeof(float));
+        produced = isSameClock() ? copy(out, silence, frames) : resample(out, silence, frames);
+    if (m_fadeDone < m_fadeHold + m_fadeFrames)
+        fadeIn(out, silence, produced);
+    for (std::int64_t c = 0; c < channels; ++c) {
+        std::memset(out[c], 0, std::size_t(silence) * sizeof(float));
+        std::memset(out[c] + produced, 0, std::size_t(frames - produced) * sizeof(float));
     }
     // A cycle that wanted audio from an empty ring is an underrun; a cycle that played some and
     // ran short pads the gap, which is counted in frames. Either way the audio is placed again
-    // once it is back, so the delay stays the target.
+    // once it is back.
     if (wasEmpty && (silence >= frames || produced < frames))
         m_underruns.fetch_add(1, std::memory_order_relaxed);
     if (silence < frames && produced < frames) {
         if (!(wasEmpty && produced == silence))
             m_shortReadFrames.fetch_add(std::uint64_t(frames - produced), std::memory_order_relaxed);
         m_playing.store(false, std::memory_order_relaxed);
+        // On one clock a cycle runs short when the producer's block came after it.
+        m_producerLate = m_producerLate || isSameClock();
     }
-    const std::int64_t channels = std::min(planeCount, m_setup.channels);
-    for (std::int64_t c = 0; c < channels; ++c)
-        if (planes[c])
-            std::memcpy(planes[c], m_planes.data() + std::size_t(c * m_setup.maxFrames),
-                std::size_t(frames) * sizeof(float));
     for (std::int64_t c = channels; c < planeCount; ++c)
         if (planes[c])
             std::memset(planes[c], 0, std::size_t(frames) * sizeof(float));

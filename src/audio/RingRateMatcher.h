@@ -11,22 +11,31 @@ struct SwrContext;
 
 namespace olbrix {
 
-// Reads one edge ring for an output that runs on a clock of its own. The ring's producer (a tap)
-// writes on its device's clock; this reader resamples what it takes by a ratio a delay-locked
-// loop steers, so that the delay through the ring stays at a fixed target whatever the two
-// clocks do: the ring neither runs dry nor fills up, and the delay does not depend on the moment
-// the output started.
+// Reads one edge ring for an output. The ring's producer (a tap) writes on its device's clock and
+// stamps each block with that clock; the reader knows its output's clock.
 //
-// The delay is measured in time when both sides say when they run: a stamped block
+// On one clock (the same device, or devices one driver runs) the edge is a plain delay line: the
+// reader takes exactly the frames each cycle asks for, bit for bit, at the least delay that never
+// runs short: none while the producer's block for a cycle comes before the reader's cycle, one cycle
+// once it has come after. The audio is placed again when the cycle's length changes (a graph's
+// quantum), a cycle runs short (a lost block) or the ring holds a cycle too many (a lost output
+// cycle); a producer that came late once keeps its cycle of delay, so the delay settles and stays.
+//
+// On another clock the reader resamples what it takes by a ratio a delay-locked loop steers, so that
+// the delay through the ring stays at a fixed target whatever the two clocks do: the ring neither
+// runs dry nor fills up, and the delay does not depend on the moment the output started. The delay
+// is measured in time when both sides say when they run: a stamped block
 // (`AudioRingBuffer::latestStamp`) tells where the producer stood at its host time, the output
-// cycle's host time tells where the reader stands, so the producer's position at the reader's
-// cycle is known to a fraction of a frame and the block phase of the two clocks drops out.
-// Without stamps or a host time (offline rendering, unstamped producers) the loop holds the ring's
-// fill seen at each cycle instead, which keeps the ring within its window but lets the delay wander
-// within one producer block as the two cycles slide past each other.
+// cycle's host time tells where the reader stands, so the producer's position at the reader's cycle
+// is known to a fraction of a frame and the block phase of the two clocks drops out. Without stamps
+// or a host time (offline rendering, unstamped producers) the loop holds the ring's fill seen at each
+// cycle instead, which keeps the ring within its window but lets the delay wander within one
+// producer block as the two cycles slide past each other. The resampler is libswresample at equal
+// rates with its compensation: the ratio moves by a fraction of a part per million per cycle, never
+// in an audible step.
 //
-// The resampler is libswresample at equal rates with its compensation: the ratio moves by a
-// fraction of a part per million per cycle, never in an audible step.
+// Whenever the audio is placed (the first time, and after a drop-out) it fades in over
+// `kFadeInSeconds`, so an edge never starts mid-waveform.
 //
 // Construction, `restart` and destruction: main thread. `render`: the output's render thread,
 // which never allocates, locks or logs here. Counters and readouts: any thread (relaxed).
@@ -43,6 +52,8 @@ public:
     static constexpr std::int64_t kHeadroomFrames = 16;
     // The largest correction the loop applies, as a fraction (2000 ppm).
     static constexpr double kMaxCorrection = 2e-3;
+    // How long newly placed audio takes to fade in.
+    static constexpr double kFadeInSeconds = 0.004;
 
     RingRateMatcher(std::shared_ptr<AudioRingBuffer> ring, Setup setup);
     ~RingRateMatcher();
@@ -50,9 +61,10 @@ public:
     RingRateMatcher& operator=(const RingRateMatcher&) = delete;
 
     // Main thread, while no render runs. Forgets the stream, the loop and the target; renders
-    // play silence until the ring's audio can be placed at the target. `cycleFrames` is the most
-    // frames one output cycle takes at the ring's rate.
-    void restart(std::int64_t cycleFrames);
+    // play silence until the ring's audio can be placed. `cycleFrames` is the most frames one
+    // output cycle takes at the ring's rate; `clockDomain` the output's clock (0: not known, so
+    // never taken for the producer's).
+    void restart(std::int64_t cycleFrames, std::uint32_t clockDomain = 0);
 
     // A render without a host time.
     static constexpr std::uint64_t kNoTime = ~std::uint64_t(0);
@@ -62,8 +74,8 @@ public:
     // cycle share it.
     void render(float* const* planes, std::int64_t planeCount, std::int64_t frames, std::uint64_t hostTime);
 
-    // The delay the loop holds, in frames: fixed when the first audio is placed; before that,
-    // what it will be for a producer that hands a block over when its first frame is captured.
+    // The delay held, in frames: fixed when the audio is placed; before that, what it will be for
+    // a producer on another clock that hands a block over when its first frame is captured.
     std::int64_t targetFrames() const { return m_target.load(std::memory_order_relaxed); }
     // Cycles that found the ring empty.
     std::uint64_t underruns() const { return m_underruns.load(std::memory_order_relaxed); }
@@ -75,7 +87,9 @@ public:
     double correction() const { return m_correction.load(std::memory_order_relaxed); }
     double delayErrorFrames() const { return m_delayError.load(std::memory_order_relaxed); }
     bool isPlaying() const { return m_playing.load(std::memory_order_relaxed); }
-    // Input frames the resampler needs beyond the frame it plays (part of the target).
+    // Whether the placed audio is read frame for frame, the producer being on the output's clock.
+    bool isSameClock() const { return m_sameClock.load(std::memory_order_relaxed); }
+    // Input frames the resampler needs beyond the frame it plays (part of a resampled target).
     std::int64_t lookAheadFrames() const { return m_lookAhead; }
 
 private:
@@ -90,26 +104,46 @@ private:
     void warmUp();
     void setCorrection(double correction);
     double resamplerDelay() const;
+    // Whether the latest stamp says the producer runs on the output's clock.
+    bool producerOnOwnClock(AudioRingBuffer::Stamp& stamp) const;
     Measure measure(std::uint64_t hostTime) const;
-    // Places the ring's audio at the target; returns the frames of silence that come first this
-    // cycle (`frames` when the audio cannot be placed yet).
+    // Places the ring's audio; returns the frames of silence that come first this cycle (`frames`
+    // when the audio cannot be placed yet).
     std::int64_t place(std::uint64_t hostTime, std::int64_t frames);
+    std::int64_t placeOnOwnClock(
+        const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames);
+    std::int64_t placeResampled(std::uint64_t hostTime, std::int64_t frames);
+    bool cycleChanged(std::int64_t frames) const;
+    std::int64_t producerFrame(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const;
+    bool holdsTooMuch(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const;
     void steer(std::uint64_t hostTime);
-    std::int64_t resample(std::int64_t from, std::int64_t frames);
+    // Frames `from` to `frames` of the output planes; returns the frame after the last one filled.
+    std::int64_t copy(float* const* out, std::int64_t from, std::int64_t frames);
+    std::int64_t resample(float* const* out, std::int64_t from, std::int64_t frames);
+    void fadeIn(float* const* out, std::int64_t from, std::int64_t to);
 
     std::shared_ptr<AudioRingBuffer> m_ring;
     Setup m_setup;
     SwrContext* m_context = nullptr;
     std::int64_t m_lookAhead = 0; // input frames the resampler holds back
+    std::int64_t m_fadeFrames = 1;
     std::vector<float> m_scratch; // interleaved input, maxFrames + slack
     std::int64_t m_scratchFrames = 0;
-    std::vector<float> m_planes; // planar output, channels × maxFrames
+    std::vector<float> m_discard; // one plane for output channels nobody takes
     std::vector<std::uint8_t*> m_outPointers;
+    std::vector<float*> m_outPlanes; // where this render's channels go
 
     // Render side.
     std::int64_t m_cycleFrames = 0;
+    std::uint32_t m_clockDomain = 0;
     bool m_targetFixed = false;
     bool m_timedMode = false;
+    // Same clock: whether the producer's block for a cycle has come after the reader's cycle
+    // (within a run it stays so), and the cycle the audio was last placed for.
+    bool m_producerLate = false;
+    std::int64_t m_placedFrames = 0;
+    std::int64_t m_fadeDone = 0; // frames of the current fade-in played
+    std::int64_t m_fadeHold = 0; // frames it stays silent first (what the resampler held before)
     std::uint64_t m_lastHostTime = kNoTime;
     std::uint64_t m_lastSteerTime = kNoTime;
     double m_integral = 0;
@@ -121,6 +155,7 @@ private:
     std::atomic<double> m_correction { 0 };
     std::atomic<double> m_delayError { 0 };
     std::atomic<bool> m_playing { false };
+    std::atomic<bool> m_sameClock { false };
 };
 
 } // namespace olbrix

@@ -1,6 +1,8 @@
 #include "audio/RingRateMatcher.h"
+
 #include "support/SignalAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -32,6 +34,15 @@ public:
         bool handOverAfterCapture = false; // a hardware producer: a block is handed over at its end
         bool stamped = true;
         bool timedOutput = true;
+        // The clocks the producer stamps and the output reads on (0: not known); equal and not 0,
+        // the producer is on the output's clock.
+        std::uint32_t producerClock = 0;
+        std::uint32_t outputClock = 0;
+        // When a block and an output cycle fall at one moment, the output goes first every this
+        // many times (0: never).
+        int outputFirstEvery = 0;
+        // The producer plays noise (a function of its frame count) instead of the tone.
+        bool noise = false;
     };
 
     explicit TwoClocks(Setup setup)
@@ -42,8 +53,19 @@ public:
         , m_left(std::size_t(setup.outputCycle))
         , m_right(std::size_t(setup.outputCycle))
     {
-        m_matcher.restart(setup.outputCycle);
+        m_matcher.restart(setup.outputCycle, setup.outputClock);
         m_nextOutput += setup.outputPhase * outputPeriod();
+    }
+
+    // What the producer plays at frame n.
+    float sample(std::int64_t n) const
+    {
+        if (m_setup.noise) {
+            auto x = std::uint64_t(n) * 0x9E3779B97F4A7C15ull;
+            x ^= x >> 29;
+            return float(double(x % 20001) / 10000.0 - 1.0) * 0.5f;
+        }
+        return float(kLevel * std::sin(2.0 * std::numbers::pi * kTone * double(n) / kMatcherRate));
     }
 
     double producerPeriod() const { return double(m_setup.producerBlock) * 1e9 / producerRate(); }
@@ -56,14 +78,22 @@ public:
     {
         const double end = m_now + seconds * 1e9;
         while (std::min(m_nextBlock, m_nextOutput) < end) {
-            if (m_nextBlock <= m_nextOutput) {
+            bool produceFirst = m_nextBlock <= m_nextOutput;
+            if (m_nextBlock == m_nextOutput && m_setup.outputFirstEvery > 0)
+                produceFirst = ++m_ties % m_setup.outputFirstEvery != 0;
+            if (produceFirst) {
                 m_now = m_nextBlock;
                 if (m_producing)
                     produce();
                 m_nextBlock += producerPeriod();
             } else {
                 m_now = m_nextOutput;
-                render();
+                if (m_skipOutputs > 0) {
+                    --m_skipOutputs;
+                    m_heard.insert(m_heard.end(), std::size_t(m_setup.outputCycle), 0.0f);
+                } else {
+                    render();
+                }
                 m_nextOutput += outputPeriod();
                 if (onCycle)
                     onCycle();
@@ -74,7 +104,18 @@ public:
 
     // A producer rate change in place, from now on (phase kept).
     void setProducerPPM(double ppm) { m_setup.producerPPM = ppm; }
+    // Both sides' cycles change at once, from now on (a graph's cycle on one clock).
+    void setCycles(std::int64_t frames)
+    {
+        m_setup.producerBlock = frames;
+        m_setup.outputCycle = frames;
+        m_block.resize(std::size_t(frames * 2));
+        m_left.resize(std::size_t(frames));
+        m_right.resize(std::size_t(frames));
+    }
     void setProducing(bool on) { m_producing = on; }
+    // The output misses its next `cycles` cycles (heard as silence), the producer runs on.
+    void skipOutputCycles(int cycles) { m_skipOutputs = cycles; }
 
     RingRateMatcher& matcher() { return m_matcher; }
     AudioRingBuffer& ring() { return *m_ring; }
@@ -85,13 +126,12 @@ public:
 private:
     void produce()
     {
-        for (std::int64_t i = 0; i < m_setup.producerBlock; ++i) {
-            const double phase = 2.0 * std::numbers::pi * kTone * double(m_producedFrames + i) / kMatcherRate;
-            m_block[std::size_t(2 * i)] = m_block[std::size_t(2 * i + 1)] = float(kLevel * std::sin(phase));
-        }
+        for (std::int64_t i = 0; i < m_setup.producerBlock; ++i)
+            m_block[std::size_t(2 * i)] = m_block[std::size_t(2 * i + 1)] = sample(m_producedFrames + i);
         // Handed over now; captured from now on, or (hardware) over the block that just ended.
         const double captured = m_setup.handOverAfterCapture ? m_now - producerPeriod() : m_now;
-        const BlockTime time { std::uint64_t(std::llround(captured)), std::uint64_t(std::llround(m_now)) };
+        const BlockTime time { std::uint64_t(std::llround(captured)), std::uint64_t(std::llround(m_now)),
+            m_setup.producerClock };
         if (m_setup.stamped)
             m_ring->write(m_block.data(), m_setup.producerBlock, time);
         else
@@ -119,6 +159,8 @@ private:
     double m_nextOutput = 1e9;
     std::int64_t m_producedFrames = 0;
     bool m_producing = true;
+    int m_ties = 0;
+    int m_skipOutputs = 0;
 };
 
 // The last `seconds` heard.
@@ -263,4 +305,200 @@ TEST(RingRateMatcher, CountsUnderrunsAndShortReads)
     clocks.run(2.0);
     EXPECT_TRUE(clocks.matcher().isPlaying());
     EXPECT_LT(std::fabs(clocks.matcher().delayErrorFrames()), 0.5) << "placed at the target again";
+}
+
+namespace {
+
+// Where in the producer's frames the heard frame `at` comes from, when what is heard from there on
+// is the producer's noise frame for frame; none when the matcher changed or dropped anything.
+std::optional<std::int64_t> sourceOf(TwoClocks& clocks, std::size_t at)
+{
+    const auto& heard = clocks.heard();
+    for (std::int64_t n = 0; n < clocks.produced(); ++n) {
+        bool same = true;
+        for (std::size_t k = 0; same && k < 16; ++k)
+            same = heard[at + k] == clocks.sample(n + std::int64_t(k));
+        if (same)
+            return n;
+    }
+    return std::nullopt;
+}
+
+// Every frame heard from `from` on is the producer's, unchanged, at one fixed distance.
+bool bitExactFrom(TwoClocks& clocks, std::size_t from)
+{
+    const auto source = sourceOf(clocks, from);
+    if (!source)
+        return false;
+    const auto& heard = clocks.heard();
+    for (std::size_t k = from; k < heard.size(); ++k) {
+        if (heard[k] != clocks.sample(*source + std::int64_t(k - from)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// On one clock the edge is a delay line: every frame comes out as it went in, at the least delay
+// that never runs short: none when the producer's block for a cycle comes before the output's
+// cycle, one cycle when it comes after (or at another phase).
+TEST(RingRateMatcher, OnTheOutputsClockTheEdgeIsBitExactAtTheLeastDelay)
+{
+    struct Case {
+        const char* name;
+        double phase;
+        int outputFirstEvery;
+        std::int64_t target;
+    };
+    for (const Case& c : { Case { "the producer's block first", 0.0, 0, 0 },
+             Case { "the output's cycle first", 0.0, 1, 512 }, Case { "at another phase", 0.37, 0, 512 } }) {
+        SCOPED_TRACE(c.name);
+        TwoClocks clocks({ .outputPhase = c.phase,
+            .producerClock = 7,
+            .outputClock = 7,
+            .outputFirstEvery = c.outputFirstEvery,
+            .noise = true });
+        clocks.run(2.0);
+        EXPECT_TRUE(clocks.matcher().isSameClock());
+        EXPECT_EQ(clocks.matcher().targetFrames(), c.target);
+        EXPECT_EQ(clocks.matcher().correction(), 0.0);
+        EXPECT_TRUE(bitExactFrom(clocks, std::size_t(0.5 * kMatcherRate)));
+        EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+    }
+}
+
+// A click comes out sample for sample: one frame at its height, silence around it.
+TEST(RingRateMatcher, OnTheOutputsClockAClickComesOutSampleForSample)
+{
+    auto ring = std::make_shared<AudioRingBuffer>(4096, 2);
+    RingRateMatcher matcher(ring, { kMatcherRate, 2, 4096 });
+    matcher.restart(512, 3);
+    std::vector<float> block(1024, 0.0f);
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    std::vector<float> heard;
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        std::fill(block.begin(), block.end(), 0.0f);
+        if (cycle == 20) {
+            block[2 * 100] = 0.3f;
+            block[2 * 100 + 1] = -0.3f;
+        }
+        const auto time = std::uint64_t(1'000'000'000) + std::uint64_t(cycle) * 10'666'667;
+        ring->write(block.data(), 512, { time, time, 3 });
+        float* planes[2] = { left.data(), right.data() };
+        matcher.render(planes, 2, 512, time);
+        heard.insert(heard.end(), left.begin(), left.end());
+        EXPECT_EQ(std::count(right.begin(), right.end(), -0.3f), cycle == 20 ? 1 : 0);
+    }
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0.3f), 1);
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](float x) { return x != 0.0f; }), 1);
+    EXPECT_EQ(heard[20 * 512 + 100], 0.3f) << "no delay: the block of each cycle came before it";
+}
+
+// A producer whose block comes before the output's cycle now and then and after it at other times is
+// met at a cycle's delay from the first time it comes after, with one short cycle then and none again.
+TEST(RingRateMatcher, AProducerThatComesLateOnceIsMetAtACyclesDelayForGood)
+{
+    TwoClocks clocks(
+        { .outputPhase = 0.0, .producerClock = 7, .outputClock = 7, .outputFirstEvery = 97, .noise = true });
+    clocks.run(1.0);
+    EXPECT_EQ(clocks.matcher().targetFrames(), 0) << "not yet come late";
+    clocks.run(2.0);
+    EXPECT_EQ(clocks.matcher().targetFrames(), 512);
+    EXPECT_LE(clocks.matcher().shortReadFrames(), 512u) << "once";
+    const std::size_t settled = clocks.heard().size();
+    clocks.matcher().resetCounters();
+    clocks.run(10.0);
+    EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+    EXPECT_EQ(clocks.matcher().underruns(), 0u);
+    EXPECT_TRUE(bitExactFrom(clocks, settled));
+}
+
+// The output misses a cycle the producer runs: the ring then holds a cycle more than the delay, and
+// the audio is placed again at the delay it had, rather than a cycle later for good.
+TEST(RingRateMatcher, OnTheOutputsClockAMissedOutputCycleDoesNotAddToTheDelay)
+{
+    for (const int outputFirstEvery : { 0, 1 }) {
+        SCOPED_TRACE(outputFirstEvery == 0 ? "the producer's block first" : "the output's cycle first");
+        TwoClocks clocks({ .outputPhase = 0.0,
+            .producerClock = 7,
+            .outputClock = 7,
+            .outputFirstEvery = outputFirstEvery,
+            .noise = true });
+        clocks.run(0.5);
+        const std::size_t before = clocks.heard().size() - 1024;
+        const auto sourceBefore = sourceOf(clocks, before);
+        ASSERT_TRUE(sourceBefore);
+        const std::int64_t target = clocks.matcher().targetFrames();
+        clocks.skipOutputCycles(1);
+        clocks.run(0.5);
+        EXPECT_EQ(clocks.matcher().targetFrames(), target);
+        const std::size_t after = clocks.heard().size() - 1024;
+        ASSERT_TRUE(bitExactFrom(clocks, after));
+        EXPECT_EQ(std::int64_t(after) - *sourceOf(clocks, after), std::int64_t(before) - *sourceBefore)
+            << "heard as late as before";
+    }
+}
+
+// The graph's cycle changes from 256 to 1024 frames and back: the audio is placed again for the new
+// cycle at once, with no cycle running short, and the delay is the least for the new cycle.
+TEST(RingRateMatcher, OnTheOutputsClockACycleChangeIsFollowedWithoutShortReads)
+{
+    for (const int outputFirstEvery : { 0, 1 }) {
+        SCOPED_TRACE(outputFirstEvery == 0 ? "the producer's block first" : "the output's cycle first");
+        TwoClocks clocks({ .producerBlock = 256,
+            .outputCycle = 256,
+            .outputPhase = 0.0,
+            .producerClock = 7,
+            .outputClock = 7,
+            .outputFirstEvery = outputFirstEvery,
+            .noise = true });
+        clocks.run(1.0);
+        clocks.matcher().resetCounters();
+        for (const std::int64_t frames : { 1024, 256 }) {
+            clocks.setCycles(frames);
+            clocks.run(1.0);
+            EXPECT_EQ(clocks.matcher().targetFrames(), outputFirstEvery == 0 ? 0 : frames);
+            EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+            EXPECT_EQ(clocks.matcher().underruns(), 0u);
+            const std::size_t after = clocks.heard().size();
+            clocks.run(1.0);
+            EXPECT_TRUE(bitExactFrom(clocks, after));
+        }
+    }
+}
+
+// Placed audio fades in over 4 ms, linearly: a steady level comes in as a ramp from its first frame.
+TEST(RingRateMatcher, PlacedAudioFadesIn)
+{
+    for (const std::uint32_t outputClock : { 7u, 0u }) {
+        SCOPED_TRACE(outputClock ? "on the output's clock" : "resampled");
+        auto ring = std::make_shared<AudioRingBuffer>(8192, 2);
+        RingRateMatcher matcher(ring, { kMatcherRate, 2, 4096 });
+        matcher.restart(512, outputClock);
+        std::vector<float> block(1024, 0.5f);
+        std::vector<float> left(512);
+        std::vector<float> right(512);
+        std::vector<float> heard;
+        for (int cycle = 0; cycle < 8; ++cycle) {
+            const auto time = std::uint64_t(1'000'000'000) + std::uint64_t(cycle) * 10'666'667;
+            ring->write(block.data(), 512, { time, time, 7 });
+            float* planes[2] = { left.data(), right.data() };
+            matcher.render(planes, 2, 512, time);
+            heard.insert(heard.end(), left.begin(), left.end());
+        }
+        const auto first = std::find_if(heard.begin(), heard.end(), [](float x) { return x != 0.0f; });
+        ASSERT_NE(first, heard.end());
+        const auto fade = std::size_t(std::llround(kMatcherRate * RingRateMatcher::kFadeInSeconds));
+        ASSERT_LE(std::size_t(first - heard.begin()) + fade + 64, heard.size());
+        double largestStep = 0;
+        for (std::size_t k = 1; k < fade + 64; ++k)
+            largestStep = std::max(largestStep, double(std::fabs(first[long(k)] - first[long(k) - 1])));
+        EXPECT_LE(largestStep, 0.5 / double(fade) + 1e-3) << "no step bigger than the ramp's";
+        EXPECT_NEAR(first[long(fade) + 32], 0.5f, 1e-3);
+        if (outputClock) {
+            EXPECT_FLOAT_EQ(first[0], 0.5f / float(fade));
+        }
+    }
 }

@@ -19,9 +19,10 @@ float firstSample(MasterChainEngine& engine)
 }
 
 // An edge is read through its rate matcher, which starts the audio once the ring holds its target
-// and lets it pass its resampler's filter: a sample late in a render of a steady level.
+// and fades it in past its resampler's filter: a sample of the render after the first.
 float settledSample(MasterChainEngine& engine)
 {
+    engine.renderOffline(256);
     return engine.renderOffline(256)->floatChannelData()[0][200];
 }
 

@@ -1,6 +1,12 @@
-// The added latency of the mix road, measured: a program plays clicks; one recorder hears, in the
-// same cycles, the private sink the program plays into (where it would be heard direct) and the
-// sinks after the mix or after a direct pw-loopback from that private sink.
+// The latency figure of the mix road against what a listener hears at the output. A program plays
+// clicks; once the mix takes it, they are heard where the mix takes them (the private sink the
+// program then plays into, whose monitor holds what the program plays in the cycle it plays it) and
+// at the output. The program's own sound at the output would come the cycle the graph's driver holds
+// a buffer after what it plays when the output drives the graph, at once when another node does; so
+// what the mix adds over it is the output's clicks' delay less that cycle, when the output drives.
+// The window's figure must be that delay, whichever node drives the graph, at graph cycles of 256 and
+// of 1024 frames. (Against a program that keeps playing to the output the comparison would measure
+// the program too: moved to another sink, pw-play plays a few cycles later than before.)
 #include "AppSound.h"
 #include "ChainFixture.h"
 #include "app/chain/MasterChainController.h"
@@ -8,6 +14,8 @@
 #include "support/PipeWireWorld.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
@@ -15,8 +23,19 @@
 namespace olbrix::test {
 namespace {
 
-// Rectangular 2 ms clicks at 0.5, one every 0.5 s, for a minute.
-bool writeClickFile(const QString& path)
+constexpr std::size_t kPeriod = 12000; // a click every 0.25 s
+
+// Six clicks; by hand longer (OLBRIX_PIPEWIRE_LISTEN_SECONDS=60 for a minute's steadiness).
+double listenSeconds()
+{
+    if (const char* text = std::getenv("OLBRIX_PIPEWIRE_LISTEN_SECONDS"))
+        if (const double seconds = std::atof(text); seconds > 0)
+            return seconds;
+    return 1.6;
+}
+
+// Rectangular 2 ms clicks of `level` every kPeriod frames, for a minute.
+bool writeClickFile(const QString& path, float level)
 {
     SF_INFO info {};
     info.samplerate = int(kAppRate);
@@ -28,20 +47,20 @@ bool writeClickFile(const QString& path)
     const auto frames = std::size_t(60 * kAppRate);
     std::vector<float> samples(frames * 2, 0.0f);
     for (std::size_t i = 0; i < frames; ++i) {
-        if (i % std::size_t(kAppRate / 2) < 96)
-            samples[2 * i] = samples[2 * i + 1] = 0.5f;
+        if (i % kPeriod < 96)
+            samples[2 * i] = samples[2 * i + 1] = level;
     }
     const bool written = sf_writef_float(file, samples.data(), sf_count_t(frames)) == sf_count_t(frames);
     return sf_close(file) == 0 && written;
 }
 
-// The frames where clicks begin: above 0.25 after 10 ms of quiet.
-std::vector<std::size_t> clickOnsets(std::span<const float> samples)
+// The frames where clicks of one sign begin: beyond half a click's level after 10 ms without one.
+std::vector<std::size_t> clickOnsets(std::span<const float> samples, float sign)
 {
     std::vector<std::size_t> onsets;
-    std::size_t quiet = 0;
+    std::size_t quiet = 480;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (std::abs(samples[i]) > 0.25f) {
+        if (samples[i] * sign > 0.25f) {
             if (quiet >= 480)
                 onsets.push_back(i);
             quiet = 0;
@@ -52,44 +71,44 @@ std::vector<std::size_t> clickOnsets(std::span<const float> samples)
     return onsets;
 }
 
-// The median delay from each reference click to the next click heard on the other road, in frames.
-std::optional<double> medianDelay(std::span<const float> reference, std::span<const float> road)
+// The delays from each click of `from` to the next click of `to`, in frames.
+std::vector<double> clickDelays(std::span<const float> from, std::span<const float> to)
 {
-    const auto from = clickOnsets(reference);
-    const auto to = clickOnsets(road);
+    const auto first = clickOnsets(from, 1.0f);
+    const auto second = clickOnsets(to, 1.0f);
     std::vector<double> delays;
-    for (std::size_t click : from) {
-        const auto next = std::lower_bound(to.begin(), to.end(), click);
-        if (next != to.end() && *next - click < std::size_t(kAppRate / 2))
+    for (const std::size_t click : first) {
+        const auto next = std::lower_bound(second.begin(), second.end(), click);
+        if (next != second.end() && *next - click < kPeriod / 2)
             delays.push_back(double(*next - click));
     }
-    if (delays.size() < 3)
-        return std::nullopt;
-    std::nth_element(delays.begin(), delays.begin() + long(delays.size() / 2), delays.end());
-    return delays[delays.size() / 2];
+    return delays;
 }
 
-// A program playing clicks into sinkA, and its process object once the server lists it.
-struct ClickPlayer {
-    std::unique_ptr<QProcess> program;
-    hal::ObjectID process = 0;
-};
-
-ClickPlayer playClicks(const QString& file)
+// Their median; none when fewer than three clicks were heard on both.
+std::optional<double> median(std::vector<double> values)
 {
-    ClickPlayer player;
-    player.program = PrivatePipeWire::shared().launch(
-        "pw-play", { "--target", "sinkA", "-P", "{ node.name=appClicks }", file });
-    const auto pid = std::int32_t(player.program->processId());
-    dispatch::pumpMainUntil([&] {
-        std::uint32_t size = sizeof player.process;
-        return hal::getPropertyData(hal::kSystemObject,
-                   { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, hal::kElementMain }, sizeof pid,
-                   &pid, &size, &player.process)
-            == hal::kNoError
-            && player.process != 0;
-    });
-    return player;
+    if (values.size() < 3)
+        return std::nullopt;
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The median time between the clicks two ports heard, in frames (positive: the second later).
+std::optional<double> medianApart(std::span<const float> first, std::span<const float> second)
+{
+    const auto a = clickOnsets(first, 1.0f);
+    const auto b = clickOnsets(second, 1.0f);
+    std::vector<double> apart;
+    for (const std::size_t click : b) {
+        const auto near = std::lower_bound(a.begin(), a.end(), click > kPeriod / 2 ? click - kPeriod / 2 : 0);
+        if (near != a.end() && std::abs(double(click) - double(*near)) < double(kPeriod / 2))
+            apart.push_back(double(std::int64_t(click) - std::int64_t(*near)));
+    }
+    if (apart.size() < 3)
+        return std::nullopt;
+    std::nth_element(apart.begin(), apart.begin() + long(apart.size() / 2), apart.end());
+    return apart[apart.size() / 2];
 }
 
 // The private sink a tapped program now plays into; empty when none shows.
@@ -108,169 +127,273 @@ QString tapSinkName()
     return tapSink;
 }
 
-// One pw-record hearing the given monitor ports in the same cycles, one channel each (at most three).
+// One pw-record hearing the given monitor ports in the same cycles, one channel each (three at most).
 std::unique_ptr<QProcess> recordPorts(const QString& path, const QStringList& ports)
 {
     PrivatePipeWire& daemon = PrivatePipeWire::shared();
     const QStringList names { "FL", "FR", "FC" };
+    // A name of its own: the recorder before it may still be leaving the graph.
+    static int probes = 0;
+    const QString probe = QStringLiteral("olbrixLatencyProbe%1").arg(++probes);
     auto recorder = daemon.launch("pw-record",
-        { "-P", "{ node.name=olbrixLatencyProbe node.autoconnect=false }", "--rate", "48000", "--channels",
-            QString::number(ports.size()), "--channel-map", names.mid(0, ports.size()).join(','), "--format",
-            "f32", path });
-    const QString last = "olbrixLatencyProbe:input_" + names[ports.size() - 1];
+        { "-P", QStringLiteral("{ node.name=%1 node.autoconnect=false }").arg(probe), "--rate", "48000",
+            "--channels", QString::number(ports.size()), "--channel-map",
+            names.mid(0, ports.size()).join(','), "--format", "f32", path });
+    const QString last = probe + ":input_" + names[ports.size() - 1];
     const bool ready = dispatch::pumpMainUntil([&] {
         const auto inputs = daemon.run("pw-link", { "-i" }, 2000);
         return inputs && inputs->contains(last.toUtf8());
     });
     for (int i = 0; ready && i < ports.size(); ++i) {
-        if (!daemon.run("pw-link", { ports[i], "olbrixLatencyProbe:input_" + names[i] }))
+        if (!daemon.run("pw-link", { ports[i], probe + ":input_" + names[i] }))
             return nullptr;
     }
     return ready ? std::move(recorder) : nullptr;
 }
 
-std::uint32_t quantumOf(const std::string& device)
+// `seconds` of the given monitor ports, one channel each.
+std::vector<std::vector<float>> listen(const QString& folder, const QStringList& ports, double seconds)
 {
-    return AudioObject(PipeWireWorld::device(device))
-        .read<std::uint32_t>(hal::kSelectorBufferFrameSize, hal::kScopeGlobal, 0);
+    const QString path = folder + "/heard.wav";
+    auto recorder = recordPorts(path, ports);
+    if (!recorder)
+        return {};
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(int(seconds * 1000)));
+    recorder->terminate();
+    recorder->waitForFinished(5000);
+    std::vector<std::vector<float>> heard;
+    for (int i = 0; i < ports.size(); ++i)
+        heard.push_back(readWavChannel(path, i));
+    return heard;
 }
 
-// A program playing clicks; `engage` takes it into the mix, Main playing to the given outputs.
+std::uint32_t quantumOf(const QString& device)
+{
+    const auto id = PipeWireWorld::device(device.toStdString());
+    return id ? AudioObject(id).read<std::uint32_t>(hal::kSelectorBufferFrameSize, hal::kScopeGlobal, 0) : 0;
+}
+
+// A program playing clicks, and its process.
+struct Player {
+    std::unique_ptr<QProcess> program;
+    hal::ObjectID process = 0;
+
+    ~Player()
+    {
+        if (program) {
+            program->kill();
+            program->waitForFinished(3000);
+        }
+    }
+};
+
+// Two sinks made for one test: of the sinks one graph plays to, the one with the highest driver
+// priority drives it, so "latencyHigh" drives any graph it is in, "latencyLow" one without it. Each
+// round forces the graph's cycle and measures the mix's road; undone after each round and the test.
 class PipeWireLatency : public ChainFixture {
 protected:
+    static inline const QString kHigh = QStringLiteral("latencyHigh");
+    static inline const QString kLow = QStringLiteral("latencyLow");
+
     void SetUp() override
     {
         ChainFixture::SetUp();
         if (HasFatalFailure())
             return;
-        const QString clicks = folder.filePath("clicks.wav");
-        ASSERT_TRUE(writeClickFile(clicks));
-        player = playClicks(clicks);
-        ASSERT_NE(player.process, 0u);
+        for (const auto& [name, priority] : { std::pair { kHigh, 3000 }, std::pair { kLow, 1500 } }) {
+            ASSERT_TRUE(PrivatePipeWire::shared().createSink(
+                name, name, "FL FR", QStringLiteral("priority.driver=%1").arg(priority)))
+                << name.toStdString();
+            m_sinks << name;
+            ASSERT_TRUE(PipeWireWorld::waitForDevice(name.toStdString())) << name.toStdString();
+        }
     }
+
     void TearDown() override
     {
-        if (chain)
-            chain->disengage();
-        if (player.program) {
-            player.program->kill();
-            player.program->waitForFinished(3000);
+        endRound();
+        PrivatePipeWire& daemon = PrivatePipeWire::shared();
+        for (const QString& sink : m_sinks) {
+            daemon.destroyNode(sink);
+            PipeWireWorld::waitForDevice(sink.toStdString(), false);
         }
         ChainFixture::TearDown();
     }
-    // The private sink the program then plays into; empty when the mix did not engage.
-    QString engage(const QStringList& outputs)
+
+    // What a round made: the mix disengaged and emptied, the program and the tools gone, the
+    // graph's cycle free again, and no tap's sink left for the next round to find.
+    void endRound()
+    {
+        if (chain) {
+            chain->disengage();
+            while (!chain->channels().empty())
+                chain->removeChannel(chain->channels().front().id);
+        }
+        m_player.reset();
+        for (auto& tool : m_tools) {
+            tool->terminate();
+            tool->waitForFinished(3000);
+        }
+        m_tools.clear();
+        PrivatePipeWire& daemon = PrivatePipeWire::shared();
+        daemon.forceQuantum(0);
+        dispatch::pumpMainUntil([&] {
+            const auto nodes = daemon.run("pw-cli", { "ls", "Node" }, 2000);
+            return nodes && !nodes->contains("olbrix-tap-");
+        });
+    }
+
+    // Joins `driver` to the graph `sink` plays in (a loopback of the sink's monitor into it).
+    void joinGraph(const QString& sink, const QString& driver)
+    {
+        m_tools.push_back(PrivatePipeWire::shared().launch("pw-loopback",
+            { QStringLiteral("--capture-props={ target.object=%1 stream.capture.sink=true }").arg(sink),
+                QStringLiteral("--playback-props={ target.object=%1 }").arg(driver) }));
+    }
+
+    bool forceQuantum(std::uint32_t frames, const QString& sink)
+    {
+        return PrivatePipeWire::shared().forceQuantum(frames)
+            && dispatch::pumpMainUntil([&] { return quantumOf(sink) == frames; });
+    }
+
+    // The program playing into `sink`, its process listed.
+    bool play(const QString& sink)
+    {
+        const QString clicks = m_folder.filePath("clicks.wav");
+        if (!writeClickFile(clicks, 0.5f))
+            return false;
+        m_player = std::make_unique<Player>();
+        m_player->program = PrivatePipeWire::shared().launch(
+            "pw-play", { "--target", sink, "-P", "{ node.name=appClicks }", clicks });
+        const auto pid = std::int32_t(m_player->program->processId());
+        return dispatch::pumpMainUntil([&] {
+            std::uint32_t size = sizeof m_player->process;
+            return hal::getPropertyData(hal::kSystemObject,
+                       { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, hal::kElementMain },
+                       sizeof pid, &pid, &size, &m_player->process)
+                == hal::kNoError
+                && m_player->process != 0;
+        });
+    }
+
+    struct Road {
+        std::optional<double> addedFrames; // what the mix adds at the first output
+        std::optional<double> secondAfterFirst; // frames the second output hears the clicks later
+        double spreadFrames = 0; // the largest less the smallest delay of one click
+        std::size_t clicks = 0;
+        double reportedMs = 0;
+        std::string failure; // why nothing was measured
+    };
+
+    // The mix takes the program and plays it to `outputs` (the first the clock device); what it adds
+    // at the first, given whether that output drives the graph, and the figure the window shows.
+    Road measure(const QStringList& outputs, bool firstDrives, std::uint32_t quantum)
     {
         chain->setOutputs(outputs, MasterChainController::mainID);
-        chain->addChannel(AppSource { player.process }, QStringLiteral("Clicks"));
+        chain->setPreferredClock(outputs.front(), MasterChainController::mainID);
+        chain->addChannel(AppSource { m_player->process }, QStringLiteral("Clicks"));
         chain->engage();
         EXPECT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
-        return chain->isEngaged() ? tapSinkName() : QString();
+        return hear(outputs, firstDrives, quantum);
     }
 
-    QTemporaryDir folder { memoryFolderTemplate() };
-    ClickPlayer player;
+    // What the engaged mix adds at the first of `outputs`, and the figure the window shows.
+    Road hear(const QStringList& outputs, bool firstDrives, std::uint32_t quantum)
+    {
+        Road road;
+        const QString tapSink = chain->isEngaged() ? tapSinkName() : QString();
+        if (tapSink.isEmpty()) {
+            road.failure = "no tap's sink: " + chain->statusLine().toStdString();
+            return road;
+        }
+        QStringList ports { tapSink + ":monitor_FL" };
+        for (const QString& output : outputs)
+            ports << output + ":monitor_FL";
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
+        const auto heard = listen(m_folder.path(), ports, listenSeconds());
+        chain->refreshMeters();
+        road.reportedMs = chain->latencyMs();
+        if (heard.size() < 2) {
+            road.failure = "the recorder did not start";
+            return road;
+        }
+
+        const auto delays = clickDelays(heard[0], heard[1]);
+        road.clicks = delays.size();
+        if (!delays.empty())
+            road.spreadFrames = *std::max_element(delays.begin(), delays.end())
+                - *std::min_element(delays.begin(), delays.end());
+        if (const auto delay = median(delays))
+            road.addedFrames = *delay - (firstDrives ? double(quantum) : 0.0);
+        else
+            road.failure = std::to_string(clickOnsets(heard[0], 1.0f).size())
+                + " clicks where the mix takes them, " + std::to_string(clickOnsets(heard[1], 1.0f).size())
+                + " at the output";
+        if (heard.size() == 3)
+            road.secondAfterFirst = medianApart(heard[1], heard[2]);
+        return road;
+    }
+
+    QTemporaryDir m_folder { memoryFolderTemplate() };
+    std::unique_ptr<Player> m_player;
+    std::vector<std::unique_ptr<QProcess>> m_tools;
+    QStringList m_sinks;
 };
 
-TEST_F(PipeWireLatency, TheMixRoadAddsWhatItReports)
-{
-    PrivatePipeWire& daemon = PrivatePipeWire::shared();
-    const QString tapSink = engage({ QStringLiteral("sinkA") });
-    ASSERT_FALSE(tapSink.isEmpty());
-    auto loopback = daemon.launch("pw-loopback",
-        { QStringLiteral("--capture-props={ target.object=%1 stream.capture.sink=true }").arg(tapSink),
-            "--playback-props={ target.object=sinkB }" });
-    auto recorder = recordPorts(
-        folder.filePath("roads.wav"), { tapSink + ":monitor_FL", "sinkA:monitor_FL", "sinkB:monitor_FL" });
-    ASSERT_TRUE(recorder);
-    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4000));
-    chain->refreshMeters();
-    const double reportedMs = chain->latencyMs();
-    recorder->terminate();
-    recorder->waitForFinished(5000);
-    loopback->terminate();
-    loopback->waitForFinished(5000);
-
-    const QString roads = folder.filePath("roads.wav");
-    const auto direct = readWavChannel(roads, 0);
-    const auto mixed = medianDelay(direct, readWavChannel(roads, 1));
-    const auto looped = medianDelay(direct, readWavChannel(roads, 2));
-    ASSERT_TRUE(mixed) << "no clicks heard through the mix";
-    ASSERT_TRUE(looped) << "no clicks heard through pw-loopback";
-    const std::uint32_t quantum = quantumOf("sinkA");
-    ASSERT_GT(quantum, 0u);
-    const double mixedMs = *mixed / kAppRate * 1000.0;
-    const double loopedMs = *looped / kAppRate * 1000.0;
-    std::cout << "[ measured ] added latency: mix road " << mixedMs << " ms (" << *mixed / quantum
-              << " quanta), reported " << reportedMs << " ms; pw-loopback road " << loopedMs << " ms ("
-              << *looped / quantum << " quanta); quantum " << quantum << " frames\n";
-    // Within a millisecond for the edge ring's fill, which moves by a few frames; the cycle the
-    // output stream holds its buffer is part of what is reported.
-    EXPECT_LE(std::abs(mixedMs - reportedMs), 48 / kAppRate * 1000.0);
-    EXPECT_LT(loopedMs, mixedMs);
-}
-
-// Two speakers of one aggregate in one room: whichever is the clock master, both play each click at
-// the same moment, and that moment is the latency the mix reports.
-TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
-{
-    const QString sinkA = QStringLiteral("sinkA"), sinkB = QStringLiteral("sinkB");
-    const QString tapSink = engage({ sinkA, sinkB });
-    ASSERT_FALSE(tapSink.isEmpty());
-    const std::uint32_t quantum = quantumOf("sinkA");
-    ASSERT_GT(quantum, 0u);
-    const double frameMs = 1000.0 / kAppRate;
-
-    struct Heard {
-        std::optional<double> toA; // frames
-        std::optional<double> toB;
-        double reportedMs = 0;
-    };
-    const auto listen = [&](const QString& label) {
-        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1500));
-        const QString roads = folder.filePath("roads-" + label + ".wav");
-        Heard heard;
-        auto recorder
-            = recordPorts(roads, { tapSink + ":monitor_FL", "sinkA:monitor_FL", "sinkB:monitor_FL" });
-        if (!recorder)
-            return heard;
-        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4000));
-        chain->refreshMeters();
-        heard.reportedMs = chain->latencyMs();
-        recorder->terminate();
-        recorder->waitForFinished(5000);
-        const auto direct = readWavChannel(roads, 0);
-        heard.toA = medianDelay(direct, readWavChannel(roads, 1));
-        heard.toB = medianDelay(direct, readWavChannel(roads, 2));
-        std::cout << "[ measured ] aggregate, " << label.toStdString() << ": mix road to A "
-                  << heard.toA.value_or(-1) * frameMs << " ms, to B " << heard.toB.value_or(-1) * frameMs
-                  << " ms, B after A by " << (heard.toB.value_or(0) - heard.toA.value_or(0)) * frameMs
-                  << " ms (" << (heard.toB.value_or(0) - heard.toA.value_or(0)) / quantum
-                  << " quanta); reported " << heard.reportedMs << " ms; quantum " << quantum << " frames\n";
-        return heard;
-    };
-
-    for (const QString& clock : { sinkA, sinkB }) {
-        chain->setPreferredClock(clock, MasterChainController::mainID);
-        ASSERT_EQ(chain->statusLine(), "Clock master → " + clock);
-        const Heard heard = listen("clock " + clock);
-        ASSERT_TRUE(heard.toA && heard.toB)
-            << "clicks not heard on both sinks, clock " << clock.toStdString();
-        EXPECT_LE(std::abs(*heard.toB - *heard.toA), 48.0) << "clock " << clock.toStdString();
-        EXPECT_LE(std::abs(*heard.toA * frameMs - heard.reportedMs), 48 * frameMs)
-            << "clock " << clock.toStdString();
-        EXPECT_LE(std::abs(*heard.toB * frameMs - heard.reportedMs), 48 * frameMs)
-            << "clock " << clock.toStdString();
-    }
-
-    // A sub-device without drift compensation runs on its own driver: it is fed through a ring that
-    // absorbs the drift, so it is still heard, only not in step.
-    chain->setPreferredClock(sinkA, MasterChainController::mainID);
-    chain->setDriftEnabled(false, sinkB, MasterChainController::mainID);
-    const Heard free = listen("clock sinkA, sinkB without drift compensation");
-    ASSERT_TRUE(free.toA && free.toB) << "clicks not heard on both sinks";
-    EXPECT_LE(std::abs(*free.toA * frameMs - free.reportedMs), 48 * frameMs);
-}
+constexpr double kFrameMs = 1000.0 / kAppRate;
 
 } // namespace
+
+// One output, at graph cycles of 256 and 1024 frames, driving the graph or following another sink.
+TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
+{
+    for (const std::uint32_t quantum : { 256u, 1024u }) {
+        for (const bool outputDrives : { true, false }) {
+            const std::string round = "quantum " + std::to_string(quantum)
+                + (outputDrives ? ", the output drives" : ", another sink drives");
+            SCOPED_TRACE(round);
+            const QString output = outputDrives ? kHigh : kLow;
+            if (!outputDrives)
+                joinGraph(output, kHigh);
+            ASSERT_TRUE(forceQuantum(quantum, output)) << "the graph's cycle stays " << quantumOf(output);
+            ASSERT_TRUE(play(output));
+            const Road road = measure({ output }, outputDrives, quantum);
+            ASSERT_TRUE(road.addedFrames) << road.failure;
+            const double addedMs = *road.addedFrames * kFrameMs;
+            std::cout << "[ measured ] " << round << ": the mix adds " << addedMs << " ms ("
+                      << *road.addedFrames << " frames, " << *road.addedFrames / quantum
+                      << " quanta) over the program's own sound there, within "
+                      << road.spreadFrames * kFrameMs << " ms over " << road.clicks
+                      << " clicks; the figure reads " << road.reportedMs << " ms\n";
+            EXPECT_NEAR(addedMs, road.reportedMs, 1.0);
+            EXPECT_LE(*road.addedFrames, 1.5 * quantum);
+            endRound();
+        }
+    }
+}
+
+// Two outputs of an aggregate: both hear each click at once, and at the clock device the mix adds
+// what the figure says, whichever of the two drives the graph.
+TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
+{
+    for (const bool clockDrives : { true, false }) {
+        const std::string round = clockDrives ? "the clock device drives" : "the other output drives";
+        SCOPED_TRACE(round);
+        const QString clock = clockDrives ? kHigh : kLow;
+        const QString other = clockDrives ? kLow : kHigh;
+        ASSERT_TRUE(forceQuantum(1024, clock));
+        ASSERT_TRUE(play(clock));
+        const Road road = measure({ clock, other }, clockDrives, 1024);
+        ASSERT_TRUE(road.addedFrames && road.secondAfterFirst) << road.failure;
+        std::cout << "[ measured ] aggregate, " << round << ": the mix adds " << *road.addedFrames * kFrameMs
+                  << " ms (" << *road.addedFrames / 1024
+                  << " quanta) at the clock device, the other output hears it " << *road.secondAfterFirst
+                  << " frames later; the figure reads " << road.reportedMs << " ms\n";
+        EXPECT_NEAR(*road.addedFrames * kFrameMs, road.reportedMs, 1.0);
+        EXPECT_LE(std::abs(*road.secondAfterFirst), 48.0);
+        endRound();
+    }
+}
+
 } // namespace olbrix::test

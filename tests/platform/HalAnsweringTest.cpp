@@ -54,7 +54,7 @@ TEST(HalAnswering, TheServerGoneTakesEverythingAndItsReturnBringsItBackUnderNewI
     EXPECT_NE(processes.back(), world.player);
     std::int32_t pid = 0;
     EXPECT_EQ(readValue(processes.back(), hal::kSelectorProcessPID, &pid), hal::kNoError);
-    EXPECT_EQ(pid, EmulatedWorld::kPlayerPID);
+    EXPECT_EQ(pid, world.playerPID);
     EXPECT_EQ(hal::createProcessTap(description, &none), hal::kBadObjectError) << "the old process is gone";
 }
 

@@ -276,12 +276,13 @@ bool PrivatePipeWire::waitForPorts(const QString& listFlag, const QString& prefi
         5000);
 }
 
-bool PrivatePipeWire::createSink(const QString& name, const QString& description, const QString& positions)
+bool PrivatePipeWire::createSink(
+    const QString& name, const QString& description, const QString& positions, const QString& extraProperties)
 {
     const QString props
         = QStringLiteral("{ factory.name=support.null-audio-sink node.name=%1 node.description=\"%2\" "
-                         "media.class=Audio/Sink object.linger=true audio.position=[%3] }")
-              .arg(name, description, positions);
+                         "media.class=Audio/Sink object.linger=true audio.position=[%3] %4 }")
+              .arg(name, description, positions, extraProperties);
     return run(QStringLiteral("pw-cli"), { QStringLiteral("create-node"), QStringLiteral("adapter"), props })
         && waitForPorts(QStringLiteral("-i"), name + QStringLiteral(":playback_"));
 }
@@ -311,6 +312,20 @@ std::optional<int> PrivatePipeWire::nodeID(const QString& name)
             return object.value(QStringLiteral("id")).toInt();
     }
     return std::nullopt;
+}
+
+bool PrivatePipeWire::forceQuantum(std::uint32_t frames)
+{
+    // Undone by deleting the key, so the settings are as the daemon started.
+    if (frames == 0)
+        return run(QStringLiteral("pw-metadata"),
+            { QStringLiteral("-n"), QStringLiteral("settings"), QStringLiteral("-d"), QStringLiteral("0"),
+                QStringLiteral("clock.force-quantum") })
+            .has_value();
+    return run(QStringLiteral("pw-metadata"),
+        { QStringLiteral("-n"), QStringLiteral("settings"), QStringLiteral("0"),
+            QStringLiteral("clock.force-quantum"), QString::number(frames) })
+        .has_value();
 }
 
 bool PrivatePipeWire::destroyNode(const QString& name)

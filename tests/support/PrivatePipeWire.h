@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -33,8 +34,11 @@ public:
     const QString& error() const { return m_error; }
     const QString& runtimeDir() const { return m_runtime; }
 
-    /// A null sink (Audio/Sink) named `name`; waits until its playback ports exist.
-    bool createSink(const QString& name, const QString& description, const QString& positions = "FL FR");
+    /// A null sink (Audio/Sink) named `name`; waits until its playback ports exist. `extraProperties`
+    /// are added to its node's (e.g. "priority.driver=3000": of the sinks one graph plays to, the one
+    /// with the highest priority drives it).
+    bool createSink(const QString& name, const QString& description, const QString& positions = "FL FR",
+        const QString& extraProperties = QString());
     /// A virtual source (Audio/Source/Virtual) named `name`, fed through its input ports; waits until
     /// its capture ports exist.
     bool createSource(const QString& name, const QString& description, const QString& positions = "MONO");
@@ -42,6 +46,8 @@ public:
     bool destroyNode(const QString& name);
     /// The daemon's global id of the node named `name`.
     std::optional<int> nodeID(const QString& name);
+    /// Forces the graph's cycle to `frames` (0: the daemon chooses again).
+    bool forceQuantum(std::uint32_t frames);
 
     /// Runs a tool (pw-cli, pw-metadata, ...) to its end; its standard output, none when it fails.
     std::optional<QByteArray> run(

@@ -111,6 +111,7 @@ std::optional<DeviceInfo> info(std::uint32_t deviceID)
         result.bufferFrames);
     result.outputLatencyFrames = latencyFrames(deviceID, hal::kScopeOutput, outputs);
     result.inputLatencyFrames = latencyFrames(deviceID, hal::kScopeInput, inputs);
+    read(deviceID, { hal::kSelectorClockDomain, hal::kScopeGlobal, hal::kElementMain }, result.clockDomain);
     return result;
 }
 

@@ -24,6 +24,8 @@ struct DeviceInfo {
     // latency), or captured to its delivery for input.
     std::uint32_t outputLatencyFrames = 0;
     std::uint32_t inputLatencyFrames = 0;
+    // Devices with the same non-zero domain run on one clock (0: not known).
+    std::uint32_t clockDomain = 0;
 };
 
 std::optional<DeviceInfo> info(std::uint32_t deviceID);

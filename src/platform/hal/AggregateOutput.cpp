@@ -90,4 +90,15 @@ void SubDeviceReader::read(const AggregateOutputRing& ring, double aggregatePosi
     m_position += step * double(frames);
 }
 
+void SubDeviceReader::readLatest(
+    const AggregateOutputRing& ring, std::uint32_t frames, float* out, std::uint32_t outChannels) const
+{
+    const std::uint32_t channels = std::min(m_setup.channelCount, outChannels);
+    const std::int64_t first = ring.written() - std::int64_t(frames);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        for (std::uint32_t c = 0; c < channels && m_setup.firstChannel + c < ring.channels(); ++c)
+            out[std::size_t(i) * outChannels + c] += ring.at(first + i, m_setup.firstChannel + c);
+    }
+}
+
 } // namespace hal

@@ -47,6 +47,10 @@ public:
     /// `aggregatePosition`: where the aggregate's clock stands now, in its frames (fractional).
     void read(const AggregateOutputRing& ring, double aggregatePosition, std::uint32_t frames, float* out,
         std::uint32_t outChannels);
+    /// The clock device of an aggregate that runs in step with it: adds the last `frames` frames the
+    /// aggregate made, in this very cycle.
+    void readLatest(
+        const AggregateOutputRing& ring, std::uint32_t frames, float* out, std::uint32_t outChannels) const;
 
 private:
     Setup m_setup;

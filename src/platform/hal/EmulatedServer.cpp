@@ -123,8 +123,10 @@ std::optional<dispatch::Duration> EmulatedServer::Impl::nextWake(dispatch::Durat
         if (!dev->ticking)
             continue;
         const dispatch::Duration due = dev->cycleTime(dev->cycleIndex);
-        const bool runsBlocks
+        bool runsBlocks
             = std::any_of(dev->procs.begin(), dev->procs.end(), [](const auto& p) { return p->started; });
+        for (ObjectID aggID : inStepAggregates(id))
+            runsBlocks = runsBlocks || device(aggID)->hasStartedProcs();
         std::optional<dispatch::Duration>& slot = runsBlocks ? io : quiet;
         if (!slot || due < *slot)
             slot = due;

@@ -21,6 +21,9 @@ struct DeviceDescription {
     /// How far the device's real clock is from its nominal rate, in parts per million.
     double driftPPM = 0;
     std::uint32_t bufferFrames = 512;
+    /// Devices with the same non-zero domain share one clock (their drift should then agree); 0 gives
+    /// the device a clock of its own.
+    std::uint32_t clockDomain = 0;
     /// Channel count of each stream.
     std::vector<std::uint32_t> inputStreams;
     std::vector<std::uint32_t> outputStreams;

@@ -85,6 +85,10 @@ struct Device {
     bool isPrivate = false;
     bool stacked = false;
     ObjectID clockDevice = 0;
+    // Runs within its clock device's cycles (same rate and buffer size), before the device's own
+    // procedures, as a driver runs an aggregate's I/O within its clock device's: the clock device
+    // plays what a cycle made in that very cycle. Otherwise the aggregate keeps a grid of its own.
+    bool inStep = false;
     std::vector<SubDevice> subs;
     std::vector<std::string> tapUUIDs;
     std::unique_ptr<AggregateOutputRing> ring;
@@ -102,6 +106,8 @@ struct Process {
     ObjectID id = 0;
     ProcessDescription desc;
     std::shared_ptr<const Generator> generator;
+    // Frames of the fade to silence a mute plays at the process's output (0: heard in full).
+    std::uint32_t mutedFrames = 0;
 };
 
 struct Tap {
@@ -230,8 +236,13 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     // `change` (which answers the call's status) and, when it succeeded, the running-state change.
     OSStatus changeProcs(Call call, ObjectID deviceID, const std::function<OSStatus(Device&)>& change);
     void scheduleCycle(Device& device);
-    /// Runs on the timeline's advancing thread, without the lock held.
+    /// Runs on the timeline's advancing thread, without the lock held: first the cycle of every
+    /// aggregate that runs in step with the device, then the device's own.
     void runCycle(ObjectID id);
+    /// One cycle of a device or aggregate; false when it did not run.
+    bool runOwnCycle(ObjectID id);
+    /// The aggregates that run in step with a device, those that only read (taps) first. Lock held.
+    std::vector<ObjectID> inStepAggregates(ObjectID clockDevice) const;
     void mixProcesses(Device& device, double start, std::uint32_t frames);
     void mixAggregates(Device& device, dispatch::Duration now, std::uint32_t frames);
     void fillInputs(const Device& device, BufferListStorage& input, double start, std::uint32_t frames);

@@ -169,6 +169,9 @@ OSStatus EmulatedServer::Impl::describeDevice(
     case kSelectorBufferFrameSize:
         put(data, dev.desc.bufferFrames);
         return kNoError;
+    case kSelectorClockDomain:
+        put(data, dev.desc.clockDomain);
+        return kNoError;
     case kSelectorStreamConfiguration:
         if (!isDirectional(scope))
             return kUnknownPropertyError;

@@ -56,20 +56,38 @@ bool EmulatedServer::Impl::isSilenced(ObjectID process) const
     return false;
 }
 
+// A process muted at its output fades out over this long, linearly, from the first frame of the
+// cycle the mute begins in (the mix that reads its tap fades in as long, from the same frame). It
+// is heard in full again at once: the mix played it right up to that cycle.
+constexpr double kMuteFadeSeconds = 0.004;
+
 void EmulatedServer::Impl::mixProcesses(Device& dev, double start, std::uint32_t frames)
 {
     const std::uint32_t channels = dev.outputChannels();
     if (channels == 0)
         return;
     const double step = 1.0 / dev.realRate();
+    const auto fade
+        = std::max<std::uint32_t>(1, std::uint32_t(std::lround(kMuteFadeSeconds * dev.realRate())));
     for (ObjectID id : processOrder) {
-        const Process& process = processes.at(id);
+        Process& process = processes.at(id);
         if (!process.desc.runningOutput || process.generator->isSilent() || resolveOutput(process) != dev.id)
             continue;
-        if (isSilenced(id))
+        if (!isSilenced(id))
+            process.mutedFrames = 0;
+        else if (process.mutedFrames >= fade)
             continue;
         std::fill(dev.scratch.begin(), dev.scratch.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
         process.generator->addStereo(start, step, frames, 1.0f, dev.scratch.data());
+        if (isSilenced(id)) {
+            for (std::size_t i = 0; i < frames; ++i) {
+                const float gain
+                    = process.mutedFrames < fade ? 1.0f - float(process.mutedFrames + 1) / float(fade) : 0.0f;
+                process.mutedFrames = std::min(process.mutedFrames + 1, fade);
+                dev.scratch[2 * i] *= gain;
+                dev.scratch[2 * i + 1] *= gain;
+            }
+        }
         addStereoTo(
             dev.scratch.data(), frames, dev.mix.data(), std::min<std::uint32_t>(channels, 2), channels, 0);
     }
@@ -81,11 +99,16 @@ void EmulatedServer::Impl::mixAggregates(Device& dev, dispatch::Duration now, st
     if (channels == 0)
         return;
     for (const auto& [id, agg] : devices) {
-        if (!agg->isAggregate || !agg->ring)
+        // An aggregate that has not run yet has no frames and no place on its clock.
+        if (!agg->isAggregate || !agg->ring || agg->ring->written() == 0)
             continue;
         const double position = seconds(now - agg->clockStart) * agg->realRate();
         for (auto& sub : agg->subs) {
-            if (sub.device == dev.id && sub.reader)
+            if (sub.device != dev.id || !sub.reader)
+                continue;
+            if (agg->inStep && agg->clockDevice == dev.id)
+                sub.reader->readLatest(*agg->ring, frames, dev.mix.data(), channels);
+            else
                 sub.reader->read(*agg->ring, position, frames, dev.mix.data(), channels);
         }
     }
@@ -130,6 +153,20 @@ void EmulatedServer::Impl::fillInputs(
 
 void EmulatedServer::Impl::runCycle(ObjectID id)
 {
+    std::vector<ObjectID> inStep;
+    {
+        std::lock_guard lock(mutex);
+        const Device* dev = device(id);
+        if (dev && dev->ticking && !dev->isAggregate && needsCycles(*dev))
+            inStep = inStepAggregates(id);
+    }
+    for (ObjectID aggregate : inStep)
+        runOwnCycle(aggregate);
+    runOwnCycle(id);
+}
+
+bool EmulatedServer::Impl::runOwnCycle(ObjectID id)
+{
     struct Job {
         std::shared_ptr<IOProc> proc;
         std::shared_ptr<BufferListStorage> input;
@@ -145,13 +182,15 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
         std::lock_guard lock(mutex);
         const auto found = devices.find(id);
         if (found == devices.end() || !found->second->ticking)
-            return;
+            return false;
         dev = found->second;
         if (!dev->isAggregate && !needsCycles(*dev)) {
             stopClock(*dev);
-            return;
+            return false;
         }
         const dispatch::Duration t = timeline->now();
+        if (dev->inStep && dev->cyclesRun == 0)
+            dev->clockStart = t;
         frames = dev->desc.bufferFrames;
         const double start = seconds(t);
         std::fill(dev->mix.begin(), dev->mix.end(), 0.0f);
@@ -174,7 +213,8 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
         outputTime = now;
         outputTime.mSampleTime += frames + dev->desc.safetyOffsetFrames;
         ++dev->cycleIndex;
-        scheduleCycle(*dev);
+        if (!dev->inStep)
+            scheduleCycle(*dev);
     }
 
     if (!jobs.empty()) {
@@ -195,7 +235,7 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
     std::lock_guard lock(mutex);
     const auto found = devices.find(id);
     if (found == devices.end() || found->second != dev)
-        return;
+        return true;
     const std::uint32_t channels = dev->outputChannels();
     if (dev->mix.size() == std::size_t(frames) * std::max<std::uint32_t>(channels, 1)) {
         for (const Job& job : jobs) {
@@ -220,6 +260,7 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
     }
     dev->sampleTime += frames;
     ++dev->cyclesRun;
+    return true;
 }
 
 } // namespace hal

@@ -6,7 +6,11 @@
 namespace hal {
 
 namespace {
+// The margin a sub-device that is not the clock device keeps in the aggregate's ring: it reads that
+// far behind what the aggregate made, so its drift can wander either way.
 constexpr std::uint32_t kSlackFrames = 128;
+// A device described without a clock domain gets one of its own, numbered after its id here.
+constexpr std::uint32_t kOwnClockDomains = 1u << 24;
 }
 
 // ---- aggregates
@@ -99,15 +103,24 @@ OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, Ob
         agg->clockDevice = clock->id;
         agg->desc.nominalSampleRate = clock->desc.nominalSampleRate;
         agg->desc.driftPPM = clock->desc.driftPPM;
+        agg->desc.clockDomain = clock->desc.clockDomain;
         agg->desc.bufferFrames = clock->desc.bufferFrames;
-        agg->desc.latencyFrames = clock->desc.latencyFrames + clock->desc.bufferFrames + kSlackFrames;
+        // The clock device plays each cycle's frames in that cycle, as it would its own.
+        agg->desc.latencyFrames = clock->desc.latencyFrames;
         agg->desc.safetyOffsetFrames = clock->desc.safetyOffsetFrames;
+        agg->inStep = true;
     } else {
         // A tap-only aggregate runs at the taps' rate on the default output's clock.
         agg->desc.nominalSampleRate = 48000.0;
         if (const Device* output = s.device(s.defaultOutput)) {
             agg->clockDevice = output->id;
             agg->desc.driftPPM = output->desc.driftPPM;
+            agg->desc.clockDomain = output->desc.clockDomain;
+            // At the output's own rate it runs in step with it, at its buffer size.
+            if (output->desc.nominalSampleRate == agg->desc.nominalSampleRate) {
+                agg->desc.bufferFrames = output->desc.bufferFrames;
+                agg->inStep = true;
+            }
         }
     }
 
@@ -197,6 +210,8 @@ ObjectID EmulatedServer::Impl::addDevice(const DeviceDescription& desc)
     dev->desc = desc;
     if (dev->desc.bufferFrames == 0)
         dev->desc.bufferFrames = 512;
+    if (dev->desc.clockDomain == 0)
+        dev->desc.clockDomain = kOwnClockDomains + dev->id;
     dev->inputs = makeStreams(dev->id, desc.inputStreams, true, desc.streamLatencyFrames);
     dev->outputs = makeStreams(dev->id, desc.outputStreams, false, desc.streamLatencyFrames);
     dev->inputGenerator = makeGenerator(desc.inputSignal);
@@ -236,6 +251,12 @@ void EmulatedServer::Impl::unplug(ObjectID id)
     const bool hadProcs = device(id)->hasStartedProcs();
     forgetDevice(id);
     for (auto& [aggID, agg] : devices) {
+        // Its clock's grid goes on without the device, at the same rate.
+        if (agg->inStep && agg->clockDevice == id) {
+            agg->inStep = false;
+            if (agg->ticking)
+                scheduleCycle(*agg);
+        }
         auto& subs = agg->subs;
         subs.erase(
             std::remove_if(subs.begin(), subs.end(), [&](const SubDevice& sub) { return sub.device == id; }),
@@ -606,9 +627,14 @@ void EmulatedServer::Impl::startClock(Device& dev)
     if (dev.ticking)
         return;
     if (dev.isAggregate) {
+        // In step, its grid is its clock device's: it is anchored at the first cycle it runs in.
         dev.clockStart = clockNow();
         dev.cycleIndex = 0;
         startAggregateRing(dev);
+        if (dev.inStep) {
+            dev.ticking = true;
+            return;
+        }
     } else {
         // A physical device's clock never stops: it resumes on the grid it had since it was
         // added, with the cycles it skipped heard as silence.
@@ -629,11 +655,26 @@ bool EmulatedServer::Impl::needsCycles(const Device& dev) const
     }
     for (const auto& [id, agg] : devices) {
         if (agg->isAggregate && agg->ticking
-            && std::any_of(agg->subs.begin(), agg->subs.end(),
-                [&](const SubDevice& sub) { return sub.device == dev.id; }))
+            && ((agg->inStep && agg->clockDevice == dev.id)
+                || std::any_of(agg->subs.begin(), agg->subs.end(),
+                    [&](const SubDevice& sub) { return sub.device == dev.id; })))
             return true;
     }
     return false;
+}
+
+std::vector<ObjectID> EmulatedServer::Impl::inStepAggregates(ObjectID clockDevice) const
+{
+    std::vector<ObjectID> readers;
+    std::vector<ObjectID> players;
+    for (ObjectID id : deviceOrder) {
+        const Device* agg = device(id);
+        if (!agg->isAggregate || !agg->inStep || !agg->ticking || agg->clockDevice != clockDevice)
+            continue;
+        (agg->outputs.empty() ? readers : players).push_back(id);
+    }
+    readers.insert(readers.end(), players.begin(), players.end());
+    return readers;
 }
 
 void EmulatedServer::Impl::refreshClocks()

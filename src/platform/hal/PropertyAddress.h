@@ -62,6 +62,9 @@ inline constexpr PropertySelector kSelectorBufferFrameSize = fourCC("fsiz");
 inline constexpr PropertySelector kSelectorLatency = fourCC("ltnc");
 inline constexpr PropertySelector kSelectorSafetyOffset = fourCC("saft");
 inline constexpr PropertySelector kSelectorClockDrift = fourCC("drft");
+/// Devices that answer the same non-zero number run on one clock (0: not known). An aggregate answers
+/// its clock device's.
+inline constexpr PropertySelector kSelectorClockDomain = fourCC("clkd");
 
 // Streams (a stream also answers kSelectorLatency).
 inline constexpr PropertySelector kSelectorVirtualFormat = fourCC("sfmt");

@@ -166,16 +166,19 @@ TEST_F(Engage, LatencyIsMainsOutputLatency)
 }
 
 // A tap whose device vanishes mid-play leaves its edge short: the padded frames are counted and
-// logged by the meter tick, and every empty cycle after that is an underrun.
+// logged by the meter tick, and every empty cycle after that is an underrun. (Main plays to the USB
+// interface: on a clock of its own the edge holds audio in hand, so the cycle the tap goes in runs
+// short; on the tap's own clock the edge holds none and the next cycle is simply empty.)
 TEST_F(Engage, AShortReadIsCountedShownAndLogged)
 {
     addA();
+    chain->setOutputs({ qs(MixWorld::usbUID) }, "main");
     chain->engage();
     run(1.0);
     ASSERT_EQ(chain->shortReadFrames(), 0u);
     const auto underrunsBefore = chain->underruns();
     oslog::LogCapture log("chain");
-    // The tap's private aggregate is the only aggregate: Main plays to the speakers directly.
+    // The tap's private aggregate is the only aggregate: Main plays to the USB interface directly.
     const hal::PropertyAddress classAddress { hal::kSelectorClass, hal::kScopeGlobal, hal::kElementMain };
     hal::ObjectID tapAggregate = 0;
     for (hal::ObjectID id = 2; id < 4096 && !tapAggregate; ++id) {

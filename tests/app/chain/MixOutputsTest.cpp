@@ -168,7 +168,8 @@ TEST_F(Outputs, WhileEngagedNoOutputsStopsSilently)
     EXPECT_EQ(chain->statusLine(), before);
     EXPECT_TRUE(chain->isEngaged());
     run(0.5);
-    EXPECT_LT(world.toneAt(world.speakers, MixWorld::kFrequencyA), 0.001) << "A is tapped and muted";
+    // After the 4 ms its muting fades over.
+    EXPECT_LT(world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.45), 0.001) << "A is tapped and muted";
 }
 
 // A failed restart leaves the destination stopped: the status line must say so, not claim the

@@ -230,10 +230,9 @@ TEST_F(MixRoad, MetersReadTheSourcesAndNoUnderrunsInAMinute)
     }
     EXPECT_EQ(chain->underruns(), atStart) << "underruns over 60 s of steady play";
     EXPECT_EQ(chain->shortReadFrames(), 0u) << "nothing ran short either";
-    // The edge rings' fixed delay (one 512-frame cycle, the resampler's look-ahead and the loop's
-    // headroom: 547 frames), the speakers' presentation latency (240 + 48 frames at 48 kHz), no
-    // inserts.
-    EXPECT_NEAR(chain->latencyMs(), (547.0 + 288.0) / 48.0, 0.05);
+    // The speakers run on the taps' clock: the edge rings add nothing to their presentation latency
+    // (240 + 48 frames at 48 kHz); no inserts.
+    EXPECT_NEAR(chain->latencyMs(), 288.0 / 48.0, 0.05);
 }
 
 } // namespace

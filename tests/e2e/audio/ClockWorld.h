@@ -94,6 +94,17 @@ public:
         tap->activate();
     }
 
+    // As disengage tears the mix down: the tap first (the application is heard again at its output),
+    // then Main.
+    void disengage()
+    {
+        if (tap)
+            tap->invalidate();
+        tap.reset();
+        routing->removeSource(source());
+        routing->stopDestination(kMain);
+    }
+
     MasterChainEngine& main() { return *routing->destinationEngine(kMain); }
     const RingRateMatcher& matcher()
     {

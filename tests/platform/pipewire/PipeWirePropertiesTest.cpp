@@ -6,9 +6,10 @@ namespace {
 
 using namespace hal::pipewire;
 
-// What a device or an aggregate says lies between an I/O cycle's output and the listener: the
-// cycle a playback stream holds its buffer counts in the output direction only.
-TEST(PipeWireProperties, OutputsAreHeardOneCycleAfterTheyAreWritten)
+// What a device or an aggregate says lies between an I/O cycle's output and the listener: its own
+// latency only. The cycle the graph's driver holds a buffer holds a program's own stream alike, so it
+// is no part of what playing through the mix adds.
+TEST(PipeWireProperties, OutputsCountTheirLatencyButNotTheCycleEveryStreamIsHeld)
 {
     HalObjects objects;
     DeviceObject sink;
@@ -44,16 +45,15 @@ TEST(PipeWireProperties, OutputsAreHeardOneCycleAfterTheyAreWritten)
         std::uint32_t frames;
     };
     const Case cases[] = {
-        { 10, hal::kSelectorSafetyOffset, hal::kScopeOutput, 1024 },
+        { 10, hal::kSelectorSafetyOffset, hal::kScopeOutput, 0 },
         { 10, hal::kSelectorSafetyOffset, hal::kScopeInput, 0 },
         { 10, hal::kSelectorLatency, hal::kScopeOutput, 300 }, // the sink's own way to the listener
         { 11, hal::kSelectorSafetyOffset, hal::kScopeInput, 0 }, // a capture cycle reads its own cycle
         { 11, hal::kSelectorSafetyOffset, hal::kScopeOutput, 0 },
         { 11, hal::kSelectorLatency, hal::kScopeInput, 40 },
-        { 20, hal::kSelectorSafetyOffset, hal::kScopeOutput, 4096 },
+        { 20, hal::kSelectorSafetyOffset, hal::kScopeOutput, 0 },
         { 20, hal::kSelectorSafetyOffset, hal::kScopeInput, 0 },
         { 21, hal::kSelectorSafetyOffset, hal::kScopeOutput, 0 }, // plays nothing
-        // Several sub-devices play in step, the cycle the graph's driver holds within their latency.
         { 22, hal::kSelectorSafetyOffset, hal::kScopeOutput, 0 },
     };
     for (const Case& c : cases) {

@@ -19,6 +19,8 @@ struct AggregateIO::Leg final : StreamProcessor {
     std::unique_ptr<FrameRing> ring; // an input or a sub-device on its own driver
     std::unique_ptr<PositionRing> inStep; // a sub-device heard with the others
     std::unique_ptr<PipeWireStream> stream;
+    /// Runs right after the leader's cycle, which triggers it.
+    bool triggered = false;
 
     void process(float* samples, std::uint32_t frames, std::uint32_t streamChannels,
         const StreamClock& clock) noexcept override
@@ -38,15 +40,16 @@ struct AggregateIO::Leg final : StreamProcessor {
 
 std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop,
     const AggregateObject& aggregate, std::shared_ptr<const IOBlock> block, const Naming& naming,
-    std::uint32_t quantum, std::string* error)
+    std::uint32_t quantum, std::shared_ptr<std::atomic<std::uint32_t>> alignment, std::string* error)
 {
     std::unique_ptr<AggregateIO> self(new AggregateIO());
     self->m_block = std::move(block);
-    // Two cycles: a follower whose cycle runs before the leader's now and then still finds a cycle.
+    self->m_alignment = std::move(alignment);
+    if (self->m_alignment)
+        self->m_alignment->store(0, std::memory_order_relaxed);
+    // Two cycles: a stream on a ring whose cycle runs before the leader's now and then still finds a
+    // cycle.
     self->m_prime = std::max(quantum, 256u) * 2;
-    // Two cycles too, what the aggregate's latency counts: one so that a stream PipeWire runs before
-    // the leader's finds the block, one for the cycle the graph's driver holds what it is given.
-    self->m_behind = self->m_prime;
     const bool inStep = aggregate.subDevices.size() > 1;
     const std::uint32_t ringFrames = std::max(self->m_prime * 4, 4u * kMaxBlockFrames);
 
@@ -123,7 +126,9 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
             leg.inStep = std::make_unique<PositionRing>(leg.channels, ringFrames);
         else if (!leg.leads)
             leg.ring = std::make_unique<FrameRing>(leg.channels, ringFrames);
+        leg.triggered = planned[i].inStep && !leg.leads;
         StreamRequest request = planned[i].request;
+        request.triggered = leg.triggered;
         if (planned[i].grouped)
             request.group = naming.group;
         leg.stream = PipeWireStream::connect(core, dataLoop, request, leg, error);
@@ -149,6 +154,12 @@ bool AggregateIO::failed() const
 void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
 {
     const std::uint32_t channels = leader.channels;
+    m_driverPlays = clock.driver != 0 && std::any_of(m_legs.begin(), m_legs.end(), [&](const auto& leg) {
+        return leg->inStep && leg->sink == clock.driver;
+    });
+    if (m_alignment)
+        m_alignment->store(
+            m_driverPlays && leader.sink != clock.driver ? frames : 0, std::memory_order_relaxed);
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t part = std::min(frames - done, kMaxBlockFrames);
         float* here = samples + std::size_t(done) * channels;
@@ -181,15 +192,18 @@ void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const
     }
     if (leader.inStep)
         playInStep(leader, samples, frames, clock);
+    for (auto& leg : m_legs) {
+        if (leg->triggered)
+            leg->stream->trigger();
+    }
 }
 
 void AggregateIO::playInStep(
     Leg& leg, float* samples, std::uint32_t frames, const StreamClock& clock) const noexcept
 {
     // The graph's driver plays what it is given at the start of the next cycle, any other sink
-    // within this one: a stream to the driver reads a cycle nearer the block.
-    const std::uint32_t held = leg.sink != 0 && leg.sink == clock.driver ? frames : 0;
-    const std::uint32_t behind = m_behind > held ? m_behind - held : 0;
+    // within this one: while the driver is one of ours, the others play the cycle before.
+    const std::uint32_t behind = m_driverPlays && leg.sink != clock.driver ? frames : 0;
     if (clock.driver != 0 && clock.position >= behind)
         leg.inStep->read(clock.driver, clock.position - behind, samples, frames);
 }

@@ -6,6 +6,7 @@
 #include "platform/hal/pipewire/PipeWireStream.h"
 #include "platform/hal/pipewire/PositionRing.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@ namespace hal::pipewire {
 /// their audio over through rings. Streams of the clock device and of sub-devices with drift on
 /// share one node group, so PipeWire runs them in one graph and rate-matches the devices that
 /// follow its driver; a sub-device with drift off keeps its own driver and is fed without it.
-/// With more than one sub-device, every grouped sub-device (the clock device too) plays a block a
-/// fixed two cycles after it was made, found by the graph's clock position, so that all are heard
-/// at once whatever order PipeWire runs their streams in.
+/// With more than one sub-device, the other grouped sub-devices' streams run only when the leading
+/// stream's cycle triggers them, right after it, so each plays the block of its own cycle, found by
+/// the graph's clock position. The graph's driver plays what it is given a cycle later than any
+/// other sink: while one of the sub-devices drives, the others play a cycle behind, so that all are
+/// heard at once; `alignment` tells how much later than its own streams the clock device is then
+/// heard (a cycle, when another sub-device drives).
 /// Made and destroyed with the PipeWire loop locked; the block runs on the data thread.
 class AggregateIO {
 public:
@@ -31,7 +35,7 @@ public:
 
     static std::unique_ptr<AggregateIO> start(pw_core* core, pw_loop* dataLoop,
         const AggregateObject& aggregate, std::shared_ptr<const IOBlock> block, const Naming& naming,
-        std::uint32_t quantum, std::string* error);
+        std::uint32_t quantum, std::shared_ptr<std::atomic<std::uint32_t>> alignment, std::string* error);
     ~AggregateIO();
     AggregateIO(const AggregateIO&) = delete;
     AggregateIO& operator=(const AggregateIO&) = delete;
@@ -54,8 +58,9 @@ private:
     std::uint32_t m_inputCount = 0;
     std::uint32_t m_outputCount = 0;
     std::uint32_t m_prime = 0;
-    /// How far behind the block's position the sub-devices in step play.
-    std::uint32_t m_behind = 0;
+    /// Data thread: whether the graph's driver is one of the sub-devices in step, this cycle.
+    bool m_driverPlays = false;
+    std::shared_ptr<std::atomic<std::uint32_t>> m_alignment;
     BufferListStorage m_inputs;
     BufferListStorage m_outputs;
     double m_sampleTime = 0;

@@ -4,8 +4,10 @@
 #include "platform/hal/TapDescription.h"
 #include "platform/hal/pipewire/Graph.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,13 @@ struct AggregateObject {
     std::string clockUID;
     double sampleRate = 48000;
     std::uint32_t bufferFrames = 0;
+    /// Its clock device's.
     std::uint32_t outputLatencyFrames = 0;
+    /// How much later than the clock device's own streams its I/O plays there, so that all its
+    /// sub-devices are heard at once (a cycle while another sub-device drives the graph); written by
+    /// its I/O on the data thread, read with the other properties.
+    std::shared_ptr<std::atomic<std::uint32_t>> alignmentFrames
+        = std::make_shared<std::atomic<std::uint32_t>>(0);
     std::vector<SubDevice> subDevices;
     std::vector<std::string> tapUUIDs;
     std::vector<Stream> streams;

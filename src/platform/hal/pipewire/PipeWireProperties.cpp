@@ -8,6 +8,10 @@ namespace hal::pipewire {
 
 namespace {
 
+// Every stream this process opens joins one node group, so PipeWire runs them all on the graph's one
+// driver: one clock, whichever device a stream plays to or reads.
+constexpr std::uint32_t kGraphClockDomain = 1;
+
 bool isDirectional(PropertyScope scope)
 {
     return scope == kScopeInput || scope == kScopeOutput;
@@ -129,6 +133,9 @@ OSStatus describeDevice(const DeviceObject& device, const PropertyAddress& addre
     case kSelectorBufferFrameSize:
         data->put(device.bufferFrames);
         return kNoError;
+    case kSelectorClockDomain:
+        data->put(kGraphClockDomain);
+        return kNoError;
     case kSelectorStreamConfiguration:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
@@ -147,9 +154,9 @@ OSStatus describeDevice(const DeviceObject& device, const PropertyAddress& addre
     case kSelectorSafetyOffset:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
-        // A playback stream hands the graph, at the start of a cycle, the buffer it filled in the
-        // cycle before: what an I/O procedure plays is heard one cycle after it was written.
-        data->put(scope == kScopeOutput && device.isOutput ? device.bufferFrames : 0u);
+        // The cycle the graph's driver holds a buffer before playing it holds every stream's alike,
+        // a program's own too: it is no part of what playing through this device adds.
+        data->put(0u);
         return kNoError;
     default:
         return kUnknownPropertyError;
@@ -280,6 +287,9 @@ OSStatus describeAggregate(
     case kSelectorBufferFrameSize:
         data->put(aggregate.bufferFrames);
         return kNoError;
+    case kSelectorClockDomain:
+        data->put(kGraphClockDomain);
+        return kNoError;
     case kSelectorStreamConfiguration: {
         if (!isDirectional(scope))
             return kUnknownPropertyError;
@@ -297,14 +307,14 @@ OSStatus describeAggregate(
     case kSelectorLatency:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
-        data->put(scope == kScopeOutput ? aggregate.outputLatencyFrames : 0u);
+        data->put(scope == kScopeOutput
+                ? aggregate.outputLatencyFrames + aggregate.alignmentFrames->load(std::memory_order_relaxed)
+                : 0u);
         return kNoError;
     case kSelectorSafetyOffset:
         if (!isDirectional(scope))
             return kUnknownPropertyError;
-        // One sub-device is played through a stream, one cycle behind, as a device is; several play
-        // in step, the cycle held counted in their latency.
-        data->put(scope == kScopeOutput && aggregate.subDevices.size() == 1 ? aggregate.bufferFrames : 0u);
+        data->put(0u);
         return kNoError;
     case kSelectorAggregateClockDevice:
         data->string = aggregate.clockUID;

@@ -174,9 +174,6 @@ void PipeWireServer::Impl::refreshAggregate(
         if (device.uid == aggregate.clockUID)
             latency = device.latencyFrames;
     }
-    // Every sub-device plays what the clock device's cycle made two cycles later (AggregateIO).
-    if (aggregate.subDevices.size() > 1)
-        latency += 2 * graph.quantum;
     aggregate.outputLatencyFrames = latency;
     for (auto& sub : aggregate.subDevices) {
         sub.node = 0;
@@ -734,8 +731,8 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
         AggregateIO::Naming naming;
         naming.nodeName = s.options.ownName;
         naming.group = kOwnGroup;
-        found->aggregate = AggregateIO::start(
-            core, s.connection->dataLoop(), *aggregate, found->block, naming, s.lastGraph.quantum, nullptr);
+        found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), *aggregate, found->block,
+            naming, s.lastGraph.quantum, aggregate->alignmentFrames, nullptr);
         if (!found->aggregate)
             return kUnspecifiedError;
         s.readersChanged(*aggregate, +1);

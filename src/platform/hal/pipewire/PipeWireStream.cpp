@@ -177,8 +177,10 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
     std::uint8_t podBuffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(podBuffer, sizeof podBuffer);
     const spa_pod* params[1] = { spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info) };
-    const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
+    auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
         | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
+    if (request.triggered)
+        flags = pw_stream_flags(flags | PW_STREAM_FLAG_TRIGGER);
     const int result = pw_stream_connect(self->m_stream,
         request.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1);
     if (result < 0)
@@ -197,6 +199,15 @@ void PipeWireStream::placeOnGraph(StreamClock& clock) const noexcept
         ? ticks
         : std::uint64_t(double(ticks) * m_rate / double(clockRate));
     clock.driver = position->clock.id;
+    // The cycle's start on the driver's clock, alike for every stream of the cycle (a stream's own
+    // time report is taken when it runs).
+    if (position->clock.nsec > 0)
+        clock.hostTimeNs = position->clock.nsec;
+}
+
+void PipeWireStream::trigger() noexcept
+{
+    pw_stream_trigger_process(m_stream);
 }
 
 PipeWireStream::~PipeWireStream()

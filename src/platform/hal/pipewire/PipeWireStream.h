@@ -53,6 +53,8 @@ struct StreamRequest {
     std::uint32_t latencyFrames = 0;
     /// Streams of one group run in one graph, on one driver (empty: none).
     std::string group;
+    /// Runs only when `trigger` asks (a playback stream another stream's cycle feeds), after it.
+    bool triggered = false;
 };
 
 /// One pw_stream with a processor called on the data thread (RT_PROCESS). Made and destroyed with the
@@ -70,6 +72,8 @@ public:
 
     /// Any thread: the stream failed or lost its target.
     bool failed() const { return m_failed.load(std::memory_order_relaxed); }
+    /// Data thread, a triggered stream: runs its cycle now, within the graph's current cycle.
+    void trigger() noexcept;
 
     struct Events;
 
