@@ -17,7 +17,7 @@
 namespace olbrix::test {
 namespace {
 
-constexpr double kGone = -60.0;
+constexpr double kGoneAtItsSink = -60.0;
 // Generous: a loaded two-core machine schedules the daemon, the session manager and us late.
 constexpr auto kSettle = std::chrono::seconds(15);
 
@@ -107,7 +107,7 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
         MonitorProbe atB(QStringLiteral("sinkB"));
         ASSERT_TRUE(atB.ready());
         ASSERT_TRUE(atB.listen(0.5));
-        EXPECT_LT(atB.levelOver(0.5, 1000.0), kGone) << "A is muted at its own sink while mixed";
+        EXPECT_LT(atB.levelOver(0.5, 1000.0), kGoneAtItsSink) << "A is muted at its own sink while mixed";
 
         const auto sinkA = PrivatePipeWire::shared().nodeID("sinkA");
         ASSERT_TRUE(sinkA);
@@ -141,7 +141,7 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
     std::cout << "[ measured ] sink made again → A heard there through Main after at most "
               << double(*atA.firstHeard(back, 1000.0) - back) / 1e6 << " ms\n";
     EXPECT_NEAR(levelAt(recordMonitor(QStringLiteral("sinkA"), 1.0), 1000.0), -12.0, 0.5);
-    EXPECT_LT(levelAt(recordMonitor(QStringLiteral("sinkB"), 1.0), 1000.0), kGone) << "taken again";
+    EXPECT_LT(levelAt(recordMonitor(QStringLiteral("sinkB"), 1.0), 1000.0), kGoneAtItsSink) << "taken again";
 }
 
 // Main on both sinks (an aggregate clocked by sink A): sink B destroyed, Main plays on at sink A;
@@ -202,7 +202,7 @@ TEST_F(PipeWireWorldChange, AProgramKilledAndStartedAgain)
     ASSERT_TRUE(atA.ready() && atB.ready());
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return atA.levelOver(0.5, 1000.0) > -13.0; }, kSettle));
     ASSERT_TRUE(atB.listen(1.0));
-    EXPECT_LT(atB.levelOver(0.8, 1000.0), kGone);
+    EXPECT_LT(atB.levelOver(0.8, 1000.0), kGoneAtItsSink);
     chain->disengage();
     EXPECT_TRUE(dispatch::pumpMainUntil([] { return !privateSinksLeft(); }, kSettle));
 }
