@@ -363,9 +363,10 @@ TEST_F(MidiControlServiceTest, AJournalThatCannotBeWrittenShowsInTheStatusOnceIn
     for (int i = 0; i < 3; ++i)
         sendToControl(list({ noteOn(61) }));
     ASSERT_TRUE(pumpUntilEvents(3));
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return failedAppends() == 1; }));
-    dispatch::drainMain();
-    EXPECT_EQ(midiService.statusLine(), listening + " — journal not written: No space left on device");
+    // The log line and the status come from the journal's queue on posts of their own: wait for both.
+    const QString full = listening + " — journal not written: No space left on device";
+    ASSERT_TRUE(
+        dispatch::pumpMainUntil([&] { return failedAppends() == 1 && midiService.statusLine() == full; }));
     EXPECT_EQ(changes, 1) << "the failures made one change";
 
     // Switching off counts the run in the log, after the last append that failed.
