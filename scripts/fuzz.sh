@@ -29,7 +29,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_property_list fuzz_chain_preset fuzz_journal_line fuzz_effect_state fuzz_midi_receive fuzz_raw_midi)
+  targets=(fuzz_property_list fuzz_chain_preset fuzz_journal_line fuzz_effect_state fuzz_midi_receive fuzz_raw_midi
+    fuzz_lv2_state fuzz_settings fuzz_pipewire_graph fuzz_midi_input fuzz_instance_message)
 fi
 
 build="$root/build-fuzz"

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace olbrix {
 namespace {
@@ -166,6 +167,22 @@ TEST_F(ChainPresetStoreTest, ListsPresetsSortedWithoutRegardToCaseAndSaysWhyOthe
     EXPECT_EQ(unreadable[3],
         std::make_pair(QString("other.json"),
             QString("the preset file is damaged (key not found at schemaVersion: no value for key \"schemaVersion\")")));
+}
+
+// A name that is not valid UTF-8 cannot be opened by any text: it is listed as unreadable, never
+// left out.
+TEST_F(ChainPresetStoreTest, AFileWhoseNameIsNotValidUtf8IsListedAsUnreadable)
+{
+    store().save(preset("Kept"));
+    const QByteArray raw = QFile::encodeName(QDir(folder()).filePath("Kept.json"));
+    const QByteArray broken = QFile::encodeName(folder()) + "/Caf\xe9 \xff.json";
+    ASSERT_EQ(::link(raw.constData(), broken.constData()), 0);
+    const auto listing = store().list();
+    EXPECT_EQ(listing.names(), QStringList({ "Kept" }));
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0],
+        (ChainPresetStore::Unreadable {
+            QStringLiteral("Caf\uFFFD \uFFFD.json"), "its file name is not valid UTF-8" }));
 }
 
 // Files nobody should find among presets: a pipe, a link to an endless device, a huge file.

@@ -3,6 +3,7 @@
 #include "app/midi/MidiControlService.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "platform/hal/Server.h"
+#include "platform/oslog/LogCapture.h"
 #include "platform/world/World.h"
 #include "support/AudioFileProbe.h"
 #include "ui/shell/SingleInstance.h"
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace olbrix {
 namespace {
@@ -159,6 +162,8 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     start();
     CaptureController& capture = shell->model().capture();
     const QDir folder(capture.destinationDirectory());
+    // Other tests of the run record into the same folder.
+    const QStringList before = folder.entryList(QDir::Files);
     capture.record();
     ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
     MasterChainController& mix = shell->model().chain();
@@ -174,11 +179,75 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     shell.reset();
     EXPECT_EQ(world.tapCount(), 0u);
     EXPECT_EQ(world.aggregateCount(), 0u);
-    const QStringList files = folder.entryList(QDir::Files);
+    QStringList files = folder.entryList(QDir::Files);
+    for (const QString& old : before)
+        files.removeOne(old);
     ASSERT_EQ(files.size(), 1);
     const auto probed = test::probeAudioFile(folder.filePath(files.front()));
     ASSERT_TRUE(probed) << "not a finished file";
     EXPECT_GT(probed->durationSeconds, 0.1);
+}
+
+// Qt opens a settings file blocking: a named pipe called like one hung the start for ever. Each
+// kind of file that is no regular file, at the application's settings file and its lock, at the
+// organization's, and at a system folder's: the start reaches the main window, what the run sets
+// stays aside, and the file itself is left as it was.
+TEST_F(ShellFixture, ASettingsFileThatIsAPipeOrADeviceNeverHangsTheStart)
+{
+    // The application's own names, so that the files are the ones a user has ("OLBRIX.conf").
+    const QString testName = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX"));
+    QCoreApplication::setApplicationName(QStringLiteral("OLBRIX"));
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString system
+        = QDir(QString::fromLocal8Bit(qgetenv("HOME"))).filePath(QStringLiteral("xdg-system"));
+    const QByteArray systemFolders = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", system.toLocal8Bit());
+    const struct {
+        QString path;
+        const char* kind;
+        bool keptAside;
+    } cases[] = {
+        { user + QStringLiteral("/OLBRIX/OLBRIX.conf"), "a named pipe", true },
+        { user + QStringLiteral("/OLBRIX/OLBRIX.conf"), "a device", true },
+        { user + QStringLiteral("/OLBRIX/OLBRIX.conf.lock"), "a named pipe", true },
+        { user + QStringLiteral("/OLBRIX.conf"), "a named pipe", true },
+        { system + QStringLiteral("/OLBRIX/OLBRIX.conf"), "a named pipe", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + ": " + c.kind);
+        QDir().mkpath(QFileInfo(c.path).absolutePath());
+        QFile::remove(c.path);
+        if (std::string_view(c.kind) == "a device")
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), c.path));
+        else
+            ASSERT_EQ(::mkfifo(QFile::encodeName(c.path).constData(), 0600), 0);
+        oslog::LogCapture log("settings");
+
+        start();
+        EXPECT_TRUE(shell->mainWindow());
+        shell->styles().setCurrentStyle(ViewStyle::strips);
+        EXPECT_EQ(QSettings().value(QStringLiteral("ui.style")).toString(), QStringLiteral("strips"));
+        const auto said = log.messages();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(said[0]).startsWith(
+            QStringLiteral("the settings file \u201c%1\u201d is %2, so it is never opened; ")
+                .arg(c.path, QString::fromLatin1(c.kind))))
+            << said[0];
+        shell.reset();
+
+        const QFileInfo left(c.path);
+        EXPECT_FALSE(left.isFile()) << "left as it was";
+        QFile::remove(c.path);
+        if (c.keptAside) {
+            EXPECT_NE(QSettings().value(QStringLiteral("ui.style")).toString(), QStringLiteral("strips"))
+                << "the run's settings stayed aside";
+        }
+        QSettings().clear();
+    }
+    qputenv("XDG_CONFIG_DIRS", systemFolders);
+    QCoreApplication::setOrganizationName(testName);
+    QCoreApplication::setApplicationName(testName);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/au/lv2/Lv2Instance.h"
 #include "platform/au/lv2/Lv2PortRange.h"
 #include "platform/au/lv2/Lv2SampleGuard.h"
+#include "platform/au/lv2/Lv2StateCheck.h"
 #include "platform/au/lv2/Lv2UridMap.h"
 #include "platform/au/lv2/Lv2World.h"
 #include "platform/engine/Engine.h"
@@ -186,14 +187,19 @@ std::optional<std::string> Unit::saveProperties() const
     return saved;
 }
 
-bool Unit::readableProperties(const std::string& text) const
+std::optional<std::string> Unit::propertiesFault(const std::string& text) const
 {
+    // Checked before lilv sees it: lilv reads what it is given without looking.
+    if (auto fault = stateTextFault(text, facts().uri))
+        return fault;
     std::lock_guard lock(m_plugin->world->mutex());
     LilvState* state
         = lilv_state_new_from_string(m_plugin->world->lilv(), UridMap::shared().mapFeature(), text.c_str());
     const bool read = state != nullptr;
     lilv_state_free(state);
-    return read;
+    if (!read)
+        return "does not read";
+    return std::nullopt;
 }
 
 void Unit::restoreProperties(const std::string& text, Instance& instance) const
@@ -248,8 +254,12 @@ void Unit::setFullState(const PropertyDictionary& state)
     const std::string* propertiesText = nullptr;
     if (const auto properties = state.find("properties"); properties != state.end()) {
         propertiesText = properties->second.as<std::string>();
-        if (!propertiesText || (facts().hasStateInterface && !readableProperties(*propertiesText)))
-            refuse("the plug-in's own state does not read");
+        if (!propertiesText)
+            refuse("the plug-in's own state is no text");
+        if (facts().hasStateInterface) {
+            if (const auto fault = propertiesFault(*propertiesText))
+                refuse("the plug-in's own state " + *fault);
+        }
     }
     for (const auto& [parameter, value] : settings)
         parameter->setValue(value);

@@ -61,8 +61,9 @@ private:
     // Control side. lilv's state text of the plug-in's own properties, from the first instance.
     std::optional<std::string> saveProperties() const;
     void restoreProperties(const std::string& text, Instance& instance) const;
-    // Whether lilv reads `text` as a saved state of this plug-in's properties.
-    bool readableProperties(const std::string& text) const;
+    // Why `text` is no saved state of this plug-in's properties that lilv may read (as a
+    // sentence's end: "uses the undeclared prefix “x:”"); none when it is.
+    std::optional<std::string> propertiesFault(const std::string& text) const;
     void measureLatency(std::uint32_t maximumFrames);
 
     std::shared_ptr<const Plugin> m_plugin;

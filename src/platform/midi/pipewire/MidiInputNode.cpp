@@ -1,11 +1,8 @@
 #include "platform/midi/pipewire/MidiInputNode.h"
 
 #include <cerrno>
-#include <ctime>
 #include <pipewire/filter.h>
 #include <pipewire/pipewire.h>
-#include <spa/control/control.h>
-#include <spa/pod/iter.h>
 
 namespace midi::pipewire {
 
@@ -13,23 +10,6 @@ namespace {
 
 // Room for about a second of a busy controller between two turns of the loop.
 constexpr std::size_t kRingBytes = std::size_t { 64 } * 1024;
-
-std::uint64_t monotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::uint64_t(now.tv_sec) * SPA_NSEC_PER_SEC + std::uint64_t(now.tv_nsec);
-}
-
-// The host time of a control `offset` frames into the cycle `position` describes (the monotonic
-// clock, as the graph's clock is).
-std::uint64_t timeOf(const spa_io_position* position, std::uint32_t offset)
-{
-    if (!position || position->clock.rate.denom == 0)
-        return monotonicNanoseconds();
-    const auto& rate = position->clock.rate;
-    return position->clock.nsec + std::uint64_t(offset) * SPA_NSEC_PER_SEC * rate.num / rate.denom;
-}
 
 } // namespace
 
@@ -57,7 +37,7 @@ const pw_filter_events kFilterEvents = [] {
 MidiInputNode::MidiInputNode(Deliver deliver)
     : m_deliver(std::move(deliver))
     , m_hook(std::make_unique<Hook>())
-    , m_ring(kRingBytes)
+    , m_reader(kRingBytes)
 {
 }
 
@@ -114,63 +94,16 @@ void MidiInputNode::process(const spa_io_position* position)
 {
     bool any = false;
     while (auto* buffer = pw_filter_dequeue_buffer(m_port)) {
-        any = readBuffer(buffer->buffer, position) || any;
+        any = m_reader.read(buffer->buffer, position) || any;
         pw_filter_queue_buffer(m_port, buffer);
     }
     if (any)
         pw_loop_signal_event(m_loop, m_wake);
 }
 
-bool MidiInputNode::readBuffer(const spa_buffer* data, const spa_io_position* position)
-{
-    if (!data || data->n_datas == 0 || !data->datas[0].data || !data->datas[0].chunk)
-        return false;
-    const spa_data& first = data->datas[0];
-    // Bounded by the buffer: a sequence that claims more than it holds is not read.
-    auto* pod = static_cast<spa_pod*>(
-        spa_pod_from_data(first.data, first.maxsize, first.chunk->offset, first.chunk->size));
-    if (!pod || !spa_pod_is_sequence(pod))
-        return false;
-    bool any = false;
-    spa_pod_control* control = nullptr;
-    SPA_POD_SEQUENCE_FOREACH(reinterpret_cast<spa_pod_sequence*>(pod), control)
-    {
-        if (control->type != SPA_CONTROL_Midi || control->value.type != SPA_TYPE_Bytes)
-            continue;
-        any = m_ring.push(timeOf(position, control->offset),
-                  std::span<const std::uint8_t>(
-                      static_cast<const std::uint8_t*>(SPA_POD_BODY_CONST(&control->value)),
-                      SPA_POD_BODY_SIZE(&control->value)))
-            || any;
-    }
-    return any;
-}
-
 void MidiInputNode::drain()
 {
-    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> taken;
-    m_ring.drain([&](std::uint64_t timeStamp, std::span<const std::uint8_t> bytes, bool afterGap) {
-        if (afterGap) {
-            deliverEvents(taken);
-            taken.clear();
-            // Half a message before the gap must not meet the rest of another after it.
-            m_parser = RawMidiParser();
-        }
-        taken.emplace_back(timeStamp, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    });
-    deliverEvents(taken);
-}
-
-void MidiInputNode::deliverEvents(
-    const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& taken)
-{
-    std::vector<RawMidiEvent> events;
-    events.reserve(taken.size());
-    for (const auto& [timeStamp, bytes] : taken)
-        events.push_back({ timeStamp, bytes });
-    const auto list = eventListFromRaw(m_parser, events);
-    if (list.packetCount() > 0)
-        m_deliver(list.bytes());
+    m_reader.drain(m_deliver);
 }
 
 } // namespace midi::pipewire
