@@ -45,20 +45,26 @@ std::shared_ptr<au::AudioUnit> make(const std::vector<au::Component>& installed,
     return nullptr;
 }
 
-// Made once: a scan reads every bundle, and a plug-in's first instance is slow to make.
-std::vector<std::shared_ptr<au::AudioUnit>>& units()
+// A unit and the state it holds now.
+struct Tried {
+    std::shared_ptr<au::AudioUnit> unit;
+    au::PropertyDictionary state;
+};
+
+// Made once (a scan reads every bundle, and a plug-in's first instance is slow to make) and never
+// freed: a plug-in that leaks as its instance goes is none of ours to report.
+std::vector<Tried>& units()
 {
-    static std::vector<std::shared_ptr<au::AudioUnit>> made = [] {
-        const auto installed
-            = au::lv2::Source({ std::nullopt, oslog::Logger("org.olbrix.olbrix", "lv2") }).scan();
-        std::vector<std::shared_ptr<au::AudioUnit>> found;
+    static auto* made = [] {
+        const auto installed = au::lv2::Source({ std::nullopt, oslog::Logger("org.olbrix.olbrix", "lv2") }).scan();
+        auto* found = new std::vector<Tried>;
         for (const char* uri : kPlugins) {
             if (auto unit = make(installed, uri))
-                found.push_back(std::move(unit));
+                found->push_back({ unit, *unit->fullState() });
         }
         return found;
     }();
-    return made;
+    return *made;
 }
 
 } // namespace
@@ -68,21 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& all = units();
     if (all.empty() || size < 1)
         return 0; // no test plug-ins installed (scripts/setup.sh installs them)
-    au::AudioUnit& unit = *all[data[0] % all.size()];
-    const auto before = unit.fullState();
-    if (!before)
-        std::abort();
-    auto state = *before;
-    state.insert_or_assign(
-        "properties", au::PropertyValue(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
+    Tried& tried = all[data[0] % all.size()];
+    au::AudioUnit& unit = *tried.unit;
+    auto state = tried.state;
+    state.insert_or_assign("properties",
+        au::PropertyValue(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
+    bool refused = false;
     try {
         unit.setFullState(state);
     } catch (const au::Error& error) {
         if (error.code() != au::kErrorStateNotApplied || error.description().empty())
             std::abort();
-        if (unit.fullState() != before)
-            std::abort(); // refused, yet changed
+        refused = true;
     }
+    const auto now = unit.fullState();
+    if (!now || (refused && *now != tried.state))
+        std::abort(); // refused, yet changed
+    tried.state = *now;
 
     std::vector<float> left(kFrames), right(kFrames);
     for (std::uint32_t i = 0; i < kFrames; ++i) {

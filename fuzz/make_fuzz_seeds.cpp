@@ -165,9 +165,12 @@ void lv2States()
         for (const auto& component : installed) {
             if (component.description != au::lv2::componentDescription(plugins[i]))
                 continue;
+            // Never freed: a plug-in that leaks as its instance goes is none of ours to report.
+            static auto* kept = new std::vector<std::shared_ptr<au::AudioUnit>>;
             std::shared_ptr<au::AudioUnit> unit;
             component.instantiator(
                 [&unit](std::shared_ptr<au::AudioUnit> made, std::optional<au::Error>) { unit = made; });
+            kept->push_back(unit);
             const auto state = unit ? unit->fullState() : std::nullopt;
             const auto properties
                 = state ? state->find("properties") : au::PropertyDictionary::const_iterator();
@@ -233,6 +236,8 @@ void settingsFiles()
         std::exit(1);
     }
     seed("fuzz_settings", "written.conf", written.readAll());
+    // A list claiming four thousand million items: Qt asked for 128 GiB to reserve them.
+    seed("fuzz_settings", "huge-list.conf", "[General]\nui.style=@Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xf0)\n");
     seed("fuzz_settings", "hostile-variant.conf",
         "[General]\nui.style=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x6QFont\\0\\xff\\xff\\xff\\xf0abc)\n"
         "canvas.node.symbols=@Variant(\\0\\0\\0\\b\\x7f\\xff\\xff\\xff)\nmidi.enabled=@ByteArray(\\xff)\n");

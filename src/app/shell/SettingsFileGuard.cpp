@@ -1,10 +1,14 @@
 #include "app/shell/SettingsFileGuard.h"
 
+#include "app/shell/SettingsText.h"
 #include "core/AppIdentity.h"
+#include "core/Error.h"
+#include "core/FileAccess.h"
 #include "platform/oslog/Logger.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <sys/stat.h>
@@ -71,18 +75,34 @@ std::optional<QString> SettingsFileGuard::irregularKind(const QString& path)
     return QStringLiteral("no regular file");
 }
 
+std::optional<QString> SettingsFileGuard::fault(const QString& path)
+{
+    if (const auto kind = irregularKind(path))
+        return QStringLiteral("is ") + *kind;
+    if (path.endsWith(QStringLiteral(".lock")) || !QFileInfo::exists(path))
+        return std::nullopt;
+    try {
+        return SettingsText::fault(FileAccess::readRegularFile(path, SettingsText::kMaximumBytes));
+    } catch (const FileError& error) {
+        // What cannot be opened here cannot be by Qt either; only a size that gives way matters.
+        if (error.systemError() != 0)
+            return std::nullopt;
+        return QStringLiteral("is ") + error.reason();
+    }
+}
+
 SettingsFileGuard::SettingsFileGuard()
 {
     const oslog::Logger logger(kApplicationPrefix, "settings");
     const auto look = [this, &logger](const QStringList& files, std::unique_ptr<QTemporaryDir>& aside,
                           const QString& outcome) {
         for (const QString& file : files) {
-            const auto kind = irregularKind(file);
-            if (!kind)
+            const auto reason = fault(file);
+            if (!reason)
                 continue;
-            m_irregular.push_back({ file, *kind });
-            logger.error(QStringLiteral("the settings file \u201c%1\u201d is %2, so it is never opened; %3")
-                             .arg(file, *kind, outcome)
+            m_irregular.push_back({ file, *reason });
+            logger.error(QStringLiteral("the settings file \u201c%1\u201d %2, so OLBRIX does not read it; %3")
+                             .arg(file, *reason, outcome)
                              .toStdString());
             if (!aside)
                 aside = std::make_unique<QTemporaryDir>(
