@@ -163,6 +163,10 @@ void ChainPresetStore::save(const ChainPreset& preset, const std::optional<QStri
 {
     makeFolder(m_directory);
     const QString path = filePath(intoFile.value_or(fileName(preset.name)));
+    // Written, it would come back changed, and so be refused on read.
+    if (!preset.name.isValidUtf16())
+        refuse(path, QStringLiteral("a name that is no text"),
+            QStringLiteral("the name holds half of a surrogate pair, which no file can keep"));
     requireReplaceable(path, preset.name);
     try {
         FileAccess::replaceAtomically(path, preset.encoded());

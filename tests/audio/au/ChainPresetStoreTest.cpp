@@ -365,6 +365,23 @@ TEST_F(ChainPresetStoreTest, ASaveRefusesToReplaceAFileThatHoldsAnythingButThisP
     EXPECT_EQ(store().load("Empty"), preset("Empty"));
 }
 
+// A name with half a surrogate pair would be written as something the reader refuses: the save
+// says so and writes nothing; a whole pair saves and reads back.
+TEST_F(ChainPresetStoreTest, ANameWithHalfASurrogatePairIsRefusedOnSave)
+{
+    const QString half = QStringLiteral("Keys ") + QChar(char16_t(0xD83C));
+    try {
+        store().save(preset(half));
+        ADD_FAILURE() << "saved";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.description(), "the name holds half of a surrogate pair, which no file can keep");
+    }
+    EXPECT_TRUE(files().isEmpty());
+    const auto whole = preset(QStringLiteral("Keys \U0001F3B9"));
+    store().save(whole);
+    EXPECT_EQ(store().load(whole.name), whole);
+}
+
 TEST_F(ChainPresetStoreTest, DeleteRemovesAFileAndReportsAMissingOne)
 {
     store().save(preset("Gone/Soon"));
