@@ -56,7 +56,8 @@ struct Tried {
 std::vector<Tried>& units()
 {
     static auto* made = [] {
-        const auto installed = au::lv2::Source({ std::nullopt, oslog::Logger("org.olbrix.olbrix", "lv2") }).scan();
+        const auto installed
+            = au::lv2::Source({ std::nullopt, oslog::Logger("org.olbrix.olbrix", "lv2") }).scan();
         auto* found = new std::vector<Tried>;
         for (const char* uri : kPlugins) {
             if (auto unit = make(installed, uri))
@@ -77,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Tried& tried = all[data[0] % all.size()];
     au::AudioUnit& unit = *tried.unit;
     auto state = tried.state;
-    state.insert_or_assign("properties",
-        au::PropertyValue(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
+    state.insert_or_assign(
+        "properties", au::PropertyValue(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
     bool refused = false;
     try {
         unit.setFullState(state);

@@ -35,8 +35,9 @@ bool known(ViewStyle style)
 // stamped with a time of its own.
 struct Folder {
     Folder()
-        : root(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz_settings-XXXXXX")
-                                                         : QDir::tempPath() + QStringLiteral("/fuzz_settings-XXXXXX"))
+        : root(QDir(QStringLiteral("/dev/shm")).exists()
+                ? QStringLiteral("/dev/shm/fuzz_settings-XXXXXX")
+                : QDir::tempPath() + QStringLiteral("/fuzz_settings-XXXXXX"))
     {
         static int argc = 1;
         static char name[] = "fuzz_settings";
@@ -45,8 +46,10 @@ struct Folder {
         QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX"));
         QCoreApplication::setApplicationName(QStringLiteral("OLBRIX"));
         QDir(root.path()).mkpath(QStringLiteral("user/OLBRIX"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root.filePath(QStringLiteral("user")));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, root.filePath(QStringLiteral("system")));
+        QSettings::setPath(
+            QSettings::NativeFormat, QSettings::UserScope, root.filePath(QStringLiteral("user")));
+        QSettings::setPath(
+            QSettings::NativeFormat, QSettings::SystemScope, root.filePath(QStringLiteral("system")));
     }
     QString file() const { return root.filePath(QStringLiteral("user/OLBRIX/OLBRIX.conf")); }
 
@@ -67,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
             std::abort();
-        file.setFileTime(QDateTime::fromSecsSinceEpoch(++folder.runs, QTimeZone::utc()), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime::fromSecsSinceEpoch(++folder.runs, QTimeZone::utc()),
+            QFileDevice::FileModificationTime);
     }
 
     // Each reader opens the settings afresh, as the application's do; the ones that read by a

@@ -237,7 +237,8 @@ void settingsFiles()
     }
     seed("fuzz_settings", "written.conf", written.readAll());
     // A list claiming four thousand million items: Qt asked for 128 GiB to reserve them.
-    seed("fuzz_settings", "huge-list.conf", "[General]\nui.style=@Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xf0)\n");
+    seed("fuzz_settings", "huge-list.conf",
+        "[General]\nui.style=@Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xf0)\n");
     seed("fuzz_settings", "hostile-variant.conf",
         "[General]\nui.style=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x6QFont\\0\\xff\\xff\\xff\\xf0abc)\n"
         "canvas.node.symbols=@Variant(\\0\\0\\0\\b\\x7f\\xff\\xff\\xff)\nmidi.enabled=@ByteArray(\\xff)\n");

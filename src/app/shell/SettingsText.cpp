@@ -60,11 +60,14 @@ public:
         case Kind::bytes:
             return text(false);
         case Kind::textList:
-            return items(4, [this](int) { return text(); }, depth);
+            return items(
+                4, [this](int) { return text(); }, depth);
         case Kind::list:
-            return items(4, [this](int inner) { return variant(inner); }, depth);
+            return items(
+                4, [this](int inner) { return variant(inner); }, depth);
         case Kind::map:
-            return items(8, [this](int inner) { return text() && variant(inner); }, depth);
+            return items(
+                8, [this](int inner) { return text() && variant(inner); }, depth);
         }
         return false; // a user type, an image, a font…: nothing OLBRIX stores
     }
@@ -190,7 +193,8 @@ std::optional<QString> fault(QByteArrayView text)
                 continue;
             // Qt takes the value's characters as bytes (beyond 0xFF: "?"), as toLatin1 does.
             if (!Walk(decoded->mid(at + 9).toLatin1()).variant(0))
-                return QStringLiteral("holds, %1a stored value of a kind or size OLBRIX never writes").arg(atLine(number));
+                return QStringLiteral("holds, %1a stored value of a kind or size OLBRIX never writes")
+                    .arg(atLine(number));
         }
     }
     return std::nullopt;

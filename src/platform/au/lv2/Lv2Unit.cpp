@@ -190,7 +190,8 @@ std::optional<std::string> Unit::saveProperties() const
 Unit::ReadState Unit::readProperties(const std::string& text) const
 {
     std::lock_guard lock(m_plugin->world->mutex());
-    return { lilv_state_new_from_string(m_plugin->world->lilv(), UridMap::shared().mapFeature(), text.c_str()),
+    return { lilv_state_new_from_string(
+                 m_plugin->world->lilv(), UridMap::shared().mapFeature(), text.c_str()),
         lilv_state_free };
 }
 
