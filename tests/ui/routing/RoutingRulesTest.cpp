@@ -78,8 +78,9 @@ TEST(DiagramLayout, WorkedExamplesAndEdges)
         expectRow(geo.mixes, mixes, c.mixAt, RoutingCanvasLayout::kMixCard);
         expectRow(geo.devices, devices, c.deviceAt, RoutingCanvasLayout::kDeviceCard);
         EXPECT_EQ(geo.placeholder.has_value(), c.placeholderAt.has_value());
-        if (c.placeholderAt)
+        if (c.placeholderAt) {
             EXPECT_EQ(*geo.placeholder, QRectF(*c.placeholderAt, RoutingCanvasLayout::kSourceCard));
+        }
         QList<QPointF> captions;
         for (const auto& tier : geo.tiers)
             captions.append(tier.origin);
