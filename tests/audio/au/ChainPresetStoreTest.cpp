@@ -183,6 +183,8 @@ TEST_F(ChainPresetStoreTest, AFileWhoseNameIsNotValidUtf8IsListedAsUnreadable)
     EXPECT_EQ(listing.unreadable[0],
         (ChainPresetStore::Unreadable {
             QStringLiteral("Caf\uFFFD \uFFFD.json"), "its file name is not valid UTF-8" }));
+    // QTemporaryDir, removing by text, would leave it behind.
+    ::unlink(broken.constData());
 }
 
 // Files nobody should find among presets: a pipe, a link to an endless device, a huge file.

@@ -25,7 +25,7 @@ std::string withState(const std::string& property)
         + "> ;\n  state:state [ <" + kPlugin + "#key> " + property + " ] .\n";
 }
 
-std::string nested(int levels)
+std::string nestedAtoms(int levels)
 {
     std::string value = "1";
     for (int i = 0; i < levels; ++i)
@@ -109,7 +109,7 @@ TEST(Lv2StateCheck, TextsLilvWalksSafelyPass)
             kPrefixes + "[] a pset:Preset ; state:state [ <urn:k> 1 ] ." },
         { "an empty vector", withState("[ a atom:Vector ; atom:childType atom:Int ; rdf:value () ]") },
         { "a list at its longest", withState(longList(kMaximumListItems)) },
-        { "nesting at its deepest", withState(nested(kMaximumDepth - 1)) },
+        { "nesting at its deepest", withState(nestedAtoms(kMaximumDepth - 1)) },
         { "a long and an integer in a vector of longs",
             withState("[ a atom:Vector ; atom:childType atom:Long ; rdf:value ( \"1\"^^xsd:long 2 ) ]") },
     };
@@ -161,7 +161,7 @@ TEST(Lv2StateCheck, TextsLilvCannotTakeAreRefusedWithTheirReason)
             kPrefixes
                 + "<urn:s> a pset:Preset ; state:state [ <urn:k> _:a ; <urn:j> _:a ] .\n_:a <urn:p> 1 .",
             "shares a structure between two places" },
-        { "nesting too deep for lilv's recursion", withState(nested(kMaximumDepth + 5)),
+        { "nesting too deep for lilv's recursion", withState(nestedAtoms(kMaximumDepth + 5)),
             "nests deeper than 32 levels" },
         { "a list too long for lilv's recursion", withState(longList(kMaximumListItems + 1)),
             "has a list of more than 4096 items" },

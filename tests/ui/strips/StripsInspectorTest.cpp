@@ -458,10 +458,11 @@ TEST_F(StripsInspector, TheRecallMenuShowsFilesThatDoNotReadDisabledWithTheirRea
     TivaneStripsDestinationPage* page = destinationPage(v);
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                .filePath(QStringLiteral("OLBRIX/Chains"));
-    // Other tests of the run leave presets there.
-    QDir(folder).removeRecursively();
+    // Starts from an empty folder, whatever another program's test left there.
+    removePresets();
     chain().refreshPresetList();
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return chain().presetNames().isEmpty(); }));
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return chain().presetNames().isEmpty() && chain().unreadablePresets().empty(); }));
     settle();
     EXPECT_FALSE(page->recallButton());
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -496,7 +497,6 @@ TEST_F(StripsInspector, TheRecallMenuShowsFilesThatDoNotReadDisabledWithTheirRea
     ASSERT_EQ(titles.size(), 4);
     EXPECT_EQ(titles.mid(0, 2), (QStringList { QStringLiteral("Warm"), QStringLiteral("---") }));
     EXPECT_TRUE(item(page->recallButton(), QStringLiteral("Warm"))->isEnabled());
-    QDir(folder).removeRecursively();
 }
 
 TEST_F(StripsInspector, RendersOfEachPage)
