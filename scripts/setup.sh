@@ -10,7 +10,7 @@ packages=(
   libsndfile1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libplist-dev
-  liblilv-dev lilv-utils lv2-dev
+  liblilv-dev libserd-dev lilv-utils lv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   python3 ffmpeg sox
   clang libclang-rt-14-dev

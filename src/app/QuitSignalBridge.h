@@ -9,16 +9,18 @@ class QSocketNotifier;
 
 namespace olbrix {
 
-// Turns termination signals (SIGTERM by default) into an orderly QCoreApplication::quit(), so that
-// what runs at aboutToQuit — the capture controller finalising a recording — runs before the
-// process exits. The handler only writes a byte to a pipe; the main loop reads it. At most one
-// bridge at a time; the shell installs it after the application object exists. Main thread only.
+// Turns termination signals into an orderly QCoreApplication::quit(), so that what runs at
+// aboutToQuit — the capture controller finalising a recording — runs before the process exits.
+// By default the three a desktop sends: SIGINT (Ctrl+C in a terminal), SIGHUP (the terminal
+// closed) and SIGTERM (a logout, `kill`). The handler only writes a byte to a pipe; the main loop
+// reads it. At most one bridge at a time; the shell installs it after the application object
+// exists. Main thread only.
 class QuitSignalBridge final : public QObject {
     Q_OBJECT
 
 public:
     explicit QuitSignalBridge(
-        std::initializer_list<int> signalNumbers = { SIGTERM }, QObject* parent = nullptr);
+        std::initializer_list<int> signalNumbers = { SIGINT, SIGHUP, SIGTERM }, QObject* parent = nullptr);
     // Puts back the handlers it replaced.
     ~QuitSignalBridge() override;
 

@@ -39,6 +39,7 @@ AudioUnitDescriptor describe(const au::Component& component, const char* typeLab
         component.hasCustomView,
         QString::fromStdString(component.versionString),
         QString::fromStdString(component.format),
+        QString::fromStdString(component.unavailableReason.value_or(std::string())),
     };
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -74,6 +75,34 @@ void requireReplaceable(const QString& path, const QString& name)
     }
 }
 
+bool isValidUtf8(const std::string& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text
+        = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return !decoder.hasError();
+}
+
+// The folder's entries whose extension is exactly "json", hidden ones too, in file-name order;
+// each with whether its name is valid UTF-8 (a name that is not shows U+FFFD where it breaks,
+// and cannot be opened by that text). Read by bytes, so that no entry escapes the listing.
+std::vector<std::pair<QString, bool>> jsonEntries(const QString& directory)
+{
+    std::vector<std::pair<QString, bool>> entries;
+    std::error_code error;
+    const std::filesystem::path folder(QFile::encodeName(directory).toStdString());
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0)
+            continue;
+        entries.emplace_back(QString::fromUtf8(name.data(), qsizetype(name.size())), isValidUtf8(name));
+    }
+    std::sort(entries.begin(), entries.end(),
+        [](const auto& a, const auto& b) { return QString::compare(a.first, b.first) < 0; });
+    return entries;
+}
+
 } // namespace
 
 QStringList ChainPresetStore::Listing::names() const
@@ -134,6 +163,10 @@ void ChainPresetStore::save(const ChainPreset& preset, const std::optional<QStri
 {
     makeFolder(m_directory);
     const QString path = filePath(intoFile.value_or(fileName(preset.name)));
+    // Written, it would come back changed, and so be refused on read.
+    if (!preset.name.isValidUtf16())
+        refuse(path, QStringLiteral("a name that is no text"),
+            QStringLiteral("the name holds half of a surrogate pair, which no file can keep"));
     requireReplaceable(path, preset.name);
     try {
         FileAccess::replaceAtomically(path, preset.encoded());
@@ -164,11 +197,12 @@ ChainPresetStore::Listing ChainPresetStore::list() const
 {
     Listing listing;
     const QDir folder(m_directory);
-    const QStringList entries
-        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries) {
-        if (QFileInfo(entry).suffix() != QLatin1String("json"))
+    for (const auto& [entry, validName] : jsonEntries(m_directory)) {
+        if (!validName) {
+            listing.unreadable.push_back(
+                Unreadable { entry, QStringLiteral("its file name is not valid UTF-8") });
             continue;
+        }
         try {
             const QByteArray bytes = FileAccess::readRegularFile(folder.filePath(entry), kMaximumFileBytes);
             listing.presets.push_back(Entry { ChainPreset::decoded(bytes).name, entry });

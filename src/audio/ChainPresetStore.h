@@ -65,7 +65,8 @@ public:
     // unreadable, holding another name) and the decoder's errors.
     ChainPreset load(const QString& name, const std::optional<QString>& fromFile = std::nullopt) const;
     // Every ".json" entry of the folder (hidden ones too), each read up to the limit and only
-    // when it is a regular file. Never throws.
+    // when it is a regular file; one whose name is not valid UTF-8 is unreadable (its name shown
+    // with U+FFFD where it breaks). Never throws.
     Listing list() const;
     // `list().names()`.
     QStringList names() const;

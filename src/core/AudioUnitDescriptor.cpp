@@ -18,7 +18,7 @@ QString AudioUnitDescriptor::componentID(
 size_t qHash(const AudioUnitDescriptor& d, size_t seed) noexcept
 {
     return qHashMulti(seed, d.id, d.name, d.manufacturer, d.typeLabel, d.isV3, d.isSandboxSafe,
-        d.hasCustomView, d.version, d.componentFormat);
+        d.hasCustomView, d.version, d.componentFormat, d.unavailableReason);
 }
 
 } // namespace olbrix

@@ -20,6 +20,11 @@ struct AudioUnitDescriptor {
     bool hasCustomView;
     QString version;
     QString componentFormat = EffectFormat::builtin;
+    // Why it cannot be loaded, once that is known (e.g. its binary did not open earlier in this
+    // run); empty while it may be. Listed, never offered.
+    QString unavailableReason {};
+
+    bool isAvailable() const { return unavailableReason.isEmpty(); }
 
     // "LV2" for an LV2 plug-in, "Built-in" for a built-in effect.
     QString formatBadge() const;

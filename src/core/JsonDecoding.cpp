@@ -84,12 +84,27 @@ QJsonObject parseObject(const QByteArray& bytes)
     return document.object();
 }
 
+namespace {
+
+// JSON may escape half of a surrogate pair alone ("\ud800"); such a text is no Unicode, and
+// would come back changed from any file written in UTF-8.
+QString unicodeText(const QJsonValue& value, const QString& path, const QString& key)
+{
+    QString text = value.toString();
+    if (!text.isValidUtf16())
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, joinPath(path, key),
+            QStringLiteral("a text holds half of a surrogate pair"));
+    return text;
+}
+
+} // namespace
+
 QString requireString(const QJsonObject& object, const QString& key, const QString& path)
 {
     const QJsonValue value = require(object, key, path);
     if (!value.isString())
         mismatch(path, key, QStringLiteral("a string"));
-    return value.toString();
+    return unicodeText(value, path, key);
 }
 
 bool requireBool(const QJsonObject& object, const QString& key, const QString& path)
@@ -154,7 +169,7 @@ std::optional<QString> optionalString(const QJsonObject& object, const QString& 
         return std::nullopt;
     if (!value.isString())
         mismatch(path, key, QStringLiteral("a string"));
-    return value.toString();
+    return unicodeText(value, path, key);
 }
 
 } // namespace JsonDecoding

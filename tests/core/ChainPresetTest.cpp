@@ -165,9 +165,26 @@ TEST(ChainPreset, DecoderErrors)
             K::typeMismatch },
         { R"({"name":"n","schemaVersion":1,"slots":[{"componentID":"c","name":"x","manufacturer":"m","isBypassed":false,"componentFormat":2}]})",
             K::typeMismatch },
+        // Half a surrogate pair is no Unicode: no file written in UTF-8 could give it back.
+        { R"({"name":"\ud800","schemaVersion":1,"slots":[]})", K::dataCorrupted },
+        { R"({"name":"a\udc00b","schemaVersion":1,"slots":[]})", K::dataCorrupted },
+        { R"({"name":"n","schemaVersion":1,"slots":[{"componentID":"c","name":"\ud83d","manufacturer":"m","isBypassed":false}]})",
+            K::dataCorrupted },
+        { R"({"name":"n","schemaVersion":1,"slots":[{"componentID":"c","name":"x","manufacturer":"m","isBypassed":false,"fullStateBase64":"\udfff"}]})",
+            K::dataCorrupted },
     };
     for (const auto& [text, kind] : cases)
         EXPECT_EQ(decodeFailure(text), kind) << text;
+    try {
+        ChainPreset::decoded(R"({"name":"\ud800","schemaVersion":1,"slots":[]})");
+        ADD_FAILURE() << "decoded";
+    } catch (const JsonDecodingError& error) {
+        EXPECT_EQ(error.description(), "data corrupted at name: a text holds half of a surrogate pair");
+    }
+    // A whole pair is a character like any other.
+    const ChainPreset pair = ChainPreset::decoded(R"({"name":"\ud83c\udfb9","schemaVersion":1,"slots":[]})");
+    EXPECT_EQ(pair.name, QStringLiteral("\U0001F3B9"));
+    EXPECT_EQ(ChainPreset::decoded(pair.encoded()), pair);
 }
 
 // An independent reader checks the bytes: Python's json must parse every file, and its own

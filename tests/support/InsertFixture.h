@@ -2,10 +2,12 @@
 
 #include "app/plugins/PluginWindowManager.h"
 #include "audio/AudioUnitCatalog.h"
+#include "audio/ChainPresetStore.h"
 #include "platform/au/ComponentDescription.h"
 #include "platform/dispatch/MainPump.h"
 #include "support/MixFixture.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -14,10 +16,15 @@ namespace olbrix::test {
 
 // The mix fixture with what insert tests need: descriptors of the installed effects, a load that
 // waits (bounded) for its outcome, and the parameters of a loaded slot. The editor registry is
-// emptied before the recording presenter goes. Main thread.
+// emptied before the recording presenter goes, and the presets a test saved go with it: the next
+// test lists only its own. Main thread.
 class InsertFixture : public MixFixture {
 protected:
-    ~InsertFixture() override { PluginWindowManager::shared().closeAll(); }
+    ~InsertFixture() override
+    {
+        PluginWindowManager::shared().closeAll();
+        QDir(ChainPresetStore().directory()).removeRecursively();
+    }
 
     // The catalogue's descriptor of the installed effect with this subtype.
     static AudioUnitDescriptor installed(au::FourCharCode subtype)

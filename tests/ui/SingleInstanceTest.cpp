@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -95,6 +98,123 @@ TEST_F(SingleInstanceTest, EmptyNameSkipsTheRule)
     EXPECT_TRUE(a.claim());
     EXPECT_TRUE(b.claim());
     EXPECT_FALSE(a.isListening());
+}
+
+// The process's resident memory, in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// A client in another process: sends `head`, then garbage up to 10 MiB in all, and says how much
+// the system took before the instance dropped the connection.
+constexpr const char* kFloodingClient = R"(
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(sys.argv[1])
+sent = 0
+try:
+    s.sendall(sys.argv[2].encode())
+    sent = len(sys.argv[2])
+    chunk = bytes([0xff]) * 65536
+    while sent < 10 * 1024 * 1024:
+        sent += s.send(chunk)
+except (BrokenPipeError, ConnectionResetError):
+    pass
+print(sent)
+)";
+
+// Hostile clients meet an instance that reads one short message each, with a time-out, and holds
+// no more of what they send than that message: memory stays flat under a 10 MiB flood.
+TEST_F(SingleInstanceTest, AClientSendingTenMebibytesIsDroppedWithoutGrowingTheProcess)
+{
+    SingleInstance instance(name("instance"));
+    ASSERT_TRUE(instance.claim());
+    int activations = 0;
+    QObject::connect(&instance, &SingleInstance::activationRequested, [&] { ++activations; });
+
+    const struct {
+        const char* what;
+        const char* head;
+        int activations;
+    } cases[] = {
+        { "garbage", "GET / HTTP/1.1\r\n", 0 },
+        { "the message, then garbage", "activate\n", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 before = residentBytes();
+        qint64 most = before;
+        QProcess client;
+        client.start(QStringLiteral("python3"),
+            { QStringLiteral("-c"), QString::fromLatin1(kFloodingClient), name("instance"),
+                QString::fromLatin1(c.head) });
+        ASSERT_TRUE(client.waitForStarted(10000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                most = std::max(most, residentBytes());
+                return client.state() == QProcess::NotRunning;
+            },
+            30000))
+            << "the client was never dropped";
+        EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+        const qint64 sent = client.readAllStandardOutput().trimmed().toLongLong();
+        EXPECT_GT(sent, 0);
+        EXPECT_LT(sent, 10 * 1024 * 1024) << "dropped before the end";
+        EXPECT_LT(most - before, 4 * 1024 * 1024) << "resident memory grew by " << (most - before);
+        EXPECT_TRUE(waitFor([&] { return instance.clientCount() == 0; }));
+        EXPECT_EQ(activations, c.activations);
+        activations = 0;
+    }
+}
+
+TEST_F(SingleInstanceTest, AClientThatSaysTooLittleIsDroppedAtTheTimeOutAndTooManyAtOnce)
+{
+    SingleInstance instance(name("instance"), nullptr, std::chrono::milliseconds(100));
+    ASSERT_TRUE(instance.claim());
+    int activations = 0;
+    QObject::connect(&instance, &SingleInstance::activationRequested, [&] { ++activations; });
+
+    QLocalSocket halting;
+    halting.connectToServer(name("instance"));
+    ASSERT_TRUE(halting.waitForConnected(5000));
+    halting.write("activ");
+    EXPECT_TRUE(waitFor([&] { return halting.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(waitFor([&] { return instance.clientCount() == 0; }));
+    EXPECT_EQ(activations, 0);
+
+    // Within the time-out the message may come in pieces.
+    SingleInstance patient(name("patient"));
+    ASSERT_TRUE(patient.claim());
+    int patientActivations = 0;
+    QObject::connect(&patient, &SingleInstance::activationRequested, [&] { ++patientActivations; });
+    QLocalSocket piecemeal;
+    piecemeal.connectToServer(name("patient"));
+    ASSERT_TRUE(piecemeal.waitForConnected(5000));
+    piecemeal.write("activ");
+    ASSERT_TRUE(waitFor([&] { return patient.clientCount() == 1; }));
+    piecemeal.write("ate\n");
+    EXPECT_TRUE(waitFor([&] { return patientActivations == 1; }));
+    EXPECT_TRUE(waitFor([&] { return patient.clientCount() == 0; }));
+
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i <= SingleInstance::kMaximumClients; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(name("patient"));
+        ASSERT_TRUE(silent.back()->waitForConnected(5000));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return silent.back()->state() == QLocalSocket::UnconnectedState
+            && patient.clientCount() == SingleInstance::kMaximumClients;
+    })) << "one too many is dropped as it connects";
+    EXPECT_EQ(silent.front()->state(), QLocalSocket::ConnectedState);
 }
 
 TEST(SingleInstanceNameTest, DefaultNameIsThePrefixInTheUsersRuntimeFolder)

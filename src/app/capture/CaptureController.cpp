@@ -50,7 +50,8 @@ CaptureController::CaptureController(CapturePermission& capturePermission, QObje
     , m_capturePermission(capturePermission)
     , m_statsLogger(kApplicationPrefix, "capture-stats")
 {
-    // The file is finalised before the process exits (the shell turns SIGTERM into a quit too).
+    // The file is finalised before the process exits (the shell turns SIGINT, SIGHUP and SIGTERM
+    // into a quit too).
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &CaptureController::stop);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace au {
@@ -30,6 +31,9 @@ struct Component {
     // "lv2"), within which `formatID` names it (an LV2 plug-in's URI).
     std::string format = kFormatBuiltin;
     std::string formatID {};
+    // Why it cannot be loaded, once that is known (its binary did not open earlier in the run):
+    // listed, never offered, and its instantiator answers with this reason at once.
+    std::optional<std::string> unavailableReason {};
 
     bool isV3() const { return (description.flags & kComponentFlagIsV3) != 0; }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/QuitSignalBridge.h"
+#include "app/shell/SettingsFileGuard.h"
 #include "app/shell/SettingsMigration.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "app/view/AppViewModel.h"
@@ -37,6 +38,8 @@ std::unique_ptr<ShellApplication> ShellApplication::start(const StartupOptions& 
     if (!shell->m_instance->claim())
         return nullptr; // the running instance comes forward; nothing else was made
 
+    // Before the first settings are read: a pipe named like the settings file would hang it.
+    shell->m_settingsGuard = std::make_unique<SettingsFileGuard>();
     {
         QSettings settings;
         migrateProductUI(settings);

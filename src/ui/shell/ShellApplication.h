@@ -26,6 +26,7 @@ class DesktopPresenter;
 class MainWindowView;
 class MenuBarMenu;
 class QuitSignalBridge;
+class SettingsFileGuard;
 class ProcessIconCache;
 class ViewModel;
 class ViewStyleSettings;
@@ -54,7 +55,8 @@ class ShellApplication final : public QObject {
 
 public:
     // In order: the single-instance rule (nothing when another instance runs: it was asked to
-    // come forward, and the caller exits with status 0); the one-time settings migration; the
+    // come forward, and the caller exits with status 0); the settings files looked at, never
+    // opened when one is no regular file (SettingsFileGuard); the one-time settings migration; the
     // audio server (nothing when the chosen world cannot be opened: why is in `failure`, and the
     // caller exits with status 1); the application model; the scenes, with the main window open.
     static std::unique_ptr<ShellApplication> start(
@@ -80,6 +82,8 @@ private:
     // The current style's view for the main window's detail area; none where a style has none yet.
     QWidget* makeDetail(ViewStyle style, MainWindowView& window);
 
+    // Declared first, so that it goes last: the settings stay aside until nothing reads them.
+    std::unique_ptr<SettingsFileGuard> m_settingsGuard;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignalBridge> m_quitBridge;
     std::unique_ptr<platform::World> m_world;

@@ -1,17 +1,18 @@
 #include "ui/shell/SingleInstance.h"
 
+#include "app/shell/InstanceMessage.h"
 #include "core/AppIdentity.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace olbrix {
 
 namespace {
 
-const QByteArray kActivateMessage = QByteArrayLiteral("activate\n");
 constexpr int kTimeoutMs = 2000;
 
 } // namespace
@@ -25,9 +26,10 @@ QString SingleInstance::defaultServerName()
     return QDir(runtime).filePath(name);
 }
 
-SingleInstance::SingleInstance(QString serverName, QObject* parent)
+SingleInstance::SingleInstance(QString serverName, QObject* parent, std::chrono::milliseconds messageTimeout)
     : QObject(parent)
     , m_serverName(std::move(serverName))
+    , m_messageTimeout(messageTimeout)
 {
 }
 
@@ -60,7 +62,7 @@ bool SingleInstance::askRunningInstanceToActivate()
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
-    socket.write(kActivateMessage);
+    socket.write(InstanceMessage::kActivate.toByteArray());
     socket.waitForBytesWritten(kTimeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
@@ -82,23 +84,51 @@ bool SingleInstance::listen()
 void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        // The message may arrive in pieces, or only once the other side has already gone.
-        const auto readMessage = [this, socket] {
-            if (socket->property("olbrix.handled").toBool())
-                return;
-            if (!socket->peek(kActivateMessage.size()).startsWith(kActivateMessage))
-                return;
-            socket->setProperty("olbrix.handled", true);
-            socket->readAll();
-            emit activationRequested();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, readMessage);
-        connect(socket, &QLocalSocket::disconnected, this, [socket, readMessage] {
-            readMessage();
+        if (m_clients >= kMaximumClients) {
+            socket->abort();
             socket->deleteLater();
-        });
-        readMessage();
+            continue;
+        }
+        hear(socket);
     }
+}
+
+// Reads the client's first bytes only: Qt buffers no more than the message may hold, so what a
+// client pushes beyond it waits in the system's socket buffer until the connection is dropped.
+void SingleInstance::hear(QLocalSocket* socket)
+{
+    ++m_clients;
+    socket->setReadBufferSize(InstanceMessage::kMaximumBytes);
+    // Dropping closes the connection, which may report its end at once: once only.
+    const auto drop = [this, socket] {
+        if (socket->property("olbrix.dropped").toBool())
+            return;
+        socket->setProperty("olbrix.dropped", true);
+        --m_clients;
+        socket->abort();
+        socket->deleteLater();
+    };
+    // The message may arrive in pieces, or only once the other side has already gone.
+    const auto readMessage = [this, socket, drop] {
+        if (socket->property("olbrix.dropped").toBool())
+            return;
+        const auto verdict = InstanceMessage::judge(socket->peek(InstanceMessage::kMaximumBytes));
+        if (verdict == InstanceMessage::Verdict::incomplete)
+            return;
+        drop();
+        if (verdict == InstanceMessage::Verdict::activate)
+            emit activationRequested();
+    };
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, drop);
+    deadline->start(m_messageTimeout);
+    connect(socket, &QLocalSocket::readyRead, this, readMessage);
+    connect(socket, &QLocalSocket::disconnected, this, [readMessage, drop] {
+        readMessage();
+        drop();
+    });
+    readMessage();
 }
 
 } // namespace olbrix

@@ -198,9 +198,20 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     auto* menu = new QMenu(m_recall);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        for (const QString& name : m_model.chain().presetNames()) {
-            QAction* item = menu->addAction(TivaneStripsPaint::actionText(name));
-            connect(item, &QAction::triggered, this, [this, name] { m_model.chain().loadPreset(name); });
+        const MasterChainController& chain = m_model.chain();
+        for (const auto& entry : tivaneStripsRecallItems(chain.presetNames(), chain.unreadablePresets())) {
+            using Kind = TivaneStripsRecallItem::Kind;
+            if (entry.kind == Kind::separator) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* item = menu->addAction(TivaneStripsPaint::actionText(entry.text));
+            if (entry.kind == Kind::unreadable) {
+                item->setEnabled(false);
+                continue;
+            }
+            connect(item, &QAction::triggered, this,
+                [this, name = entry.text] { m_model.chain().loadPreset(name); });
         }
     });
     m_recall->setMenu(menu);
@@ -344,7 +355,8 @@ void TivaneStripsDestinationPage::syncPresets()
     auto look = m_save->look();
     look.text = named ? Tivane::accent : Tivane::dim;
     m_save->setLook(look);
-    m_recall->setVisible(!chain.presetNames().isEmpty());
+    // Files that do not read show there too, so a preset missing from the list explains itself.
+    m_recall->setVisible(!chain.presetNames().isEmpty() || !chain.unreadablePresets().empty());
     m_recall->setEnabled(!chain.isBusy());
 }
 

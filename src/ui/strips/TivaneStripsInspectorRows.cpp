@@ -56,4 +56,19 @@ std::optional<QString> tivaneStripsInsertsTrailing(double latencyMs)
     return QString::asprintf("%.1f ms", latencyMs);
 }
 
+std::vector<TivaneStripsRecallItem> tivaneStripsRecallItems(
+    const QStringList& presetNames, const std::vector<ChainPresetStore::Unreadable>& unreadable)
+{
+    using Kind = TivaneStripsRecallItem::Kind;
+    std::vector<TivaneStripsRecallItem> items;
+    for (const QString& name : presetNames)
+        items.push_back({ Kind::preset, name });
+    if (!presetNames.isEmpty() && !unreadable.empty())
+        items.push_back({ Kind::separator, QString() });
+    for (const auto& file : unreadable)
+        items.push_back(
+            { Kind::unreadable, QStringLiteral("\u201C%1\u201D \u2014 %2").arg(file.fileName, file.reason) });
+    return items;
+}
+
 } // namespace olbrix

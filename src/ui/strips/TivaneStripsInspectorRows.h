@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ChainPresetStore.h"
 #include "core/InsertSlot.h"
 
 #include <QColor>
@@ -39,5 +40,19 @@ std::vector<TivaneStripsReadout> tivaneStripsDelayReadouts(
 
 // The INSERTS section's trailing "%.1f ms", only above 0.
 std::optional<QString> tivaneStripsInsertsTrailing(double latencyMs);
+
+// One item of the CHAIN PRESETS "Recall…" menu: a stored preset to recall, or after a separator a
+// ".json" file of the presets folder that is no preset this version reads, shown disabled with
+// why.
+struct TivaneStripsRecallItem {
+    enum class Kind { preset, separator, unreadable };
+    Kind kind = Kind::preset;
+    QString text;
+    friend bool operator==(const TivaneStripsRecallItem&, const TivaneStripsRecallItem&) = default;
+};
+
+// The presets by name, in the list's order, then the unreadable files in theirs.
+std::vector<TivaneStripsRecallItem> tivaneStripsRecallItems(
+    const QStringList& presetNames, const std::vector<ChainPresetStore::Unreadable>& unreadable);
 
 } // namespace olbrix

@@ -150,6 +150,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&chain, &MasterChainController::presenceChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::isBusyChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::presetNamesChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MasterChainController::unreadablePresetsChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::statusLineChanged, m_footer, &TivaneStripsFooter::sync);
     connect(&chain, &MasterChainController::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
     // The PDC chip is read when the header redraws for what it observes, never on a timer.

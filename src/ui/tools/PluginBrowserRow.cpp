@@ -41,7 +41,12 @@ void PluginBrowserRow::setDescriptor(const AudioUnitDescriptor& descriptor)
 {
     m_descriptor = descriptor;
     m_name->setText(descriptor.name);
-    m_maker->setText(descriptor.manufacturer);
+    // One that cannot load says why where its maker would be.
+    m_maker->setText(descriptor.isAvailable()
+            ? descriptor.manufacturer
+            : QStringLiteral("Unavailable: ") + descriptor.unavailableReason);
+    m_maker->setWordWrap(!descriptor.isAvailable());
+    m_name->setEnabled(descriptor.isAvailable());
     m_format->setText(descriptor.formatBadge());
     m_inProcess->setVisible(!descriptor.isSandboxSafe);
 }

@@ -31,8 +31,13 @@ QWidget* rowFor(const AudioUnitDescriptor& descriptor)
     texts->setSpacing(1);
     auto* name = new QLabel(descriptor.name, row);
     name->setObjectName(QStringLiteral("name"));
-    auto* maker = captionLabel(descriptor.manufacturer, row);
+    // One that cannot load says why where its maker would be.
+    auto* maker = captionLabel(descriptor.isAvailable()
+            ? descriptor.manufacturer
+            : QStringLiteral("Unavailable: ") + descriptor.unavailableReason,
+        row);
     maker->setObjectName(QStringLiteral("maker"));
+    row->setEnabled(descriptor.isAvailable());
     texts->addWidget(name);
     texts->addWidget(maker);
     line->addLayout(texts, 1);
@@ -176,6 +181,8 @@ void PluginPickerSheet::syncList()
     for (const auto& descriptor : m_shown) {
         auto* item = new QListWidgetItem(m_list);
         item->setData(Qt::UserRole, descriptor.id);
+        if (!descriptor.isAvailable())
+            item->setFlags(Qt::NoItemFlags);
         QWidget* row = rowFor(descriptor);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
@@ -185,7 +192,8 @@ void PluginPickerSheet::syncList()
 void PluginPickerSheet::pick(int row)
 {
     // One pick per presentation: the click of a double-click has already picked.
-    if (m_picked || row < 0 || row >= static_cast<int>(m_shown.size()))
+    if (m_picked || row < 0 || row >= static_cast<int>(m_shown.size())
+        || !m_shown[static_cast<std::size_t>(row)].isAvailable())
         return;
     m_picked = true;
     const AudioUnitDescriptor descriptor = m_shown[static_cast<std::size_t>(row)];

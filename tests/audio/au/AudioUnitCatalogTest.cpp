@@ -92,6 +92,22 @@ TEST(AudioUnitCatalog, AnotherFormatsComponentIsListedUnderItsOwnIdentity)
     EXPECT_EQ(AudioUnitCatalog::installedEffects(manager).back().componentFormat, EffectFormat::builtin);
 }
 
+TEST(AudioUnitCatalog, AComponentKnownNotToLoadIsListedWithWhy)
+{
+    au::ComponentManager manager;
+    auto broken = component(au::kTypeEffect, "mbeq", "Example", 0, "Multiband EQ");
+    broken.format = "lv2";
+    broken.formatID = "urn:example:mbeq";
+    broken.unavailableReason = "its binary could not be opened (undefined symbol: fftwf_execute)";
+    manager.add(broken);
+    manager.add(component(au::kTypeEffect, "abcd", "Maker", 0, "Fine"));
+    const auto list = AudioUnitCatalog::installedEffects(manager);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_FALSE(list[0].isAvailable());
+    EXPECT_EQ(list[0].unavailableReason, "its binary could not be opened (undefined symbol: fftwf_execute)");
+    EXPECT_TRUE(list[1].isAvailable());
+}
+
 TEST(AudioUnitCatalog, TheMachineListsTheBuiltInEffects)
 {
     const auto list = AudioUnitCatalog::installedEffects();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace olbrix {
 namespace {
@@ -166,6 +167,24 @@ TEST_F(ChainPresetStoreTest, ListsPresetsSortedWithoutRegardToCaseAndSaysWhyOthe
     EXPECT_EQ(unreadable[3],
         std::make_pair(QString("other.json"),
             QString("the preset file is damaged (key not found at schemaVersion: no value for key \"schemaVersion\")")));
+}
+
+// A name that is not valid UTF-8 cannot be opened by any text: it is listed as unreadable, never
+// left out.
+TEST_F(ChainPresetStoreTest, AFileWhoseNameIsNotValidUtf8IsListedAsUnreadable)
+{
+    store().save(preset("Kept"));
+    const QByteArray raw = QFile::encodeName(QDir(folder()).filePath("Kept.json"));
+    const QByteArray broken = QFile::encodeName(folder()) + "/Caf\xe9 \xff.json";
+    ASSERT_EQ(::link(raw.constData(), broken.constData()), 0);
+    const auto listing = store().list();
+    EXPECT_EQ(listing.names(), QStringList({ "Kept" }));
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0],
+        (ChainPresetStore::Unreadable {
+            QStringLiteral("Caf\uFFFD \uFFFD.json"), "its file name is not valid UTF-8" }));
+    // QTemporaryDir, removing by text, would leave it behind.
+    ::unlink(broken.constData());
 }
 
 // Files nobody should find among presets: a pipe, a link to an endless device, a huge file.
@@ -346,6 +365,23 @@ TEST_F(ChainPresetStoreTest, ASaveRefusesToReplaceAFileThatHoldsAnythingButThisP
     EXPECT_EQ(notes.readAll(), "my notes, not a preset");
     store().save(preset("Empty"));
     EXPECT_EQ(store().load("Empty"), preset("Empty"));
+}
+
+// A name with half a surrogate pair would be written as something the reader refuses: the save
+// says so and writes nothing; a whole pair saves and reads back.
+TEST_F(ChainPresetStoreTest, ANameWithHalfASurrogatePairIsRefusedOnSave)
+{
+    const QString half = QStringLiteral("Keys ") + QChar(char16_t(0xD83C));
+    try {
+        store().save(preset(half));
+        ADD_FAILURE() << "saved";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.description(), "the name holds half of a surrogate pair, which no file can keep");
+    }
+    EXPECT_TRUE(files().isEmpty());
+    const auto whole = preset(QStringLiteral("Keys \U0001F3B9"));
+    store().save(whole);
+    EXPECT_EQ(store().load(whole.name), whole);
 }
 
 TEST_F(ChainPresetStoreTest, DeleteRemovesAFileAndReportsAMissingOne)

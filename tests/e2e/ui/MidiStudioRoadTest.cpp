@@ -2,10 +2,12 @@
 #include "app/midi/MidiControlService.h"
 #include "audio/AudioUnitCatalog.h"
 #include "platform/au/BuiltInEffects.h"
+#include "platform/au/PropertyListSerialization.h"
 #include "platform/au/effects/GainUnit.h"
 #include "platform/midi/EventList.h"
 #include "platform/workspace/Workspace.h"
 #include "support/AudioFileProbe.h"
+#include "support/Lv2Installed.h"
 #include "ui/shell/ShellFixture.h"
 
 #include <QDir>
@@ -221,6 +223,66 @@ TEST_F(MidiStudioRoadTest, InABurstOfProgramChangesTheLastOneReceivedWins)
         EXPECT_TRUE(mix().statusLine().contains(names[qsizetype(c.wins)]))
             << mix().statusLine().toStdString();
     }
+    QDir(ChainPresetStore().directory()).removeRecursively();
+}
+
+// An LV2 effect's own state in a shared preset: Turtle with a literal typed by an undeclared
+// prefix made lilv read a null node and took the application down, the take under way with it,
+// when a program change recalled it. Now the recall fails in words, the chain plays on and the
+// take goes on whole.
+TEST_F(MidiStudioRoadTest, AProgramChangeRecallingAnLv2StateLilvCannotReadFailsInWordsAndTheTakeGoesOn)
+{
+    if (!test::Lv2Installed::any())
+        GTEST_SKIP() << "swh-lv2 and x42-plugins are not installed (scripts/setup.sh installs them)";
+    const test::Lv2Installed plugins;
+    QDir(ChainPresetStore().directory()).removeRecursively();
+    mix().refreshPresetList();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return mix().presetNames().isEmpty(); }));
+    mix().addChannel(AppSource { world.appA }, QStringLiteral("App A"));
+    mix().addPlugin(test::Lv2Installed::descriptor(test::kX42EqStereo), MasterChainController::mainID);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix().isBusy(); }));
+    const auto main = mix().destination(MasterChainController::mainID);
+    ASSERT_EQ(main->chain.slotList().size(), 1u) << mix().statusLine().toStdString();
+    const auto unit = mix().loadedUnit(main->chain.slotList().front().id, MasterChainController::mainID);
+    ASSERT_TRUE(unit);
+    auto state = *unit->fullState();
+    state.insert_or_assign("properties", au::PropertyValue(std::string("<urn:a> <urn:b> \"0\"^^x:int .\n")));
+    const auto bytes = au::PropertyListSerialization::binaryData(au::PropertyValue(state));
+    ASSERT_TRUE(bytes);
+    ChainPresetStore().save(ChainPreset { ChainPreset::currentSchema, QStringLiteral("Shared"),
+        { ChainPreset::SlotState { QString::fromUtf8(test::kX42EqStereo), QStringLiteral("x42-eq"),
+            QStringLiteral("x42"), false,
+            QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()))
+                    .toBase64()),
+            EffectFormat::lv2 } } });
+    mix().refreshPresetList();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return mix().presetNames() == QStringList { "Shared" }; }));
+
+    send(9, 60, 100); // engage
+    ASSERT_TRUE(mix().isEngaged());
+    CaptureController& capture = shell->model().capture();
+    send(9, 62, 100); // record (the test tone)
+    ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
+    world.advance(0.5);
+    const auto chainBefore = mix().destination(MasterChainController::mainID)->chain;
+
+    send(12, 0, 0); // program change 0: recall "Shared"
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix().isBusy(); }));
+    EXPECT_TRUE(mix().statusLine().startsWith(QStringLiteral("Recall failed: ")));
+    EXPECT_TRUE(mix().statusLine().endsWith(
+        QStringLiteral("the plug-in's own state uses the undeclared prefix \u201Cx:\u201D")))
+        << mix().statusLine().toStdString();
+    EXPECT_EQ(mix().destination(MasterChainController::mainID)->chain, chainBefore);
+    EXPECT_TRUE(capture.isRecording()) << "the take goes on";
+    world.advance(0.5);
+    send(9, 62, 100); // stop
+    ASSERT_FALSE(capture.isRecording());
+    ASSERT_TRUE(capture.lastRecording());
+    EXPECT_FALSE(capture.lastRecording()->failure);
+    const auto probed = test::probeAudioFile(capture.lastRecording()->url.toLocalFile());
+    ASSERT_TRUE(probed);
+    EXPECT_GT(probed->durationSeconds, 0.9) << "the whole take, before and after the recall";
     QDir(ChainPresetStore().directory()).removeRecursively();
 }
 

@@ -139,5 +139,34 @@ TEST_F(BrokenBundles, APluginThatDoesNotStartIsRefusedWithTheReason)
         "its binary could not be opened (" + m_path + "/decimator-swh.lv2/plugin-linux.so: file too short)");
 }
 
+// A binary that did not open is not tried again in the run: the next scan lists its plug-in as
+// unavailable with the reason, and a load answers with it at once, even once the file is mended.
+TEST_F(BrokenBundles, APluginWhoseBinaryDidNotOpenIsUnavailableForTheRestOfTheRun)
+{
+    const std::string uri = "http://plugin.org.uk/swh-plugins/decimator";
+    lv2::Source source({ m_path, lv2Logger() });
+    const auto before = findLv2(source.scan(), uri);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->unavailableReason) << "not known before its first load";
+    std::optional<Error> first;
+    ASSERT_EQ(makeLv2(*before, &first), nullptr);
+    ASSERT_TRUE(first);
+
+    const auto after = findLv2(source.scan(), uri);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->unavailableReason, first->description());
+    EXPECT_TRUE(findLv2(source.scan(), kSwhDelay)->unavailableReason == std::nullopt) << "the others load";
+
+    fs::copy(kSystemBundles / "decimator-swh.lv2" / "plugin-linux.so",
+        fs::path(m_path) / "decimator-swh.lv2" / "plugin-linux.so", fs::copy_options::overwrite_existing);
+    for (const auto& component : { *before, *after }) {
+        std::optional<Error> again;
+        EXPECT_EQ(makeLv2(component, &again), nullptr);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->description(), first->description());
+        EXPECT_EQ(again->code(), kErrorInstanceRefused);
+    }
+}
+
 } // namespace
 } // namespace au::test

@@ -43,6 +43,19 @@ std::vector<double> gainAt(AudioUnit& unit, double frequency, std::uint32_t chan
     return gains;
 }
 
+// A saved state of fil4's own properties holding `value` under one key, as lilv writes one, and
+// `more` statements after it.
+std::string ownState(const std::string& value, const std::string& more = {})
+{
+    return std::string("@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                       "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                       "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                       "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                       "<urn:olbrix:lv2-state> a pset:Preset ;\n  state:state [ "
+                       "<http://gareus.org/oss/lv2/fil4#key> ")
+        + value + " ] .\n" + more;
+}
+
 class Lv2Unit : public ::testing::Test {
 protected:
     void SetUp() override
@@ -182,9 +195,30 @@ TEST_F(Lv2Unit, AStateThatCannotComeBackWholeIsRefusedAndChangesNothing)
         { "a value not finite", with("parameters", parameters(PropertyValue(std::nan("")))),
             "the parameter \u201cfreq1\u201d is not a number" },
         { "its own state unreadable", with("properties", PropertyValue("not a saved state")),
-            "the plug-in's own state does not read" },
+            "the plug-in's own state is not valid Turtle (line 1: " },
         { "its own state no text", with("properties", PropertyValue(1.0)),
-            "the plug-in's own state does not read" },
+            "the plug-in's own state is no text" },
+        // These took the process down inside lilv.
+        { "a literal typed with an undeclared prefix",
+            with("properties", PropertyValue("<urn:a> <urn:b> \"0\"^^x:int .\n")),
+            "the plug-in's own state uses the undeclared prefix “x:”" },
+        { "a vector without its child type",
+            with("properties", PropertyValue(ownState("[ a atom:Vector ; rdf:value ( 1 2 ) ]"))),
+            "the plug-in's own state lacks “childType”" },
+        { "a vector of strings",
+            with("properties",
+                PropertyValue(
+                    ownState("[ a atom:Vector ; atom:childType atom:String ; rdf:value ( \"a\" ) ]"))),
+            "the plug-in's own state has a vector without a fixed-size child type" },
+        { "a list that loops",
+            with("properties",
+                PropertyValue(
+                    ownState("[ a atom:Tuple ; rdf:value _:l ]", "_:l rdf:first 1 ; rdf:rest _:l .\n"))),
+            "the plug-in's own state has a list that loops" },
+        { "a sequence event without its atom",
+            with("properties",
+                PropertyValue(ownState("[ a atom:Sequence ; rdf:value ( [ atom:frameTime 1 ] ) ]"))),
+            "the plug-in's own state lacks “value”" },
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
@@ -193,7 +227,10 @@ TEST_F(Lv2Unit, AStateThatCannotComeBackWholeIsRefusedAndChangesNothing)
             ADD_FAILURE() << "applied";
         } catch (const Error& error) {
             EXPECT_EQ(error.code(), kErrorStateNotApplied);
-            EXPECT_EQ(error.description(), c.reason);
+            if (c.reason.ends_with(' '))
+                EXPECT_TRUE(error.description().starts_with(c.reason)) << error.description();
+            else
+                EXPECT_EQ(error.description(), c.reason);
         }
         EXPECT_EQ(eq->fullState(), before);
     }

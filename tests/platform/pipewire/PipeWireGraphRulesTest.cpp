@@ -1,7 +1,9 @@
 #include "platform/hal/PropertyAddress.h"
 #include "platform/hal/pipewire/GraphRules.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -104,6 +106,59 @@ TEST(PipeWireGraphRules, NumbersAndLatencies)
     EXPECT_EQ(hal::pipewire::latencyFrames({ 1.0f, 0, 0 }, 1024, 48000), 1024u);
     EXPECT_EQ(hal::pipewire::latencyFrames({ 0.0f, 256, 1'000'000 }, 1024, 48000), 304u);
     EXPECT_EQ(hal::pipewire::latencyFrames({}, 1024, 48000), 0u);
+
+    // What the daemon says may be anything: far too large saturates, no number is nothing.
+    constexpr auto most = std::numeric_limits<std::uint32_t>::max();
+    EXPECT_EQ(hal::pipewire::fractionFrames("4294967295/1", 192000), most);
+    EXPECT_EQ(hal::pipewire::fractionFrames("-1/48000", 48000), std::nullopt);
+    EXPECT_EQ(hal::pipewire::fractionFrames("1/1/1", 48000), std::nullopt);
+    EXPECT_EQ(hal::pipewire::fractionFrames("1024/48000", std::nan("")), std::nullopt);
+    EXPECT_EQ(hal::pipewire::positiveNumber("4294967296"), std::nullopt);
+    EXPECT_EQ(hal::pipewire::positiveNumber(" 1"), std::nullopt);
+    EXPECT_EQ(
+        hal::pipewire::latencyFrames({ std::numeric_limits<float>::infinity(), 0, 0 }, 1024, 48000), most);
+    EXPECT_EQ(hal::pipewire::latencyFrames({ std::nanf(""), 0, 0 }, 1024, 48000), 0u);
+    EXPECT_EQ(hal::pipewire::latencyFrames({ -5.0f, 0, 0 }, 1024, 48000), 0u);
+    EXPECT_EQ(hal::pipewire::latencyFrames({ 0.0f, most, UINT64_MAX }, most, 48000), most);
+}
+
+TEST(PipeWireGraphRules, PortsLinksAndTheClockReadFromTheirProperties)
+{
+    const auto port = hal::pipewire::portRecord({ { "node.id", "42" }, { "port.direction", "in" },
+        { "port.monitor", "true" }, { "port.id", "3" }, { "audio.channel", "FL" },
+        { "format.dsp", "32 bit float mono audio" }, { "port.name", "playback_FL" }, { "port.alias", "a" } });
+    EXPECT_EQ(port.node, 42u);
+    EXPECT_TRUE(port.input);
+    EXPECT_TRUE(port.monitor);
+    EXPECT_EQ(port.index, 3u);
+    EXPECT_EQ(port.channel, "FL");
+    const auto odd = hal::pipewire::portRecord(
+        { { "node.id", "-1" }, { "port.direction", "sideways" }, { "port.id", "x" } });
+    EXPECT_EQ(odd.node, 0u);
+    EXPECT_FALSE(odd.input);
+    EXPECT_EQ(odd.index, 0u);
+    const auto link
+        = hal::pipewire::linkRecord({ { "link.output.node", "7" }, { "link.input.node", "99999999999" } });
+    EXPECT_EQ(link.outputNode, 7u);
+    EXPECT_EQ(link.inputNode, 0u);
+
+    const struct {
+        std::map<std::string, std::uint32_t> settings;
+        double rate;
+        std::uint32_t quantum;
+    } clocks[] = {
+        { {}, 48000.0, 1024 },
+        { { { "clock.rate", 44100 }, { "clock.quantum", 256 } }, 44100.0, 256 },
+        { { { "clock.rate", 44100 }, { "clock.force-rate", 96000 }, { "clock.force-quantum", 64 } }, 96000.0,
+            64 },
+        { { { "clock.rate", 0 }, { "clock.quantum", 0 } }, 48000.0, 1024 },
+    };
+    for (const auto& c : clocks) {
+        hal::pipewire::Graph graph;
+        hal::pipewire::applyClockSettings(c.settings, graph);
+        EXPECT_EQ(graph.clockRate, c.rate);
+        EXPECT_EQ(graph.quantum, c.quantum);
+    }
 }
 
 } // namespace

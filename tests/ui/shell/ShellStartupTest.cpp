@@ -3,6 +3,7 @@
 #include "app/midi/MidiControlService.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "platform/hal/Server.h"
+#include "platform/oslog/LogCapture.h"
 #include "platform/world/World.h"
 #include "support/AudioFileProbe.h"
 #include "ui/shell/SingleInstance.h"
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace olbrix {
 namespace {
@@ -183,6 +186,86 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     const auto probed = test::probeAudioFile(folder.filePath(files.front()));
     ASSERT_TRUE(probed) << "not a finished file";
     EXPECT_GT(probed->durationSeconds, 0.1);
+}
+
+// Qt opens a settings file blocking, and decodes a stored value on trust: a named pipe called like
+// one hung the start for ever, and a value claiming four thousand million items made it ask for
+// 128 GiB at every start. Each kind of such file, at the application's settings file and its lock, at the
+// organization's, and at a system folder's: the start reaches the main window, says why in the
+// log, what the run sets stays aside, and the file itself is left as it was.
+TEST_F(ShellFixture, ASettingsFileThatIsAPipeADeviceOrHostileNeverHangsOrEndsTheStart)
+{
+    // The application's own names, so that the files are the ones a user has ("OLBRIX.conf").
+    const QString testName = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX"));
+    QCoreApplication::setApplicationName(QStringLiteral("OLBRIX"));
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString system
+        = QDir(QString::fromLocal8Bit(qgetenv("HOME"))).filePath(QStringLiteral("xdg-system"));
+    const QByteArray systemFolders = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", system.toLocal8Bit());
+    enum class Make { pipe, device, text };
+    const QByteArray hugeList = "[General]\nui.style=@Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xf0)\n";
+    const struct {
+        QString path;
+        Make make;
+        const char* reason;
+        bool keptAside;
+    } cases[] = {
+        { user + "/OLBRIX/OLBRIX.conf", Make::pipe, "is a named pipe", true },
+        { user + "/OLBRIX/OLBRIX.conf", Make::device, "is a device", true },
+        { user + "/OLBRIX/OLBRIX.conf", Make::text,
+            "holds, at line 2, a stored value of a kind or size OLBRIX never writes", true },
+        { user + "/OLBRIX/OLBRIX.conf.lock", Make::pipe, "is a named pipe", true },
+        { user + "/OLBRIX.conf", Make::pipe, "is a named pipe", true },
+        { system + "/OLBRIX/OLBRIX.conf", Make::pipe, "is a named pipe", false },
+        { system + "/OLBRIX.conf", Make::text,
+            "holds, at line 2, a stored value of a kind or size OLBRIX never writes", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + ": " + c.reason);
+        QDir().mkpath(QFileInfo(c.path).absolutePath());
+        QFile::remove(c.path);
+        if (c.make == Make::device) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), c.path));
+        } else if (c.make == Make::pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(c.path).constData(), 0600), 0);
+        } else {
+            QFile file(c.path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(hugeList);
+        }
+        oslog::LogCapture log("settings");
+
+        start();
+        EXPECT_TRUE(shell->mainWindow());
+        shell->styles().setCurrentStyle(ViewStyle::strips);
+        EXPECT_EQ(QSettings().value(QStringLiteral("ui.style")).toString(), QStringLiteral("strips"));
+        const auto said = log.messages();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(said[0]).startsWith(
+            QStringLiteral("the settings file \u201c%1\u201d %2, so OLBRIX does not read it; ")
+                .arg(c.path, QString::fromLatin1(c.reason))))
+            << said[0];
+        shell.reset();
+
+        if (c.make == Make::text) {
+            QFile file(c.path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), hugeList) << "left as it was";
+        } else {
+            EXPECT_FALSE(QFileInfo(c.path).isFile()) << "left as it was";
+        }
+        QFile::remove(c.path);
+        if (c.keptAside) {
+            EXPECT_NE(QSettings().value(QStringLiteral("ui.style")).toString(), QStringLiteral("strips"))
+                << "the run's settings stayed aside";
+        }
+        QSettings().clear();
+    }
+    qputenv("XDG_CONFIG_DIRS", systemFolders);
+    QCoreApplication::setOrganizationName(testName);
+    QCoreApplication::setApplicationName(testName);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/chain/MasterChainController.h"
 #include "app/plugins/PluginWindowManager.h"
 #include "audio/AudioUnitCatalog.h"
+#include "audio/ChainPresetStore.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/dispatch/MainPump.h"
 #include "ui/ViewWorld.h"
@@ -14,14 +15,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QToolButton>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <system_error>
 
 namespace olbrix::test {
 
 // A strips view over the views' test world, shown offscreen at the main window's detail size.
+// The presets a test saved go with it: the next test (or the same one, repeated) finds none.
 // Main thread.
 class StripsFixture : public ::testing::Test {
 protected:
@@ -30,6 +35,14 @@ protected:
         PluginWindowManager::shared().closeAll();
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        removePresets();
+    }
+
+    // By bytes: a name that is not valid UTF-8 names no file as text, so QDir leaves it there.
+    static void removePresets()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(ChainPresetStore().directory()).toStdString(), ignored);
     }
 
     TivaneStripsView& show(const ChannelSelection& selection = {}, QSize size = { 1100, 720 })

@@ -166,6 +166,34 @@ TEST(StripsInspectorRules, InsertRowsAndLetters)
     EXPECT_FALSE(single[0].canMoveDown);
 }
 
+TEST(StripsInspectorRules, RecallItemsListPresetsThenFilesThatDoNotRead)
+{
+    using Kind = TivaneStripsRecallItem::Kind;
+    const std::vector<ChainPresetStore::Unreadable> broken { { QStringLiteral("a.json"),
+                                                                 QStringLiteral("why") },
+        { QStringLiteral("\uFFFD.json"), QStringLiteral("its file name is not valid UTF-8") } };
+    const struct {
+        QStringList names;
+        std::vector<ChainPresetStore::Unreadable> unreadable;
+        std::vector<TivaneStripsRecallItem> items;
+    } cases[] = {
+        { {}, {}, {} },
+        { { QStringLiteral("B"), QStringLiteral("a") }, {},
+            { { Kind::preset, QStringLiteral("B") }, { Kind::preset, QStringLiteral("a") } } },
+        { {}, broken,
+            { { Kind::unreadable, QStringLiteral("\u201Ca.json\u201D \u2014 why") },
+                { Kind::unreadable,
+                    QStringLiteral("\u201C\uFFFD.json\u201D \u2014 its file name is not valid UTF-8") } } },
+        { { QStringLiteral("B") }, { broken[0] },
+            { { Kind::preset, QStringLiteral("B") }, { Kind::separator, QString() },
+                { Kind::unreadable, QStringLiteral("\u201Ca.json\u201D \u2014 why") } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.join(u',').toStdString());
+        EXPECT_EQ(tivaneStripsRecallItems(c.names, c.unreadable), c.items);
+    }
+}
+
 TEST(StripsInspectorRules, DelayValuesAndColours)
 {
     const std::vector<InsertSlot> inserts { InsertSlot { QUuid::createUuid(), {}, {}, {}, false },

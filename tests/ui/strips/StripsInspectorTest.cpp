@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace olbrix::test {
@@ -451,6 +452,55 @@ TEST_F(StripsInspector, PresetsSaveAsTypedEmptyTheFieldAndRecallWhenIdle)
     item(page->recallButton(), QStringLiteral("   "))->trigger();
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return !chain().isBusy(); }));
     EXPECT_EQ(chain().statusLine(), QStringLiteral("Recalled '   ' \u2014 0 insert(s)."));
+}
+
+// A preset file that does not read shows in the menu, disabled, with why; one whose name is not
+// valid UTF-8 too. The names a program change counts stay the readable presets alone.
+TEST_F(StripsInspector, TheRecallMenuShowsFilesThatDoNotReadDisabledWithTheirReason)
+{
+    auto& v = show();
+    TivaneStripsDestinationPage* page = destinationPage(v);
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                               .filePath(QStringLiteral("OLBRIX/Chains"));
+    // Starts from an empty folder, whatever another program's test left there.
+    removePresets();
+    chain().refreshPresetList();
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return chain().presetNames().isEmpty() && chain().unreadablePresets().empty(); }));
+    settle();
+    EXPECT_FALSE(page->recallButton());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // By the name's bytes: no text names a file whose name is not valid UTF-8.
+    const auto write = [&](const QByteArray& name, const QByteArray& bytes) {
+        const int fd = ::open(
+            (QFile::encodeName(folder) + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    };
+    write("broken.json", "{ not json");
+    write("\xff.json", "{}");
+    chain().refreshPresetList();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return chain().unreadablePresets().size() == 2; }));
+    settle();
+    ASSERT_TRUE(page->recallButton()) << "shown for the files that do not read alone";
+    QStringList titles = StripsInspector::titles(page->recallButton());
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_TRUE(
+        titles[0].startsWith(QStringLiteral("\u201Cbroken.json\u201D \u2014 the preset file is damaged (")))
+        << titles[0].toStdString();
+    EXPECT_EQ(titles[1], QStringLiteral("\u201C\uFFFD.json\u201D \u2014 its file name is not valid UTF-8"));
+    for (QAction* action : opened(page->recallButton())->actions())
+        EXPECT_FALSE(action->isEnabled());
+
+    chain().savePreset(QStringLiteral("Warm"));
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return chain().presetNames() == QStringList { QStringLiteral("Warm") }; }));
+    settle();
+    titles = StripsInspector::titles(page->recallButton());
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_EQ(titles.mid(0, 2), (QStringList { QStringLiteral("Warm"), QStringLiteral("---") }));
+    EXPECT_TRUE(item(page->recallButton(), QStringLiteral("Warm"))->isEnabled());
 }
 
 // What each page's picture shows, read from its widgets: every text whole, nothing over anything

@@ -173,6 +173,22 @@ TEST(PluginBrowserView, BadgesShowFormatAndInProcessHosting)
     test::saveArtifact(&view, QStringLiteral("plugin-browser"));
 }
 
+// A plug-in known not to load is listed, with why in the maker's place, and shown as it changes.
+TEST(PluginBrowserRow, APluginThatCannotLoadSaysWhyInPlaceOfItsMaker)
+{
+    AudioUnitDescriptor descriptor
+        = lv2Effect(QStringLiteral("Multiband EQ"), QStringLiteral("Steve Harris"));
+    PluginBrowserRow row(descriptor);
+    EXPECT_EQ(row.makerLabel()->text(), QStringLiteral("Steve Harris"));
+    EXPECT_TRUE(row.nameLabel()->isEnabled());
+    descriptor.unavailableReason
+        = QStringLiteral("its binary could not be opened (undefined symbol: fftwf_execute)");
+    row.setDescriptor(descriptor);
+    EXPECT_EQ(row.makerLabel()->text(),
+        QStringLiteral("Unavailable: its binary could not be opened (undefined symbol: fftwf_execute)"));
+    EXPECT_FALSE(row.nameLabel()->isEnabled());
+}
+
 TEST(PluginBrowserView, ADoubleRescanStartsOneScanAndKeepsTheFilters)
 {
     ScriptedScan scan;

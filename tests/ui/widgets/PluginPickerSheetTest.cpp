@@ -175,6 +175,34 @@ TEST_F(PickerSheet, TheKeyboardSearchesMovesIntoTheListAndPicks)
     EXPECT_EQ(picks[0].name, sheet->shown()[1].name);
 }
 
+// A plug-in whose binary did not open is listed with why, and cannot be picked.
+TEST(PickerSheetUnavailable, APluginKnownNotToLoadIsShownWithItsReasonAndNeverPicked)
+{
+    AudioUnitDescriptor broken { QStringLiteral("urn:test:mbeq"), QStringLiteral("Multiband EQ"),
+        QStringLiteral("Steve Harris"), QStringLiteral("Effect"), false, false, false, QStringLiteral("1.0"),
+        EffectFormat::lv2 };
+    broken.unavailableReason
+        = QStringLiteral("its binary could not be opened (mbeq.so: undefined symbol: fftwf_execute)");
+    auto owned = std::make_unique<FakeCatalog>(std::vector<AudioUnitDescriptor> { broken });
+    FakeCatalog* catalog = owned.get();
+    std::vector<AudioUnitDescriptor> picks;
+    PluginPickerSheet sheet(std::move(owned), [&](const AudioUnitDescriptor& d) { picks.push_back(d); });
+    sheet.show();
+    catalog->finish();
+    QListWidget* list = sheet.list();
+    ASSERT_EQ(list->count(), 1);
+    QWidget* row = list->itemWidget(list->item(0));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("maker"))->text(),
+        QStringLiteral(
+            "Unavailable: its binary could not be opened (mbeq.so: undefined symbol: fftwf_execute)"));
+    EXPECT_FALSE(row->isEnabled());
+    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled);
+    click(list->viewport(), list->visualItemRect(list->item(0)).center());
+    type(sheet.searchField(), QStringLiteral("multi"));
+    key(sheet.searchField(), Qt::Key_Return);
+    EXPECT_TRUE(picks.empty());
+}
+
 TEST_F(PickerSheet, ReturnInTheSearchPicksTheOnlyRowLeft)
 {
     openAndScan();

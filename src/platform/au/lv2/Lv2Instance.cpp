@@ -2,6 +2,7 @@
 
 #include "platform/au/Error.h"
 #include "platform/au/lv2/Lv2HostFeatures.h"
+#include "platform/au/lv2/Lv2LibraryFailures.h"
 #include "platform/au/lv2/Lv2UridMap.h"
 #include "platform/au/lv2/Lv2World.h"
 
@@ -16,8 +17,8 @@ namespace au::lv2 {
 
 namespace {
 
-// Why lilv made no instance: a binary that does not open says so itself; otherwise the plug-in
-// refused. Off the render thread.
+// Why lilv made no instance: a binary that does not open says so itself (and is remembered for
+// the run); otherwise the plug-in refused. Off the render thread.
 std::string refusalReason(const PluginFacts& facts, double sampleRate)
 {
     if (void* library = dlopen(facts.libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL)) {
@@ -25,8 +26,10 @@ std::string refusalReason(const PluginFacts& facts, double sampleRate)
         return "the plug-in did not start at " + std::to_string(std::lround(sampleRate)) + " Hz";
     }
     const char* error = dlerror();
-    return std::string("its binary could not be opened")
+    std::string reason = std::string("its binary could not be opened")
         + (error ? std::string(" (") + error + ")" : std::string());
+    LibraryFailures::shared().remember(facts.libraryPath, reason);
+    return reason;
 }
 
 } // namespace
@@ -50,6 +53,8 @@ Instance::Instance(std::shared_ptr<World> world, LilvInstance* instance)
 std::unique_ptr<Instance> Instance::make(const std::shared_ptr<World>& world, const LilvPlugin* plugin,
     const PluginFacts& facts, const HostFeatures& features)
 {
+    if (auto known = LibraryFailures::shared().reason(facts.libraryPath))
+        throw Error(kErrorInstanceRefused, std::move(*known));
     LilvInstance* made = nullptr;
     {
         std::lock_guard lock(world->mutex());

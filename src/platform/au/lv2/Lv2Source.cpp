@@ -1,6 +1,7 @@
 #include "platform/au/lv2/Lv2Source.h"
 
 #include "platform/au/lv2/Lv2Identity.h"
+#include "platform/au/lv2/Lv2LibraryFailures.h"
 #include "platform/au/lv2/Lv2Plugin.h"
 #include "platform/au/lv2/Lv2Unit.h"
 #include "platform/au/lv2/Lv2Usability.h"
@@ -23,6 +24,7 @@ Component component(std::shared_ptr<const Plugin> plugin, const oslog::Logger& l
         {},
         kFormat,
         facts.uri,
+        LibraryFailures::shared().reason(facts.libraryPath),
     };
     made.instantiator = [plugin = std::move(plugin), logger](const AudioUnit::Completion& completion) {
         std::shared_ptr<Unit> unit;

@@ -6,6 +6,7 @@
 #include "platform/au/lv2/Lv2Instance.h"
 #include "platform/au/lv2/Lv2PortRange.h"
 #include "platform/au/lv2/Lv2SampleGuard.h"
+#include "platform/au/lv2/Lv2StateCheck.h"
 #include "platform/au/lv2/Lv2UridMap.h"
 #include "platform/au/lv2/Lv2World.h"
 #include "platform/engine/Engine.h"
@@ -186,25 +187,24 @@ std::optional<std::string> Unit::saveProperties() const
     return saved;
 }
 
-bool Unit::readableProperties(const std::string& text) const
+Unit::ReadState Unit::readProperties(const std::string& text) const
 {
     std::lock_guard lock(m_plugin->world->mutex());
-    LilvState* state
-        = lilv_state_new_from_string(m_plugin->world->lilv(), UridMap::shared().mapFeature(), text.c_str());
-    const bool read = state != nullptr;
-    lilv_state_free(state);
-    return read;
+    return { lilv_state_new_from_string(
+                 m_plugin->world->lilv(), UridMap::shared().mapFeature(), text.c_str()),
+        lilv_state_free };
+}
+
+void Unit::restoreProperties(const LilvState& state, Instance& instance) const
+{
+    std::lock_guard lock(m_plugin->world->mutex());
+    lilv_state_restore(&state, instance.lilv(), nullptr, nullptr, 0, m_features->features());
 }
 
 void Unit::restoreProperties(const std::string& text, Instance& instance) const
 {
-    std::lock_guard lock(m_plugin->world->mutex());
-    LilvState* state
-        = lilv_state_new_from_string(m_plugin->world->lilv(), UridMap::shared().mapFeature(), text.c_str());
-    if (!state)
-        return;
-    lilv_state_restore(state, instance.lilv(), nullptr, nullptr, 0, m_features->features());
-    lilv_state_free(state);
+    if (const auto state = readProperties(text))
+        restoreProperties(*state, instance);
 }
 
 std::optional<PropertyDictionary> Unit::fullState() const
@@ -245,19 +245,27 @@ void Unit::setFullState(const PropertyDictionary& state)
             refuse("the parameter \u201c" + symbol + "\u201d is not a number");
         settings.emplace_back(parameter, float(*number));
     }
-    const std::string* propertiesText = nullptr;
-    if (const auto properties = state.find("properties"); properties != state.end()) {
-        propertiesText = properties->second.as<std::string>();
-        if (!propertiesText || (facts().hasStateInterface && !readableProperties(*propertiesText)))
-            refuse("the plug-in's own state does not read");
+    ReadState properties(nullptr, lilv_state_free);
+    if (const auto found = state.find("properties"); found != state.end()) {
+        const auto* text = found->second.as<std::string>();
+        if (!text)
+            refuse("the plug-in's own state is no text");
+        if (facts().hasStateInterface) {
+            // Checked before lilv sees it: lilv reads what it is given without looking.
+            if (const auto fault = stateTextFault(*text, facts().uri))
+                refuse("the plug-in's own state " + *fault);
+            properties = readProperties(*text);
+            if (!properties)
+                refuse("the plug-in's own state does not read");
+        }
     }
     for (const auto& [parameter, value] : settings)
         parameter->setValue(value);
-    if (!propertiesText || !facts().hasStateInterface)
+    if (!properties)
         return;
     const Hold hold(m_controlBusy);
     for (auto& instance : m_instances)
-        restoreProperties(*propertiesText, *instance);
+        restoreProperties(*properties, *instance);
 }
 
 void Unit::setUpRender(double sampleRate, std::uint32_t channelCount, std::uint32_t maximumFrames)

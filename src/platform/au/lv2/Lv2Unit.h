@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+using LilvState = struct LilvStateImpl;
+
 namespace au::lv2 {
 
 class HostFeatures;
@@ -60,9 +62,12 @@ private:
     std::unique_ptr<Instance> makeInstance(const std::optional<std::string>& properties);
     // Control side. lilv's state text of the plug-in's own properties, from the first instance.
     std::optional<std::string> saveProperties() const;
+    // lilv's reading of a saved state of the plug-in's properties; none when it does not read.
+    // Only for a text lilv may be given: one of its own, or one `stateTextFault` passed.
+    using ReadState = std::unique_ptr<LilvState, void (*)(LilvState*)>;
+    ReadState readProperties(const std::string& text) const;
+    void restoreProperties(const LilvState& state, Instance& instance) const;
     void restoreProperties(const std::string& text, Instance& instance) const;
-    // Whether lilv reads `text` as a saved state of this plug-in's properties.
-    bool readableProperties(const std::string& text) const;
     void measureLatency(std::uint32_t maximumFrames);
 
     std::shared_ptr<const Plugin> m_plugin;

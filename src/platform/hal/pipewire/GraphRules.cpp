@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace hal::pipewire {
 
@@ -28,6 +29,17 @@ std::string firstOf(const Properties& a, const Properties& b, std::initializer_l
         }
     }
     return {};
+}
+
+// A count of frames, rounded; what the daemon says may be anything, so it saturates (and a value
+// that is no number is none).
+std::uint32_t framesIn(double frames)
+{
+    if (!(frames > 0))
+        return 0;
+    if (frames >= double(std::numeric_limits<std::uint32_t>::max()))
+        return std::numeric_limits<std::uint32_t>::max();
+    return std::uint32_t(std::lround(frames));
 }
 
 std::optional<std::int32_t> pidIn(const Properties& props, const char* key)
@@ -163,16 +175,51 @@ std::optional<std::uint32_t> fractionFrames(std::string_view text, double rate)
         return std::nullopt;
     const auto num = positiveNumber(text.substr(0, slash));
     const auto denom = positiveNumber(text.substr(slash + 1));
-    if (!num || !denom || rate <= 0)
+    if (!num || !denom || !(rate > 0))
         return std::nullopt;
-    return std::uint32_t(std::lround(double(*num) * rate / double(*denom)));
+    return framesIn(double(*num) * rate / double(*denom));
+}
+
+PortRecord portRecord(const Properties& props)
+{
+    PortRecord port;
+    port.node = positiveNumber(valueOf(props, "node.id")).value_or(0);
+    port.input = valueOf(props, "port.direction") == "in";
+    port.monitor = isTrue(props, "port.monitor");
+    port.index = positiveNumber(valueOf(props, "port.id")).value_or(0);
+    port.channel = valueOf(props, "audio.channel");
+    port.dsp = valueOf(props, "format.dsp");
+    port.name = valueOf(props, "port.name");
+    port.alias = valueOf(props, "port.alias");
+    return port;
+}
+
+LinkRecord linkRecord(const Properties& props)
+{
+    LinkRecord link;
+    link.outputNode = positiveNumber(valueOf(props, "link.output.node")).value_or(0);
+    link.inputNode = positiveNumber(valueOf(props, "link.input.node")).value_or(0);
+    return link;
+}
+
+void applyClockSettings(const std::map<std::string, std::uint32_t>& settings, Graph& graph)
+{
+    const auto setting = [&](const char* name) {
+        const auto found = settings.find(name);
+        return found == settings.end() ? 0U : found->second;
+    };
+    const std::uint32_t rate
+        = setting("clock.force-rate") ? setting("clock.force-rate") : setting("clock.rate");
+    const std::uint32_t quantum
+        = setting("clock.force-quantum") ? setting("clock.force-quantum") : setting("clock.quantum");
+    graph.clockRate = rate ? double(rate) : 48000.0;
+    graph.quantum = quantum ? quantum : 1024;
 }
 
 std::uint32_t latencyFrames(const ReportedLatency& latency, std::uint32_t quantum, double rate)
 {
-    const double frames
-        = double(latency.quanta) * quantum + latency.frames + double(latency.nanoseconds) * rate / 1e9;
-    return frames > 0 ? std::uint32_t(std::lround(frames)) : 0;
+    return framesIn(
+        double(latency.quanta) * quantum + latency.frames + double(latency.nanoseconds) * rate / 1e9);
 }
 
 } // namespace hal::pipewire

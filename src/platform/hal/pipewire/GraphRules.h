@@ -45,6 +45,14 @@ std::optional<std::uint32_t> fractionFrames(std::string_view text, double rate);
 /// Frames of a reported latency at the graph's quantum and rate.
 std::uint32_t latencyFrames(const ReportedLatency& latency, std::uint32_t quantum, double rate);
 
+/// A port and a link as the registry announces them.
+PortRecord portRecord(const Properties& props);
+LinkRecord linkRecord(const Properties& props);
+
+/// The graph clock from the "settings" metadata (each value as read by `positiveNumber`, 0 when
+/// unreadable): a forced rate or quantum over the configured one, else the daemon's defaults.
+void applyClockSettings(const std::map<std::string, std::uint32_t>& settings, Graph& graph);
+
 /// A property that reads as true ("true" or "1").
 bool isTrue(const Properties& props, const std::string& key);
 /// The property's value, or empty.

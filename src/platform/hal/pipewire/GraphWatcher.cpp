@@ -278,24 +278,12 @@ void GraphWatcher::changed()
 void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const Properties& props)
 {
     if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
-        PortRecord port;
-        port.node = positiveNumber(valueOf(props, "node.id")).value_or(0);
-        port.input = valueOf(props, "port.direction") == "in";
-        port.monitor = isTrue(props, "port.monitor");
-        port.index = positiveNumber(valueOf(props, "port.id")).value_or(0);
-        port.channel = valueOf(props, "audio.channel");
-        port.dsp = valueOf(props, "format.dsp");
-        port.name = valueOf(props, "port.name");
-        port.alias = valueOf(props, "port.alias");
-        m_graph.ports[id] = port;
+        m_graph.ports[id] = portRecord(props);
         changed();
         return;
     }
     if (std::strcmp(type, PW_TYPE_INTERFACE_Link) == 0) {
-        LinkRecord link;
-        link.outputNode = positiveNumber(valueOf(props, "link.output.node")).value_or(0);
-        link.inputNode = positiveNumber(valueOf(props, "link.input.node")).value_or(0);
-        m_graph.links[id] = link;
+        m_graph.links[id] = linkRecord(props);
         changed();
         return;
     }
@@ -382,16 +370,7 @@ void GraphWatcher::settingsChanged(const std::string& key, const char* value)
     } else {
         m_settings.erase(key);
     }
-    const auto setting = [&](const char* name) {
-        const auto found = m_settings.find(name);
-        return found == m_settings.end() ? 0u : found->second;
-    };
-    const std::uint32_t rate
-        = setting("clock.force-rate") ? setting("clock.force-rate") : setting("clock.rate");
-    const std::uint32_t quantum
-        = setting("clock.force-quantum") ? setting("clock.force-quantum") : setting("clock.quantum");
-    m_graph.clockRate = rate ? double(rate) : 48000.0;
-    m_graph.quantum = quantum ? quantum : 1024;
+    applyClockSettings(m_settings, m_graph);
     changed();
 }
 

@@ -3,11 +3,8 @@
 #include "platform/realtime/Section.h"
 
 #include <cerrno>
-#include <ctime>
 #include <pipewire/filter.h>
 #include <pipewire/pipewire.h>
-#include <spa/control/control.h>
-#include <spa/pod/iter.h>
 
 namespace midi::pipewire {
 
@@ -15,23 +12,6 @@ namespace {
 
 // Room for about a second of a busy controller between two turns of the loop.
 constexpr std::size_t kRingBytes = std::size_t { 64 } * 1024;
-
-std::uint64_t monotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::uint64_t(now.tv_sec) * SPA_NSEC_PER_SEC + std::uint64_t(now.tv_nsec);
-}
-
-// The host time of a control `offset` frames into the cycle `position` describes (the monotonic
-// clock, as the graph's clock is).
-std::uint64_t timeOf(const spa_io_position* position, std::uint32_t offset)
-{
-    if (!position || position->clock.rate.denom == 0)
-        return monotonicNanoseconds();
-    const auto& rate = position->clock.rate;
-    return position->clock.nsec + std::uint64_t(offset) * SPA_NSEC_PER_SEC * rate.num / rate.denom;
-}
 
 int noop(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void*)
 {
@@ -64,7 +44,7 @@ const pw_filter_events kFilterEvents = [] {
 MidiInputNode::MidiInputNode(Deliver deliver)
     : m_deliver(std::move(deliver))
     , m_hook(std::make_unique<Hook>())
-    , m_ring(kRingBytes)
+    , m_reader(kRingBytes)
 {
 }
 
@@ -125,7 +105,7 @@ int MidiInputNode::addPortAt(std::uint32_t slot, const std::string& portName)
         nullptr, 0);
     if (!port)
         return errno ? -errno : -ENOMEM;
-    m_parsers.reset(slot);
+    m_reader.reset(slot);
     m_ports[slot].store(port, std::memory_order_release);
     if (slot >= m_used.load(std::memory_order_relaxed))
         m_used.store(slot + 1, std::memory_order_release);
@@ -151,7 +131,7 @@ void MidiInputNode::removePort(int slot)
     // A cycle still reading the port finishes before it goes; what it brought is delivered.
     pw_loop_invoke(m_dataLoop, noop, 0, nullptr, 0, true, nullptr);
     drain();
-    m_parsers.reset(std::uint32_t(slot));
+    m_reader.reset(std::uint32_t(slot));
     pw_filter_remove_port(port);
 }
 
@@ -165,7 +145,7 @@ void MidiInputNode::process(const spa_io_position* position)
         if (!port)
             continue;
         while (auto* buffer = pw_filter_dequeue_buffer(port)) {
-            any = readBuffer(buffer->buffer, position, slot) || any;
+            any = m_reader.read(buffer->buffer, position, slot) || any;
             pw_filter_queue_buffer(port, buffer);
         }
     }
@@ -173,48 +153,9 @@ void MidiInputNode::process(const spa_io_position* position)
         pw_loop_signal_event(m_loop, m_wake);
 }
 
-bool MidiInputNode::readBuffer(const spa_buffer* data, const spa_io_position* position, std::uint32_t slot)
-{
-    if (!data || data->n_datas == 0 || !data->datas[0].data || !data->datas[0].chunk)
-        return false;
-    const spa_data& first = data->datas[0];
-    // Bounded by the buffer: a sequence that claims more than it holds is not read.
-    auto* pod = static_cast<spa_pod*>(
-        spa_pod_from_data(first.data, first.maxsize, first.chunk->offset, first.chunk->size));
-    if (!pod || !spa_pod_is_sequence(pod))
-        return false;
-    bool any = false;
-    spa_pod_control* control = nullptr;
-    SPA_POD_SEQUENCE_FOREACH(reinterpret_cast<spa_pod_sequence*>(pod), control)
-    {
-        if (control->type != SPA_CONTROL_Midi || control->value.type != SPA_TYPE_Bytes)
-            continue;
-        any = m_ring.push(timeOf(position, control->offset),
-                  std::span<const std::uint8_t>(
-                      static_cast<const std::uint8_t*>(SPA_POD_BODY_CONST(&control->value)),
-                      SPA_POD_BODY_SIZE(&control->value)),
-                  slot)
-            || any;
-    }
-    return any;
-}
-
 void MidiInputNode::drain()
 {
-    EventListBuilder list(Protocol::midi1);
-    m_ring.drain(
-        [&](std::uint64_t timeStamp, std::span<const std::uint8_t> bytes, bool afterGap, std::uint32_t slot) {
-            if (afterGap) {
-                // Half a message before the gap must not meet the rest of another after it.
-                if (list.packetCount() > 0)
-                    m_deliver(list.bytes());
-                list = EventListBuilder(Protocol::midi1);
-                m_parsers.resetAll();
-            }
-            m_parsers.read(list, slot, RawMidiEvent { timeStamp, bytes });
-        });
-    if (list.packetCount() > 0)
-        m_deliver(list.bytes());
+    m_reader.drain(m_deliver);
 }
 
 } // namespace midi::pipewire

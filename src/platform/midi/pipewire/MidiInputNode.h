@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/midi/RawMidi.h"
-#include "platform/midi/pipewire/MidiEventRing.h"
+#include "platform/midi/pipewire/MidiInputReader.h"
 
 #include <array>
 #include <atomic>
@@ -16,13 +15,12 @@ struct pw_core;
 struct pw_filter;
 struct pw_loop;
 struct spa_source;
-struct spa_buffer;
 struct spa_io_position;
 
 namespace midi::pipewire {
 
 // One PipeWire node with MIDI input ports ("8 bit raw midi") that other nodes link to. What arrives
-// becomes MIDI 1.0 event lists, each port read through a parser of its own: PipeWire merges what
+// becomes MIDI 1.0 event lists (MidiInputReader), each port read through a parser of its own: PipeWire merges what
 // several links bring to one port event by event, so a node that must keep its sources apart gives
 // each one a port (`addPort`). A destination has one port, "input", that any program may link to.
 // The ports are read on PipeWire's real-time thread, which only copies the bytes into a ring and
@@ -59,8 +57,6 @@ private:
     explicit MidiInputNode(Deliver deliver);
     // Real-time thread.
     void process(const spa_io_position* position);
-    // The buffer's MIDI controls into the ring; false when none was written.
-    bool readBuffer(const spa_buffer* data, const spa_io_position* position, std::uint32_t slot);
     // Loop thread.
     void drain();
     int addPortAt(std::uint32_t slot, const std::string& portName);
@@ -72,11 +68,10 @@ private:
     std::atomic<std::uint32_t> m_used { 0 };
     struct Hook;
     std::unique_ptr<Hook> m_hook;
-    MidiEventRing m_ring;
+    MidiInputReader m_reader;
     pw_loop* m_loop = nullptr;
     pw_loop* m_dataLoop = nullptr;
     spa_source* m_wake = nullptr;
-    RawMidiSources m_parsers;
 };
 
 } // namespace midi::pipewire
