@@ -136,14 +136,31 @@ TEST(PipeWireMidi, AProgramsOutputPortIsASourceWhoseBytesArriveAsChannelVoiceWor
         }));
         ASSERT_EQ(backend->portConnectSource(port, source), midi::kNoError);
         EXPECT_EQ(backend->portConnectSource(port, source), midi::kNoError) << "twice is fine";
+        // The link carries before anything counts: a note-off is sent until one is heard (a link the
+        // graph has not started yet drops what comes before). Note-offs are left out below.
+        bool carries = false;
+        for (int attempt = 0; attempt < 20 && !carries; ++attempt) {
+            keys.send({ 0x80, 1, 0 });
+            carries = dispatch::pumpMainUntil(
+                [&] { return !heard.takenWords().empty(); }, std::chrono::milliseconds(500));
+        }
+        ASSERT_TRUE(carries);
+        const auto withoutNoteOffs = [&] {
+            std::vector<std::uint32_t> words;
+            for (const std::uint32_t word : heard.takenWords()) {
+                if (((word >> 20) & 0xF) != 0x8)
+                    words.push_back(word);
+            }
+            return words;
+        };
 
         keys.send({ 0x90, 60, 0xF8, 100, 62, 90 });
         keys.send({ 0xB0, 7 });
         keys.send({ 64 });
         const std::vector<std::uint32_t> expected { voice(0x90, 60, 100), voice(0x90, 62, 90),
             voice(0xB0, 7, 64) };
-        EXPECT_TRUE(dispatch::pumpMainUntil([&] { return heard.takenWords().size() >= expected.size(); }));
-        EXPECT_EQ(heard.takenWords(), expected);
+        EXPECT_TRUE(dispatch::pumpMainUntil([&] { return withoutNoteOffs().size() >= expected.size(); }));
+        EXPECT_EQ(withoutNoteOffs(), expected);
     }
     EXPECT_TRUE(dispatch::pumpMainUntil(
         [&] { return heard.heardNote(midi::NotificationId::objectRemoved, source); }));

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <optional>
 #include <sys/stat.h>
 
 namespace olbrix {
@@ -202,7 +203,9 @@ TEST_F(ShellFixture, ASettingsFileThatIsAPipeADeviceOrHostileNeverHangsOrEndsThe
     const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString system
         = QDir(QString::fromLocal8Bit(qgetenv("HOME"))).filePath(QStringLiteral("xdg-system"));
-    const QByteArray systemFolders = qgetenv("XDG_CONFIG_DIRS");
+    const std::optional<QByteArray> systemFolders = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS")
+        ? std::optional(qgetenv("XDG_CONFIG_DIRS"))
+        : std::nullopt;
     qputenv("XDG_CONFIG_DIRS", system.toLocal8Bit());
     enum class Make { pipe, device, text };
     const QByteArray hugeList = "[General]\nui.style=@Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xf0)\n";
@@ -263,7 +266,10 @@ TEST_F(ShellFixture, ASettingsFileThatIsAPipeADeviceOrHostileNeverHangsOrEndsThe
         }
         QSettings().clear();
     }
-    qputenv("XDG_CONFIG_DIRS", systemFolders);
+    if (systemFolders)
+        qputenv("XDG_CONFIG_DIRS", *systemFolders);
+    else
+        qunsetenv("XDG_CONFIG_DIRS");
     QCoreApplication::setOrganizationName(testName);
     QCoreApplication::setApplicationName(testName);
 }
