@@ -20,12 +20,11 @@ struct spa_io_position;
 namespace midi::pipewire {
 
 // One PipeWire node with MIDI input ports ("8 bit raw midi") that other nodes link to. What arrives
-// becomes MIDI 1.0 event lists (MidiInputReader), each port read through a parser of its own: PipeWire merges what
-// several links bring to one port event by event, so a node that must keep its sources apart gives
-// each one a port (`addPort`). A destination has one port, "input", that any program may link to.
-// The ports are read on PipeWire's real-time thread, which only copies the bytes into a ring and
-// wakes the loop; everything else (every method, the destructor and `deliver`) runs on the PipeWire
-// loop or with it locked.
+// becomes MIDI 1.0 event lists (MidiInputReader), each port read through a parser of its own: PipeWire merges
+// what several links bring to one port event by event, so a node that must keep its sources apart gives each
+// one a port (`addPort`). A destination has one port, "input", that any program may link to. The ports are
+// read on PipeWire's real-time thread, which only copies the bytes into a ring and wakes the loop; everything
+// else (every method, the destructor and `deliver`) runs on the PipeWire loop or with it locked.
 class MidiInputNode {
 public:
     // One event list with at least one packet.

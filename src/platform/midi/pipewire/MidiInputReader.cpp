@@ -38,7 +38,8 @@ MidiInputReader::MidiInputReader(std::size_t ringBytes)
 {
 }
 
-bool MidiInputReader::read(const spa_buffer* buffer, const spa_io_position* position, std::uint32_t slot) noexcept
+bool MidiInputReader::read(
+    const spa_buffer* buffer, const spa_io_position* position, std::uint32_t slot) noexcept
 {
     if (!buffer || buffer->n_datas == 0 || !buffer->datas || !buffer->datas[0].data
         || !buffer->datas[0].chunk)
