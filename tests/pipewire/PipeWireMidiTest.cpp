@@ -7,6 +7,7 @@
 #include "platform/midi/MidiBackend.h"
 #include "platform/midi/MidiService.h"
 #include "platform/world/OpenWorld.h"
+#include "support/EventListWords.h"
 #include "support/MidiSender.h"
 #include "support/PrivatePipeWire.h"
 #include "ui/shell/ShellFixture.h"
@@ -40,19 +41,7 @@ struct Heard {
     {
         return [this](std::span<const std::byte> list) {
             std::lock_guard lock(mutex);
-            std::uint32_t packets = 0;
-            std::memcpy(&packets, list.data() + 4, 4);
-            std::size_t at = midi::kEventListHeaderBytes;
-            for (std::uint32_t i = 0; i < packets; ++i) {
-                std::uint32_t count = 0;
-                std::memcpy(&count, list.data() + at + 8, 4);
-                at += midi::kEventPacketHeaderBytes;
-                for (std::uint32_t w = 0; w < count; ++w, at += 4) {
-                    std::uint32_t word = 0;
-                    std::memcpy(&word, list.data() + at, 4);
-                    words.push_back(word);
-                }
-            }
+            olbrix::test::appendEventListWords(list, words);
         };
     }
     midi::NotifyBlock notifier()

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +146,14 @@ std::string describe(const std::vector<CutText>& cuts)
         text << "\n";
     }
     return text.str();
+}
+
+void drawn()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace olbrix::test

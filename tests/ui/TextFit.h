@@ -30,4 +30,7 @@ std::vector<CutText> cutTexts(const QWidget& root);
 // One line per cut text, for a test's failure message.
 std::string describe(const std::vector<CutText>& cuts);
 
+// As the screen is once the event loop has caught up: every queued layout request handled.
+void drawn();
+
 } // namespace olbrix::test

@@ -1,6 +1,7 @@
 #include "platform/midi/pipewire/MidiInputReader.h"
 
 #include "platform/midi/EventList.h"
+#include "support/EventListWords.h"
 
 #include <cstring>
 #include <functional>
@@ -56,21 +57,7 @@ struct Buffer {
 std::vector<std::uint32_t> wordsRead(midi::pipewire::MidiInputReader& reader)
 {
     std::vector<std::uint32_t> words;
-    reader.drain([&](std::vector<std::byte> list) {
-        std::uint32_t packets = 0;
-        std::memcpy(&packets, list.data() + 4, 4);
-        std::size_t at = midi::kEventListHeaderBytes;
-        for (std::uint32_t p = 0; p < packets; ++p) {
-            std::uint32_t count = 0;
-            std::memcpy(&count, list.data() + at + 8, 4);
-            at += midi::kEventPacketHeaderBytes;
-            for (std::uint32_t w = 0; w < count; ++w, at += 4) {
-                std::uint32_t word = 0;
-                std::memcpy(&word, list.data() + at, 4);
-                words.push_back(word);
-            }
-        }
-    });
+    reader.drain([&](std::vector<std::byte> list) { olbrix::test::appendEventListWords(list, words); });
     return words;
 }
 

@@ -12,16 +12,6 @@ const QSize kSizes[] = { { 1280, 740 }, { 960, 560 } };
 
 class CanvasTextFit : public CanvasFixture {
 protected:
-    // As the screen is once the event loop has caught up with the render: every queued layout
-    // request handled.
-    static void drawn()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QApplication::processEvents();
-        }
-    }
-
     // Every node of the graph in turn, and none: the whole canvas lays out its texts whole.
     void expectEveryPanelWhole(const char* mix)
     {

@@ -4,15 +4,6 @@
 namespace olbrix::test {
 namespace {
 
-// As the screen is once the event loop has caught up: every queued layout request handled.
-void drawn()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QApplication::processEvents();
-    }
-}
-
 // The diagram as the main window holds it at its default (1280 × 800) and minimum (960 × 620)
 // sizes, less the menu bar, the toolbar and the sidebar.
 const QSize kSizes[] = { { 1060, 740 }, { 740, 560 } };
