@@ -2,7 +2,7 @@
 
 #include "app/chain/MixChannel.h"
 #include "ui/strips/TivaneStripsID.h"
-#include "ui/strips/TivaneStripsKeyedRows.h"
+#include "ui/widgets/KeyedRows.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -86,7 +86,7 @@ private:
     TivaneStripsSection* m_fader = nullptr;
     QSlider* m_slider = nullptr;
     TivaneStripsPlateButton* m_unity = nullptr;
-    TivaneStripsKeyedRows<TivaneStripsPickerRow> m_outputs;
+    KeyedRows<TivaneStripsPickerRow> m_outputs;
     TivaneStripsPlateButton* m_addDestination = nullptr;
     TivaneStripsRecordButton* m_record = nullptr;
     QLabel* m_status = nullptr;

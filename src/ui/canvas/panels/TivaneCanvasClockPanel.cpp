@@ -7,8 +7,8 @@
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
-#include "ui/list/SampleRateText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/SampleRateText.h"
 
 #include <QVBoxLayout>
 
