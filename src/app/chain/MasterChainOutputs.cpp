@@ -66,10 +66,10 @@ bool MasterChainController::restartDestinationOutputs(const QString& id)
         m_routing->startDestination(routingID, MultiOutputDevice::defaultOutputUID());
     } catch (const std::exception& error) {
         // Stopped and silent; its sources stay connected and the mix stays engaged.
-        setStatusLine(MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
+        reportAbout(id, MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
         return false;
     }
-    setStatusLine(MixStatusText::switched(destination.name, outputSummary(id)));
+    reportAbout(id, MixStatusText::switched(destination.name, outputSummary(id)));
     return true;
 }
 

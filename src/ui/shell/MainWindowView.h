@@ -60,8 +60,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The current style's palette: the dark one, or the desktop's.
+    QPalette stylePalette() const;
     void showStyle(ViewStyle style);
 
     AppModel& m_model;

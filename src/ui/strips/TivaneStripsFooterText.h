@@ -2,7 +2,9 @@
 
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
+#include "core/AudioDeviceInfo.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <vector>
@@ -15,11 +17,13 @@ struct Counts {
     // Every id in every source's set, whether or not that destination plays anywhere.
     qsizetype assignments = 0;
     qsizetype strandedSources = 0;
+    // Destinations that play to no device present now (none chosen, or all unplugged).
     qsizetype darkDestinations = 0;
     friend bool operator==(const Counts&, const Counts&) = default;
 };
 
-Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations);
+Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
+    const QList<AudioDeviceInfo>& outputDevices);
 
 // "1 strips": always the plural.
 QString stripCount(qsizetype strips);

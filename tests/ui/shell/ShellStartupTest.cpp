@@ -81,10 +81,10 @@ protected:
     int activations = 0;
 };
 
-// A second launch comes and goes with status 0.
+// A second launch comes and goes with status 0, saying in one line what it did.
 TEST_F(ShellProgramTest, TheProgramExitsWithStatusZeroWhileAnInstanceRuns)
 {
-    launch({});
+    EXPECT_EQ(launch({}), QStringLiteral("OLBRIX is already running; raised its window.\n"));
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
 }
 
@@ -159,6 +159,8 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     start();
     CaptureController& capture = shell->model().capture();
     const QDir folder(capture.destinationDirectory());
+    // Earlier tests of the run may have recorded there too.
+    const QStringList before = folder.entryList(QDir::Files);
     capture.record();
     ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
     MasterChainController& mix = shell->model().chain();
@@ -174,7 +176,9 @@ TEST_F(ShellFixture, QuittingLeavesNoTapOrAggregateBehindAndFinalisesTheRecordin
     shell.reset();
     EXPECT_EQ(world.tapCount(), 0u);
     EXPECT_EQ(world.aggregateCount(), 0u);
-    const QStringList files = folder.entryList(QDir::Files);
+    QStringList files = folder.entryList(QDir::Files);
+    for (const QString& old : before)
+        files.removeOne(old);
     ASSERT_EQ(files.size(), 1);
     const auto probed = test::probeAudioFile(folder.filePath(files.front()));
     ASSERT_TRUE(probed) << "not a finished file";

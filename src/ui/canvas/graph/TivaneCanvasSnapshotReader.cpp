@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 
 namespace olbrix {
 
@@ -15,8 +16,9 @@ TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainController& chain, QLis
     snapshot.sourcePeaks = chain.sourcePeaks();
     for (const auto& destination : snapshot.destinations) {
         // A destination has an engine from its first engage on; before that, no latency.
-        if (const MasterChainEngine* engine = chain.routing().destinationEngine(destination.id))
-            snapshot.latencyMs[destination.id] = engine->totalLatencySeconds() * 1000;
+        if (chain.routing().destinationEngine(destination.id))
+            snapshot.latencyMs[destination.id] = MixFigures::latencyMs(chain, destination.id);
+        snapshot.pluginDelayMs[destination.id] = MixFigures::pluginDelayMs(chain, destination.id);
         auto& drift = snapshot.driftEnabled[destination.id];
         for (const auto& uid : destination.outputUIDs)
             drift[uid] = chain.isDriftEnabled(uid, destination.id);
