@@ -208,8 +208,10 @@ TEST(InkMarks, ReadsOnlyTheAreaAskedFor)
 
 TEST(InkMarks, NeedsFourAndAHalfForTextAndThreeForLargeMarks)
 {
-    const InkMark small { .ratio = 4.0, .large = false };
-    const InkMark large { .ratio = 4.0, .large = true };
+    InkMark small;
+    small.ratio = 4.0;
+    InkMark large = small;
+    large.large = true;
     EXPECT_LT(small.margin(), 1.0);
     EXPECT_GT(large.margin(), 1.0);
     EXPECT_EQ(worstMark({ large, small })->large, false);
