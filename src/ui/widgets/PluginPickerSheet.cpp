@@ -22,9 +22,10 @@ namespace olbrix {
 
 namespace {
 
-QWidget* rowFor(const AudioUnitDescriptor& descriptor)
+// Made in the list, whose palette its secondary texts take their shade from.
+QWidget* rowFor(const AudioUnitDescriptor& descriptor, QWidget* list)
 {
-    auto* row = new QWidget;
+    auto* row = new QWidget(list);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 4, 8, 4);
     auto* texts = new QVBoxLayout;
@@ -54,6 +55,10 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
 {
     setObjectName(QStringLiteral("pluginPicker"));
     setWindowModality(Qt::WindowModal);
+    // The window it opens from lends its palette now, not only when shown: the secondary texts
+    // take their shade from the palette they are made under.
+    if (parent)
+        setPalette(parent->window()->palette());
     setFixedSize(kWidth, kHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +181,7 @@ void PluginPickerSheet::syncList()
     for (const auto& descriptor : m_shown) {
         auto* item = new QListWidgetItem(m_list);
         item->setData(Qt::UserRole, descriptor.id);
-        QWidget* row = rowFor(descriptor);
+        QWidget* row = rowFor(descriptor, m_list->viewport());
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
     }

@@ -49,7 +49,8 @@ protected:
     {
         ViewStyleSettings& styles = shell->styles();
         if (!styles.pair().contains(style))
-            styles.setPair(StylePair(style, styles.pair().a() == style ? styles.pair().b() : styles.pair().a()));
+            styles.setPair(
+                StylePair(style, styles.pair().a() == style ? styles.pair().b() : styles.pair().a()));
         shell->styles().setCurrentStyle(style);
         settle();
         return qobject_cast<View*>(window().detail());

@@ -1,7 +1,10 @@
 #include "../InkMarks.h"
 #include "ShellFixture.h"
 #include "app/shell/ViewStyleSettings.h"
+#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/shell/PairMenu.h"
+#include "ui/strips/TivaneStripsView.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,6 +228,41 @@ TEST_F(StyleContrastTest, MenusWearThePaletteOfTheWindowTheyOpenFrom)
         ASSERT_TRUE(worst);
         EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
         menu->hide();
+    }
+}
+
+// The plug-in picker opened in a dark style is dark too, and reads.
+TEST_F(StyleContrastTest, ThePickerWearsThePaletteOfTheWindowItOpensFrom)
+{
+    const auto opened = [this](ViewStyle style) -> PluginPickerSheet* {
+        show(style);
+        if (auto* canvas = qobject_cast<TivaneCanvasView*>(window().detail())) {
+            canvas->requestPlugin(MasterChainController::mainID);
+            settle();
+            return canvas->pluginSheet();
+        }
+        if (auto* strips = qobject_cast<TivaneStripsView*>(window().detail())) {
+            strips->requestPlugin(MasterChainController::mainID);
+            settle();
+            return strips->pluginSheet();
+        }
+        return nullptr;
+    };
+    for (const ViewStyle style : { ViewStyle::canvas, ViewStyle::strips }) {
+        SCOPED_TRACE(rawValue(style).toStdString());
+        PluginPickerSheet* picker = opened(style);
+        ASSERT_TRUE(picker && picker->isVisible());
+        EXPECT_EQ(picker->palette().color(QPalette::Window), window().palette().color(QPalette::Window));
+        const auto worst = test::worstMark(marks(*picker));
+        ASSERT_TRUE(worst);
+        if (qEnvironmentVariableIsSet("OLBRIX_CONTRAST_SHOTS"))
+            shot(*picker).save(qEnvironmentVariable("OLBRIX_CONTRAST_SHOTS") + QStringLiteral("/picker-")
+                + rawValue(style) + QStringLiteral(".png"));
+        std::cout << "[ contrast ] the picker in " << rawValue(style).toStdString() << ": "
+                  << describe(*worst) << '\n';
+        EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
+        picker->reject();
+        settle();
     }
 }
 
