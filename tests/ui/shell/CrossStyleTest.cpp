@@ -8,12 +8,14 @@
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/header/TivaneCanvasHeader.h"
 #include "ui/canvas/header/TivaneCanvasPill.h"
+#include "ui/canvas/strip/TivaneCanvasHealthReadout.h"
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 #include "ui/routing/RoutingCanvasSourceCard.h"
 #include "ui/routing/RoutingCanvasStage.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasCardButton.h"
 #include "ui/strips/TivaneStripsChip.h"
+#include "ui/strips/TivaneStripsFooter.h"
 #include "ui/strips/TivaneStripsHeader.h"
 #include "ui/strips/TivaneStripsSourceStrip.h"
 #include "ui/strips/TivaneStripsTinyButton.h"
@@ -109,7 +111,7 @@ TEST_F(CrossStyleTest, ThePlugInDelayReadsTheSameInEveryStyleThatNamesIt)
     ASSERT_NE(effect, effects.end());
     chain().addPlugin(*effect, MasterChainController::mainID);
     ASSERT_TRUE(dispatch::pumpMainUntil([this] { return !chain().isBusy(); }));
-    chain().toggleRoute(appA(), MasterChainController::mainID);
+    ASSERT_TRUE(chain().isRouted(appA(), MasterChainController::mainID));
     chain().engage();
     ASSERT_TRUE(chain().isEngaged());
     chain().refreshMeters();
@@ -127,6 +129,33 @@ TEST_F(CrossStyleTest, ThePlugInDelayReadsTheSameInEveryStyleThatNamesIt)
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->header()->delayPill()->value(), shown);
     EXPECT_EQ(canvas->statusStrip()->delayLabel()->text(), QStringLiteral("PDC ") + shown);
+}
+
+// A fed send whose only output is unplugged plays nowhere: both styles' health says so, from the
+// mix and the devices as they are now.
+TEST_F(CrossStyleTest, AnUnpluggedOutputGoesNowhereInEveryStylesHealth)
+{
+    ASSERT_TRUE(chain().isRouted(appA(), MasterChainController::mainID));
+    chain().addSend();
+    chain().setOutputs({ QString::fromStdString(test::MixWorld::usbUID) }, QStringLiteral("send.1"));
+    chain().toggleRoute(appA(), QStringLiteral("send.1"));
+    auto* strips = show<TivaneStripsView>(ViewStyle::strips);
+    ASSERT_TRUE(strips);
+    EXPECT_EQ(strips->footer()->verdictText(), QStringLiteral("Every strip lands somewhere"));
+    auto* canvas = show<TivaneCanvasView>(ViewStyle::canvas);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->statusStrip()->health()->health().text, QStringLiteral("Graph clean"));
+
+    world.server().removeDevice(world.usb);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        settle();
+        return canvas->statusStrip()->health()->health().text != QStringLiteral("Graph clean");
+    }));
+    // The send, and the tile of the device it lost.
+    EXPECT_EQ(canvas->statusStrip()->health()->health().text, QStringLiteral("2 nodes going nowhere"));
+    strips = show<TivaneStripsView>(ViewStyle::strips);
+    ASSERT_TRUE(strips);
+    EXPECT_EQ(strips->footer()->verdictText(), QStringLiteral("1 destination with no output"));
 }
 
 } // namespace
