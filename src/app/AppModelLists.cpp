@@ -8,13 +8,15 @@ namespace olbrix {
 int localizedStandardCompare(const QString& left, const QString& right)
 {
     // One collator per thread: building one costs more than a comparison, and the rail sorts
-    // on every read.
-    thread_local const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(true);
-        return c;
-    }();
+    // on every read. Built again when the default locale changed since, whose order it follows.
+    thread_local QCollator collator;
+    thread_local bool isBuilt = false;
+    if (!isBuilt || collator.locale() != QLocale()) {
+        collator = QCollator(QLocale());
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(true);
+        isBuilt = true;
+    }
     return collator.compare(left, right);
 }
 

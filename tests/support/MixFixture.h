@@ -2,10 +2,12 @@
 
 #include "app/chain/MasterChainController.h"
 #include "app/permissions/CapturePermission.h"
+#include "audio/ChainPresetStore.h"
 #include "support/HeldTimers.h"
 #include "support/MixWorld.h"
 #include "support/RecordingPresenter.h"
 
+#include <QDir>
 #include <QSettings>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,6 +22,9 @@ protected:
     MixFixture()
     {
         QSettings().remove(CapturePermission::kSettingsKey);
+        // The presets folder is the process's: each test starts with none, whatever an earlier
+        // one saved.
+        QDir(ChainPresetStore().directory()).removeRecursively();
         permission = std::make_unique<CapturePermission>();
         chain = std::make_unique<MasterChainController>(*permission);
     }

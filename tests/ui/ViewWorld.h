@@ -9,6 +9,7 @@
 #include "app/view/ViewModel.h"
 #include "app/view/ViewRecorder.h"
 #include "audio/AudioUnitCatalog.h"
+#include "audio/ChainPresetStore.h"
 #include "audio/DeviceInventory.h"
 #include "audio/ProcessInventory.h"
 #include "platform/dispatch/MainPump.h"
@@ -125,8 +126,12 @@ public:
     QList<AudioProcessInfo> processes() override { return processInventory.processes(); }
     MasterChainController& chain() override
     {
-        if (!m_chain)
+        if (!m_chain) {
+            // The presets folder is the process's: each world starts with none, whatever an
+            // earlier test saved.
+            QDir(ChainPresetStore().directory()).removeRecursively();
             m_chain = std::make_unique<MasterChainController>(permission);
+        }
         return *m_chain;
     }
     bool hasChain() const { return m_chain != nullptr; }
