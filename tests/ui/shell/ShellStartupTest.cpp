@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <optional>
 #include <sys/stat.h>
 
 namespace olbrix {
@@ -84,10 +85,10 @@ protected:
     int activations = 0;
 };
 
-// A second launch comes and goes with status 0.
+// A second launch comes and goes with status 0, saying in one line what it did.
 TEST_F(ShellProgramTest, TheProgramExitsWithStatusZeroWhileAnInstanceRuns)
 {
-    launch({});
+    EXPECT_EQ(launch({}), QStringLiteral("OLBRIX is already running; raised its window.\n"));
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
 }
 
@@ -202,7 +203,10 @@ TEST_F(ShellFixture, ASettingsFileThatIsAPipeADeviceOrHostileNeverHangsOrEndsThe
     const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString system
         = QDir(QString::fromLocal8Bit(qgetenv("HOME"))).filePath(QStringLiteral("xdg-system"));
-    const QByteArray systemFolders = qgetenv("XDG_CONFIG_DIRS");
+    // Put back as found: unset stays unset (the leftovers check counts an empty variable).
+    const std::optional<QByteArray> systemFolders = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS")
+        ? std::optional(qgetenv("XDG_CONFIG_DIRS"))
+        : std::nullopt;
     qputenv("XDG_CONFIG_DIRS", system.toLocal8Bit());
     enum class Make { pipe, device, text };
     const QByteArray hugeList = "[General]\nui.style=@Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xf0)\n";
@@ -263,7 +267,10 @@ TEST_F(ShellFixture, ASettingsFileThatIsAPipeADeviceOrHostileNeverHangsOrEndsThe
         }
         QSettings().clear();
     }
-    qputenv("XDG_CONFIG_DIRS", systemFolders);
+    if (systemFolders)
+        qputenv("XDG_CONFIG_DIRS", *systemFolders);
+    else
+        qunsetenv("XDG_CONFIG_DIRS");
     QCoreApplication::setOrganizationName(testName);
     QCoreApplication::setApplicationName(testName);
 }
