@@ -5,8 +5,10 @@
 
 Layers, lowest first: core (QtCore at most), platform (knows nothing of OLBRIX), audio, app, ui.
 A file may include its own layer and the layers the table below allows; main.cpp at the top of
-SRC may include anything. Inside src/ui the folders may include each other in one direction only:
-no cycle. With --qtcore, every <Q...> header a core file includes must be one of QtCore's.
+SRC may include anything. Inside src/ui the folders form tiers of their own: shell on top; the
+styles and the tool windows (any other folder) in the middle, none including another's files; the
+shared folders (widgets, symbols, palettes) at the bottom, including no view. No cycle between
+folders either. With --qtcore, every <Q...> header a core file includes must be one of QtCore's.
 Prints one line per violation and exits 1 when there is any.
 """
 
@@ -22,6 +24,9 @@ ALLOWED = {
     "app": {"app", "audio", "core", "platform"},
     "ui": {"ui", "app", "audio", "core", "platform"},
 }
+# Tiers of the src/ui folders; a folder not named here is a style or a tool window.
+UI_SHELL, UI_VIEW, UI_SHARED = 2, 1, 0
+UI_TIERS = {"shell": UI_SHELL, "widgets": UI_SHARED, "symbols": UI_SHARED, "palettes": UI_SHARED}
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ANGLED = re.compile(r"^\s*#\s*include\s+<(Q[^>]*)>")
 
@@ -75,6 +80,21 @@ def ui_cycles(edges):
     return groups
 
 
+def ui_tier(folder):
+    return UI_TIERS.get(folder, UI_VIEW)
+
+
+def ui_include_problem(here, there):
+    """Why a file of src/ui/HERE may not include one of src/ui/THERE, or None."""
+    if here == there or ui_tier(there) < ui_tier(here):
+        return None
+    if ui_tier(here) == UI_VIEW and ui_tier(there) == UI_VIEW:
+        return "one style or tool window includes another's file (shared pieces go to src/ui/widgets)"
+    if ui_tier(here) == UI_SHARED and ui_tier(there) == UI_SHARED:
+        return None  # the shared folders may use each other; a cycle is reported below
+    return f"{there} is not below {here}"
+
+
 def check(src, qtcore=None):
     problems = []
     ui_edges = {}
@@ -98,6 +118,9 @@ def check(src, qtcore=None):
                 problems.append(f'{where}: {layer} includes "{target}": {target_layer} is not below it')
             elif layer == "ui" and target_layer == "ui" and len(parts) > 2 and target.count("/") > 1:
                 here, there = parts[1], target.split("/")[1]
+                why = ui_include_problem(here, there)
+                if why:
+                    problems.append(f'{where}: ui/{here} includes "{target}": {why}')
                 if here != there:
                     ui_edges.setdefault(here, set()).add(there)
                     ui_witness.setdefault((here, there), f"{where} includes \"{target}\"")
@@ -118,7 +141,7 @@ def main():
     if problems:
         print(f"{len(problems)} include(s) break the layer rules (docs/ARCHITECTURE.md, Layers)")
         return 1
-    print("layers: every include points downwards, no cycle between src/ui folders")
+    print("layers: every include points downwards, no style includes another's files, no cycle")
     return 0
 
 

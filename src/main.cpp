@@ -56,7 +56,11 @@ int main(int argc, char** argv)
         print(QStringLiteral("OLBRIX cannot start: %1.\n").arg(failure), stderr);
         return 1;
     }
-    if (!shell)
-        return 0; // another instance runs and was asked to come forward
+    if (!shell) { // another instance runs and was asked to come forward
+        print(QStringLiteral("%1 is already running; raised its window.\n")
+                  .arg(QString::fromUtf8(olbrix::kApplicationName)),
+            stdout);
+        return 0;
+    }
     return QApplication::exec();
 }

@@ -8,7 +8,11 @@ class SilentPresenter final : public Presenter {
 public:
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
     std::optional<QString> choosePhoto() override { return std::nullopt; }
-    void revealFile(const QString&) override { }
+    void revealFile(const QString&, std::function<void(RevealOutcome)> done) override
+    {
+        if (done)
+            done(RevealOutcome::failed); // nothing here shows files
+    }
     void openCapturePermissionSettings() override { }
     // Nothing is shown, so a caller's registry must not believe a window is open.
     void showPluginEditor(const QUuid&, std::shared_ptr<au::AudioUnit>,

@@ -29,8 +29,12 @@ public:
     // "Pick a photo for this node". Gives its absolute path, or nothing when cancelled.
     virtual std::optional<QString> choosePhoto() = 0;
 
-    // Shows the file at `path` in the file manager. Never blocks.
-    virtual void revealFile(const QString& path) = 0;
+    // How showing a file ended: selected in the file manager, its folder opened instead (no file
+    // manager took it), or nothing showed it.
+    enum class RevealOutcome { shown, folderOpened, failed };
+    // Shows the file at `path` in the file manager. Never blocks: `done`, when given, hears the
+    // outcome once, now or later, on the main thread.
+    virtual void revealFile(const QString& path, std::function<void(RevealOutcome)> done) = 0;
 
     // Opens the system's setting that allows or refuses audio capture; where the system has
     // none, does nothing visible. Never blocks.

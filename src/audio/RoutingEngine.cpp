@@ -89,6 +89,12 @@ MasterChainEngine* RoutingEngine::destinationEngine(const QString& id)
     return destination ? &destination->m_engine : nullptr;
 }
 
+const MasterChainEngine* RoutingEngine::destinationEngine(const QString& id) const
+{
+    const auto it = m_destinations.find(id);
+    return it == m_destinations.end() ? nullptr : &it->second->m_engine;
+}
+
 void RoutingEngine::removeDestination(const QString& id)
 {
     auto it = m_destinations.find(id);

@@ -61,6 +61,7 @@ public:
     Destination& addDestination(const QString& id);
     Destination* destination(const QString& id);
     MasterChainEngine* destinationEngine(const QString& id);
+    const MasterChainEngine* destinationEngine(const QString& id) const;
     // Stops its engine and destroys its aggregate, after taking every edge into it away.
     void removeDestination(const QString& id);
 

@@ -11,7 +11,10 @@ TEST(PresenterTest, WithoutAnInstalledPresenterNothingIsShownAndChoosersCancel)
 {
     EXPECT_EQ(presenter().chooseFolder(QStringLiteral("/tmp")), std::nullopt);
     EXPECT_EQ(presenter().choosePhoto(), std::nullopt);
-    presenter().revealFile(QStringLiteral("/tmp/x.wav"));
+    std::optional<Presenter::RevealOutcome> revealed;
+    presenter().revealFile(QStringLiteral("/tmp/x.wav"), [&](Presenter::RevealOutcome o) { revealed = o; });
+    EXPECT_EQ(revealed, Presenter::RevealOutcome::failed); // said, not left unanswered
+    presenter().revealFile(QStringLiteral("/tmp/x.wav"), {});
     presenter().openCapturePermissionSettings();
 }
 
@@ -55,10 +58,10 @@ TEST(PresenterTest, RecordingFakeInstallsForItsLifetimeAndNests)
     test::RecordingPresenter outer;
     {
         test::RecordingPresenter inner;
-        presenter().revealFile(QStringLiteral("/a"));
+        presenter().revealFile(QStringLiteral("/a"), {});
         EXPECT_EQ(inner.revealedFiles, QStringList { QStringLiteral("/a") });
     }
-    presenter().revealFile(QStringLiteral("/b"));
+    presenter().revealFile(QStringLiteral("/b"), {});
     EXPECT_EQ(outer.revealedFiles, QStringList { QStringLiteral("/b") });
 
     outer.folderAnswers = { QStringLiteral("/chosen"), std::nullopt };

@@ -92,15 +92,23 @@ TEST(WorkspaceTest, RevealTakesOnlyLocalFiles)
     EXPECT_FALSE(ws.activateFileViewerSelectingURLs({ file })); // no handler
 
     QList<QList<QUrl>> revealed;
-    ws.setRevealHandler([&](const QList<QUrl>& files) {
+    ws.setRevealHandler([&](const QList<QUrl>& files, const Workspace::RevealDone& done) {
         revealed.append(files);
+        if (done)
+            done(workspace::RevealOutcome::foldersOpened);
         return true;
     });
-    EXPECT_TRUE(ws.activateFileViewerSelectingURLs({ file }));
-    EXPECT_FALSE(ws.activateFileViewerSelectingURLs({}));
-    EXPECT_FALSE(ws.activateFileViewerSelectingURLs({ file, QUrl(QStringLiteral("https://example.org/x")) }));
-    ASSERT_EQ(revealed.size(), 1);
+    QList<workspace::RevealOutcome> outcomes;
+    const auto heard = [&](workspace::RevealOutcome outcome) { outcomes.append(outcome); };
+    EXPECT_TRUE(ws.activateFileViewerSelectingURLs({ file }, heard));
+    EXPECT_FALSE(ws.activateFileViewerSelectingURLs({}, heard));
+    EXPECT_FALSE(
+        ws.activateFileViewerSelectingURLs({ file, QUrl(QStringLiteral("https://example.org/x")) }, heard));
+    EXPECT_TRUE(ws.activateFileViewerSelectingURLs({ file })); // nobody listening
+    ASSERT_EQ(revealed.size(), 2);
     EXPECT_EQ(revealed.front(), QList<QUrl> { file });
+    EXPECT_EQ(outcomes,
+        QList<workspace::RevealOutcome> { workspace::RevealOutcome::foldersOpened }); // refused ones: never
 }
 
 TEST(WorkspaceTest, RegistryIsSafeAcrossThreads)

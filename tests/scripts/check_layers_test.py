@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layer checker against small made-up trees: a clean tree passes, and each kind of forbidden
-include (a lower layer reaching up, core reaching past QtCore, a cycle between src/ui folders)
-fails, naming the file and line.
+include (a lower layer reaching up, core reaching past QtCore, one style reaching into another's
+folder, a shared ui folder reaching a view, a cycle between src/ui folders) fails, naming the
+file and line.
 
     check_layers_test.py CHECKER QTCORE_DIR
 """
@@ -20,10 +21,13 @@ CLEAN = {
     "platform/dispatch/Queue.h": [],
     "audio/Engine.h": ['"core/Value.h"', '"platform/hal/Server.h"'],
     "app/Controller.h": ['"audio/Engine.h"', '"core/Value.h"'],
-    "ui/widgets/Meter.h": ['"app/Controller.h"', "<QWidget>"],
+    "ui/symbols/Symbol.h": [],
+    "ui/widgets/Meter.h": ['"app/Controller.h"', '"ui/symbols/Symbol.h"', "<QWidget>"],
     "ui/list/View.cpp": ['"ui/widgets/Meter.h"', '"ui/list/Row.h"', '"Beside.h"'],
     "ui/list/Row.h": [],
-    "ui/shell/Shell.cpp": ['"ui/list/View.h"', '"ui/widgets/Meter.h"'],
+    "ui/strips/Tile.h": ['"ui/widgets/Meter.h"', '"ui/symbols/Symbol.h"'],
+    "ui/mixer/Board.h": ['"ui/widgets/Meter.h"'],
+    "ui/shell/Shell.cpp": ['"ui/list/View.h"', '"ui/strips/Tile.h"', '"ui/mixer/Board.h"', '"ui/widgets/Meter.h"'],
     "main.cpp": ['"ui/shell/Shell.h"'],
 }
 
@@ -39,6 +43,13 @@ FORBIDDEN = [
     ("app/Controller.h", '"ui/widgets/Meter.h"', None),
     ("ui/widgets/Meter.h", '"ui/list/Row.h"', "cycle between src/ui folders list <-> widgets"),
     ("ui/list/Row.h", '"ui/shell/Shell.h"', "cycle between src/ui folders list <-> shell"),
+    ("ui/list/Row.h", '"ui/shell/Shell.h"', 'ui/list includes "ui/shell/Shell.h": shell is not below list'),
+    ("ui/strips/Tile.h", '"ui/list/Row.h"', "ui/strips includes \"ui/list/Row.h\": one style or tool window"),
+    ("ui/list/View.cpp", '"ui/strips/Tile.h"', "ui/list includes \"ui/strips/Tile.h\": one style or tool window"),
+    # A folder the checker has never heard of is a style like the others.
+    ("ui/mixer/Board.h", '"ui/strips/Tile.h"', "ui/mixer includes \"ui/strips/Tile.h\": one style or tool window"),
+    ("ui/symbols/Symbol.h", '"ui/list/Row.h"', 'ui/symbols includes "ui/list/Row.h": list is not below symbols'),
+    ("ui/widgets/Meter.h", '"ui/list/Row.h"', 'ui/widgets includes "ui/list/Row.h": list is not below widgets'),
 ]
 
 
@@ -67,12 +78,12 @@ with tempfile.TemporaryDirectory() as root:
         failures.append(f"the clean tree failed:\n{out}")
 for name, target, expected in FORBIDDEN:
     # The added include is the file's last line, after "#pragma once" and its allowed ones.
-    line = f"src/{name}:{len(CLEAN[name]) + 2}: {name.split('/')[0]} includes {target}"
-    expected = expected or line
+    location = f"src/{name}:{len(CLEAN[name]) + 2}"
+    expected = expected or f"{location}: {name.split('/')[0]} includes {target}"
     with tempfile.TemporaryDirectory() as root:
         write_tree(root, (name, target))
         code, out = run(root)
-        if code != 1 or expected not in out:
+        if code != 1 or expected not in out or location not in out:
             failures.append(f"{name} + {target}: exit {code}, wanted a report naming '{expected}':\n{out}")
 
 for failure in failures:

@@ -20,7 +20,7 @@ public:
 
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
     std::optional<QString> choosePhoto() override { return std::nullopt; }
-    void revealFile(const QString&) override { }
+    void revealFile(const QString&, std::function<void(RevealOutcome)>) override { }
     void openCapturePermissionSettings() override { }
     void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
         std::shared_ptr<const au::ViewFactory> editor, const QString& title,

@@ -2,12 +2,10 @@
 
 #include "app/plugins/PluginWindowManager.h"
 #include "audio/AudioUnitCatalog.h"
-#include "audio/ChainPresetStore.h"
 #include "platform/au/ComponentDescription.h"
 #include "platform/dispatch/MainPump.h"
 #include "support/MixFixture.h"
 
-#include <QDir>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -16,15 +14,11 @@ namespace olbrix::test {
 
 // The mix fixture with what insert tests need: descriptors of the installed effects, a load that
 // waits (bounded) for its outcome, and the parameters of a loaded slot. The editor registry is
-// emptied before the recording presenter goes, and the presets a test saved go with it: the next
-// test lists only its own. Main thread.
+// emptied before the recording presenter goes (the presets a test saved go with its own data
+// folder). Main thread.
 class InsertFixture : public MixFixture {
 protected:
-    ~InsertFixture() override
-    {
-        PluginWindowManager::shared().closeAll();
-        QDir(ChainPresetStore().directory()).removeRecursively();
-    }
+    ~InsertFixture() override { PluginWindowManager::shared().closeAll(); }
 
     // The catalogue's descriptor of the installed effect with this subtype.
     static AudioUnitDescriptor installed(au::FourCharCode subtype)

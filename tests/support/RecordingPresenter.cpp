@@ -25,9 +25,11 @@ std::optional<QString> RecordingPresenter::choosePhoto()
     return answer;
 }
 
-void RecordingPresenter::revealFile(const QString& path)
+void RecordingPresenter::revealFile(const QString& path, std::function<void(RevealOutcome)> done)
 {
     revealedFiles.append(path);
+    if (done)
+        done(revealAnswer);
 }
 
 void RecordingPresenter::openCapturePermissionSettings()

@@ -30,7 +30,8 @@ public:
 
     std::optional<QString> chooseFolder(const QString& startDirectory) override;
     std::optional<QString> choosePhoto() override;
-    void revealFile(const QString& path) override;
+    // Records the path; answers `revealAnswer` at once.
+    void revealFile(const QString& path, std::function<void(RevealOutcome)> done) override;
     void openCapturePermissionSettings() override;
     void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
         std::shared_ptr<const au::ViewFactory> editor, const QString& title,
@@ -56,6 +57,7 @@ public:
 
     QStringList folderChooserStarts;
     QStringList revealedFiles;
+    RevealOutcome revealAnswer = RevealOutcome::shown;
     int capturePermissionSettingsOpened = 0;
     std::map<QUuid, PluginEditor> openPluginEditors;
     int pluginEditorsShown = 0;

@@ -119,15 +119,30 @@ protected:
         return done();
     }
 
+    // Reveals the takes and checks that the call returned before anyone answered.
+    void reveal()
+    {
+        EXPECT_TRUE(ws.activateFileViewerSelectingURLs(
+            kTakes, [this](workspace::RevealOutcome outcome) { outcomes.append(outcome); }));
+        EXPECT_TRUE(outcomes.isEmpty()) << "answered before the bus did: a blocking call";
+        EXPECT_TRUE(fileManager.shown.isEmpty());
+        EXPECT_TRUE(catcher.urls.isEmpty());
+        ASSERT_TRUE(settle([&] { return !outcomes.isEmpty(); }));
+        dispatchAll();
+        EXPECT_EQ(outcomes.size(), 1);
+    }
+    static void dispatchAll() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
     FakeFileManager fileManager;
     std::optional<QDBusConnection> fileManagerBus;
+    QList<workspace::RevealOutcome> outcomes;
 };
 
 TEST_F(RevealOnPrivateBus, TheFileManagerShowsTheFilesThemselves)
 {
     startFileManager();
-    EXPECT_TRUE(ws.activateFileViewerSelectingURLs(kTakes));
-    ASSERT_TRUE(settle([&] { return !fileManager.shown.isEmpty(); }));
+    reveal();
+    EXPECT_EQ(outcomes, QList { workspace::RevealOutcome::shown });
     EXPECT_EQ(fileManager.shown,
         (QStringList { QStringLiteral("file:///music/OLBRIX/OLBRIX%202026-01-01%2010.00.00.wav"),
             QStringLiteral("file:///music/OLBRIX/OLBRIX%202026-01-01%2010.05.00.wav"),
@@ -140,7 +155,8 @@ const QList<QUrl> kFolders { QUrl::fromLocalFile(QStringLiteral("/music/OLBRIX")
 
 TEST_F(RevealOnPrivateBus, WithoutAFileManagerEachFilesFolderOpensOnce)
 {
-    EXPECT_TRUE(ws.activateFileViewerSelectingURLs(kTakes));
+    reveal();
+    EXPECT_EQ(outcomes, QList { workspace::RevealOutcome::foldersOpened });
     EXPECT_EQ(catcher.urls, kFolders);
 }
 
@@ -148,8 +164,8 @@ TEST_F(RevealOnPrivateBus, AFileManagerThatFailsLeavesTheFoldersOpened)
 {
     fileManager.refuses = true;
     startFileManager();
-    EXPECT_TRUE(ws.activateFileViewerSelectingURLs(kTakes));
-    ASSERT_TRUE(settle([&] { return !catcher.urls.isEmpty(); }));
+    reveal();
+    EXPECT_EQ(outcomes, QList { workspace::RevealOutcome::foldersOpened });
     EXPECT_EQ(catcher.urls, kFolders);
 }
 

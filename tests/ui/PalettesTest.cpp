@@ -37,7 +37,7 @@ TEST(PalettesTest, TivaneValues)
         { "line", Tivane::line, 0x26262E },
         { "lineSoft", Tivane::lineSoft, 0x2E2E36 },
         { "text", Tivane::text, 0xE7E7EA },
-        { "dim", Tivane::dim, 0x6F6F7C },
+        { "dim", Tivane::dim, 0x8F8F9A }, // #6F6F7C lightened to read
         { "accent", Tivane::accent, 0x3DDC97 },
         { "accentSoft", Tivane::accentSoft, 0x5EF0B1 },
         { "warn", Tivane::warn, 0xFFB454 },
@@ -58,7 +58,7 @@ TEST(PalettesTest, TivaneCanvasValues)
         { "tile", TivaneCanvasPalette::tile, 0x1A1A20 },
         { "tileOn", TivaneCanvasPalette::tileOn, 0x20202A },
         { "label", TivaneCanvasPalette::label, 0xC3C3CE },
-        { "sub", TivaneCanvasPalette::sub, 0x6B6B78 },
+        { "sub", TivaneCanvasPalette::sub, 0x8F8F9B }, // #6B6B78 lightened to read
         { "hair", TivaneCanvasPalette::hair, 0x2A2A33 },
         { "rail", TivaneCanvasPalette::rail, 0x141418 },
         { "strip", TivaneCanvasPalette::strip, 0x131317 },

@@ -4,6 +4,7 @@
 #include "app/Presenter.h"
 #include "app/RepeatingTimer.h"
 #include "app/capture/RecordingFileName.h"
+#include "app/capture/RevealStatusText.h"
 #include "app/capture/TapActivation.h"
 #include "app/capture/TapStatsLine.h"
 #include "app/capture/ToneProducer.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -197,8 +199,15 @@ void CaptureController::stopSource()
 
 void CaptureController::revealLastRecording()
 {
-    if (m_lastRecording)
-        presenter().revealFile(m_lastRecording->url.toLocalFile());
+    if (!m_lastRecording)
+        return;
+    const QString path = m_lastRecording->url.toLocalFile();
+    // The answer may come later, when the desktop has replied.
+    presenter().revealFile(
+        path, [self = QPointer<CaptureController>(this), path](Presenter::RevealOutcome outcome) {
+            if (const auto text = revealStatusText(outcome, path); self && text)
+                self->setStatusLine(*text);
+        });
 }
 
 void CaptureController::chooseDestination()

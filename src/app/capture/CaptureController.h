@@ -72,7 +72,8 @@ public:
     void record();
     // Finalises the recording and closes the source; nothing unless recording.
     void stop();
-    // Shows the last recording in the file manager; nothing without one.
+    // Shows the last recording in the file manager; nothing without one. Where its folder opened
+    // instead, or nothing could show it, the status line says so when the desktop has answered.
     void revealLastRecording();
     // Lets the user pick the recordings folder; cancelling changes nothing.
     void chooseDestination();

@@ -96,6 +96,8 @@ void MasterChainController::addSend()
     // Not started: it has no outputs yet, and no source feeds it.
     if (m_isEngaged)
         m_routing->addDestination(id);
+    if (const auto line = m_engagedLine)
+        reportEngaged(line->opened, line->failures); // it counts the destinations
 }
 
 void MasterChainController::removeSend(const QString& id)
@@ -106,6 +108,7 @@ void MasterChainController::removeSend(const QString& id)
     for (const auto& slot : m_destinations[*index].chain.slotList())
         PluginWindowManager::shared().close(slot.id);
 
+    const QString name = m_destinations[*index].name;
     bool channelsTouched = false;
     for (auto& channel : m_channels)
         channelsTouched |= channel.destinationIDs.remove(id);
@@ -121,6 +124,11 @@ void MasterChainController::removeSend(const QString& id)
         QStringList news;
         holdSources(news);
     }
+    // A line about the send, or one counting the destinations, would speak of what is gone.
+    if (m_statusDestinationID == id)
+        setStatusLine(MixStatusText::sendRemoved(name));
+    else if (const auto line = m_engagedLine)
+        reportEngaged(line->opened, line->failures);
 }
 
 void MasterChainController::renameSend(const QString& id, const QString& name)
@@ -146,8 +154,22 @@ const MixChannel* MasterChainController::findChannel(const QString& id) const
 
 void MasterChainController::setStatusLine(const QString& text)
 {
+    m_statusDestinationID.reset();
+    m_engagedLine.reset();
     if (assignIfChanged(m_statusLine, text))
         emit statusLineChanged(m_statusLine);
+}
+
+void MasterChainController::reportAbout(const QString& destinationID, const QString& text)
+{
+    setStatusLine(text);
+    m_statusDestinationID = destinationID;
+}
+
+void MasterChainController::reportEngaged(qsizetype opened, const QStringList& failures)
+{
+    setStatusLine(MixStatusText::engaged(opened, qsizetype(m_destinations.size()), failures));
+    m_engagedLine = EngagedLine { opened, failures };
 }
 
 void MasterChainController::setEngaged(bool engaged)

@@ -85,6 +85,15 @@ public:
     // NaN changes nothing.
     void setGain(const QString& sourceID, float gain);
 
+    // Mute silences a source and keeps the gain it had: one kept gain per source, whichever view
+    // muted it, dropped with the source. Muting a source that is already silent keeps what was
+    // kept. Unmute gives the kept gain back, or unity when none was kept; `kept` says whether
+    // the kept gain stays for the next unmute.
+    enum class KeptGain { keep, forget };
+    void mute(const QString& sourceID);
+    void unmute(const QString& sourceID, KeptGain kept = KeptGain::keep);
+    std::optional<float> gainBeforeMute(const QString& sourceID) const;
+
     // Outputs, clock master, drift and delay pad.
     void setOutputs(const QStringList& uids, const QString& destinationID);
     void setPreferredClock(const std::optional<QString>& uid, const QString& destinationID);
@@ -159,7 +168,12 @@ private:
     MixChannel* findChannel(const QString& id);
     const MixChannel* findChannel(const QString& id) const;
 
+    // Every report goes through here; it forgets what the last line was about.
     void setStatusLine(const QString& text);
+    // A report that names one destination: removing it later does not leave its name behind.
+    void reportAbout(const QString& destinationID, const QString& text);
+    // The engaged line again, with the destinations as they are now.
+    void reportEngaged(qsizetype opened, const QStringList& failures);
     void setEngaged(bool engaged);
     void setLatencyMs(double value);
     void setUnderruns(quint64 value);
@@ -218,6 +232,14 @@ private:
     std::vector<Destination> m_destinations;
     bool m_isEngaged = false;
     QString m_statusLine;
+    // What the status line speaks of, while it still does: one destination, or the engaged mix's
+    // counts (the sources opened then and their failures).
+    std::optional<QString> m_statusDestinationID;
+    struct EngagedLine {
+        qsizetype opened = 0;
+        QStringList failures;
+    };
+    std::optional<EngagedLine> m_engagedLine;
     double m_latencyMs = 0;
     quint64 m_underruns = 0;
     quint64 m_shortReadFrames = 0;
@@ -229,6 +251,7 @@ private:
     dispatch::Queue m_presetQueue;
     quint64 m_presetListingGeneration = 0;
     std::map<QString, float> m_sourcePeaks;
+    std::map<QString, float> m_gainsBeforeMute;
 
     std::unique_ptr<RoutingEngine> m_routing;
     // Insert units per destination, by slot id; filled by the insert operations.

@@ -93,7 +93,7 @@ void MasterChainController::engage()
     m_routing->resetUnderrunCount();
     setUnderruns(0);
     setShortReadFrames(0);
-    setStatusLine(MixStatusText::engaged(opened, qsizetype(m_destinations.size()), sourceFailures));
+    reportEngaged(opened, sourceFailures);
     startUITimer();
 }
 

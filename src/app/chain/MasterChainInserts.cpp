@@ -80,7 +80,7 @@ void MasterChainController::finishLoad(
                           .arg(name)
                           .arg(destination.chain.slotList().size())
                           .toStdString());
-        setStatusLine(InsertStatusText::added(name, destination.name));
+        reportAbout(destinationID, InsertStatusText::added(name, destination.name));
     }
     setBusy(false);
 }

@@ -97,11 +97,11 @@ bool MasterChainController::restartDestinationOutputs(const QString& id)
         startOnPresentOutputs(destination);
     } catch (const std::exception& error) {
         // Stopped and silent; its sources stay connected and the mix stays engaged.
-        setStatusLine(MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
+        reportAbout(id, MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
         return false;
     }
     if (!destination.outputUIDs.isEmpty())
-        setStatusLine(MixStatusText::switched(destination.name, outputSummary(id)));
+        reportAbout(id, MixStatusText::switched(destination.name, outputSummary(id)));
     return true;
 }
 

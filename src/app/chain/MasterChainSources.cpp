@@ -90,6 +90,7 @@ void MasterChainController::openChannel(const MixChannel& channel)
 void MasterChainController::removeChannel(const QString& id)
 {
     const auto removed = std::erase_if(m_channels, [&](const MixChannel& c) { return c.id == id; });
+    m_gainsBeforeMute.erase(id);
     closeChannel(id);
     m_waiting.erase(id);
     m_sourceIdentity.erase(id);
@@ -161,6 +162,34 @@ void MasterChainController::setGain(const QString& sourceID, float gain)
     m_routing->setSourceGain(sourceID, gain);
     if (changed)
         emit channelsChanged();
+}
+
+void MasterChainController::mute(const QString& sourceID)
+{
+    const auto* channel = findChannel(sourceID);
+    if (!channel || channel->isMuted())
+        return;
+    m_gainsBeforeMute[sourceID] = channel->gain;
+    setGain(sourceID, 0.0f);
+}
+
+void MasterChainController::unmute(const QString& sourceID, KeptGain kept)
+{
+    if (!findChannel(sourceID))
+        return;
+    const auto before = m_gainsBeforeMute.find(sourceID);
+    const float gain = before == m_gainsBeforeMute.end() ? 1.0f : before->second;
+    if (kept == KeptGain::forget && before != m_gainsBeforeMute.end())
+        m_gainsBeforeMute.erase(before);
+    setGain(sourceID, gain);
+}
+
+std::optional<float> MasterChainController::gainBeforeMute(const QString& sourceID) const
+{
+    const auto before = m_gainsBeforeMute.find(sourceID);
+    if (before == m_gainsBeforeMute.end())
+        return std::nullopt;
+    return before->second;
 }
 
 } // namespace olbrix

@@ -4,6 +4,7 @@
 #include "app/chain/MixFailure.h"
 #include "app/chain/MixPresence.h"
 #include "app/chain/MixStatusText.h"
+#include "app/view/MixHealth.h"
 #include "audio/CoreAudioProperty.h"
 #include "audio/DeviceInventory.h"
 #include "audio/OwnProcess.h"
@@ -38,12 +39,7 @@ std::optional<QSet<QString>> MasterChainController::presentOutputUIDs() const
 {
     if (!followsWorld())
         return std::nullopt;
-    QSet<QString> uids;
-    for (const AudioDeviceInfo& device : m_deviceWorld->devices()) {
-        if (device.hasOutput())
-            uids.insert(device.uid);
-    }
-    return uids;
+    return MixHealth::outputUIDs(m_deviceWorld->devices());
 }
 
 bool MasterChainController::isPresent(const MixChannel& channel) const
@@ -76,7 +72,8 @@ bool MasterChainController::goesNowhere(const QString& destinationID) const
         return false;
     const QStringList& chosen = m_destinations[*index].outputUIDs;
     const auto present = presentOutputUIDs();
-    return chosen.isEmpty() || (present && MixPresence::hasLostOutputs(chosen, *present));
+    // Without a world to go by, chosen outputs count as present.
+    return present ? MixHealth::goesNowhere(chosen, *present) : chosen.isEmpty();
 }
 
 bool MasterChainController::mayTake(const MixChannel& channel) const

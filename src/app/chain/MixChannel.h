@@ -17,6 +17,10 @@ struct MixChannel {
     float gain = 1.0f;
     QSet<QString> destinationIDs;
 
+    // At or below this gain a source is silent: muted, whether by a mute button or a fader.
+    static constexpr float kMutedGain = 0.0001f;
+    bool isMuted() const { return !(gain > kMutedGain); }
+
     // "sys", "app." or "dev." followed by the object id in decimal.
     static QString idFor(const SourceKind& kind);
 

@@ -1,5 +1,7 @@
 #include "app/chain/MixPresence.h"
 
+#include "app/view/MixHealth.h"
+
 #include <algorithm>
 
 namespace olbrix::MixPresence {
@@ -16,7 +18,7 @@ QStringList playableOutputs(const QStringList& chosen, const QSet<QString>& pres
 
 bool hasLostOutputs(const QStringList& chosen, const QSet<QString>& presentUIDs)
 {
-    return !chosen.isEmpty() && playableOutputs(chosen, presentUIDs).isEmpty();
+    return !chosen.isEmpty() && MixHealth::goesNowhere(chosen, presentUIDs);
 }
 
 bool mayTake(const MixChannel& channel, const std::vector<MixDestination>& destinations,

@@ -20,7 +20,8 @@ namespace olbrix::MixPresence {
 QStringList playableOutputs(const QStringList& chosen, const QSet<QString>& presentUIDs);
 
 // Outputs were chosen and none of them is present: the destination has lost its outputs (a
-// destination with none chosen has lost nothing: it goes nowhere by the user's choice).
+// destination with none chosen has lost nothing: it goes nowhere by the user's choice). It goes
+// nowhere either way, as `MixHealth::goesNowhere` tells.
 bool hasLostOutputs(const QStringList& chosen, const QSet<QString>& presentUIDs);
 
 // Whether a source may be tapped while engaged: not while every destination it feeds has lost its

@@ -48,6 +48,11 @@ QString engaged(qsizetype sources, qsizetype destinations, const QStringList& fa
     return text;
 }
 
+QString sendRemoved(const QString& destinationName)
+{
+    return QStringLiteral("Removed ") + destinationName + QStringLiteral(".");
+}
+
 QString failure(const QString& name, const QString& description)
 {
     return name + QStringLiteral(": ") + description;

@@ -31,6 +31,8 @@ QString mixEmpty();
 QString outputSummary(const OutputRoute& route, qsizetype driftOff = 0);
 QString switched(const QString& destinationName, const QString& summary);
 QString couldNotSwitch(const QString& destinationName, const QString& description);
+// A send removed while the status line spoke of it.
+QString sendRemoved(const QString& destinationName);
 QString clockMaster(const std::optional<QString>& uid);
 QString drift(bool on, const QString& uid);
 QString delayPad(double milliseconds);

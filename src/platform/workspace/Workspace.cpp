@@ -88,7 +88,7 @@ bool Workspace::openURL(const QUrl& url) const
     return handler && handler(url);
 }
 
-bool Workspace::activateFileViewerSelectingURLs(const QList<QUrl>& files) const
+bool Workspace::activateFileViewerSelectingURLs(const QList<QUrl>& files, RevealDone done) const
 {
     const bool allLocal = std::all_of(files.begin(), files.end(),
         [](const QUrl& url) { return url.isLocalFile() && !url.toLocalFile().isEmpty(); });
@@ -99,7 +99,7 @@ bool Workspace::activateFileViewerSelectingURLs(const QList<QUrl>& files) const
         std::lock_guard lock(m_mutex);
         handler = m_revealHandler;
     }
-    return handler && handler(files);
+    return handler && handler(files, std::move(done));
 }
 
 } // namespace workspace

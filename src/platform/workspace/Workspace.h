@@ -12,6 +12,10 @@
 
 namespace workspace {
 
+// How a request to show files ended: shown selected in the file manager, their folders opened
+// instead (no file manager took them), or nothing showed them.
+enum class RevealOutcome { shown, foldersOpened, failed };
+
 // The desktop's list of running applications, and its requests to open a URL or show files in
 // the file manager. The list is a registry that whoever runs applications fills (the emulated
 // audio server registers its processes). Opening and revealing are handed to handlers the
@@ -22,7 +26,10 @@ class Workspace {
 public:
     using ActivationHandler = std::function<void()>;
     using URLHandler = std::function<bool(const QUrl& url)>;
-    using RevealHandler = std::function<bool(const QList<QUrl>& files)>;
+    using RevealDone = std::function<void(RevealOutcome outcome)>;
+    // Takes the request (true) and then calls `done`, when given, exactly once, now or later;
+    // or refuses it (false) and never calls `done`.
+    using RevealHandler = std::function<bool(const QList<QUrl>& files, RevealDone done)>;
 
     // The process-wide workspace.
     static Workspace& shared();
@@ -48,9 +55,10 @@ public:
 
     // False for an invalid or empty URL, without a handler, or when the handler fails.
     bool openURL(const QUrl& url) const;
-    // Shows the files selected in the file manager. False when the list is empty or holds
-    // anything but local files, without a handler, or when the handler fails.
-    bool activateFileViewerSelectingURLs(const QList<QUrl>& files) const;
+    // Shows the files selected in the file manager; `done` hears how that ended (the handler may
+    // answer later, on the thread it answers on). False, and `done` never called, when the list
+    // is empty or holds anything but local files, without a handler, or when the handler refuses.
+    bool activateFileViewerSelectingURLs(const QList<QUrl>& files, RevealDone done = {}) const;
 
 private:
     struct Entry {

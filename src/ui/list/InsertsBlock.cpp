@@ -1,6 +1,7 @@
 #include "ui/list/InsertsBlock.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
@@ -265,8 +266,7 @@ void InsertsBlock::sync()
 
 void InsertsBlock::syncLatency()
 {
-    MasterChainEngine* engine = m_model.chain().routing().destinationEngine(m_destinationID);
-    const auto readout = engine ? latencyReadout(engine->totalLatencySeconds()) : std::nullopt;
+    const auto readout = latencyReadout(MixFigures::latencyMs(m_model.chain(), m_destinationID) / 1000.0);
     m_latency->setVisible(readout.has_value());
     if (!readout)
         return;
@@ -274,7 +274,9 @@ void InsertsBlock::syncLatency()
     m_latency->setProperty("overPassMark", readout->isOverPassMark);
     QPalette palette = m_latency->palette();
     palette.setColor(QPalette::WindowText,
-        readout->isOverPassMark ? warningOrange() : QApplication::palette().color(QPalette::PlaceholderText));
+        readout->isOverPassMark
+            ? WidgetStyle::readableOn(warningOrange(), palette)
+            : WidgetStyle::readableOn(QApplication::palette().color(QPalette::PlaceholderText), palette));
     m_latency->setPalette(palette);
 }
 

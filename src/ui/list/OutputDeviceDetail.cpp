@@ -3,8 +3,8 @@
 #include "app/chain/MasterChainController.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
-#include "ui/list/SampleRateText.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/SampleRateText.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -13,9 +13,11 @@ inline const QColor raised { 29, 29, 35 };
 // Separator lines.
 inline const QColor line { 38, 38, 46 };
 inline const QColor lineSoft { 46, 46, 54 };
-// Body and dimmed text.
+// Body and dimmed text. The dimmed grey is the design's #6F6F7C lightened, hue kept, just as far
+// as small text needs to read at 4.5:1 as it shows (its thin strokes a little fainter than its
+// colour: 5:1 for the colour itself) on every background here up to a selected canvas tile.
 inline const QColor text { 231, 231, 234 };
-inline const QColor dim { 111, 111, 124 };
+inline const QColor dim { 143, 143, 154 };
 // The accent green (also the engaged engage button) and its lighter variant.
 inline const QColor accent { 61, 220, 151 };
 inline const QColor accentSoft { 94, 240, 177 };

@@ -20,7 +20,8 @@ inline const QColor output { 242, 96, 125 };
 inline const QColor tile { 26, 26, 32 };
 inline const QColor tileOn { 32, 32, 42 };
 inline const QColor label { 195, 195, 206 };
-inline const QColor sub { 107, 107, 120 };
+// The design's #6B6B78, lightened like `Tivane::dim` so that small text reads on the tiles.
+inline const QColor sub { 143, 143, 155 };
 inline const QColor hair { 42, 42, 51 };
 inline const QColor rail { 20, 20, 24 };
 inline const QColor strip { 19, 19, 23 };

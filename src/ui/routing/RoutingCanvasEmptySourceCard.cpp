@@ -91,10 +91,10 @@ void RoutingCanvasEmptySourceCard::paint(QPainter* painter, const QStyleOptionGr
     DesignPaint::strokeInside(
         *painter, card, 13, DesignPaint::withOpacity(Native::accent, 0.5), 1.0, { 5, 4 }, Qt::FlatCap);
     const double top = card.center().y() - 34;
-    Symbols::paint(
-        *painter, QRectF(card.center().x() - 9, top, 18, 18), QStringLiteral("plus"), Native::accentDeep);
+    const QColor deep = WidgetStyle::readableOn(Native::accentDeep, palette);
+    Symbols::paint(*painter, QRectF(card.center().x() - 9, top, 18, 18), QStringLiteral("plus"), deep);
     painter->setFont(DesignPaint::font(13, QFont::Medium));
-    painter->setPen(Native::accentDeep);
+    painter->setPen(deep);
     painter->drawText(QRectF(0, top + 25, card.width(), 18), Qt::AlignCenter, QStringLiteral("Add a source"));
     painter->setFont(WidgetStyle::caption2());
     painter->setPen(WidgetStyle::secondary(palette));

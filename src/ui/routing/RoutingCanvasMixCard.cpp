@@ -1,10 +1,9 @@
 #include "ui/routing/RoutingCanvasMixCard.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
-#include "audio/MasterChainEngine.h"
-#include "audio/RoutingEngine.h"
 #include "core/OutputSelection.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasCardText.h"
@@ -15,6 +14,7 @@
 #include "ui/routing/blocks/RoutingCanvasHandle.h"
 #include "ui/routing/blocks/RoutingCanvasPill.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/WidgetStyle.h"
 
@@ -72,7 +72,7 @@ RoutingCanvasMixCard::RoutingCanvasMixCard(
             painter, rect, 7, DesignPaint::withOpacity(Native::accent, 0.45), 0.8, { 4, 3 }, Qt::FlatCap);
         paintDot(painter, rect, DesignPaint::withOpacity(Native::plugin, 0.4));
         painter.setFont(DesignPaint::font(11.5));
-        painter.setPen(Native::accentDeep);
+        painter.setPen(WidgetStyle::readableOn(Native::accentDeep, QApplication::palette()));
         DesignPaint::drawElided(painter, rect.adjusted(7 + 5 + 6, 0, -7, 0), Qt::AlignLeft | Qt::AlignVCenter,
             QStringLiteral("Add a plug-in"));
     });
@@ -126,8 +126,7 @@ QString RoutingCanvasMixCard::subtitle() const
 
 double RoutingCanvasMixCard::latencyMs() const
 {
-    const MasterChainEngine* engine = m_root.model().chain().routing().destinationEngine(m_destination.id);
-    return engine ? engine->totalLatencySeconds() * 1000.0 : 0.0;
+    return MixFigures::latencyMs(m_root.model().chain(), m_destination.id);
 }
 
 int RoutingCanvasMixCard::slotRowCount() const
@@ -259,8 +258,13 @@ void RoutingCanvasMixCard::paintContent(QPainter& painter, const QRectF& rect)
         const double width = painter.fontMetrics().horizontalAdvance(*text) + 14;
         const QRectF capsule(right - width, kMixPad + kMixBadge / 2 - 8, width, 16);
         DesignPaint::fillRounded(painter, capsule, 8, WidgetStyle::quinary(palette));
-        painter.setPen(RoutingCanvasCardText::isLatencyHigh(latency) ? WidgetStyle::orange
-                                                                     : WidgetStyle::secondary(palette));
+        const QColor window = palette.color(QPalette::Window);
+        const QColor capsuleShown = Contrast::shownOver(
+            WidgetStyle::quinary(palette), Contrast::shownOver(WidgetStyle::quinary(palette), window));
+        painter.setPen(Contrast::readableOver(RoutingCanvasCardText::isLatencyHigh(latency)
+                ? WidgetStyle::orange
+                : WidgetStyle::secondary(palette),
+            capsuleShown));
         painter.drawText(capsule, Qt::AlignCenter, *text);
         right = capsule.left() - 6;
     }

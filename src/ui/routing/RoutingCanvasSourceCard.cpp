@@ -139,13 +139,16 @@ void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("New Send\u2026")), &QAction::triggered, this,
-        [this] { m_root.model().chain().addSend(); });
+        [this] { m_root.newSend(); });
 }
 
 void RoutingCanvasSourceCard::toggleMute()
 {
-    const QString id = m_channel.id;
-    m_root.model().chain().setGain(id, Rules::muteFlip(!isMuted(), id, m_channel.gain, m_root.preMute()));
+    MasterChainController& chain = m_root.model().chain();
+    if (isMuted())
+        chain.unmute(m_channel.id);
+    else
+        chain.mute(m_channel.id);
 }
 
 void RoutingCanvasSourceCard::paintContent(QPainter& painter, const QRectF& rect)

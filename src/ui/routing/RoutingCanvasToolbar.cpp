@@ -8,6 +8,7 @@
 #include "ui/routing/RoutingCanvasFocusRule.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/WidgetStyle.h"
 
@@ -49,11 +50,12 @@ QToolButton* segment(RoutingCanvasMode mode, QWidget* parent)
 
 QString engageStyle(bool engaged)
 {
+    // The tint darkened only as far as its white label needs.
+    const QColor fill = Contrast::readableFill(engaged ? Native::good : Native::accentDeep, Qt::white);
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                           " padding: 4px 13px; font-weight: 500; }"
                           "QPushButton:pressed { background: %2; }")
-        .arg((engaged ? Native::good : Native::accentDeep).name(),
-            (engaged ? Native::good : Native::accentDeep).darker(115).name());
+        .arg(fill.name(), fill.darker(115).name());
 }
 
 } // namespace
@@ -172,13 +174,7 @@ void RoutingCanvasToolbar::fillAddMenu()
         if (item.kind == Kind::divider) {
             menu->addSeparator();
         } else if (item.kind == Kind::newSend) {
-            menu->addAction(item.title, this, [this] {
-                MasterChainController& chain = m_root.model().chain();
-                chain.addSend();
-                const auto sends = chain.sends();
-                if (!sends.empty())
-                    m_root.setFocusTo(RoutingCanvasFocus::mix(sends.back().id));
-            });
+            menu->addAction(item.title, this, [this] { m_root.newSend(); });
         } else {
             menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
                 MasterChainController& chain = m_root.model().chain();

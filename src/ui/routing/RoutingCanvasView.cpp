@@ -7,11 +7,13 @@
 #include "ui/routing/RoutingCanvasStatusBar.h"
 #include "ui/routing/RoutingCanvasToolbar.h"
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
+#include "ui/routing/inspector/RoutingCanvasMixPage.h"
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/PluginSheetHost.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace olbrix {
@@ -84,6 +86,23 @@ void RoutingCanvasView::setFocusTo(const std::optional<RoutingCanvasFocus>& focu
     m_inspectorDivider->setVisible(focus.has_value());
     m_inspector->setVisible(focus.has_value());
     emit focusChanged();
+}
+
+void RoutingCanvasView::newSend()
+{
+    MasterChainController& chain = m_model.chain();
+    chain.addSend();
+    const auto sends = chain.sends();
+    if (sends.empty())
+        return;
+    setFocusTo(RoutingCanvasFocus::mix(sends.back().id));
+    // The ellipsis promises something to fill in: the new send's name, selected to type over.
+    const auto* inspector = m_inspector->findChild<RoutingCanvasInspector*>();
+    RoutingCanvasMixPage* page = inspector ? inspector->mixPage() : nullptr;
+    if (page && page->nameField()) {
+        page->nameField()->setFocus(Qt::OtherFocusReason);
+        page->nameField()->selectAll();
+    }
 }
 
 void RoutingCanvasView::setZoom(double zoom)

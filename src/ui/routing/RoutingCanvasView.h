@@ -3,7 +3,6 @@
 #include "ui/routing/RoutingCanvasFocus.h"
 #include "ui/routing/RoutingCanvasMode.h"
 
-#include <QHash>
 #include <QWidget>
 #include <optional>
 
@@ -41,10 +40,10 @@ public:
     // None hides the inspector.
     const std::optional<RoutingCanvasFocus>& focus() const { return m_focus; }
     void setFocusTo(const std::optional<RoutingCanvasFocus>& focus);
+    // "New Send…": adds a send, focuses it and puts the keyboard in its name field.
+    void newSend();
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
-    // The linear gain each muted source had, by channel id (the source card and inspector).
-    QHash<QString, float>& preMute() { return m_preMute; }
 
     // Opens the plug-in picker for the destination; a pick adds the effect there and closes it.
     void requestPlugin(const QString& destinationID);
@@ -76,7 +75,6 @@ private:
     RoutingCanvasMode m_mode = RoutingCanvasMode::diagram;
     std::optional<RoutingCanvasFocus> m_focus;
     double m_zoom = 1.0;
-    QHash<QString, float> m_preMute;
     PluginSheetHost* m_plugins;
     bool m_shown = false;
 

@@ -44,9 +44,22 @@ std::optional<QString> DesktopPresenter::choosePhoto()
     return file;
 }
 
-void DesktopPresenter::revealFile(const QString& path)
+void DesktopPresenter::revealFile(const QString& path, std::function<void(RevealOutcome)> done)
 {
-    m_workspace.activateFileViewerSelectingURLs({ QUrl::fromLocalFile(path) });
+    const auto answer = [done](workspace::RevealOutcome outcome) {
+        if (!done)
+            return;
+        switch (outcome) {
+        case workspace::RevealOutcome::shown:
+            return done(RevealOutcome::shown);
+        case workspace::RevealOutcome::foldersOpened:
+            return done(RevealOutcome::folderOpened);
+        case workspace::RevealOutcome::failed:
+            return done(RevealOutcome::failed);
+        }
+    };
+    if (!m_workspace.activateFileViewerSelectingURLs({ QUrl::fromLocalFile(path) }, answer) && done)
+        done(RevealOutcome::failed);
 }
 
 // A server that keeps the capture permission itself (the emulated one) is this system's audio

@@ -24,7 +24,7 @@ public:
 
     std::optional<QString> chooseFolder(const QString& startDirectory) override;
     std::optional<QString> choosePhoto() override;
-    void revealFile(const QString& path) override;
+    void revealFile(const QString& path, std::function<void(RevealOutcome)> done) override;
     void openCapturePermissionSettings() override;
     void showPluginEditor(const QUuid& slotID, std::shared_ptr<au::AudioUnit> unit,
         std::shared_ptr<const au::ViewFactory> editor, const QString& title,

@@ -4,11 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusReply>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QSet>
@@ -33,37 +30,39 @@ bool openFolders(const QList<QUrl>& files)
     return ok;
 }
 
-bool fileManagerAnswers(const QDBusConnection& bus)
+void openFoldersInstead(const QList<QUrl>& files, const workspace::Workspace::RevealDone& done)
 {
-    QDBusConnectionInterface* names = bus.interface();
-    if (!names)
-        return false;
-    if (names->isServiceRegistered(kFileManagerService))
-        return true;
-    const QDBusReply<QStringList> activatable = names->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(kFileManagerService);
+    const bool opened = openFolders(files);
+    if (done)
+        done(opened ? workspace::RevealOutcome::foldersOpened : workspace::RevealOutcome::failed);
 }
 
 } // namespace
 
-bool showInFileManager(const QList<QUrl>& files)
+bool showInFileManager(const QList<QUrl>& files, workspace::Workspace::RevealDone done)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !fileManagerAnswers(bus))
-        return openFolders(files);
+    if (!bus.isConnected()) {
+        openFoldersInstead(files, done);
+        return true;
+    }
     QStringList uris;
     for (const QUrl& file : files)
         uris.append(QString::fromUtf8(file.toEncoded()));
     QDBusMessage call = QDBusMessage::createMethodCall(kFileManagerService,
         QStringLiteral("/org/freedesktop/FileManager1"), kFileManagerService, QStringLiteral("ShowItems"));
     call << uris << QString();
-    // Never wait on the file manager on the main thread; if it fails after all, open the folders.
+    // Asked once, never waited on: where nobody owns or can start the name, the bus answers with
+    // an error, and the folders open instead.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [files](QDBusPendingCallWatcher* done) {
-        if (done->isError())
-            openFolders(files);
-        done->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+        [files, done = std::move(done)](QDBusPendingCallWatcher* answered) {
+            if (answered->isError())
+                openFoldersInstead(files, done);
+            else if (done)
+                done(workspace::RevealOutcome::shown);
+            answered->deleteLater();
+        });
     return true;
 }
 

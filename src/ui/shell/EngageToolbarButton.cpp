@@ -3,6 +3,7 @@
 #include "app/chain/MasterChainController.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/WindowPaletteWatch.h"
 
 namespace olbrix {
@@ -28,16 +29,21 @@ EngageToolbarButton::EngageToolbarButton(MasterChainController& chain, QWidget* 
 void EngageToolbarButton::sync()
 {
     const bool engaged = m_chain.isEngaged();
-    const QColor label = window()->palette().color(QPalette::WindowText);
+    const QPalette& colours = window()->palette();
+    const QColor label = colours.color(QPalette::WindowText);
+    // The engaged green as the dark styles have it; on a light toolbar a darker shade of it.
+    const QColor green
+        = Contrast::readableInk(Contrast::readableInk(Tivane::accent, colours.color(QPalette::Window)),
+            colours.color(QPalette::Button));
     setText(engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage"));
     setToolTip(m_chain.statusLine());
     setIcon(
         Symbols::icon(engaged ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform.circle"),
-            engaged ? Tivane::accent : label, 18));
+            engaged ? green : label, 18));
     // The colour spelled out both ways: once a style sheet has been set, clearing it leaves the
     // palette of the moment it was first polished, not the window's.
     const QString sheet = engaged
-        ? QStringLiteral("QToolButton { color: %1; font-weight: 600; }").arg(Tivane::accent.name())
+        ? QStringLiteral("QToolButton { color: %1; font-weight: 600; }").arg(green.name())
         : QStringLiteral("QToolButton { color: %1; }").arg(label.name());
     // A style sheet set again still repolishes for nothing.
     if (sheet != styleSheet())

@@ -9,7 +9,9 @@
 #include "ui/shell/SourceRailView.h"
 #include "ui/shell/StylePicker.h"
 #include "ui/shell/ViewStyleMenu.h"
+#include "ui/widgets/Contrast.h"
 
+#include <QApplication>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -150,9 +152,27 @@ void MainWindowView::showStyle(ViewStyle style)
         m_sidebar->hide();
 
     m_prefersDark = prefersDark(style);
-    // An empty palette inherits the application's again: the system appearance.
-    setPalette(m_prefersDark ? darkAppearancePalette() : QPalette());
+    setPalette(stylePalette());
     setAutoFillBackground(true);
+}
+
+QPalette MainWindowView::stylePalette() const
+{
+    QPalette palette = m_prefersDark ? darkAppearancePalette() : QApplication::palette();
+    // The views draw secondary text in the placeholder colour: it reads like any other text.
+    for (const auto group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::PlaceholderText,
+            Contrast::readableOver(
+                palette.color(group, QPalette::PlaceholderText), palette.color(group, QPalette::Window)));
+    return palette;
+}
+
+void MainWindowView::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The light styles follow the desktop's appearance as it changes.
+    if (event->type() == QEvent::ApplicationPaletteChange && !m_prefersDark)
+        setPalette(stylePalette());
 }
 
 } // namespace olbrix

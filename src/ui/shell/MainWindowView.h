@@ -64,8 +64,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The current style's palette: the dark one, or the desktop's.
+    QPalette stylePalette() const;
     void showStyle(ViewStyle style);
     // Gives the sidebar its ideal width once the splitter has its real one.
     void sizeSidebar();

@@ -6,6 +6,7 @@
 #include "ui/widgets/WindowPaletteWatch.h"
 
 #include <QMenu>
+#include <QStyle>
 
 namespace olbrix {
 
@@ -48,7 +49,16 @@ PairMenu::PairMenu(ViewStyleSettings& settings, QWidget* parent)
     connect(&m_settings, &ViewStyleSettings::pairChanged, this, &PairMenu::sync);
     sync();
     syncSymbol();
-    new WindowPaletteWatch(*this, [this] { syncSymbol(); }); // the dark styles bring their own
+    new WindowPaletteWatch(*this, [this] {
+        // The dark styles bring their own palette. The style sheet fixed the one the button was
+        // first polished with, which would still draw its hover and press in the old colours: it
+        // takes the window's, and is polished again with it (unpolishing puts the fixed one back,
+        // so that comes first).
+        style()->unpolish(this);
+        setPalette(window()->palette());
+        style()->polish(this);
+        syncSymbol();
+    });
 }
 
 void PairMenu::syncSymbol()

@@ -2,6 +2,7 @@
 
 #include "ui/shell/RailRow.h"
 #include "ui/shell/ShellIcons.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QApplication>
 #include <QImage>
@@ -17,11 +18,21 @@ constexpr int kIconSize = 16;
 constexpr int kDotSize = 6;
 const QColor kSystemGreen(52, 199, 89);
 
+// The selection's fill, made as dark (or light) as its text needs to read on it.
+QColor selectionFill(const QPalette& palette)
+{
+    return Contrast::readableFill(
+        palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
+}
+
+// The row's text at 55 %, or as much more as it takes to read on the row.
 QColor secondary(const QStyleOptionViewItem& option)
 {
-    QColor color = option.palette.color(QPalette::Text);
+    const bool selected = option.state & QStyle::State_Selected;
+    QColor color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     color.setAlphaF(0.55);
-    return color;
+    return Contrast::readableOver(
+        color, selected ? selectionFill(option.palette) : option.palette.color(QPalette::Base));
 }
 
 QFont captionFont(const QFont& base, qreal scale, bool semibold = false)
@@ -53,6 +64,7 @@ void RailRowDelegate::paint(
     // The selection background and focus frame as the style draws them, without the text.
     opt.text.clear();
     opt.icon = QIcon();
+    opt.palette.setColor(QPalette::Highlight, selectionFill(opt.palette));
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);

@@ -17,6 +17,7 @@
 #include "ui/shell/DesktopWorkspace.h"
 #include "ui/shell/MainWindowView.h"
 #include "ui/shell/MenuBarMenu.h"
+#include "ui/shell/PopupPalette.h"
 #include "ui/shell/ProcessIconCache.h"
 #include "ui/shell/ShellIcons.h"
 #include "ui/shell/SourceRailView.h"
@@ -73,6 +74,8 @@ std::unique_ptr<ShellApplication> ShellApplication::start(const StartupOptions& 
 
     // Every window, tool windows and editors included, carries the application's icon.
     QApplication::setWindowIcon(applicationIcon());
+    shell->m_popupPalette = std::make_unique<PopupPalette>();
+    QApplication::instance()->installEventFilter(shell->m_popupPalette.get());
     shell->buildScenes(options.useTray.value_or(QSystemTrayIcon::isSystemTrayAvailable()));
     shell->openWindow(QStringLiteral("main"));
     connect(shell->m_instance.get(), &SingleInstance::activationRequested, shell.get(),

@@ -25,6 +25,7 @@ class AppModel;
 class DesktopPresenter;
 class MainWindowView;
 class MenuBarMenu;
+class PopupPalette;
 class QuitSignalBridge;
 class SettingsFileGuard;
 class ProcessIconCache;
@@ -96,6 +97,8 @@ private:
     std::unique_ptr<DesktopPresenter> m_presenter;
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<MenuBarMenu> m_menu;
+    // Menus and sheets wear the palette of the window they open from.
+    std::unique_ptr<PopupPalette> m_popupPalette;
     QSystemTrayIcon* m_tray = nullptr;
 };
 

@@ -1,11 +1,11 @@
 #include "ui/strips/TivaneStripsDestinationPage.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsInsertRow.h"
 #include "ui/strips/TivaneStripsInspectorRows.h"
-#include "ui/strips/TivaneStripsLatency.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsOutputToggle.h"
 #include "ui/strips/TivaneStripsPageWidgets.h"
@@ -239,7 +239,8 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
     const bool isMain = destination.isMain;
     const auto current = chain.destination(id);
     const std::vector<InsertSlot> inserts = current ? current->chain.slotList() : std::vector<InsertSlot> {};
-    const double latency = tivaneStripsLatencyMs(chain, id);
+    // PDC and the inserts' trailing time: what the inserts themselves delay.
+    const double latency = MixFigures::pluginDelayMs(chain, id);
     const auto& channels = chain.channels();
     qsizetype feeders = 0;
     for (const auto& channel : channels)

@@ -2,7 +2,7 @@
 
 #include "app/chain/MixDestination.h"
 #include "ui/strips/TivaneStripsID.h"
-#include "ui/strips/TivaneStripsKeyedRows.h"
+#include "ui/widgets/KeyedRows.h"
 
 #include <QWidget>
 #include <array>
@@ -72,12 +72,12 @@ private:
     TivaneStripsSection* m_nameSection = nullptr;
     QLineEdit* m_name = nullptr;
     std::vector<TivaneStripsSection*> m_sections;
-    TivaneStripsKeyedRows<TivaneStripsPickerRow> m_outputs;
+    KeyedRows<TivaneStripsPickerRow> m_outputs;
     QLabel* m_summary = nullptr;
     TivaneStripsSection* m_insertsSection = nullptr;
-    TivaneStripsKeyedRows<TivaneStripsInsertRow> m_inserts;
+    KeyedRows<TivaneStripsInsertRow> m_inserts;
     QLabel* m_nothing = nullptr;
-    TivaneStripsKeyedRows<TivaneStripsPickerRow> m_feeders;
+    KeyedRows<TivaneStripsPickerRow> m_feeders;
     std::array<TivaneStripsReadoutRow*, 5> m_readouts {};
     TivaneStripsSection* m_presetsSection = nullptr;
     QLineEdit* m_presetField = nullptr;

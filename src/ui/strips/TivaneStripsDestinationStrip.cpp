@@ -1,17 +1,17 @@
 #include "ui/strips/TivaneStripsDestinationStrip.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
+#include "app/view/MixHealth.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsBand.h"
 #include "ui/strips/TivaneStripsDestinationLabels.h"
-#include "ui/strips/TivaneStripsLatency.h"
 #include "ui/strips/TivaneStripsNamePlate.h"
 #include "ui/strips/TivaneStripsOutputToggle.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsSlotRow.h"
 #include "ui/strips/TivaneStripsSourceStrip.h"
-#include "ui/strips/TivaneStripsStranded.h"
 #include "ui/strips/TivaneStripsText.h"
 #include "ui/strips/TivaneStripsTinyButton.h"
 
@@ -117,13 +117,14 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     // The controller's record, not the copy handed in.
     const auto current = chain.destination(destination.id);
     const std::vector<InsertSlot> inserts = current ? current->chain.slotList() : std::vector<InsertSlot> {};
-    const double latency = tivaneStripsLatencyMs(chain, destination.id);
-    qsizetype feeders = 0;
-    for (const auto& channel : chain.channels())
-        if (channel.destinationIDs.contains(destination.id))
-            ++feeders;
+    // Σ and PDC: what the inserts themselves delay.
+    const double latency = MixFigures::pluginDelayMs(chain, destination.id);
+    const qsizetype feeders = MixHealth::feeders(destination, chain.channels());
+    const QList<AudioDeviceInfo> outputs = m_model.outputDevices();
+    // Unplugged outputs play nowhere either: the strip says so as loudly as for none chosen.
+    const bool nowhere = MixHealth::goesNowhere(destination, outputs);
 
-    setChrome(colour, isSelected, olbrix::isStranded(destination) || chain.goesNowhere(destination.id));
+    setChrome(colour, isSelected, nowhere);
     setToolTip(TivaneStripsPaint::plainToolTip(destination.name));
     m_band->setSelected(isSelected);
     m_kind->setText(Labels::bandText(destination.isMain));
@@ -147,13 +148,12 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     in.alert = feeders == 0;
     m_in->setContent(in);
 
-    const bool hasOutputs = !destination.outputUIDs.isEmpty();
     TivaneStripsSlotRowContent out;
     out.letter = QStringLiteral("OUT");
-    out.label = Labels::outputLabel(destination.outputUIDs, m_model.outputDevices());
-    out.tint = hasOutputs ? Tivane::accent : Tivane::bad;
+    out.label = Labels::outputLabel(destination.outputUIDs, outputs);
+    out.tint = nowhere ? Tivane::bad : Tivane::accent;
     out.filled = true;
-    out.alert = !hasOutputs;
+    out.alert = nowhere;
     m_out->setContent(out);
 
     m_pdc->setText(Labels::pdcValue(latency));

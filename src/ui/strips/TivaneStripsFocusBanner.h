@@ -2,7 +2,7 @@
 
 #include "ui/strips/TivaneStripsBannerContent.h"
 #include "ui/strips/TivaneStripsID.h"
-#include "ui/strips/TivaneStripsKeyedRows.h"
+#include "ui/widgets/KeyedRows.h"
 
 #include <QWidget>
 #include <functional>
@@ -50,7 +50,7 @@ private:
     QLabel* m_sub = nullptr;
     TivaneStripsPlateButton* m_source = nullptr;
     QWidget* m_toggleBox = nullptr;
-    TivaneStripsKeyedRows<TivaneStripsPlateButton> m_toggles;
+    KeyedRows<TivaneStripsPlateButton> m_toggles;
 };
 
 } // namespace olbrix

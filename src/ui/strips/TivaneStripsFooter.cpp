@@ -7,6 +7,7 @@
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -103,7 +104,8 @@ TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, QWidget* parent)
     row->addWidget(m_strips);
     m_assignments = tivaneStripsLabel({}, footerFont(), Tivane::dim, this);
     row->addWidget(m_assignments);
-    m_status = new TivaneStripsLine(footerFont(), TivaneStripsLook::withOpacity(Tivane::dim, 0.8), this);
+    m_status = new TivaneStripsLine(footerFont(),
+        Contrast::readableOver(TivaneStripsLook::withOpacity(Tivane::dim, 0.8), Tivane::panel), this);
     row->addWidget(m_status, 0);
     row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_underruns = tivaneStripsLabel({}, footerFont(), Tivane::bad, this);
@@ -122,11 +124,7 @@ void TivaneStripsFooter::sync()
 {
     namespace Text = TivaneStripsFooterText;
     MasterChainController& chain = m_model.chain();
-    QSet<QString> nowhere;
-    for (const auto& destination : chain.destinations())
-        if (chain.goesNowhere(destination.id))
-            nowhere.insert(destination.id);
-    const auto counts = Text::counts(chain.channels(), chain.destinations(), nowhere);
+    const auto counts = Text::counts(chain.channels(), chain.destinations(), m_model.outputDevices());
     m_strips->setText(Text::stripCount(counts.strips));
     m_assignments->setText(Text::assignmentCount(counts.assignments));
     m_status->setText(chain.statusLine());

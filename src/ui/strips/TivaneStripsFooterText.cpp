@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsFooterText.h"
 
-#include "ui/strips/TivaneStripsStranded.h"
+#include "app/view/MixHealth.h"
 
 #include <QStringList>
 
@@ -16,18 +16,15 @@ QString counted(qsizetype number, const QString& noun)
 } // namespace
 
 Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
-    const QSet<QString>& nowhere)
+    const QList<AudioDeviceInfo>& outputDevices)
 {
     Counts result;
     result.strips = static_cast<qsizetype>(channels.size()) + static_cast<qsizetype>(destinations.size());
-    for (const auto& channel : channels) {
+    for (const auto& channel : channels)
         result.assignments += channel.destinationIDs.size();
-        if (isStranded(channel))
-            ++result.strandedSources;
-    }
-    for (const auto& destination : destinations)
-        if (isStranded(destination) || nowhere.contains(destination.id))
-            ++result.darkDestinations;
+    const MixHealth::Counts health = MixHealth::counts(channels, destinations, outputDevices);
+    result.strandedSources = health.unroutedSources;
+    result.darkDestinations = health.destinationsGoingNowhere;
     return result;
 }
 

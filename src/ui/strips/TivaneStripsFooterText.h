@@ -2,8 +2,9 @@
 
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
+#include "core/AudioDeviceInfo.h"
 
-#include <QSet>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <vector>
@@ -16,13 +17,13 @@ struct Counts {
     // Every id in every source's set, whether or not that destination plays anywhere.
     qsizetype assignments = 0;
     qsizetype strandedSources = 0;
+    // Destinations that play to no device present now (none chosen, or all unplugged).
     qsizetype darkDestinations = 0;
     friend bool operator==(const Counts&, const Counts&) = default;
 };
 
-// `nowhere`: destinations whose chosen outputs are all gone; they count as having no output.
 Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
-    const QSet<QString>& nowhere = {});
+    const QList<AudioDeviceInfo>& outputDevices);
 
 // "1 strips": always the plural.
 QString stripCount(qsizetype strips);

@@ -1,10 +1,10 @@
 #include "ui/strips/TivaneStripsHeader.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsChip.h"
-#include "ui/strips/TivaneStripsLatency.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
@@ -213,7 +213,7 @@ void TivaneStripsHeader::sync()
     m_engage->setToolTip(engaged ? QStringLiteral("Stop running audio through the mix")
                                  : QStringLiteral("Run audio through the mix"));
     m_engage->update();
-    m_pdc->setValue(QString::asprintf("%.1f ms", pdc(chain)));
+    m_pdc->setValue(QString::asprintf("%.1f ms", MixFigures::largestPluginDelayMs(chain)));
 }
 
 void TivaneStripsHeader::paintEvent(QPaintEvent*)

@@ -6,6 +6,7 @@
 #include "ui/strips/TivaneStripsPageWidgets.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +24,8 @@ TivaneStripsInsertRow::TivaneStripsInsertRow(Actions actions, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(9, 7, 9, 7);
     row->setSpacing(7);
-    m_letter = tivaneStripsLabel(
-        {}, TivaneStripsPaint::font(9.5, QFont::Normal, true), withOpacity(Tivane::dim, 0.75), this);
+    m_letter = tivaneStripsLabel({}, TivaneStripsPaint::font(9.5, QFont::Normal, true),
+        Contrast::readableOver(withOpacity(Tivane::dim, 0.75), Tivane::raised, Contrast::kSmallText), this);
     m_letter->setFixedWidth(9);
     m_letter->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_letter);
@@ -58,8 +59,8 @@ TivaneStripsInsertRow::TivaneStripsInsertRow(Actions actions, QWidget* parent)
     for (QWidget* button : { m_up, m_down, m_bypass, m_remove })
         row->addWidget(button);
 
-    m_empty = tivaneStripsLinkButton(
-        QStringLiteral("empty slot"), 11.5, withOpacity(Tivane::dim, 0.6), true, this);
+    m_empty = tivaneStripsLinkButton(QStringLiteral("empty slot"), 11.5,
+        Contrast::readableOver(withOpacity(Tivane::dim, 0.6), Tivane::raised), true, this);
     m_empty->setLook([&] {
         auto look = m_empty->look();
         look.padding = {};

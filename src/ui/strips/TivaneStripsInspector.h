@@ -2,7 +2,6 @@
 
 #include "ui/strips/TivaneStripsID.h"
 
-#include <QHash>
 #include <QScrollArea>
 #include <functional>
 
@@ -18,14 +17,13 @@ class ViewModel;
 // The 296-wide column beside the strips: the focused source's page, the focused destination's
 // page, or a notice when the focused strip is gone. A page is built when the focus names another
 // strip and otherwise updated in place; a page that goes is deleted later, since its own button
-// may be what removed its strip. Keeps no state of its own: the focus, the preset-name text and
-// the saved gains are the screen's. Main thread.
+// may be what removed its strip. Keeps no state of its own: the focus and the preset-name text are
+// the screen's. Main thread.
 class TivaneStripsInspector final : public QScrollArea {
     Q_OBJECT
 
 public:
     struct Screen {
-        QHash<QString, float>& mutedGains;
         QString& presetName;
         std::function<void(const TivaneStripsID&)> setFocus;
         std::function<void(const QString& destinationID)> requestPlugin;

@@ -1,6 +1,7 @@
 #include "ui/strips/TivaneStripsLook.h"
 
 #include "ui/palettes/Tivane.h"
+#include "ui/widgets/Contrast.h"
 
 namespace olbrix::TivaneStripsLook {
 
@@ -27,13 +28,13 @@ SlotRowColours slotRow(const QColor& tint, bool filled, bool dimmed, bool alert)
         colours.label = Tivane::bad;
         colours.edge = { withOpacity(Tivane::bad, 0.45), !filled };
     } else if (!filled) {
-        colours.label = withOpacity(Tivane::dim, 0.6);
+        colours.label = Contrast::readableOver(withOpacity(Tivane::dim, 0.6), colours.fill);
         colours.edge = { Tivane::line, true };
     } else if (dimmed) {
-        colours.label = Tivane::dim;
+        colours.label = Contrast::readableOver(Tivane::dim, colours.fill);
         colours.edge = { withOpacity(tint, 0.18), false };
     } else {
-        colours.label = withOpacity(Tivane::text, 0.88);
+        colours.label = Contrast::readableOver(withOpacity(Tivane::text, 0.88), colours.fill);
         colours.edge = { withOpacity(tint, 0.4), false };
     }
     return colours;

@@ -3,6 +3,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -46,7 +47,9 @@ void TivaneStripsNamePlate::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     painter.fillRect(QRectF(0, 0, width(), kBand), m_tint);
     const QRectF body(0, kBand, width(), kBody);
-    painter.fillRect(body, m_isSelected ? TivaneStripsLook::withOpacity(m_tint, 0.16) : Tivane::raised);
+    const QColor plate = m_isSelected ? TivaneStripsLook::withOpacity(m_tint, 0.16) : Tivane::raised;
+    painter.fillRect(body, plate);
+    const QColor under = Contrast::shownOver(plate, Tivane::raised);
 
     const QRectF text = body.adjusted(7, 0, -7, 0);
     painter.setFont(TivaneStripsPaint::font(12, QFont::DemiBold));
@@ -57,11 +60,13 @@ void TivaneStripsNamePlate::paintEvent(QPaintEvent*)
     const double top = text.top() + (text.height() - total) / 2.0;
 
     painter.setFont(TivaneStripsPaint::font(12, QFont::DemiBold));
-    painter.setPen(m_isSelected ? Tivane::text : TivaneStripsLook::withOpacity(Tivane::text, 0.82));
+    painter.setPen(m_isSelected
+            ? Tivane::text
+            : Contrast::readableOver(TivaneStripsLook::withOpacity(Tivane::text, 0.82), under));
     drawElided(painter, QRectF(text.left(), top, text.width(), nameMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, m_name);
     painter.setFont(TivaneStripsPaint::font(8.5, QFont::Normal, true));
-    painter.setPen(Tivane::dim);
+    painter.setPen(Contrast::readableInk(Tivane::dim, under));
     drawElided(painter,
         QRectF(text.left(), top + nameMetrics.height() + 1, text.width(), subMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, m_sub);

@@ -4,6 +4,7 @@
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -195,7 +196,8 @@ void TivaneStripsPickerRow::paintEvent(QPaintEvent*)
     content.setLeft(content.left() + 6 + 9);
     painter.setFont(TivaneStripsPaint::font(9, QFont::Normal, true));
     const double tagWidth = QFontMetricsF(painter.font()).horizontalAdvance(m_tag);
-    painter.setPen(withOpacity(Tivane::dim, 0.8));
+    painter.setPen(
+        Contrast::readableOver(withOpacity(Tivane::dim, 0.8), m_isOn ? Tivane::raised : Tivane::bg));
     painter.drawText(content, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_tag);
     content.setRight(content.right() - tagWidth - 4);
     painter.setFont(TivaneStripsPaint::font(12));

@@ -3,6 +3,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -25,7 +26,8 @@ void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const Tiv
     QRectF content = rect.adjusted(4, 0, -4, 0);
     painter.save();
     painter.setFont(TivaneStripsPaint::font(8.5, QFont::Normal, true));
-    painter.setPen(TivaneStripsLook::withOpacity(Tivane::dim, 0.75));
+    painter.setPen(Contrast::readableOver(
+        TivaneStripsLook::withOpacity(Tivane::dim, 0.75), colours.fill, Contrast::kSmallText));
     painter.drawText(QRectF(content.left(), content.top(), 15, content.height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.letter);
     content.setLeft(content.left() + 15 + 4);
@@ -33,7 +35,8 @@ void paintTivaneStripsSlotPlate(QPainter& painter, const QRectF& rect, const Tiv
     if (row.trailing) {
         painter.setFont(TivaneStripsPaint::font(8.5, QFont::Normal, true));
         const double width = painter.fontMetrics().horizontalAdvance(*row.trailing);
-        painter.setPen(TivaneStripsLook::withOpacity(Tivane::warn, 0.85));
+        painter.setPen(Contrast::readableOver(
+            TivaneStripsLook::withOpacity(Tivane::warn, 0.85), colours.fill, Contrast::kSmallText));
         painter.drawText(QRectF(content.right() - width, content.top(), width, content.height()),
             Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, *row.trailing);
         content.setRight(content.right() - width - 4);

@@ -79,11 +79,10 @@ TivaneStripsSection* addSection(QVBoxLayout* page, const QString& title, QWidget
 
 } // namespace
 
-TivaneStripsSourcePage::TivaneStripsSourcePage(ViewModel& model, QHash<QString, float>& mutedGains,
-    std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
+TivaneStripsSourcePage::TivaneStripsSourcePage(
+    ViewModel& model, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mutedGains(mutedGains)
     , m_setFocus(std::move(setFocus))
 {
     auto* page = new QVBoxLayout(this);
@@ -217,9 +216,7 @@ void TivaneStripsSourcePage::syncCapture()
 
 void TivaneStripsSourcePage::removeFromMix()
 {
-    const QString id = m_channel.id;
-    m_mutedGains.remove(id);
-    m_model.chain().removeChannel(id);
+    m_model.chain().removeChannel(m_channel.id); // its kept gain goes with it
     m_setFocus(TivaneStripsID::destination(MasterChainController::mainID));
 }
 

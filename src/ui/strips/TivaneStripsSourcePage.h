@@ -2,10 +2,9 @@
 
 #include "app/chain/MixChannel.h"
 #include "ui/strips/TivaneStripsID.h"
-#include "ui/strips/TivaneStripsKeyedRows.h"
+#include "ui/widgets/KeyedRows.h"
 
 #include <QAbstractButton>
-#include <QHash>
 #include <QWidget>
 #include <functional>
 
@@ -43,7 +42,7 @@ private:
 
 // The inspector's page for a focused source: its fader on the strips' gain law, the destinations
 // it feeds, recording it, and removing it. Updated in place by `sync`; every edit goes to the mix
-// or capture controller, the screen's saved gains, or the screen's focus. Main thread.
+// or capture controller, or the screen's focus. Main thread.
 class TivaneStripsSourcePage final : public QWidget {
     Q_OBJECT
 
@@ -51,9 +50,9 @@ public:
     // The slider's steps over the whole scale.
     static constexpr int kSteps = 10000;
 
-    // `model` and `mutedGains` must outlive the page; `setFocus` moves the screen's focus.
-    TivaneStripsSourcePage(ViewModel& model, QHash<QString, float>& mutedGains,
-        std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
+    // `model` must outlive the page; `setFocus` moves the screen's focus.
+    TivaneStripsSourcePage(
+        ViewModel& model, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
 
     void sync(const MixChannel& channel);
     // The capture's running time changed.
@@ -79,14 +78,13 @@ private:
     void removeFromMix();
 
     ViewModel& m_model;
-    QHash<QString, float>& m_mutedGains;
     std::function<void(const TivaneStripsID&)> m_setFocus;
     MixChannel m_channel;
     TivaneStripsPageHeader* m_header = nullptr;
     TivaneStripsSection* m_fader = nullptr;
     QSlider* m_slider = nullptr;
     TivaneStripsPlateButton* m_unity = nullptr;
-    TivaneStripsKeyedRows<TivaneStripsPickerRow> m_outputs;
+    KeyedRows<TivaneStripsPickerRow> m_outputs;
     TivaneStripsPlateButton* m_addDestination = nullptr;
     TivaneStripsRecordButton* m_record = nullptr;
     QLabel* m_status = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixHealth.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -13,7 +14,6 @@
 #include "ui/strips/TivaneStripsRecordRule.h"
 #include "ui/strips/TivaneStripsSlotRow.h"
 #include "ui/strips/TivaneStripsSourceLabels.h"
-#include "ui/strips/TivaneStripsStranded.h"
 #include "ui/strips/TivaneStripsText.h"
 #include "ui/strips/TivaneStripsTinyButton.h"
 
@@ -26,11 +26,6 @@ namespace olbrix {
 
 namespace {
 
-bool isMuted(float gain)
-{
-    return gain <= 0.0001f;
-}
-
 } // namespace
 
 QVBoxLayout* tivaneStripsBlock(QVBoxLayout* column, int top, int spacing)
@@ -42,11 +37,9 @@ QVBoxLayout* tivaneStripsBlock(QVBoxLayout* column, int top, int spacing)
     return block;
 }
 
-TivaneStripsSourceStrip::TivaneStripsSourceStrip(
-    ViewModel& model, QHash<QString, float>& mutedGains, QWidget* parent)
+TivaneStripsSourceStrip::TivaneStripsSourceStrip(ViewModel& model, QWidget* parent)
     : TivaneStripsCard(Tivane::accent, parent)
     , m_model(model)
-    , m_mutedGains(mutedGains)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -121,7 +114,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
     const QList<AudioDeviceInfo> devices = m_model.devices();
     const qsizetype routed = channel.destinationIDs.size();
 
-    setChrome(tint(), isSelected, olbrix::isStranded(channel));
+    setChrome(tint(), isSelected, MixHealth::isUnrouted(channel));
     setToolTip(TivaneStripsPaint::plainToolTip(channel.name));
     m_band->setSelected(isSelected);
     m_kind->setText(Labels::kindText(channel.kind));
@@ -151,7 +144,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
 
     m_fader->setGain(channel.gain);
     m_gain->setText(TivaneStripsGain::label(channel.gain));
-    const bool muted = isMuted(channel.gain);
+    const bool muted = channel.isMuted();
     m_open->setText(muted ? QStringLiteral("MUTED") : QStringLiteral("OPEN"));
     setTivaneStripsLabelColour(m_open, muted ? Tivane::warn : Tivane::dim);
     m_rec->setOn(tivaneStripsIsRecording(m_model.capture(), channel.kind));
@@ -214,15 +207,11 @@ void TivaneStripsSourceStrip::pressRecord()
 
 void TivaneStripsSourceStrip::pressMute()
 {
-    const QString id = m_channel.id;
-    if (isMuted(m_channel.gain)) {
-        const float saved = m_mutedGains.value(id, 1.0f);
-        m_model.chain().setGain(id, saved);
-        m_mutedGains.remove(id);
-        return;
-    }
-    m_mutedGains.insert(id, m_channel.gain);
-    m_model.chain().setGain(id, 0.0f);
+    // The strip's M forgets the kept gain once it gave it back.
+    if (m_channel.isMuted())
+        m_model.chain().unmute(m_channel.id, MasterChainController::KeptGain::forget);
+    else
+        m_model.chain().mute(m_channel.id);
 }
 
 } // namespace olbrix

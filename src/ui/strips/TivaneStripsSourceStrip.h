@@ -3,7 +3,6 @@
 #include "app/chain/MixChannel.h"
 #include "ui/strips/TivaneStripsCard.h"
 
-#include <QHash>
 #include <array>
 
 class QLabel;
@@ -22,13 +21,13 @@ class ViewModel;
 // The strip of one mix source: its kind and how many destinations it feeds, three ASSIGN rows
 // that switch routes, its input and an OUT menu, the dB-law fader, REC and M, and its name plate.
 // Keeps no state: `sync` redraws it in place from the channel and the model's lists, and every
-// edit goes to the mix or capture controller (M also to the screen's saved gains). Main thread.
+// edit goes to the mix or capture controller. Main thread.
 class TivaneStripsSourceStrip final : public TivaneStripsCard {
     Q_OBJECT
 
 public:
-    // `model` and `mutedGains` (the screen's, by channel id) must outlive the strip.
-    TivaneStripsSourceStrip(ViewModel& model, QHash<QString, float>& mutedGains, QWidget* parent = nullptr);
+    // `model` must outlive the strip.
+    explicit TivaneStripsSourceStrip(ViewModel& model, QWidget* parent = nullptr);
 
     void sync(const MixChannel& channel, bool isSelected);
     const QString& channelID() const { return m_channel.id; }
@@ -53,7 +52,6 @@ private:
     void pressMute();
 
     ViewModel& m_model;
-    QHash<QString, float>& m_mutedGains;
     MixChannel m_channel;
     TivaneStripsBand* m_band = nullptr;
     QLabel* m_kind = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/Contrast.h"
 
 namespace olbrix {
 
@@ -28,7 +29,11 @@ void setTivaneStripsLabelColour(QLabel* label, const QColor& colour)
 QLabel* tivaneStripsBlockLabel(const QString& text, QWidget* parent)
 {
     auto* label = tivaneStripsLabel(text, TivaneStripsPaint::font(8.5, QFont::Normal, true, 1.0),
-        TivaneStripsLook::withOpacity(Tivane::dim, 0.85), parent);
+        // Over the strip's dark fill and the raised one alike.
+        Contrast::readableInk(Contrast::readableOver(TivaneStripsLook::withOpacity(Tivane::dim, 0.85),
+                                  Tivane::bg, Contrast::kSmallText),
+            Tivane::raised, Contrast::kSmallText),
+        parent);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;

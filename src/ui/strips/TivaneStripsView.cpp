@@ -18,6 +18,7 @@
 #include "ui/strips/TivaneStripsRule.h"
 #include "ui/strips/TivaneStripsSourceStrip.h"
 #include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QEvent>
@@ -43,7 +44,7 @@ void paintBackground(QWidget* widget, const QColor& colour)
 QLabel* makeTierLabel(const QString& title, const QColor& tint, QWidget* parent)
 {
     return tivaneStripsLabel(title, TivaneStripsPaint::font(9.5, QFont::Normal, true, 1.4),
-        TivaneStripsLook::withOpacity(tint, 0.7), parent);
+        Contrast::readableOver(TivaneStripsLook::withOpacity(tint, 0.7), Tivane::bg), parent);
 }
 
 QHBoxLayout* stripRow(QWidget* row)
@@ -133,8 +134,8 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
         watched->installEventFilter(this); // the note goes under the rows as they move
     body->addWidget(m_area, 1);
     body->addWidget(new TivaneStripsRule(Qt::Vertical, this));
-    m_inspector = new TivaneStripsInspector(m_model,
-        { m_mutedGains, m_presetName, focusOn, [this](const QString& id) { requestPlugin(id); } }, this);
+    m_inspector = new TivaneStripsInspector(
+        m_model, { m_presetName, focusOn, [this](const QString& id) { requestPlugin(id); } }, this);
     m_inspector->setFixedWidth(296);
     body->addWidget(m_inspector);
     screen->addLayout(body, 1);
@@ -222,7 +223,7 @@ void TivaneStripsView::syncStrips()
     for (const auto& channel : chain.channels()) {
         TivaneStripsSourceStrip* strip = m_sources.value(channel.id);
         if (!strip) {
-            strip = new TivaneStripsSourceStrip(m_model, m_mutedGains, m_firstRow);
+            strip = new TivaneStripsSourceStrip(m_model, m_firstRow);
             const QString id = channel.id;
             connect(strip, &TivaneStripsCard::selectRequested, this,
                 [this, id] { setStripFocus(TivaneStripsID::source(id)); });

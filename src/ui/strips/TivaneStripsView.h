@@ -32,9 +32,10 @@ class ViewModel;
 // The strips console, the "strips" style of the main window's detail area: one strip per mix
 // source and per destination in a rack or in two tiers, with the header, the banner row, the
 // inspector column and the footer. Owns the style's view state — the focused strip, the
-// arrangement, the picker's target and the gains the M buttons saved — from fixed initial values
-// for as long as it lives; the focus follows the model's selection. Strips are updated in place by
-// id as the mix, the capture, the devices and the processes change. Main thread only.
+// arrangement and the picker's target — from fixed initial values for as long as it lives (the
+// gains the M buttons keep are the mix controller's, shared with every style); the focus follows
+// the model's selection. Strips are updated in place by id as the mix, the capture, the devices
+// and the processes change. Main thread only.
 class TivaneStripsView final : public QWidget {
     Q_OBJECT
 
@@ -49,7 +50,6 @@ public:
     void setStripsLayout(TivaneStripsLayout layout);
     const std::optional<TivaneStripsPluginTarget>& pluginTarget() const { return m_pluginTarget; }
     PluginPickerSheet* pluginSheet() const { return m_plugins->sheet(); }
-    const QHash<QString, float>& mutedGains() const { return m_mutedGains; }
     // The chain-preset name field's text, kept across focus changes.
     const QString& presetName() const { return m_presetName; }
 
@@ -95,7 +95,6 @@ private:
     TivaneStripsID m_focus = TivaneStripsID::destination(QStringLiteral("main"));
     TivaneStripsLayout m_layout = TivaneStripsLayout::rack;
     std::optional<TivaneStripsPluginTarget> m_pluginTarget;
-    QHash<QString, float> m_mutedGains;
     QString m_presetName;
     PluginSheetHost* m_plugins = nullptr;
 

@@ -41,4 +41,17 @@ QColor readableFill(const QColor& fill, const QColor& ink, double wanted)
     return fill;
 }
 
+QColor shownOver(const QColor& colour, const QColor& background)
+{
+    const QColor over = colour.toRgb(), under = background.toRgb();
+    const float a = over.alphaF();
+    return QColor::fromRgbF(over.redF() * a + under.redF() * (1 - a),
+        over.greenF() * a + under.greenF() * (1 - a), over.blueF() * a + under.blueF() * (1 - a));
+}
+
+QColor readableOver(const QColor& ink, const QColor& background, double wanted)
+{
+    return readableInk(shownOver(ink, background), background, wanted);
+}
+
 } // namespace olbrix::Contrast

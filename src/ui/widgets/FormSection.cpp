@@ -1,5 +1,7 @@
 #include "ui/widgets/FormSection.h"
 
+#include "ui/widgets/Contrast.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -48,9 +50,12 @@ QString FormSection::title() const
 void makeSecondary(QWidget* widget)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    palette.setColor(QPalette::Text, palette.color(QPalette::PlaceholderText));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::PlaceholderText));
+    // The placeholder colour, as dark (or light) as it takes to read on the window.
+    const QColor secondary
+        = Contrast::readableOver(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Window));
+    palette.setColor(QPalette::WindowText, secondary);
+    palette.setColor(QPalette::Text, secondary);
+    palette.setColor(QPalette::ButtonText, secondary);
     widget->setPalette(palette);
 }
 

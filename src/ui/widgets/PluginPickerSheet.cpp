@@ -22,9 +22,10 @@ namespace olbrix {
 
 namespace {
 
-QWidget* rowFor(const AudioUnitDescriptor& descriptor)
+// Made in the list, whose palette its secondary texts take their shade from.
+QWidget* rowFor(const AudioUnitDescriptor& descriptor, QWidget* list)
 {
-    auto* row = new QWidget;
+    auto* row = new QWidget(list);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 4, 8, 4);
     auto* texts = new QVBoxLayout;
@@ -59,6 +60,10 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
 {
     setObjectName(QStringLiteral("pluginPicker"));
     setWindowModality(Qt::WindowModal);
+    // The window it opens from lends its palette now, not only when shown: the secondary texts
+    // take their shade from the palette they are made under.
+    if (parent)
+        setPalette(parent->window()->palette());
     setFixedSize(kWidth, kHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +188,7 @@ void PluginPickerSheet::syncList()
         item->setData(Qt::UserRole, descriptor.id);
         if (!descriptor.isAvailable())
             item->setFlags(Qt::NoItemFlags);
-        QWidget* row = rowFor(descriptor);
+        QWidget* row = rowFor(descriptor, m_list->viewport());
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
     }

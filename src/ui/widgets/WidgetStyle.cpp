@@ -1,5 +1,7 @@
 #include "ui/widgets/WidgetStyle.h"
 
+#include "ui/widgets/Contrast.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QWidget>
@@ -25,6 +27,21 @@ QColor shade(const QPalette& palette, double alpha)
     QColor c = palette.color(QPalette::WindowText);
     c.setAlphaF(float(alpha));
     return c;
+}
+
+// A shade for text: at least `alpha`, and as much more as it takes to read at 4.5:1 on the window
+// and on the quinary fill of a card laid over it.
+QColor textShade(const QPalette& palette, double alpha)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const QColor card = Contrast::shownOver(shade(palette, 0.08), window);
+    for (; alpha < 1.0; alpha += 0.01) {
+        const QColor c = shade(palette, alpha);
+        if (Contrast::ratio(Contrast::shownOver(c, window), window) >= Contrast::kReadable
+            && Contrast::ratio(Contrast::shownOver(c, card), card) >= Contrast::kReadable)
+            return c;
+    }
+    return shade(palette, 1.0);
 }
 
 } // namespace
@@ -74,11 +91,11 @@ QColor primary(const QPalette& palette)
 }
 QColor secondary(const QPalette& palette)
 {
-    return shade(palette, 0.55);
+    return textShade(palette, 0.55);
 }
 QColor tertiary(const QPalette& palette)
 {
-    return shade(palette, 0.3);
+    return textShade(palette, 0.3);
 }
 QColor quaternary(const QPalette& palette)
 {
@@ -88,6 +105,13 @@ QColor quaternary(const QPalette& palette)
 QColor quinary(const QPalette& palette)
 {
     return shade(palette, 0.08);
+}
+
+QColor readableOn(const QColor& ink, const QPalette& palette, double wanted)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const QColor card = Contrast::shownOver(shade(palette, 0.08), window);
+    return Contrast::readableInk(Contrast::readableOver(ink, window, wanted), card, wanted);
 }
 
 QColor barMaterial(const QPalette& palette)

@@ -5,7 +5,9 @@
 #include <QPalette>
 
 // Fonts and colours the views share: the desktop's text styles by role, the secondary to quinary
-// shades of the window's text colour, and the bars' material. Main thread only.
+// shades of the window's text colour (secondary and tertiary, which are for text, only as faint
+// as still reads at 4.5:1 on the window and on a card's quinary fill), and the bars' material.
+// Main thread only.
 namespace olbrix::WidgetStyle {
 
 QFont caption();
@@ -30,6 +32,11 @@ QColor barMaterial(const QPalette& palette);
 inline const QColor orange { 255, 149, 0 };
 inline const QColor green { 52, 199, 89 };
 inline const QColor red { 255, 59, 48 };
+
+// A fixed colour (a tint of `Native`, the system orange) as text (`wanted` 4.5) or a symbol (3.0)
+// drawn in a window of `palette`: darkened on a light window, lightened on a dark one, just as far
+// as it needs to read there and on a card's quinary fill; its hue kept.
+QColor readableOn(const QColor& ink, const QPalette& palette, double wanted = 4.5);
 
 // Applies a text colour to a widget's foreground roles.
 void setTextColour(class QWidget* widget, const QColor& colour);

@@ -4,9 +4,10 @@
 #include "support/CaptureFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <csignal>
 #include <sys/resource.h>
-#include <QStandardPaths>
 
 namespace olbrix::test {
 namespace {
@@ -112,8 +113,23 @@ TEST_F(Capture, RevealShowsTheLastRecordingOnly)
     capture->record();
     run(0.2);
     capture->stop();
+    const QString status = capture->statusLine();
     capture->revealLastRecording();
-    EXPECT_EQ(presenter.revealedFiles, QStringList { capture->lastRecording()->url.toLocalFile() });
+    const QString path = capture->lastRecording()->url.toLocalFile();
+    EXPECT_EQ(presenter.revealedFiles, QStringList { path });
+    EXPECT_EQ(capture->statusLine(), status); // shown: nothing to add
+
+    // No file manager took it: the folder opened instead, and the status line says which.
+    presenter.revealAnswer = Presenter::RevealOutcome::folderOpened;
+    capture->revealLastRecording();
+    EXPECT_EQ(capture->statusLine(),
+        QStringLiteral("No file manager answered; opened the folder %1 instead.")
+            .arg(QFileInfo(path).absolutePath()));
+    presenter.revealAnswer = Presenter::RevealOutcome::failed;
+    capture->revealLastRecording();
+    EXPECT_EQ(capture->statusLine(),
+        QStringLiteral("Could not show %1: nothing here opens files or folders.")
+            .arg(QFileInfo(path).fileName()));
 
     capture->record(); // a new recording clears the last one
     EXPECT_FALSE(capture->lastRecording());

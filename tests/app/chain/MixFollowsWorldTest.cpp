@@ -169,8 +169,12 @@ TEST_F(MixFollowsWorld, TheServerGoneAndBack)
     EXPECT_FALSE(chain->isMeterTimerActive());
 
     world.server().setAnswering(true);
-    ASSERT_TRUE(
-        dispatch::pumpMainUntil([&] { return devices.isServerAnswering() && chain->isRunning(appA()); }));
+    // The process list may be published after the server answers again, still naming the old id
+    // for a moment: wait until the source follows the program's new one.
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        return devices.isServerAnswering() && chain->isRunning(appA())
+            && chain->channels().front().kind != SourceKind { AppSource { world.appA } };
+    }));
     EXPECT_NE(chain->channels().front().kind, SourceKind { AppSource { world.appA } });
     const hal::ObjectID headphones = world.server().deviceForUID(MixWorld::headphonesUID);
     ASSERT_NE(headphones, 0u);

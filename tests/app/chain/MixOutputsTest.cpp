@@ -137,6 +137,33 @@ TEST_F(Outputs, WhileEngagedANewOutputRestartsAndReports)
     EXPECT_EQ(world.aggregateCount(), 1u);
 }
 
+// The status line never names a send that is gone, nor counts destinations that changed since.
+TEST_F(Outputs, TheStatusLineFollowsTheSendsItSpeaksOf)
+{
+    addA();
+    chain->engage();
+    ASSERT_EQ(chain->statusLine(), "Mixing 1 source → 1 destination");
+    chain->addSend();
+    EXPECT_EQ(chain->statusLine(), "Mixing 1 source → 2 destinations");
+    chain->setOutputs({ usb }, "send.1");
+    EXPECT_EQ(chain->statusLine(), "Send 1 → 1 output — playing direct, no aggregate.");
+    chain->addSend();
+    EXPECT_EQ(chain->statusLine(), "Send 1 → 1 output — playing direct, no aggregate.");
+    chain->removeSend("send.2"); // not the one spoken of
+    EXPECT_EQ(chain->statusLine(), "Send 1 → 1 output — playing direct, no aggregate.");
+    chain->removeSend("send.1");
+    EXPECT_EQ(chain->statusLine(), "Removed Send 1.");
+
+    chain->disengage();
+    chain->engage();
+    chain->addSend();
+    chain->removeSend("send.3");
+    EXPECT_EQ(chain->statusLine(), "Mixing 1 source → 1 destination");
+    chain->disengage();
+    chain->addSend(); // idle: nothing counted, nothing said
+    EXPECT_EQ(chain->statusLine(), "Idle.");
+}
+
 // "drift-compensated" only while every output but the clock has drift on; the chosen clock's own
 // flag does not count.
 TEST_F(Outputs, TheSummarySaysHowManyOutputsPlayWithoutDriftCompensation)

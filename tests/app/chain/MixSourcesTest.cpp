@@ -1,8 +1,11 @@
 #include "platform/dispatch/MainPump.h"
 #include "support/MixFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace olbrix::test {
 namespace {
@@ -80,6 +83,88 @@ TEST_F(Sources, GainIsStoredUnclampedAndNaNIsNoChange)
     chain->setGain("app.999", 0.1f);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(chain->statusLine(), "Idle. Engage to run audio through the mix.");
+}
+
+// One kept gain per source, whatever muted it: each step is an operation, then the gain and the
+// kept gain it leaves.
+TEST_F(Sources, MuteKeepsTheGainBeforeItOnePerSource)
+{
+    using Kept = MasterChainController::KeptGain;
+    enum class Op { setGain, mute, unmuteKeep, unmuteForget, remove, add };
+    struct Step {
+        Op op;
+        float value; // setGain only
+        float gain; // after the step (ignored after remove)
+        std::optional<float> kept;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        { "mute then unmute keeps",
+            { { Op::setGain, 0.7f, 0.7f, {} }, { Op::mute, 0, 0.0f, 0.7f },
+                { Op::unmuteKeep, 0, 0.7f, 0.7f } } },
+        { "unmute that forgets",
+            { { Op::setGain, 0.5f, 0.5f, {} }, { Op::mute, 0, 0.0f, 0.5f },
+                { Op::unmuteForget, 0, 0.5f, {} } } },
+        { "a fader at the bottom unmutes to unity",
+            { { Op::setGain, 0.0f, 0.0f, {} }, { Op::unmuteKeep, 0, 1.0f, {} } } },
+        { "muting a silent source keeps the earlier gain",
+            { { Op::setGain, 0.8f, 0.8f, {} }, { Op::mute, 0, 0.0f, 0.8f }, { Op::mute, 0, 0.0f, 0.8f },
+                { Op::unmuteKeep, 0, 0.8f, 0.8f } } },
+        { "a later mute replaces the kept gain",
+            { { Op::setGain, 0.7f, 0.7f, {} }, { Op::mute, 0, 0.0f, 0.7f }, { Op::setGain, 1.2f, 1.2f, 0.7f },
+                { Op::mute, 0, 0.0f, 1.2f }, { Op::unmuteKeep, 0, 1.2f, 1.2f } } },
+        { "unmuting an open source sets the kept gain",
+            { { Op::setGain, 0.7f, 0.7f, {} }, { Op::mute, 0, 0.0f, 0.7f }, { Op::setGain, 0.3f, 0.3f, 0.7f },
+                { Op::unmuteKeep, 0, 0.7f, 0.7f } } },
+        { "a removed source takes its kept gain along",
+            { { Op::setGain, 0.6f, 0.6f, {} }, { Op::mute, 0, 0.0f, 0.6f }, { Op::remove, 0, 0, {} },
+                { Op::add, 0, 1.0f, {} }, { Op::unmuteKeep, 0, 1.0f, {} } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chain->removeChannel(appA());
+        addA();
+        addB(); // never touched: one kept gain per source
+        chain->mute(appB());
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& step = c.steps[i];
+            switch (step.op) {
+            case Op::setGain:
+                chain->setGain(appA(), step.value);
+                break;
+            case Op::mute:
+                chain->mute(appA());
+                break;
+            case Op::unmuteKeep:
+                chain->unmute(appA(), Kept::keep);
+                break;
+            case Op::unmuteForget:
+                chain->unmute(appA(), Kept::forget);
+                break;
+            case Op::remove:
+                chain->removeChannel(appA());
+                break;
+            case Op::add:
+                addA();
+                break;
+            }
+            EXPECT_EQ(chain->gainBeforeMute(appA()), step.kept);
+            const auto a = std::find_if(chain->channels().begin(), chain->channels().end(),
+                [&](const MixChannel& channel) { return channel.id == appA(); });
+            if (step.op != Op::remove) {
+                ASSERT_NE(a, chain->channels().end());
+                EXPECT_EQ(a->gain, step.gain);
+            }
+        }
+        EXPECT_EQ(chain->gainBeforeMute(appB()), 1.0f);
+        chain->removeChannel(appB());
+    }
+    chain->mute(QStringLiteral("app.999")); // names nothing
+    chain->unmute(QStringLiteral("app.999"));
+    EXPECT_FALSE(chain->gainBeforeMute(QStringLiteral("app.999")));
 }
 
 TEST_F(Sources, RemovingWhileDisengagedReportsNothing)

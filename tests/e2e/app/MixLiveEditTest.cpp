@@ -21,7 +21,8 @@ TEST_F(MixLiveEdit, ASendMadeWhileEngagedPlaysOnceItHasOutputsAndARoute)
     auto* send = chain->routing().destinationEngine("send.1");
     ASSERT_TRUE(send);
     EXPECT_FALSE(send->isRunning());
-    EXPECT_EQ(chain->statusLine(), "Mixing 1 source → 1 destination") << "adding a send reports nothing";
+    EXPECT_EQ(chain->statusLine(), "Mixing 1 source → 2 destinations")
+        << "the engaged line counts the new send";
 
     chain->setOutputs({ qs(MixWorld::headphonesUID) }, "send.1");
     EXPECT_EQ(chain->statusLine(), "Send 1 → 1 output — playing direct, no aggregate.");

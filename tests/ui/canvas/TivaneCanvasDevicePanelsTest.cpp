@@ -16,9 +16,9 @@
 #include "ui/canvas/panels/TivaneCanvasPluginPanel.h"
 #include "ui/canvas/panels/TivaneCanvasRecorderPanel.h"
 #include "ui/canvas/panels/TivaneCanvasSourcePanel.h"
-#include "ui/list/SampleRateText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/SampleRateText.h"
 
 #include <QLabel>
 #include <QSlider>

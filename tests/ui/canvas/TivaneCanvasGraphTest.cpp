@@ -115,7 +115,35 @@ TEST(TivaneCanvasGraphTest, SourcesShowGainAndWhileEngagedTheirPeak)
     EXPECT_EQ(line.mark, "HW");
     EXPECT_EQ(line.glyph, "mic");
     EXPECT_EQ(nodeNamed(graph, "bus.main").subtitle, "sums 2");
-    EXPECT_FALSE(nodeNamed(graph, "bus.main").warn);
+    EXPECT_TRUE(nodeNamed(graph, "bus.main").warn) << "fed, but playing to no output";
+}
+
+// A mix goes nowhere when nothing feeds it, and when it plays to no device present now: none
+// chosen, or its only one unplugged.
+TEST(TivaneCanvasGraphTest, ABusGoingNowhereIsWarned)
+{
+    const struct {
+        const char* what;
+        bool fed;
+        QStringList outputs;
+        bool warned;
+    } cases[] = {
+        { "fed, playing", true, { "usb" }, false },
+        { "fed, no output", true, {}, true },
+        { "fed, its output unplugged", true, { "gone" }, true },
+        { "fed, one of two outputs unplugged", true, { "gone", "usb" }, false },
+        { "fed by nothing", false, { "usb" }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto snapshot = emptyMix();
+        snapshot.devices = { outputDevice(20, "usb", "USB") };
+        snapshot.destinations[0].outputUIDs = c.outputs;
+        if (c.fed)
+            snapshot.channels.push_back(source("app.7", "Player", AppSource { 7 }));
+        const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
+        EXPECT_EQ(nodeNamed(graph, "bus.main").warn, c.warned);
+    }
 }
 
 TEST(TivaneCanvasGraphTest, MainAndASendOnOneDeviceShareItsNode)
@@ -171,23 +199,18 @@ TEST(TivaneCanvasGraphTest, AGoneDeviceIsMissingAndLeavesTheClockWithoutName)
     EXPECT_EQ(graph.sampleRate, 0);
 }
 
-// A source whose program is not running says so instead of its peak; a bus whose chosen outputs
-// are all gone goes nowhere.
-TEST(TivaneCanvasGraphTest, ASourceNotRunningAndABusThatLostItsOutputs)
+// A source whose program is not running says so instead of its peak (a bus whose outputs are all
+// gone is warned as ABusGoingNowhereIsWarned tells).
+TEST(TivaneCanvasGraphTest, ASourceNotRunningSaysSo)
 {
     auto snapshot = emptyMix();
-    snapshot.destinations[0].outputUIDs = { "gone" };
     snapshot.channels.push_back(source("app.7", "Player", AppSource { 7 }));
     snapshot.isEngaged = true;
     snapshot.absentSources["app.7"] = "not running";
-    snapshot.lostDestinations.insert("main");
 
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
 
     EXPECT_EQ(nodeNamed(graph, "src.app.7").subtitle, QStringLiteral("+0.0 dB \u00B7 not running"));
-    EXPECT_TRUE(nodeNamed(graph, "bus.main").warn) << "fed, but going nowhere";
-    snapshot.lostDestinations.clear();
-    EXPECT_FALSE(nodeNamed(TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow), "bus.main").warn);
 }
 
 TEST(TivaneCanvasGraphTest, LatencyBadgesTheLastInsertAndEveryOutputWire)
@@ -198,7 +221,9 @@ TEST(TivaneCanvasGraphTest, LatencyBadgesTheLastInsertAndEveryOutputWire)
     auto& main = snapshot.destinations[0];
     main.outputUIDs = { "usb", "hdmi" };
     main.chain = InsertChain({ insert("Trim"), insert("EQ", true), insert("Limiter") });
+    // The inserts' own delay on the last insert; the whole latency on the wires out.
     snapshot.latencyMs = { { "main", 11.6 } };
+    snapshot.pluginDelayMs = { { "main", 3.2 } };
 
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
 
@@ -209,7 +234,7 @@ TEST(TivaneCanvasGraphTest, LatencyBadgesTheLastInsertAndEveryOutputWire)
     ASSERT_EQ(plugins.size(), 3u);
     EXPECT_FALSE(plugins[0]->latencyBadge);
     EXPECT_FALSE(plugins[1]->latencyBadge);
-    EXPECT_EQ(plugins[2]->latencyBadge, "+11.6");
+    EXPECT_EQ(plugins[2]->latencyBadge, "+3.2");
     EXPECT_EQ(plugins[0]->mark, "01");
     EXPECT_EQ(plugins[2]->mark, "03");
     EXPECT_EQ(plugins[1]->subtitle, "bypassed");
@@ -234,6 +259,7 @@ TEST(TivaneCanvasGraphTest, LatencyBadgesTheLastInsertAndEveryOutputWire)
     EXPECT_EQ(nodeNamed(graph, "out.hdmi").subtitle, QStringLiteral("hdmi \u00B7 drift off"));
 
     snapshot.latencyMs = { { "main", 0 } };
+    snapshot.pluginDelayMs = { { "main", 0 } };
     const auto still = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
     for (const auto& node : still.nodes)
         EXPECT_FALSE(node.latencyBadge);

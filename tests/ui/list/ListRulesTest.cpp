@@ -3,7 +3,7 @@
 #include "ui/list/GainLabel.h"
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
-#include "ui/list/SampleRateText.h"
+#include "ui/widgets/SampleRateText.h"
 
 #include <QLocale>
 #include <cmath>

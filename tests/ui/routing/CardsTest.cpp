@@ -307,7 +307,7 @@ TEST_F(DiagramCards, MuteRestoresWhatTheFaderHadBeforeIt)
     EXPECT_EQ(gain(), 0.0f);
     mute();
     EXPECT_EQ(gain(), 0.7f);
-    EXPECT_EQ(view->preMute().value(a), 0.7f); // kept
+    EXPECT_EQ(chain().gainBeforeMute(a), 0.7f); // kept
 
     // Mute at 0.7, fader to 1.2, mute, un-mute: 1.2.
     mute();

@@ -76,13 +76,6 @@ TEST(DiagramInspectorRules, LevelMuteAndDelay)
         EXPECT_EQ(Rules::isMuted(l.gain), l.muted) << l.gain;
     }
 
-    QHash<QString, float> preMute;
-    EXPECT_EQ(Rules::muteFlip(true, QStringLiteral("a"), 0.8f, preMute), 0.0f);
-    EXPECT_EQ(preMute.value(QStringLiteral("a")), 0.8f);
-    EXPECT_EQ(Rules::muteFlip(false, QStringLiteral("a"), 0.0f, preMute), 0.8f);
-    EXPECT_EQ(preMute.value(QStringLiteral("a")), 0.8f); // kept
-    EXPECT_EQ(Rules::muteFlip(false, QStringLiteral("b"), 0.0f, preMute), 1.0f);
-
     const std::vector<MixDestination> destinations { mix(QStringLiteral("main"), QStringLiteral("Main")),
         mix(QStringLiteral("send.1"), QStringLiteral("Send 1")),
         mix(QStringLiteral("send.2"), QStringLiteral("Send 2")) };

@@ -148,6 +148,13 @@ TEST_F(DiagramInspector, SourcePageRoutesSetsGainMutesAndRemoves)
         EXPECT_EQ(page->slider()->value(), g.position);
     }
 
+    // The user's slider move sets the gain; at 0, un-mute without a kept gain is unity.
+    page->slider()->setValue(0);
+    EXPECT_EQ(chain().channels()[0].gain, 0.0f);
+    EXPECT_TRUE(page->muteSwitch()->isChecked());
+    page->muteSwitch()->click();
+    EXPECT_EQ(chain().channels()[0].gain, 1.0f);
+
     // Mute keeps the gain it silenced; un-mute brings it back and keeps it.
     chain().setGain(a, 0.8f);
     page->muteSwitch()->click();
@@ -155,27 +162,20 @@ TEST_F(DiagramInspector, SourcePageRoutesSetsGainMutesAndRemoves)
     EXPECT_TRUE(page->muteSwitch()->isChecked());
     page->muteSwitch()->click();
     EXPECT_EQ(chain().channels()[0].gain, 0.8f);
-    EXPECT_EQ(v.preMute().value(a), 0.8f);
-
-    // The user's slider move sets the gain; at 0, un-mute without a kept gain is unity.
-    v.preMute().clear();
-    page->slider()->setValue(0);
-    EXPECT_EQ(chain().channels()[0].gain, 0.0f);
-    EXPECT_TRUE(page->muteSwitch()->isChecked());
-    page->muteSwitch()->click();
-    EXPECT_EQ(chain().channels()[0].gain, 1.0f);
+    EXPECT_EQ(chain().gainBeforeMute(a), 0.8f);
     // While held, the model's changes do not move the slider.
     page->slider()->setSliderDown(true);
+    const int held = page->slider()->value();
     chain().setGain(a, 0.5f);
-    EXPECT_EQ(page->slider()->value(), 10000);
+    EXPECT_EQ(page->slider()->value(), held);
     page->slider()->setSliderDown(false);
 
     page->muteSwitch()->click();
-    ASSERT_TRUE(v.preMute().contains(a));
+    ASSERT_TRUE(chain().gainBeforeMute(a));
     page->removeButton()->click();
     settle();
     EXPECT_TRUE(chain().channels().empty());
-    EXPECT_FALSE(v.preMute().contains(a));
+    EXPECT_FALSE(chain().gainBeforeMute(a));
     EXPECT_EQ(v.focus(), RoutingCanvasFocus::mix(kMain));
     EXPECT_TRUE(inspector().mixPage());
 }

@@ -3,12 +3,16 @@
 #include "ui/routing/RoutingCanvasBoardItems.h"
 #include "ui/routing/RoutingCanvasStatusBar.h"
 #include "ui/routing/RoutingFixture.h"
+#include "ui/routing/inspector/RoutingCanvasInspector.h"
+#include "ui/routing/inspector/RoutingCanvasMixPage.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace olbrix::test {
 namespace {
@@ -56,10 +60,16 @@ TEST_F(DiagramView, BarsSummariseTheMix)
     chain().setOutputs({}, kMain);
     EXPECT_EQ(bar->countsLabel()->text(), QStringLiteral("0 sources \u00B7 1 mixes \u00B7 0 outputs"));
 
-    // "New Send…" focuses the newest send.
+    // "New Send…" focuses the newest send and asks for its name: typing names it.
     item(toolbar().addButton(), QStringLiteral("New Send\u2026"))->trigger();
     item(toolbar().addButton(), QStringLiteral("New Send\u2026"))->trigger();
     EXPECT_EQ(view->focus(), RoutingCanvasFocus::mix(QStringLiteral("send.2")));
+    QLineEdit* name = view->inspector()->findChild<RoutingCanvasInspector*>()->mixPage()->nameField();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->window()->focusWidget(), name);
+    EXPECT_EQ(name->selectedText(), QStringLiteral("Send 2"));
+    QTest::keyClicks(name, QStringLiteral("Delay bus"));
+    EXPECT_EQ(chain().destination(QStringLiteral("send.2"))->name, QStringLiteral("Delay bus"));
     EXPECT_EQ(toolbar().summaryLabel()->text(), QStringLiteral("3 mixes \u00B7 0 sources"));
     chain().removeSend(QStringLiteral("send.2"));
     addA();

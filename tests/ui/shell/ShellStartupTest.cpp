@@ -85,10 +85,10 @@ protected:
     int activations = 0;
 };
 
-// A second launch comes and goes with status 0.
+// A second launch comes and goes with status 0, saying in one line what it did.
 TEST_F(ShellProgramTest, TheProgramExitsWithStatusZeroWhileAnInstanceRuns)
 {
-    launch({});
+    EXPECT_EQ(launch({}), QStringLiteral("OLBRIX is already running; raised its window.\n"));
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
 }
 
@@ -203,6 +203,7 @@ TEST_F(ShellFixture, ASettingsFileThatIsAPipeADeviceOrHostileNeverHangsOrEndsThe
     const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString system
         = QDir(QString::fromLocal8Bit(qgetenv("HOME"))).filePath(QStringLiteral("xdg-system"));
+    // Put back as found: unset stays unset (the leftovers check counts an empty variable).
     const std::optional<QByteArray> systemFolders = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS")
         ? std::optional(qgetenv("XDG_CONFIG_DIRS"))
         : std::nullopt;

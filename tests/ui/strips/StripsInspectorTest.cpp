@@ -5,6 +5,7 @@
 #include "ui/PictureChecks.h"
 #include "ui/palettes/Native.h"
 #include "ui/palettes/Tivane.h"
+#include "ui/strips/TivaneStripsDestinationLabels.h"
 #include "ui/strips/TivaneStripsDestinationPage.h"
 #include "ui/strips/TivaneStripsFocusBanner.h"
 #include "ui/strips/TivaneStripsInsertRow.h"
@@ -133,11 +134,11 @@ TEST_F(StripsInspector, TheSourcePageRoutesAndRemovesAMutedSource)
     EXPECT_TRUE(page->note()->text().startsWith(QStringLiteral("Per-app capture.")));
 
     source(a)->muteButton()->click();
-    ASSERT_TRUE(v.mutedGains().contains(a));
+    ASSERT_TRUE(chain().gainBeforeMute(a));
     QPointer<TivaneStripsSourcePage> gone = page;
     page->removeButton()->click();
     EXPECT_TRUE(chain().channels().empty());
-    EXPECT_FALSE(v.mutedGains().contains(a));
+    EXPECT_FALSE(chain().gainBeforeMute(a));
     EXPECT_EQ(v.stripFocus(), TivaneStripsID::destination(kMain));
     ASSERT_TRUE(destinationPage(v));
     settle();
@@ -311,21 +312,11 @@ TEST_F(StripsInspector, InsertControlsMoveBypassAndRemove)
     settle();
 }
 
-TEST_F(StripsInspector, TheReportedLatencyIsJudgedAgainstFifteenMilliseconds)
+// "Reported PDC" and the inserts' time are the inserts' own delay, judged against 15 ms: the edge
+// rings and the output a listener also hears are not in it.
+TEST_F(StripsInspector, TheReportedPluginDelayIsTheInsertsOwn)
 {
-    auto& server = model.world.server();
-    // Main hears A through its edge ring (547 frames) on top of its output: 720 and 730 frames heard.
-    for (const auto& [uid, frames] : { std::pair { "strips.720", 173u }, std::pair { "strips.730", 183u } }) {
-        hal::DeviceDescription content;
-        content.uid = uid;
-        content.name = uid;
-        content.outputStreams = { 2 };
-        content.latencyFrames = frames;
-        server.addDevice(content);
-    }
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return model.outputDevices().size() == 5; }));
     addA();
-    chain().setOutputs({ QStringLiteral("strips.720") }, kMain);
     auto& v = show();
     EXPECT_EQ(destinationPage(v)->readout(0)->value(), QStringLiteral("0.0 ms"));
     EXPECT_EQ(destinationPage(v)->readout(0)->tint(), Tivane::dim);
@@ -336,16 +327,22 @@ TEST_F(StripsInspector, TheReportedLatencyIsJudgedAgainstFifteenMilliseconds)
         v.setStripFocus(TivaneStripsID::source(appID(model.world.appA)));
         v.setStripFocus(TivaneStripsID::destination(kMain));
     };
+    load(installed(au::kSubtypeLimiter));
+    const InsertSlot slot = chain().destination(kMain)->chain.slotList().front();
+    const double ms = chain().loadedUnit(slot.id, kMain)->latency() * 1000.0;
+    ASSERT_GT(ms, 0.0);
+    const QString text = QString::asprintf("%.1f ms", ms);
+    redraw();
+    EXPECT_EQ(destinationPage(v)->readout(0)->value(), text);
+    EXPECT_EQ(destinationPage(v)->readout(0)->tint(), TivaneStripsDestinationLabels::pdcColour(ms));
+    EXPECT_EQ(destinationPage(v)->insertsSection()->trailing(), text);
     chain().engage();
     ASSERT_TRUE(chain().isEngaged());
     redraw();
-    EXPECT_EQ(destinationPage(v)->readout(0)->value(), QStringLiteral("15.0 ms"));
-    EXPECT_EQ(destinationPage(v)->readout(0)->tint(), Tivane::warn);
-    EXPECT_EQ(destinationPage(v)->insertsSection()->trailing(), QStringLiteral("15.0 ms"));
-    chain().setOutputs({ QStringLiteral("strips.730") }, kMain);
+    EXPECT_EQ(destinationPage(v)->readout(0)->value(), text) << "the rings and the output are not in it";
+    chain().toggleBypass(slot.id, kMain);
     redraw();
-    EXPECT_EQ(destinationPage(v)->readout(0)->value(), QStringLiteral("15.2 ms"));
-    EXPECT_EQ(destinationPage(v)->readout(0)->tint(), Tivane::bad);
+    EXPECT_EQ(destinationPage(v)->readout(0)->value(), QStringLiteral("0.0 ms"));
     chain().disengage();
 }
 

@@ -1,3 +1,4 @@
+#include "app/view/MixHealth.h"
 #include "ui/palettes/Native.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsAddItems.h"
@@ -10,7 +11,7 @@
 #include "ui/strips/TivaneStripsRecordRule.h"
 #include "ui/strips/TivaneStripsSlotRows.h"
 #include "ui/strips/TivaneStripsSourceLabels.h"
-#include "ui/strips/TivaneStripsStranded.h"
+#include "ui/widgets/Contrast.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -305,8 +306,9 @@ TEST(StripsDestinationLabels, OutputsFeedersAndStranded)
         bool stranded;
     } cases[] = {
         { {}, QStringLiteral("no output"), QStringLiteral("goes nowhere yet"), true },
+        // Every chosen output unplugged: it plays nowhere, like none chosen.
         { { QStringLiteral("gone.a"), QStringLiteral("gone.b") }, QStringLiteral("2 offline"),
-            QStringLiteral("2 out \u00B7 aggregate"), false },
+            QStringLiteral("2 out \u00B7 aggregate"), true },
         { { QStringLiteral("usb") }, QStringLiteral("USB Interface"),
             QStringLiteral("direct \u00B7 no aggregate"), false },
         { { QStringLiteral("gone.a"), QStringLiteral("spk") }, QStringLiteral("Speakers"),
@@ -320,8 +322,9 @@ TEST(StripsDestinationLabels, OutputsFeedersAndStranded)
         SCOPED_TRACE(c.label.toStdString());
         EXPECT_EQ(outputLabel(c.uids, outputs), c.label);
         EXPECT_EQ(subLabel(c.uids), c.sub);
-        EXPECT_EQ(
-            isStranded(destination(QStringLiteral("main"), QStringLiteral("Main"), c.uids)), c.stranded);
+        EXPECT_EQ(MixHealth::goesNowhere(
+                      destination(QStringLiteral("main"), QStringLiteral("Main"), c.uids), outputs),
+            c.stranded);
     }
     EXPECT_EQ(feedersLabel(0), QStringLiteral("nothing feeding"));
     EXPECT_EQ(feedersLabel(1), QStringLiteral("1 source"));
@@ -359,10 +362,12 @@ TEST(StripsFooter, CountsAndSentences)
         channel(AppSource { 2 }, {}),
         channel(SystemMixSource {}, {}),
     };
-    EXPECT_EQ(counts(channels, mix), (Counts { 6, 3, 2, 2 }));
-    EXPECT_EQ(counts({}, destinations(1)), (Counts { 1, 0, 0, 1 }));
-    // Main's one output unplugged: it has no output either.
-    EXPECT_EQ(counts(channels, mix, { QStringLiteral("main") }), (Counts { 6, 3, 2, 3 }));
+    const QList<AudioDeviceInfo> outputs { device(
+        1, QStringLiteral("spk"), QStringLiteral("Speakers"), 0, 2) };
+    EXPECT_EQ(counts(channels, mix, outputs), (Counts { 6, 3, 2, 2 }));
+    EXPECT_EQ(counts({}, destinations(1), outputs), (Counts { 1, 0, 0, 1 }));
+    // Main's only output unplugged: no longer all clear.
+    EXPECT_EQ(counts(channels, mix, {}), (Counts { 6, 3, 2, 3 }));
 }
 
 TEST(StripsFocus, SyncFocusTable)
@@ -458,7 +463,14 @@ TEST(StripsLook, CardBorderAndSlotRows)
     EXPECT_EQ(slotRow(Tivane::accent, false, false, false).edge, (Edge { Tivane::line, true }));
     EXPECT_EQ(
         slotRow(Tivane::warn, true, true, false).edge, (Edge { withOpacity(Tivane::warn, 0.18), false }));
-    EXPECT_EQ(slotRow(Tivane::warn, true, false, false).label, withOpacity(Tivane::text, 0.88));
+    // The text at 88 % as it shows on the row's fill, no fainter than reads there.
+    const auto filled = slotRow(Tivane::warn, true, false, false);
+    EXPECT_EQ(filled.label, Contrast::shownOver(withOpacity(Tivane::text, 0.88), filled.fill));
+    for (const bool filledRow : { false, true })
+        for (const bool dimmed : { false, true }) {
+            const auto row = slotRow(Tivane::accent, filledRow, dimmed, false);
+            EXPECT_GE(Contrast::ratio(row.label, row.fill), Contrast::kReadable) << filledRow << dimmed;
+        }
 }
 
 TEST(StripsRecord, AnotherSourcesTakeIsLeftAlone)

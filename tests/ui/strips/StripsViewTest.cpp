@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 namespace olbrix::test {
 namespace {
@@ -136,14 +137,16 @@ TEST_F(Strips, TheFocusFollowsTheSelection)
     EXPECT_FALSE(destination(kMain)->isSelected());
 }
 
+// The view's own state starts afresh; the gain a mute keeps is the mix's and stays.
 TEST_F(Strips, SwitchingTheStyleAwayAndBackStartsAfresh)
 {
     const QString a = addA();
+    chain().setGain(a, 0.6f);
     auto& v = show();
     v.setStripsLayout(TivaneStripsLayout::tiers);
     source(a)->muteButton()->click();
     source(a)->namePlate(); // the strip exists
-    EXPECT_EQ(v.mutedGains().value(a), 1.0f);
+    EXPECT_EQ(chain().gainBeforeMute(a), 0.6f);
     QTest::mouseClick(source(a), Qt::LeftButton, {}, { 140, 200 });
     EXPECT_EQ(v.stripFocus(), TivaneStripsID::source(a));
 
@@ -151,9 +154,12 @@ TEST_F(Strips, SwitchingTheStyleAwayAndBackStartsAfresh)
     model.select({});
     view = std::make_unique<TivaneStripsView>(model);
     EXPECT_EQ(view->stripsLayout(), TivaneStripsLayout::rack);
-    EXPECT_TRUE(view->mutedGains().isEmpty());
     EXPECT_EQ(view->stripFocus(), TivaneStripsID::destination(kMain));
     EXPECT_FALSE(view->pluginTarget());
+    view->show();
+    QApplication::processEvents();
+    source(a)->muteButton()->click();
+    EXPECT_EQ(chain().channels()[0].gain, 0.6f);
 }
 
 TEST_F(Strips, ASourceStripRoutesMutesAndShowsItsGain)
@@ -204,10 +210,10 @@ TEST_F(Strips, ASourceStripRoutesMutesAndShowsItsGain)
     EXPECT_EQ(strip->gainText(), QStringLiteral("\u2212\u221E"));
     EXPECT_EQ(strip->openText(), QStringLiteral("MUTED"));
     EXPECT_TRUE(strip->muteButton()->isOn());
-    EXPECT_EQ(v.mutedGains().value(a), 0.5f);
+    EXPECT_EQ(chain().gainBeforeMute(a), 0.5f);
     strip->muteButton()->click();
     EXPECT_EQ(chain().channels()[0].gain, 0.5f);
-    EXPECT_FALSE(v.mutedGains().contains(a));
+    EXPECT_FALSE(chain().gainBeforeMute(a));
     EXPECT_EQ(strip->openText(), QStringLiteral("OPEN"));
     // A fader pulled to the bottom counts as muted; M then opens it at unity.
     chain().setGain(a, 0.0f);
@@ -305,44 +311,40 @@ TEST_F(Strips, TheOutMenuSendsTheListEvenWhenNothingChanged)
     (void)v;
 }
 
-TEST_F(Strips, TheHeaderEngagesAndShowsTheLargestLatency)
+// PDC is the inserts' own delay: the largest of any destination in the header, each
+// destination's on its strip; the rings and outputs a listener also hears are not in it.
+TEST_F(Strips, TheHeaderEngagesAndShowsTheLargestPluginDelay)
 {
-    auto& server = model.world.server();
-    hal::DeviceDescription near;
-    near.uid = "strips.near";
-    near.name = "Near";
-    near.outputStreams = { 2 };
-    near.latencyFrames = 192;
-    hal::DeviceDescription far = near;
-    far.uid = "strips.far";
-    far.name = "Far";
-    far.latencyFrames = 528;
-    server.addDevice(near);
-    server.addDevice(far);
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return model.outputDevices().size() == 5; }));
-
     addA();
     chain().addSend();
-    chain().setOutputs({ QStringLiteral("strips.near") }, kMain);
-    chain().setOutputs({ QStringLiteral("strips.far") }, QStringLiteral("send.1"));
+    chain().setOutputs({ QString::fromStdString(MixWorld::usbUID) }, QStringLiteral("send.1"));
     auto& v = show();
     TivaneStripsHeader* header = v.header();
     EXPECT_EQ(header->pdcChip()->value(), QStringLiteral("0.0 ms"));
     EXPECT_EQ(header->engageButton()->text(), QStringLiteral("Engage"));
     EXPECT_EQ(header->engageButton()->toolTip(), QStringLiteral("Run audio through the mix"));
 
+    load(installed(au::kSubtypeLimiter));
+    load(installed(au::kSubtypeCompressor), QStringLiteral("send.1"));
+    const auto delayOf = [&](const QString& id) {
+        const InsertSlot slot = chain().destination(id)->chain.slotList().front();
+        return chain().loadedUnit(slot.id, id)->latency() * 1000.0;
+    };
+    const double mainMs = delayOf(kMain), sendMs = delayOf(QStringLiteral("send.1"));
+    ASSERT_GT(mainMs, 0.0);
+    const QString largest = QString::asprintf("%.1f ms", std::max(mainMs, sendMs));
+    EXPECT_EQ(header->pdcChip()->value(), largest);
+
     header->engageButton()->click();
     ASSERT_TRUE(chain().isEngaged()) << chain().statusLine().toStdString();
-    // Main hears A through its edge ring (547 frames, 11.4 ms) on top of its output's 4.0 ms; the
-    // send has no source, so no ring: its output's 11.0 ms alone.
-    EXPECT_EQ(header->pdcChip()->value(), QStringLiteral("15.4 ms"));
+    EXPECT_EQ(header->pdcChip()->value(), largest) << "the same while the rings run";
     EXPECT_EQ(header->engageButton()->text(), QStringLiteral("Engaged"));
     EXPECT_TRUE(header->engageButton()->isChecked());
     EXPECT_EQ(header->engageButton()->toolTip(), QStringLiteral("Stop running audio through the mix"));
-    // A strip reads its latency when it is redrawn, here for a change of focus.
     v.setStripFocus(TivaneStripsID::destination(QStringLiteral("send.1")));
-    EXPECT_EQ(destination(kMain)->bandLatencyText(), QStringLiteral("\u03A315.4"));
-    EXPECT_EQ(destination(QStringLiteral("send.1"))->pdcValue()->text(), QStringLiteral("11.0"));
+    EXPECT_EQ(
+        destination(kMain)->bandLatencyText(), QStringLiteral("\u03A3") + QString::asprintf("%.1f", mainMs));
+    EXPECT_EQ(destination(QStringLiteral("send.1"))->pdcValue()->text(), QString::asprintf("%.1f", sendMs));
 
     header->engageButton()->click();
     EXPECT_FALSE(chain().isEngaged());
@@ -407,8 +409,9 @@ TEST_F(Strips, PresenceFollowsTheListsAsTheyPublish)
     chain().addSend();
     const QString send = QStringLiteral("send.1");
     chain().setOutputs({ QString::fromStdString(MixWorld::usbUID) }, send);
-    show();
+    auto& v = show();
     EXPECT_EQ(source(line)->inRow()->content().label, QStringLiteral("2 in"));
+    EXPECT_EQ(v.footer()->verdictText(), QStringLiteral("Every strip lands somewhere"));
     EXPECT_EQ(source(line)->namePlate()->sub(), QStringLiteral("built-in"));
     EXPECT_EQ(destination(send)->outRow()->content().label, QStringLiteral("USB Interface"));
 
@@ -425,8 +428,11 @@ TEST_F(Strips, PresenceFollowsTheListsAsTheyPublish)
     EXPECT_EQ(source(line)->inRow()->content().label, QStringLiteral("hardware in"));
     EXPECT_EQ(source(line)->namePlate()->sub(), QStringLiteral("not connected"));
     EXPECT_EQ(source(a)->namePlate()->sub(), QStringLiteral("not running"));
-    EXPECT_TRUE(destination(send)->isStranded()) << "its one output is gone: it goes nowhere";
-    EXPECT_EQ(destination(send)->outRow()->content().tint, Tivane::accent);
+    // Its only output unplugged, the send plays nowhere: said as loudly as for no output at all.
+    EXPECT_TRUE(destination(send)->isStranded());
+    EXPECT_EQ(destination(send)->outRow()->content().tint, Tivane::bad);
+    EXPECT_TRUE(destination(send)->outRow()->content().alert);
+    EXPECT_EQ(v.footer()->verdictText(), QStringLiteral("1 destination with no output"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
 
 #include "ui/canvas/TivaneCanvasFont.h"
+#include "ui/palettes/Tivane.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +31,8 @@ TivaneCanvasSectionLabel::TivaneCanvasSectionLabel(
     row->setSpacing(0);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(TivaneCanvasFont::tracked(TivaneCanvasFont::mono(9.5), 1.1));
-    setColour(m_text, QColor(0x63, 0x63, 0x6F));
+    // The design's #63636F, lightened as far as it needs to read on the inspector and the rail.
+    setColour(m_text, Contrast::readableInk(QColor(0x63, 0x63, 0x6F), Tivane::raised));
     m_trailing->setTextFormat(Qt::PlainText);
     m_trailing->setFont(TivaneCanvasFont::mono(9.5));
     row->addWidget(m_text, 0, Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -211,7 +212,8 @@ void paintChip(
     QPainter& painter, const TivaneCanvasGraph::Link& link, const TivaneCanvasWireGeometry::Chip& chip)
 {
     if (chip.insert)
-        chipButton(painter, *chip.insert, Tivane::lineSoft, QStringLiteral("plus"), Tivane::dim, 9);
+        chipButton(painter, *chip.insert, Tivane::lineSoft, QStringLiteral("plus"),
+            Contrast::readableInk(Tivane::dim, kChipFill, Contrast::kSmallSymbol), 9);
     if (chip.latency && link.latency) {
         innerRoundedRect(painter, *chip.latency, 4, Tivane::panel, Tivane::line, 1);
         painter.setFont(TivaneCanvasFont::mono(9.5));

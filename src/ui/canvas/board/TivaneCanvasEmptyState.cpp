@@ -5,6 +5,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -73,9 +74,9 @@ TivaneCanvasEmptyState::TivaneCanvasEmptyState(QWidget* parent)
     texts->setSpacing(4);
     texts->addWidget(centredLabel(
         QStringLiteral("Nothing in the mix"), TivaneCanvasFont::system(14), QColor(0x9A, 0x9A, 0xA8), this));
-    texts->addWidget(
-        centredLabel(QStringLiteral("Patch something in \u2014 TOOLS on the left, or one tap below."),
-            TivaneCanvasFont::system(11.5), QColor(0x55, 0x55, 0x5F), this));
+    texts->addWidget(centredLabel(
+        QStringLiteral("Patch something in \u2014 TOOLS on the left, or one tap below."),
+        TivaneCanvasFont::system(11.5), Contrast::readableInk(QColor(0x55, 0x55, 0x5F), Tivane::bg), this));
     column->addLayout(texts);
 
     m_buttons = new QVBoxLayout;

@@ -4,6 +4,7 @@
 #include "ui/canvas/board/TivaneCanvasBoardGeometry.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -39,7 +40,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (!m_symbol.isEmpty()) {
-            Symbols::paint(painter, QRectF(8, 8, 10, 10), m_symbol, Tivane::dim);
+            Symbols::paint(painter, QRectF(8, 8, 10, 10), m_symbol,
+                Contrast::readableInk(Tivane::dim, Tivane::panel, Contrast::kSmallSymbol));
             return;
         }
         painter.setFont(font());

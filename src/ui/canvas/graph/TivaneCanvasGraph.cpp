@@ -1,5 +1,6 @@
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 
+#include "app/view/MixHealth.h"
 #include "core/OutputRouting.h"
 #include "ui/canvas/graph/TivaneCanvasPinning.h"
 #include "ui/canvas/graph/TivaneCanvasSnapshot.h"
@@ -134,8 +135,9 @@ private:
     {
         const auto latencyEntry = m_snapshot.latencyMs.find(destination.id);
         const double latency = latencyEntry == m_snapshot.latencyMs.end() ? 0 : latencyEntry->second;
-        const auto fed = std::count_if(m_snapshot.channels.begin(), m_snapshot.channels.end(),
-            [&](const MixChannel& channel) { return channel.destinationIDs.contains(destination.id); });
+        const auto delayEntry = m_snapshot.pluginDelayMs.find(destination.id);
+        const double pluginDelay = delayEntry == m_snapshot.pluginDelayMs.end() ? 0 : delayEntry->second;
+        const qsizetype fed = MixHealth::feeders(destination, m_snapshot.channels);
 
         TivaneCanvasNode bus;
         bus.id = QStringLiteral("bus.") + destination.id;
@@ -149,7 +151,8 @@ private:
                                        : QStringLiteral("arrow.up.right.square");
         bus.tint = TivaneCanvasPalette::routing;
         bus.depth = 1;
-        bus.warn = fed == 0 || m_snapshot.lostDestinations.contains(destination.id);
+        // Fed by nothing, or playing to no device present: either way its audio goes nowhere.
+        bus.warn = fed == 0 || MixHealth::goesNowhere(destination, m_snapshot.devices);
         addNode(std::move(bus));
 
         QString tail = QStringLiteral("bus.") + destination.id;
@@ -166,8 +169,9 @@ private:
             plugin.glyph = QStringLiteral("dial.low");
             plugin.tint = TivaneCanvasPalette::insert;
             plugin.depth = 2;
-            if (i + 1 == inserts.size() && latency > 0)
-                plugin.latencyBadge = QString::asprintf("+%.1f", latency);
+            // The chain's own delay on its last insert; the wires out carry the whole latency.
+            if (i + 1 == inserts.size() && pluginDelay > 0)
+                plugin.latencyBadge = QString::asprintf("+%.1f", pluginDelay);
             const QString id = plugin.id;
             addNode(std::move(plugin));
             addEdge(QStringLiteral("e.plug.") + destination.id + QLatin1Char('.') + uuidText(slot.id), tail,

@@ -28,12 +28,12 @@ struct TivaneCanvasSnapshot {
     std::vector<MixDestination> destinations;
     bool isEngaged = false;
     std::map<QString, float> sourcePeaks;
-    // Processing latency in milliseconds of each destination that has an engine.
+    // Latency in milliseconds of each destination that has an engine.
     std::map<QString, double> latencyMs;
     // Sources whose program is not running or whose input device is unplugged: what they show.
     std::map<QString, QString> absentSources;
-    // Destinations whose chosen outputs are all gone.
-    QSet<QString> lostDestinations;
+    // The delay each destination's inserts report themselves, in milliseconds.
+    std::map<QString, double> pluginDelayMs;
     // Destination id → output UID → drift compensation on, as the mix controller decides it.
     std::map<QString, std::map<QString, bool>> driftEnabled;
 

@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
 
 namespace olbrix {
@@ -20,10 +21,9 @@ TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainController& chain, QLis
     }
     for (const auto& destination : snapshot.destinations) {
         // A destination has an engine from its first engage on; before that, no latency.
-        if (const MasterChainEngine* engine = chain.routing().destinationEngine(destination.id))
-            snapshot.latencyMs[destination.id] = engine->totalLatencySeconds() * 1000;
-        if (PresenceText::hasLostOutputs(chain, destination.id))
-            snapshot.lostDestinations.insert(destination.id);
+        if (chain.routing().destinationEngine(destination.id))
+            snapshot.latencyMs[destination.id] = MixFigures::latencyMs(chain, destination.id);
+        snapshot.pluginDelayMs[destination.id] = MixFigures::pluginDelayMs(chain, destination.id);
         auto& drift = snapshot.driftEnabled[destination.id];
         for (const auto& uid : destination.outputUIDs)
             drift[uid] = chain.isDriftEnabled(uid, destination.id);

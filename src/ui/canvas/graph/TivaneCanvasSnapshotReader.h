@@ -12,8 +12,8 @@ class CaptureController;
 class MasterChainController;
 
 // Copies what the graph is built from out of the controllers and the device inventory as last
-// published (the mix controller does not watch devices: an unplugged output stays among its
-// outputs, and only the inventory says it is gone). Reads only. Main thread only.
+// published (an unplugged output stays among a destination's chosen outputs; the inventory says it
+// is gone). Reads only. Main thread only.
 TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainController& chain, QList<AudioDeviceInfo> devices,
     std::optional<std::uint32_t> defaultOutputID, const CaptureController* capture);
 

@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/header/TivaneCanvasBrand.h"
@@ -91,7 +92,7 @@ void TivaneCanvasHeader::sync()
     const MasterChainController& chain = m_view.model().chain();
     m_picker->showLayout(m_view.state().layout);
     m_clock->setValue(m_view.graph().clockLabel);
-    m_delay->setValue(TivaneCanvasHeaderText::delay(chain.latencyMs()));
+    m_delay->setValue(TivaneCanvasHeaderText::delay(MixFigures::largestPluginDelayMs(chain)));
 
     m_engage->setLook(TivaneCanvasHeaderText::engageLook(chain.isEngaged()));
     if (m_engage->toolTip() != chain.statusLine())

@@ -5,6 +5,7 @@
 #include "ui/canvas/blocks/TivaneCanvasSymbolButton.h"
 #include "ui/canvas/graph/TivaneCanvasNode.h"
 #include "ui/palettes/Tivane.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
@@ -67,7 +68,8 @@ TivaneCanvasInspectorHeader::TivaneCanvasInspectorHeader(QWidget* parent)
     , m_tile(new MarkTile(this))
     , m_title(label(TivaneCanvasFont::system(13.5, QFont::DemiBold), Tivane::text, this))
     , m_kind(label(TivaneCanvasFont::mono(10), Tivane::dim, this))
-    , m_close(new TivaneCanvasSymbolButton(QStringLiteral("xmark"), 10, Tivane::dim, this))
+    , m_close(new TivaneCanvasSymbolButton(QStringLiteral("xmark"), 10,
+          Contrast::readableInk(Tivane::dim, Tivane::panel, Contrast::kSmallSymbol), this))
 {
     m_close->setObjectName(QStringLiteral("canvasInspectorClose"));
     m_close->setToolTip(QStringLiteral("Clear the selection"));

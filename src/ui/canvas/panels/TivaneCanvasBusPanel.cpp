@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasBusPanel.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "audio/MultiOutputDevice.h"
 #include "ui/canvas/TivaneCanvasFont.h"
@@ -35,8 +36,7 @@ QString fieldStyle()
 
 double latencySeconds(MasterChainController& mix, const QString& destID)
 {
-    MasterChainEngine* engine = mix.routing().destinationEngine(destID);
-    return engine ? engine->totalLatencySeconds() : 0.0;
+    return MixFigures::latencyMs(mix, destID) / 1000.0;
 }
 
 } // namespace

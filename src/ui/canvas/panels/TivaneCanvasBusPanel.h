@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/canvas/panels/TivaneCanvasPanel.h"
-#include "ui/strips/TivaneStripsKeyedRows.h"
+#include "ui/widgets/KeyedRows.h"
 
 class QLabel;
 class QLineEdit;
@@ -41,7 +41,7 @@ private:
     QWidget* m_nameSection;
     QLineEdit* m_name;
     TivaneCanvasWideButton* m_default;
-    TivaneStripsKeyedRows<TivaneCanvasPatchRow> m_outputs;
+    KeyedRows<TivaneCanvasPatchRow> m_outputs;
     QLabel* m_summary;
     TivaneCanvasRows* m_facts;
     TivaneCanvasWideButton* m_wide;

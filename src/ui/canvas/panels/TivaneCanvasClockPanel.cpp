@@ -8,8 +8,8 @@
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
-#include "ui/list/SampleRateText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/SampleRateText.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/canvas/panels/TivaneCanvasPanel.h"
-#include "ui/strips/TivaneStripsKeyedRows.h"
+#include "ui/widgets/KeyedRows.h"
 
 class QLabel;
 class QSlider;
@@ -45,7 +45,7 @@ private:
     void showLiveSync(bool shown);
 
     QString m_uid;
-    TivaneStripsKeyedRows<TivaneCanvasPatchRow> m_fedBy;
+    KeyedRows<TivaneCanvasPatchRow> m_fedBy;
     TivaneCanvasSectionLabel* m_liveSyncLabel;
     TivaneCanvasPatchRow* m_clock;
     TivaneCanvasPatchRow* m_drift;

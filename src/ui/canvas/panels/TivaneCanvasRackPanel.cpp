@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasRackPanel.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
@@ -40,8 +41,7 @@ void TivaneCanvasRackPanel::sync(const TivaneCanvasPanelChoice&)
     MasterChainController& mix = chain();
     const auto destination = mix.destination(m_destID);
     const int inserts = destination ? static_cast<int>(destination->chain.slotList().size()) : 0;
-    MasterChainEngine* engine = mix.routing().destinationEngine(m_destID);
-    const double seconds = engine ? engine->totalLatencySeconds() : 0.0;
+    const double seconds = MixFigures::latencyMs(mix, m_destID) / 1000.0;
     m_heading->set(TivaneCanvasPanelText::rackTitle(inserts),
         seconds > 0 ? std::optional(TivaneCanvasPanelText::milliseconds(seconds)) : std::nullopt,
         TivaneCanvasPalette::routing);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/canvas/panels/TivaneCanvasPanel.h"
-#include "ui/strips/TivaneStripsKeyedRows.h"
+#include "ui/widgets/KeyedRows.h"
 
 class QSlider;
 
@@ -38,7 +38,7 @@ private:
     TivaneCanvasSectionLabel* m_level;
     QSlider* m_slider;
     QVBoxLayout* m_goesToColumn;
-    TivaneStripsKeyedRows<TivaneCanvasPatchRow> m_goesTo;
+    KeyedRows<TivaneCanvasPatchRow> m_goesTo;
     TivaneCanvasRows* m_facts;
     TivaneCanvasWideButton* m_remove;
 };

@@ -53,7 +53,7 @@ QRectF RoutingCanvasPill::boundingRect() const
 void RoutingCanvasPill::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QPalette palette = QApplication::palette();
-    const QColor warn = RoutingCanvasTint::input;
+    const QColor warn = WidgetStyle::readableOn(RoutingCanvasTint::input, palette);
     const QRectF box = boundingRect();
     DesignPaint::fillRounded(
         *painter, box, 8, m_isSet ? WidgetStyle::quinary(palette) : DesignPaint::withOpacity(warn, 0.1));

@@ -1,6 +1,7 @@
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
 
 #include "ui/palettes/Native.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/WidgetStyle.h"
 
@@ -20,8 +21,13 @@ void RoutingCanvasSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF track(rect());
-    DesignPaint::fillRounded(
-        painter, track, track.height() / 2, isChecked() ? Native::good : WidgetStyle::quaternary(palette()));
+    // The track stands out from the window, and the white knob from the track, at 3:1 either way:
+    // the tints shaded only as far as that needs.
+    const QColor window = palette().color(QPalette::Window);
+    const QColor tint
+        = isChecked() ? Native::good : Contrast::shownOver(WidgetStyle::quaternary(palette()), window);
+    DesignPaint::fillRounded(painter, track, track.height() / 2,
+        Contrast::readableFill(Contrast::readableInk(tint, window, 3.0), Qt::white, 3.0));
     const double knob = track.height() - 4;
     const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     painter.setRenderHint(QPainter::Antialiasing);

@@ -2,7 +2,6 @@
 
 #include "app/chain/MasterChainController.h"
 #include "app/view/ViewModel.h"
-#include "ui/list/SampleRateText.h"
 #include "ui/palettes/RoutingCanvasTint.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
@@ -10,6 +9,7 @@
 #include "ui/routing/blocks/RoutingCanvasRows.h"
 #include "ui/routing/blocks/RoutingCanvasToggleRow.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
+#include "ui/widgets/SampleRateText.h"
 
 #include <utility>
 

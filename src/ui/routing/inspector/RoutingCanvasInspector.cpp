@@ -2,13 +2,13 @@
 
 #include "app/chain/MasterChainController.h"
 #include "app/view/ViewModel.h"
-#include "ui/list/SampleRateText.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorParts.h"
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
+#include "ui/widgets/SampleRateText.h"
 
 #include <QVBoxLayout>
 

@@ -3,6 +3,7 @@
 #include "ui/palettes/Native.h"
 #include "ui/routing/blocks/RoutingCanvasBadge.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/ScrollFit.h"
 #include "ui/widgets/WidgetStyle.h"
@@ -68,7 +69,7 @@ RoutingCanvasInspectorHeader::RoutingCanvasInspectorHeader(QWidget* parent)
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     m_close->setAutoRaise(true);
-    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::secondary(palette()), 10));
+    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(palette()), 10));
     m_close->setToolTip(DesignPaint::plainToolTip(QStringLiteral("Close the inspector")));
     m_close->setAccessibleName(QStringLiteral("Close the inspector"));
     row->addWidget(m_close, 0, Qt::AlignVCenter);
@@ -116,7 +117,8 @@ void RoutingCanvasAddRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = isEnabled() ? Native::accentDeep : DesignPaint::withOpacity(Native::accentDeep, 0.4);
+    const QColor deep = WidgetStyle::readableOn(Native::accentDeep, palette());
+    const QColor ink = isEnabled() ? deep : DesignPaint::withOpacity(deep, 0.4);
     const QRectF area = QRectF(rect()).adjusted(13, 11, -13, -11);
     Symbols::paint(
         painter, QRectF(area.left(), area.center().y() - 5.5, 11, 11), QStringLiteral("plus"), ink);
@@ -133,7 +135,10 @@ QPushButton* routingCanvasRemoveButton(const QString& text, QWidget* parent)
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(30);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Native::bad);
+    // Read against the button's lighter top as the style draws it, too.
+    const QColor face = palette.color(QPalette::Button);
+    palette.setColor(QPalette::ButtonText,
+        Contrast::readableInk(Contrast::readableInk(Native::bad, face), face.lighter(130)));
     button->setPalette(palette);
     return button;
 }

@@ -94,7 +94,7 @@ QColor kindTint(const SourceKind& kind)
 
 bool isMuted(float gain)
 {
-    return gain <= 0.0001f;
+    return !(gain > MixChannel::kMutedGain);
 }
 
 QString levelText(float gain)
@@ -102,15 +102,6 @@ QString levelText(float gain)
     if (isMuted(gain))
         return QStringLiteral("\u2212\u221E dB");
     return QString::asprintf("%+.1f dB", 20.0 * std::log10(static_cast<double>(gain)));
-}
-
-float muteFlip(bool on, const QString& sourceID, float gain, QHash<QString, float>& preMute)
-{
-    if (on) {
-        preMute.insert(sourceID, gain);
-        return 0.0f;
-    }
-    return preMute.value(sourceID, 1.0f);
 }
 
 QString milliseconds(double ms)

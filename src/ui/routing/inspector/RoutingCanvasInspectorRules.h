@@ -7,7 +7,6 @@
 #include "ui/routing/RoutingCanvasFocus.h"
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -44,9 +43,6 @@ QColor kindTint(const SourceKind& kind);
 bool isMuted(float gain);
 // "−∞ dB" while muted, else the gain in dB with its sign and one decimal.
 QString levelText(float gain);
-// The gain a flip of the Mute switch sets: on keeps the current gain in `preMute` and silences;
-// off restores the kept gain (kept on) or unity.
-float muteFlip(bool on, const QString& sourceID, float gain, QHash<QString, float>& preMute);
 
 QString milliseconds(double ms);
 // The largest of the mixes' delays, 0 for none; `latencyMs` answers 0 where no engine runs yet.

@@ -1,6 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
@@ -74,8 +75,8 @@ void RoutingCanvasMixPage::sync()
     if (!destination)
         return;
     const QStringList feeders = Rules::feederNames(m_id, chain.channels());
-    const MasterChainEngine* engine = chain.routing().destinationEngine(m_id);
-    const double latency = engine ? engine->totalLatencySeconds() * 1000.0 : 0.0;
+    // "Plug-ins" and "Plug-in delay": what the inserts themselves delay.
+    const double latency = MixFigures::pluginDelayMs(chain, m_id);
 
     header()->set(destination->name, Rules::mixSubtitle(*destination, static_cast<int>(feeders.size())),
         Rules::mixSymbol(*destination), Rules::mixTint(*destination));

@@ -49,7 +49,7 @@ RoutingCanvasPluginRow::RoutingCanvasPluginRow(
     row->addWidget(m_open, 0, Qt::AlignVCenter);
     row->addWidget(m_active, 0, Qt::AlignVCenter);
     m_remove->setAutoRaise(true);
-    m_remove->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::secondary(palette()), 9));
+    m_remove->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(palette()), 9));
     row->addWidget(m_remove, 0, Qt::AlignVCenter);
     setContextMenuPolicy(Qt::CustomContextMenu);
 

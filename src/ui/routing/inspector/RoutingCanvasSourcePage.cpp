@@ -1,6 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
@@ -33,12 +34,6 @@ const MixChannel* findChannel(MasterChainController& chain, const QString& id)
         if (channel.id == id)
             return &channel;
     return nullptr;
-}
-
-double latencyMs(MasterChainController& chain, const QString& destinationID)
-{
-    const MasterChainEngine* engine = chain.routing().destinationEngine(destinationID);
-    return engine ? engine->totalLatencySeconds() * 1000.0 : 0.0;
 }
 
 } // namespace
@@ -135,8 +130,8 @@ void RoutingCanvasSourcePage::sync()
     }
     m_mute->setChecked(Rules::isMuted(channel->gain));
 
-    const double delay = Rules::sourceDelayMs(
-        *channel, chain.destinations(), [&chain](const QString& id) { return latencyMs(chain, id); });
+    const double delay = Rules::sourceDelayMs(*channel, chain.destinations(),
+        [&chain](const QString& id) { return MixFigures::latencyMs(chain, id); });
     m_details->setRows(
         Rules::sourceDetails(*channel, Rules::routedNames(*channel, chain.destinations()), delay));
 }
@@ -147,8 +142,11 @@ void RoutingCanvasSourcePage::flipMute()
     const MixChannel* channel = findChannel(chain, m_id);
     if (!channel)
         return;
-    const bool muted = Rules::isMuted(channel->gain);
-    chain.setGain(m_id, Rules::muteFlip(!muted, m_id, channel->gain, m_root.preMute()));
+    // The kept gain stays for the next unmute, whichever view mutes again.
+    if (channel->isMuted())
+        chain.unmute(m_id);
+    else
+        chain.mute(m_id);
     sync();
 }
 
@@ -157,8 +155,7 @@ void RoutingCanvasSourcePage::removeFromMix()
     // Copies: this page goes while it runs.
     RoutingCanvasView& root = m_root;
     const QString id = m_id;
-    root.model().chain().removeChannel(id);
-    root.preMute().remove(id);
+    root.model().chain().removeChannel(id); // its kept gain goes with it
     emit showMain();
 }
 

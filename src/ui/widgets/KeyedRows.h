@@ -11,9 +11,9 @@ namespace olbrix {
 // Rows of one kind kept in a layout of their own, by key: `sync` makes the rows for new keys,
 // updates every row in place, and hides and later deletes the rows whose key went (their own
 // button may be what removed them). The layout is re-laid only when the order changed. Main thread.
-template <class Row> class TivaneStripsKeyedRows {
+template <class Row> class KeyedRows {
 public:
-    explicit TivaneStripsKeyedRows(QBoxLayout* layout = nullptr)
+    explicit KeyedRows(QBoxLayout* layout = nullptr)
         : m_layout(layout)
     {
     }

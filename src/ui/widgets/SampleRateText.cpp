@@ -1,4 +1,4 @@
-#include "ui/list/SampleRateText.h"
+#include "ui/widgets/SampleRateText.h"
 
 namespace olbrix {
 

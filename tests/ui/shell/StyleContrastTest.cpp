@@ -1,0 +1,281 @@
+#include "../InkMarks.h"
+#include "ShellFixture.h"
+#include "app/shell/ViewStyleSettings.h"
+#include "ui/canvas/TivaneCanvasView.h"
+#include "ui/shell/PairMenu.h"
+#include "ui/strips/TivaneStripsView.h"
+#include "ui/widgets/PluginPickerSheet.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
+#include <iostream>
+
+namespace olbrix {
+namespace {
+
+// The desktop's own appearance, which the console and the routing diagram follow: the light one
+// the offscreen platform gives, and a dark one as dark desktops set it.
+QPalette lightDesktop()
+{
+    return QApplication::style()->standardPalette();
+}
+
+QPalette darkDesktop()
+{
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2e), base(0x1f, 0x1f, 0x22), text(0xf2, 0xf2, 0xf2);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x36, 0x36, 0x3a));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa4));
+    p.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4e));
+    p.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x44));
+    p.setColor(QPalette::Mid, QColor(0x3a, 0x3a, 0x3e));
+    p.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1c));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Link, QColor(0x62, 0xa0, 0xea));
+    p.setColor(QPalette::BrightText, Qt::white);
+    for (const auto role : { QPalette::Text, QPalette::WindowText, QPalette::ButtonText })
+        p.setColor(QPalette::Disabled, role, QColor(0x8a, 0x8a, 0x8e));
+    return p;
+}
+
+std::string describe(const test::InkMark& mark)
+{
+    return QStringLiteral("%1:1 (needs %2:1) at %3,%4 %5×%6, ink %7 on %8")
+        .arg(mark.ratio, 0, 'f', 2)
+        .arg(mark.required(), 0, 'f', 1)
+        .arg(mark.box.x())
+        .arg(mark.box.y())
+        .arg(mark.box.width())
+        .arg(mark.box.height())
+        .arg(mark.ink.name(), mark.background.name())
+        .toStdString();
+}
+
+// Each style's main window as a user sees it, over a mix with sources, a send and an output,
+// engaged: every text and symbol on it must read.
+// The widget as drawn on a screen of two device pixels per point, where a glyph's strokes show
+// their own colour (see inkMarks).
+QImage shot(QWidget& widget)
+{
+    QImage image(widget.size() * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(widget.palette().color(QPalette::Window));
+    widget.render(&image);
+    return image;
+}
+
+class StyleContrastTest : public test::ShellFixture {
+protected:
+    static constexpr double kDecoration = 1.5;
+
+    void SetUp() override
+    {
+        start();
+        MasterChainController& chain = shell->model().chain();
+        chain.addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
+        chain.addChannel(AppSource { world.appA }, QStringLiteral("App A"));
+        chain.addSend();
+        chain.setOutputs({ QString::fromStdString(test::MixWorld::usbUID) }, QStringLiteral("send.1"));
+        chain.toggleRoute(QStringLiteral("app.") + QString::number(world.appA), QStringLiteral("send.1"));
+        chain.engage();
+        ASSERT_TRUE(chain.isEngaged());
+    }
+    void TearDown() override { QApplication::setPalette(lightDesktop()); }
+
+    void show(ViewStyle style)
+    {
+        ViewStyleSettings& styles = shell->styles();
+        if (!styles.pair().contains(style))
+            styles.setPair(
+                StylePair(style, styles.pair().a() == style ? styles.pair().b() : styles.pair().a()));
+        styles.setCurrentStyle(style);
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // The marks of the window as it is drawn now, but those of disabled controls, which need not
+    // read (they do nothing), and the decoration under 1.5:1: every style draws its dividers, card
+    // edges, grid and tool wires in line colours that lie at 1.1:1 to 1.45:1 on purpose, and
+    // nothing meant to be read comes near that (a symbol drawn in the wrong colour is caught by
+    // the checks of the controls themselves).
+    std::vector<test::InkMark> marks(QWidget& shown)
+    {
+        std::vector<test::InkMark> all = test::inkMarks(shot(shown));
+        std::erase_if(all, [](const test::InkMark& mark) { return mark.ratio < kDecoration; });
+        const auto leaveOut = [&all](const QRect& area) {
+            std::erase_if(all, [&](const test::InkMark& mark) { return area.contains(mark.box); });
+        };
+        for (const QWidget* widget : shown.findChildren<QWidget*>()) {
+            if (widget->isEnabled() || !widget->isVisible())
+                continue;
+            leaveOut(QRect(widget->mapTo(&shown, QPoint()), widget->size()));
+        }
+        // The empty box of an unchecked check box is the desktop style's own frame, not a symbol.
+        for (QCheckBox* box : shown.findChildren<QCheckBox*>()) {
+            if (box->isChecked() || !box->isVisible())
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            leaveOut(QRect(box->mapTo(&shown, indicator.topLeft()), indicator.size()).adjusted(-2, -2, 2, 2));
+        }
+        // What a scrolled view cuts at its edge is no whole mark: a control half in view shows
+        // its frame and the tops of its letters as one group.
+        for (const QAbstractScrollArea* area : shown.findChildren<QAbstractScrollArea*>()) {
+            if (!area->isVisible())
+                continue;
+            const QRect view(area->viewport()->mapTo(&shown, QPoint()), area->viewport()->size());
+            std::erase_if(all, [&](const test::InkMark& mark) {
+                return view.intersects(mark.box) && !view.adjusted(1, 1, -1, -1).contains(mark.box);
+            });
+        }
+        return all;
+    }
+    // The worst mark of the window as it is drawn now; says it on standard output for the record.
+    std::optional<test::InkMark> measure(const std::string& what)
+    {
+        auto found = marks(window());
+        const auto worst = test::worstMark(found);
+        std::cout << "[ contrast ] " << what << ": " << (worst ? describe(*worst) : "no marks") << '\n';
+        if (qEnvironmentVariableIsSet("OLBRIX_CONTRAST_SHOTS")) {
+            shot(window()).save(qEnvironmentVariable("OLBRIX_CONTRAST_SHOTS") + QLatin1Char('/')
+                + QString::fromStdString(what).replace(QLatin1Char(' '), QLatin1Char('-'))
+                + QStringLiteral(".png"));
+            std::sort(found.begin(), found.end(),
+                [](const test::InkMark& a, const test::InkMark& b) { return a.margin() < b.margin(); });
+            QSet<QString> pairs;
+            for (const auto& mark : found) {
+                const QString pair = mark.ink.name() + mark.background.name();
+                if (mark.margin() < 1.0 && !pairs.contains(pair)) {
+                    pairs.insert(pair);
+                    std::cout << "    " << describe(mark) << '\n';
+                }
+            }
+        }
+        return worst;
+    }
+};
+
+TEST_F(StyleContrastTest, EveryStyleReadsOnALightAndADarkDesktop)
+{
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? darkDesktop() : lightDesktop());
+        for (const ViewStyle style : kAllViewStyles) {
+            const std::string what = rawValue(style).toStdString() + (dark ? " on a dark desktop" : "");
+            SCOPED_TRACE(what);
+            show(style);
+            const auto worst = measure(what);
+            ASSERT_TRUE(worst);
+            EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
+        }
+    }
+}
+
+// The pair menu turns a light style into a dark one: the toolbar it sits in turns with it.
+TEST_F(StyleContrastTest, ADarkStyleChosenFromThePairMenuReadsAtOnce)
+{
+    for (const ViewStyle dark : { ViewStyle::canvas, ViewStyle::strips }) {
+        SCOPED_TRACE(rawValue(dark).toStdString());
+        shell->styles().setPair(StylePair(ViewStyle::console, ViewStyle::routing));
+        show(ViewStyle::console);
+        PairMenu* pair = window().pairMenu();
+        pair->item(StylePair::Slot::a, dark)->trigger();
+        settle();
+        ASSERT_EQ(shell->styles().currentStyle(), dark);
+        const auto worst = measure(rawValue(dark).toStdString() + " from the pair menu");
+        ASSERT_TRUE(worst);
+        EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
+        // The button's own colours (its hover and press) are the window's now, not the light ones.
+        for (const auto role : { QPalette::Button, QPalette::ButtonText, QPalette::Window })
+            EXPECT_EQ(pair->palette().color(role), window().palette().color(role)) << role;
+        const QRect button(pair->mapTo(&window(), QPoint()), pair->size());
+        const auto symbol = test::worstMark(test::inkMarks(shot(window()), button));
+        ASSERT_TRUE(symbol) << "the pair menu's symbol is drawn";
+        EXPECT_GE(symbol->margin(), 1.0) << describe(*symbol);
+    }
+}
+
+// A menu opened in a dark style is dark too, and reads.
+TEST_F(StyleContrastTest, MenusWearThePaletteOfTheWindowTheyOpenFrom)
+{
+    for (const ViewStyle style : { ViewStyle::canvas, ViewStyle::console }) {
+        SCOPED_TRACE(rawValue(style).toStdString());
+        show(style);
+        QMenu* menu = window().pairMenu()->menu();
+        menu->popup(window().mapToGlobal(QPoint(200, 100)));
+        settle();
+        EXPECT_EQ(menu->palette().color(QPalette::Window), window().palette().color(QPalette::Window));
+        // The empty check boxes of the unchecked items are the style's frames, as in a window.
+        auto found = test::inkMarks(shot(*menu));
+        for (QAction* action : menu->actions()) {
+            if (!action->isCheckable() || action->isChecked())
+                continue;
+            const QRect item = menu->actionGeometry(action);
+            const QRect box(item.left(), item.top(), item.height() + 4, item.height());
+            std::erase_if(found, [&](const test::InkMark& mark) { return box.contains(mark.box); });
+        }
+        const auto worst = test::worstMark(found);
+        ASSERT_TRUE(worst);
+        EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
+        menu->hide();
+    }
+}
+
+// The plug-in picker opened in a dark style is dark too, and reads.
+TEST_F(StyleContrastTest, ThePickerWearsThePaletteOfTheWindowItOpensFrom)
+{
+    const auto opened = [this](ViewStyle style) -> PluginPickerSheet* {
+        show(style);
+        if (auto* canvas = qobject_cast<TivaneCanvasView*>(window().detail())) {
+            canvas->requestPlugin(MasterChainController::mainID);
+            settle();
+            return canvas->pluginSheet();
+        }
+        if (auto* strips = qobject_cast<TivaneStripsView*>(window().detail())) {
+            strips->requestPlugin(MasterChainController::mainID);
+            settle();
+            return strips->pluginSheet();
+        }
+        return nullptr;
+    };
+    for (const ViewStyle style : { ViewStyle::canvas, ViewStyle::strips }) {
+        SCOPED_TRACE(rawValue(style).toStdString());
+        PluginPickerSheet* picker = opened(style);
+        ASSERT_TRUE(picker && picker->isVisible());
+        EXPECT_EQ(picker->palette().color(QPalette::Window), window().palette().color(QPalette::Window));
+        const auto worst = test::worstMark(marks(*picker));
+        ASSERT_TRUE(worst);
+        if (qEnvironmentVariableIsSet("OLBRIX_CONTRAST_SHOTS"))
+            shot(*picker).save(qEnvironmentVariable("OLBRIX_CONTRAST_SHOTS") + QStringLiteral("/picker-")
+                + rawValue(style) + QStringLiteral(".png"));
+        std::cout << "[ contrast ] the picker in " << rawValue(style).toStdString() << ": "
+                  << describe(*worst) << '\n';
+        EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
+        picker->reject();
+        settle();
+    }
+}
+
+} // namespace
+} // namespace olbrix
