@@ -18,6 +18,20 @@
 namespace olbrix {
 namespace {
 
+// AddressSanitizer's allocator holds freed memory back and maps shadow memory as it goes: the
+// resident size says nothing of what the code keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeReadable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentSizeReadable = false;
+#else
+constexpr bool kResidentSizeReadable = true;
+#endif
+#else
+constexpr bool kResidentSizeReadable = true;
+#endif
+
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -168,7 +182,8 @@ TEST_F(SingleInstanceTest, AClientSendingTenMebibytesIsDroppedWithoutGrowingTheP
         const qint64 sent = client.readAllStandardOutput().trimmed().toLongLong();
         EXPECT_GT(sent, 0);
         EXPECT_LT(sent, 10 * 1024 * 1024) << "dropped before the end";
-        EXPECT_LT(most - before, 4 * 1024 * 1024) << "resident memory grew by " << (most - before);
+        if (kResidentSizeReadable)
+            EXPECT_LT(most - before, 4 * 1024 * 1024) << "resident memory grew by " << (most - before);
         EXPECT_TRUE(waitFor([&] { return instance.clientCount() == 0; }));
         EXPECT_EQ(activations, c.activations);
         activations = 0;
