@@ -182,8 +182,9 @@ TEST_F(SingleInstanceTest, AClientSendingTenMebibytesIsDroppedWithoutGrowingTheP
         const qint64 sent = client.readAllStandardOutput().trimmed().toLongLong();
         EXPECT_GT(sent, 0);
         EXPECT_LT(sent, 10 * 1024 * 1024) << "dropped before the end";
-        if (kResidentSizeReadable)
+        if (kResidentSizeReadable) {
             EXPECT_LT(most - before, 4 * 1024 * 1024) << "resident memory grew by " << (most - before);
+        }
         EXPECT_TRUE(waitFor([&] { return instance.clientCount() == 0; }));
         EXPECT_EQ(activations, c.activations);
         activations = 0;
