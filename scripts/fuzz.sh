@@ -30,8 +30,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ ${#targets[@]} -eq 0 ]; then
-  # The list fuzz/CMakeLists.txt builds.
-  read -ra targets < <(sed -n 's/^set(fuzz_targets \(.*\))$/\1/p' "$root/fuzz/CMakeLists.txt")
+  # The list fuzz/CMakeLists.txt builds (it may run over several lines).
+  read -ra targets <<<"$(sed -n '/^set(fuzz_targets/,/)/p' "$root/fuzz/CMakeLists.txt" | tr '\n' ' ' \
+    | sed 's/^set(fuzz_targets \([^)]*\)).*$/\1/')"
 fi
 
 tree_configure asan
