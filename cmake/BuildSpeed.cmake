@@ -7,8 +7,8 @@
 #  - ccache, when installed, keeps every object outside the clone (~/.cache/ccache), keyed relative to
 #    the clone, so that the next build of a clone at the same place hits it;
 #  - mold, when installed, links;
-#  - no debug information unless asked (CMakeLists.txt), and the tests' own code at -O1: what they
-#    measure runs in the libraries, built as asked.
+#  - no debug information unless asked (CMakeLists.txt), and the tests' own code unoptimised (a sixth
+#    less compile time than -O1): what they measure runs in the libraries, built as asked.
 # A batch is one translation unit: names at file scope (an anonymous namespace's helpers and
 # constants, a using-declaration) must differ between the files of one folder.
 
@@ -60,7 +60,7 @@ function(olbrix_unity_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# olbrix_test_optimisation(<target>): -O1 for a test program's own code in an optimised build.
+# olbrix_test_optimisation(<target>): -O0 for a test program's own code in an optimised build.
 function(olbrix_test_optimisation target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O0>)
 endfunction()

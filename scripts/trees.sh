@@ -1,6 +1,7 @@
 # The build trees the scripts share (sourced, not run): tree_configure <kind> sets `tree` to the
 # folder and configures it.
-#   plain   build/        the program, the tests and the benchmarks (optimised, no debug information)
+#   plain   build/        the program and the tests, the benchmarks on request (`--target benchmarks`);
+#                         optimised, no debug information
 #   asan    build-asan/   clang, AddressSanitizer + UndefinedBehaviorSanitizer at -O1, everything built
 #                         with libFuzzer's coverage: the whole suite and the fuzz targets in one tree
 #   tsan    build-tsan/   ThreadSanitizer (scripts/test.sh --thread builds only what it runs)
