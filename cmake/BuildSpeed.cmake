@@ -1,8 +1,9 @@
 # What keeps a cold build within CI's time on two cores, and a second build within minutes:
 #  - unity builds (OLBRIX_UNITY_BUILD, on by default): each library and test program compiles its files
-#    in batches of up to eight files of one folder, so the Qt and standard headers are parsed, and
+#    in batches of up to sixteen files of one folder, so the Qt and standard headers are parsed, and
 #    their inline code compiled, once per batch instead of once per file (measured: a batch of eight
-#    costs a fifth of its files compiled apart; precompiled headers saved next to nothing on top, as
+#    costs a fifth of its files compiled apart, and 32 files of one folder 40 % less in two batches of
+#    sixteen than in four of eight; precompiled headers saved next to nothing on top, as
 #    gcc's are 160 MB to load per file, and are not used);
 #  - ccache, when installed, keeps every object outside the clone (~/.cache/ccache), keyed relative to
 #    the clone, so that the next build of a clone at the same place hits it;
@@ -33,7 +34,7 @@ if(OLBRIX_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
-# olbrix_unity_batches(<target>): batches of up to eight .cpp files, never two folders in one batch, so
+# olbrix_unity_batches(<target>): batches of up to sixteen .cpp files, never two folders in one batch, so
 # that adding a file moves the batches of its own folder only. Only for a library whose files all
 # depend on the same libraries (the test helpers are not: each program takes the ones it links).
 function(olbrix_unity_batches target)
@@ -49,7 +50,7 @@ function(olbrix_unity_batches target)
       continue()
     endif()
     get_filename_component(dir "${source}" DIRECTORY)
-    if(NOT dir STREQUAL folder OR count EQUAL 8)
+    if(NOT dir STREQUAL folder OR count EQUAL 16)
       set(folder "${dir}")
       set(count 0)
       math(EXPR batch "${batch} + 1")

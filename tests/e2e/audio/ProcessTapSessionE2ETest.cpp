@@ -18,13 +18,13 @@ using Mode = Session::MuteMode;
 namespace {
 
 constexpr double kTapRate = 48000.0;
-constexpr double kMinus12dB = 0.25118864315095801; // -12 dBFS peak
+constexpr double kTapSessionMinus12dB = 0.25118864315095801; // -12 dBFS peak
 
 class TapE2E : public ::testing::Test {
 protected:
     TapE2E()
     {
-        world.server().setProcessSignal(world.player, hal::SineSignal { 1000.0, kMinus12dB });
+        world.server().setProcessSignal(world.player, hal::SineSignal { 1000.0, kTapSessionMinus12dB });
         world.advance(0.2);
     }
 
@@ -45,7 +45,7 @@ protected:
     bool speakersCarryTheTone()
     {
         const auto heard = heardAtSpeakers();
-        return std::abs(toneAmplitude(heard, kTapRate, 1000.0) - kMinus12dB) < 0.01;
+        return std::abs(toneAmplitude(heard, kTapRate, 1000.0) - kTapSessionMinus12dB) < 0.01;
     }
 
     bool speakersSilent() { return peak(heardAtSpeakers()) < 1e-6f; }
@@ -94,7 +94,7 @@ TEST_F(TapE2E, BypassTapLeavesTheToneAudible)
     Session session(Session::TapTarget::process(world.player), ring, Mode::bypass);
     session.activate();
     world.advance(0.5);
-    EXPECT_NEAR(toneAmplitude(drainRingLeft(), kTapRate, 1000.0), kMinus12dB, 0.005);
+    EXPECT_NEAR(toneAmplitude(drainRingLeft(), kTapRate, 1000.0), kTapSessionMinus12dB, 0.005);
     EXPECT_TRUE(speakersCarryTheTone());
 }
 
@@ -119,7 +119,7 @@ TEST_F(TapE2E, SetModeFlipsTheSpeakersLive)
     EXPECT_EQ(session.trace().size(), lines) << "the current mode writes no trace line";
     EXPECT_EQ(log.messages().back(), "mute flip to engaged via live set → status 0");
     // The ring heard the tone all along.
-    EXPECT_NEAR(toneAmplitude(drainRingLeft(), kTapRate, 1000.0), kMinus12dB, 0.005);
+    EXPECT_NEAR(toneAmplitude(drainRingLeft(), kTapRate, 1000.0), kTapSessionMinus12dB, 0.005);
 }
 
 TEST_F(TapE2E, AFailedLiveSetRecreatesTheTap)
@@ -154,7 +154,7 @@ TEST_F(TapE2E, SystemMixCarriesEveryApplicationButThisOne)
         QStringLiteral("tap description: system mix excluding own process object %1, mute=bypass").arg(own));
     world.advance(0.5);
     const auto captured = drainRingLeft();
-    EXPECT_NEAR(toneAmplitude(captured, kTapRate, 1000.0), kMinus12dB, 0.005);
+    EXPECT_NEAR(toneAmplitude(captured, kTapRate, 1000.0), kTapSessionMinus12dB, 0.005);
     EXPECT_NEAR(toneAmplitude(captured, kTapRate, 300.0), 0.125, 0.005);
     EXPECT_LT(toneAmplitude(captured, kTapRate, 2500.0), 0.002) << "the application's own sound is left out";
     (void)second;
@@ -170,7 +170,7 @@ TEST_F(TapE2E, SystemMixWithoutItsOwnProcessStillActivates)
     EXPECT_EQ(session.trace().front(),
         QStringLiteral("tap description: system mix excluding own process object 0, mute=engaged"));
     world.advance(0.5);
-    EXPECT_NEAR(toneAmplitude(drainRingLeft(), kTapRate, 1000.0), kMinus12dB, 0.005);
+    EXPECT_NEAR(toneAmplitude(drainRingLeft(), kTapRate, 1000.0), kTapSessionMinus12dB, 0.005);
     EXPECT_TRUE(speakersSilent());
 }
 
@@ -214,7 +214,7 @@ TEST_F(TapE2E, StatisticsCountCallbacksFramesAndPeaks)
     EXPECT_GE(stats.callbacks, 40u);
     EXPECT_NEAR(double(stats.framesToRing), 24000.0, 1024.0);
     ASSERT_EQ(stats.bufferPeaks.size(), 1u);
-    EXPECT_NEAR(stats.bufferPeaks[0], kMinus12dB, 0.001);
+    EXPECT_NEAR(stats.bufferPeaks[0], kTapSessionMinus12dB, 0.001);
     EXPECT_EQ(stats.selectedBufferIndex, 0);
     EXPECT_EQ(stats.layoutMisses, 0u);
     const auto again = session.consumeStats();
@@ -242,6 +242,6 @@ TEST_F(TapE2E, FallsBackToAnAggregateWithTheOutputDevice)
     EXPECT_EQ(session.tapBufferIndex(), 1);
     world.advance(0.5);
     const auto captured = drainRingLeft();
-    EXPECT_NEAR(toneAmplitude(captured, kTapRate, 1000.0), kMinus12dB, 0.005)
+    EXPECT_NEAR(toneAmplitude(captured, kTapRate, 1000.0), kTapSessionMinus12dB, 0.005)
         << "the tap, not the interface's input";
 }
