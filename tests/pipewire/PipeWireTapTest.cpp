@@ -66,6 +66,19 @@ public:
     }
     /// What the tap delivered over the next `seconds`.
     ToneLevels listen(double seconds) { return levelsOf(record(seconds)); }
+    /// What the tap delivered while a sink's monitor was recorded for `seconds`, and that recording.
+    std::pair<ToneLevels, ToneLevels> listenWithSink(const QString& sink, double seconds)
+    {
+        const auto [tapped, atSink] = recordWithSink(sink, seconds);
+        return { levelsOf(tapped), levelsOf(atSink) };
+    }
+    std::pair<std::vector<float>, std::vector<float>> recordWithSink(const QString& sink, double seconds)
+    {
+        const std::size_t mark = m_captured->mark();
+        auto atSink = recordMonitor(sink, seconds);
+        const auto heard = m_captured->heardSince(mark);
+        return { std::vector<float>(heard.begin(), heard.end()), std::move(atSink) };
+    }
     std::vector<float> record(double seconds)
     {
         const std::size_t mark = m_captured->mark();
@@ -129,8 +142,7 @@ TEST_F(PipeWireTap, AMutedTapHoldsItsProgramAloneWhichLeavesItsSinkUntilTheTapGo
     TapReader reader(tapOfA(hal::TapMuteBehavior::muted));
     reader.startReading();
     settle();
-    const ToneLevels tapped = reader.listen(2.0);
-    const ToneLevels atSink = levelsOf(recordMonitor("sinkA", 2.0));
+    const auto [tapped, atSink] = reader.listenWithSink("sinkA", 2.0);
     print("tap", tapped);
     print("sinkA while tapped", atSink);
     EXPECT_NEAR(tapped.a, -12.0, 0.5);
@@ -166,7 +178,7 @@ TEST_F(PipeWireTap, EachMuteBehaviourKeepsOrTakesTheProgramAtItsSink)
         if (c.reading)
             reader.startReading();
         settle();
-        const ToneLevels atSink = levelsOf(recordMonitor("sinkA", 2.0));
+        const auto [tapped, atSink] = reader.listenWithSink("sinkA", 2.0);
         print("sinkA", atSink);
         if (c.heardAtSink)
             EXPECT_NEAR(atSink.a, -12.0, 0.5);
@@ -174,7 +186,6 @@ TEST_F(PipeWireTap, EachMuteBehaviourKeepsOrTakesTheProgramAtItsSink)
             EXPECT_LT(atSink.a, kTapGone);
         EXPECT_NEAR(atSink.b, -12.0, 0.5);
         if (c.reading) {
-            const ToneLevels tapped = reader.listen(1.5);
             EXPECT_NEAR(tapped.a, -12.0, 0.5);
             EXPECT_LT(tapped.b, kTapGone);
         }
@@ -229,8 +240,7 @@ TEST_F(PipeWireTap, TheSystemMixTapTakesEveryProgramEvenLaterOnesButNeverThisOne
     TonePlayer c("appC", 660.0);
     ASSERT_NE(c.process(), 0u);
     settle();
-    const auto tapped = reader.record(2.0);
-    const auto atSink = recordMonitor("sinkA", 2.0);
+    const auto [tapped, atSink] = reader.recordWithSink("sinkA", 2.0);
     std::cout << "[ measured ] system-mix tap: A " << levelAt(tapped, 1000.0) << ", B "
               << levelAt(tapped, 440.0) << ", C " << levelAt(tapped, 660.0) << ", own "
               << levelAt(tapped, 2000.0) << " dBFS\n";
@@ -256,8 +266,7 @@ TEST_F(PipeWireTap, ANewDefaultSinkDoesNotPullATappedProgramBack)
     ASSERT_EQ(hal::setPropertyData(hal::kSystemObject, defaultOutput, 0, nullptr, sizeof sinkB, &sinkB),
         hal::kNoError);
     settle();
-    const ToneLevels tapped = reader.listen(1.5);
-    const ToneLevels atB = levelsOf(recordMonitor("sinkB", 1.5));
+    const auto [tapped, atB] = reader.listenWithSink("sinkB", 1.5);
     hal::setPropertyData(hal::kSystemObject, defaultOutput, 0, nullptr, sizeof sinkA, &sinkA);
     print("tap after the default changed", tapped);
     print("sinkB", atB);
