@@ -153,6 +153,9 @@ bool PrivatePipeWire::writeSessionManagerConfig()
 {
     // The stock configuration with what needs a session bus (D-Bus, bluetooth, device reservation,
     // the flatpak portal) turned off. The 50-*.lua files must be replaced under the same name.
+    // Idle nodes are not suspended: WirePlumber 0.4.13 suspends a node 5 s after it went idle even
+    // when it is gone by then, and crashes (wp_node_send_command from suspend-node.lua), which the
+    // tests' short-lived streams and sinks met now and then.
     const QString stock = QStringLiteral("/usr/share/wireplumber");
     const QString mine = m_config + QStringLiteral("/wireplumber");
     QFile in(stock + QStringLiteral("/wireplumber.conf"));
@@ -178,7 +181,10 @@ bool PrivatePipeWire::writeSessionManagerConfig()
         && copyWithEdit(stock + QStringLiteral("/main.lua.d/50-default-access-config.lua"),
             mine + QStringLiteral("/main.lua.d/50-default-access-config.lua"),
             QStringLiteral("[\"enable-flatpak-portal\"] = true"),
-            QStringLiteral("[\"enable-flatpak-portal\"] = false"));
+            QStringLiteral("[\"enable-flatpak-portal\"] = false"))
+        && copyWithEdit(stock + QStringLiteral("/main.lua.d/90-enable-all.lua"),
+            mine + QStringLiteral("/main.lua.d/90-enable-all.lua"),
+            QStringLiteral("load_script(\"suspend-node.lua\")"), QStringLiteral("-- no suspend-node.lua"));
 }
 
 bool PrivatePipeWire::writeDaemonConfig()
