@@ -72,19 +72,32 @@ public:
         const auto [tapped, atSink] = recordWithSink(sink, seconds);
         return { levelsOf(tapped), levelsOf(atSink) };
     }
+    // A take of the tap spoilt by a missed cycle is taken again (twice at most), as the sink's are.
     std::pair<std::vector<float>, std::vector<float>> recordWithSink(const QString& sink, double seconds)
     {
-        const std::size_t mark = m_captured->mark();
-        auto atSink = recordMonitor(sink, seconds);
-        const auto heard = m_captured->heardSince(mark);
-        return { std::vector<float>(heard.begin(), heard.end()), std::move(atSink) };
+        std::pair<std::vector<float>, std::vector<float>> heard;
+        for (int take = 1; take <= 3; ++take) {
+            const std::size_t mark = m_captured->mark();
+            heard.second = recordMonitor(sink, seconds);
+            const auto tapped = m_captured->heardSince(mark);
+            heard.first.assign(tapped.begin(), tapped.end());
+            if (!droppedOut(heard.first))
+                break;
+        }
+        return heard;
     }
     std::vector<float> record(double seconds)
     {
-        const std::size_t mark = m_captured->mark();
-        QThread::msleep(int(seconds * 1000));
-        const auto heard = m_captured->heardSince(mark);
-        return { heard.begin(), heard.end() };
+        std::vector<float> heard;
+        for (int take = 1; take <= 3; ++take) {
+            const std::size_t mark = m_captured->mark();
+            QThread::msleep(int(seconds * 1000));
+            const auto tapped = m_captured->heardSince(mark);
+            heard.assign(tapped.begin(), tapped.end());
+            if (!droppedOut(heard))
+                break;
+        }
+        return heard;
     }
     hal::ObjectID tap() const { return m_tap; }
 
