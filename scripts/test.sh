@@ -49,9 +49,11 @@ cmake --build "$tree" --parallel "$(nproc)" "${targets[@]}"
 cd "$tree"
 if [ ${#thread_passes[@]} -eq 0 ]; then
   ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" -LE pipewire "$@"
-  # The PipeWire tests play through a real daemon in real time, which a loaded machine can starve of
-  # a cycle: a test that failed is run again, at most twice, alone. Under AddressSanitizer their
-  # real-time checks miss cycles by themselves, so that tree leaves them out.
+  # The PipeWire tests play through a real daemon in real time: shuffled, after the rest and alone,
+  # so that the other programs' load does not starve the daemon of cycles. A MIDI event sent right
+  # after the daemon came back is still lost now and then (PipeWireMidiRoad), so a failed run is run
+  # again, at most twice. Under AddressSanitizer their real-time checks miss cycles by themselves,
+  # so that tree leaves them out.
   if [ "$kind" = plain ]; then
     ctest --output-on-failure --repeat until-pass:3 -L pipewire "${ctest_args[@]}" "$@"
   fi

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -156,6 +157,29 @@ inline std::vector<float> recordMonitor(const QString& sink, double seconds)
         heard = recordMonitorOnce(sink, seconds);
         if (!droppedOut(heard))
             break;
+    }
+    return heard;
+}
+
+/// The same for several sinks over one stretch of time: what each plays while the others play
+/// theirs. A take that dropped out is taken again, alone.
+inline std::vector<std::vector<float>> recordMonitors(const QStringList& sinks, double seconds)
+{
+    QTemporaryDir folder(memoryFolderTemplate());
+    std::vector<std::unique_ptr<QProcess>> recorders;
+    for (qsizetype i = 0; i < sinks.size(); ++i)
+        recorders.push_back(PrivatePipeWire::shared().launch("pw-record",
+            { "--target", sinks[i], "-P", "{ stream.capture.sink=true }", "--rate", "48000", "--channels",
+                "2", "--format", "f32", folder.filePath(QStringLiteral("monitor%1.wav").arg(i)) }));
+    QThread::msleep(int(seconds * 1000) + 300);
+    for (const auto& recorder : recorders)
+        recorder->terminate();
+    std::vector<std::vector<float>> heard;
+    for (qsizetype i = 0; i < sinks.size(); ++i) {
+        recorders[std::size_t(i)]->waitForFinished(5000);
+        heard.push_back(readWavChannel(folder.filePath(QStringLiteral("monitor%1.wav").arg(i)), 0));
+        if (droppedOut(heard.back()))
+            heard.back() = recordMonitor(sinks[i], seconds);
     }
     return heard;
 }

@@ -118,8 +118,9 @@ TEST_F(PipeWireMix, ASendOnAnAggregateOfBothSinksIsHeardOnEachAndSurvivesANewClo
         chain->setPreferredClock(clock, "send.1");
         EXPECT_EQ(chain->statusLine(), "Clock master → " + clock);
         dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1500));
-        const auto atA = recordMonitor(sinkA, 1.5);
-        const auto atB = recordMonitor(sinkB, 1.5);
+        const auto heard = recordMonitors({ sinkA, sinkB }, 1.5);
+        const auto& atA = heard[0];
+        const auto& atB = heard[1];
         std::cout << "[ measured ] send, clock " << clock.toStdString() << ": sink A " << levelAt(atA, 1000.0)
                   << " dBFS, sink B " << levelAt(atB, 1000.0) << " dBFS, " << countDiscontinuities(atB)
                   << " discontinuities at B\n";
@@ -136,7 +137,7 @@ TEST_F(PipeWireMix, RecordingOneProgramRecordsItAlone)
     capture.setSource(AppSource { processA });
     capture.record();
     ASSERT_TRUE(capture.isRecording()) << capture.statusLine().toStdString();
-    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(3000));
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(2000));
     capture.stop();
     ASSERT_TRUE(capture.lastRecording());
     const auto recorded = readWavChannel(capture.lastRecording()->url.toLocalFile(), 0);

@@ -66,12 +66,38 @@ public:
     }
     /// What the tap delivered over the next `seconds`.
     ToneLevels listen(double seconds) { return levelsOf(record(seconds)); }
+    /// What the tap delivered while a sink's monitor was recorded for `seconds`, and that recording.
+    std::pair<ToneLevels, ToneLevels> listenWithSink(const QString& sink, double seconds)
+    {
+        const auto [tapped, atSink] = recordWithSink(sink, seconds);
+        return { levelsOf(tapped), levelsOf(atSink) };
+    }
+    // A take of the tap spoilt by a missed cycle is taken again (twice at most), as the sink's are.
+    std::pair<std::vector<float>, std::vector<float>> recordWithSink(const QString& sink, double seconds)
+    {
+        std::pair<std::vector<float>, std::vector<float>> heard;
+        for (int take = 1; take <= 3; ++take) {
+            const std::size_t mark = m_captured->mark();
+            heard.second = recordMonitor(sink, seconds);
+            const auto tapped = m_captured->heardSince(mark);
+            heard.first.assign(tapped.begin(), tapped.end());
+            if (!droppedOut(heard.first))
+                break;
+        }
+        return heard;
+    }
     std::vector<float> record(double seconds)
     {
-        const std::size_t mark = m_captured->mark();
-        QThread::msleep(int(seconds * 1000));
-        const auto heard = m_captured->heardSince(mark);
-        return { heard.begin(), heard.end() };
+        std::vector<float> heard;
+        for (int take = 1; take <= 3; ++take) {
+            const std::size_t mark = m_captured->mark();
+            QThread::msleep(int(seconds * 1000));
+            const auto tapped = m_captured->heardSince(mark);
+            heard.assign(tapped.begin(), tapped.end());
+            if (!droppedOut(heard))
+                break;
+        }
+        return heard;
     }
     hal::ObjectID tap() const { return m_tap; }
 
@@ -129,8 +155,7 @@ TEST_F(PipeWireTap, AMutedTapHoldsItsProgramAloneWhichLeavesItsSinkUntilTheTapGo
     TapReader reader(tapOfA(hal::TapMuteBehavior::muted));
     reader.startReading();
     settle();
-    const ToneLevels tapped = reader.listen(2.0);
-    const ToneLevels atSink = levelsOf(recordMonitor("sinkA", 2.0));
+    const auto [tapped, atSink] = reader.listenWithSink("sinkA", 2.0);
     print("tap", tapped);
     print("sinkA while tapped", atSink);
     EXPECT_NEAR(tapped.a, -12.0, 0.5);
@@ -166,7 +191,7 @@ TEST_F(PipeWireTap, EachMuteBehaviourKeepsOrTakesTheProgramAtItsSink)
         if (c.reading)
             reader.startReading();
         settle();
-        const ToneLevels atSink = levelsOf(recordMonitor("sinkA", 2.0));
+        const auto [tapped, atSink] = reader.listenWithSink("sinkA", 2.0);
         print("sinkA", atSink);
         if (c.heardAtSink)
             EXPECT_NEAR(atSink.a, -12.0, 0.5);
@@ -174,7 +199,6 @@ TEST_F(PipeWireTap, EachMuteBehaviourKeepsOrTakesTheProgramAtItsSink)
             EXPECT_LT(atSink.a, kTapGone);
         EXPECT_NEAR(atSink.b, -12.0, 0.5);
         if (c.reading) {
-            const ToneLevels tapped = reader.listen(1.5);
             EXPECT_NEAR(tapped.a, -12.0, 0.5);
             EXPECT_LT(tapped.b, kTapGone);
         }
@@ -229,8 +253,7 @@ TEST_F(PipeWireTap, TheSystemMixTapTakesEveryProgramEvenLaterOnesButNeverThisOne
     TonePlayer c("appC", 660.0);
     ASSERT_NE(c.process(), 0u);
     settle();
-    const auto tapped = reader.record(2.0);
-    const auto atSink = recordMonitor("sinkA", 2.0);
+    const auto [tapped, atSink] = reader.recordWithSink("sinkA", 2.0);
     std::cout << "[ measured ] system-mix tap: A " << levelAt(tapped, 1000.0) << ", B "
               << levelAt(tapped, 440.0) << ", C " << levelAt(tapped, 660.0) << ", own "
               << levelAt(tapped, 2000.0) << " dBFS\n";
@@ -256,8 +279,7 @@ TEST_F(PipeWireTap, ANewDefaultSinkDoesNotPullATappedProgramBack)
     ASSERT_EQ(hal::setPropertyData(hal::kSystemObject, defaultOutput, 0, nullptr, sizeof sinkB, &sinkB),
         hal::kNoError);
     settle();
-    const ToneLevels tapped = reader.listen(1.5);
-    const ToneLevels atB = levelsOf(recordMonitor("sinkB", 1.5));
+    const auto [tapped, atB] = reader.listenWithSink("sinkB", 1.5);
     hal::setPropertyData(hal::kSystemObject, defaultOutput, 0, nullptr, sizeof sinkA, &sinkA);
     print("tap after the default changed", tapped);
     print("sinkB", atB);

@@ -84,6 +84,21 @@ protected:
             [&] { return atA.frames() > kAppRate && atA.levelOver(0.5, 1000.0) > -13.0; }, kSettle))
             << "A through Main at sink A: " << atA.levelOver(0.5, 1000.0) << " dBFS";
     }
+    // Whether a stream of this process is linked into the sink's playback ports.
+    static bool playsInto(const QString& sink)
+    {
+        const auto listed = PrivatePipeWire::shared().run("pw-link", { "-l" });
+        if (!listed)
+            return false;
+        bool intoSink = false;
+        for (const QByteArray& line : listed->split('\n')) {
+            if (!line.startsWith(' '))
+                intoSink = line.startsWith(sink.toUtf8() + ":playback_");
+            else if (intoSink && line.contains("|<-") && line.contains(PipeWireWorld::kOwnName))
+                return true;
+        }
+        return false;
+    }
     static bool privateSinksLeft()
     {
         const auto text = PrivatePipeWire::shared().run("pw-dump", {});
@@ -119,6 +134,7 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
         const double saidAfterMs = double(monotonicNow() - removed) / 1e6;
         EXPECT_TRUE(chain->isEngaged());
         EXPECT_TRUE(chain->goesNowhere(MasterChainController::mainID));
+        EXPECT_FALSE(playsInto(QStringLiteral("sinkB"))) << "Main does not move to the other sink";
         ASSERT_TRUE(
             dispatch::pumpMainUntil([&] { return atB.firstHeard(removed, 1000.0).has_value(); }, kSettle))
             << "no silence everywhere";
@@ -140,8 +156,9 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
         << "what is checked is what plays: " << atA.levelOver(1.0, 1000.0) << " dBFS at sink A";
     std::cout << "[ measured ] sink made again → A heard there through Main after at most "
               << double(*atA.firstHeard(back, 1000.0) - back) / 1e6 << " ms\n";
-    EXPECT_NEAR(levelAt(recordMonitor(QStringLiteral("sinkA"), 1.0), 1000.0), -12.0, 0.5);
-    EXPECT_LT(levelAt(recordMonitor(QStringLiteral("sinkB"), 1.0), 1000.0), kGoneAtItsSink) << "taken again";
+    const auto heard = recordMonitors({ QStringLiteral("sinkA"), QStringLiteral("sinkB") }, 1.0);
+    EXPECT_NEAR(levelAt(heard[0], 1000.0), -12.0, 0.5);
+    EXPECT_LT(levelAt(heard[1], 1000.0), kGoneAtItsSink) << "taken again";
 }
 
 // Main on both sinks (an aggregate clocked by sink A): sink B destroyed, Main plays on at sink A;

@@ -9,7 +9,7 @@ PipeWireWorld::PipeWireWorld()
 {
     hal::PipeWireServer::Options options;
     options.ownBundleID = kOwnBundleID;
-    options.ownName = "OLBRIX test";
+    options.ownName = kOwnName;
     // A loaded machine may answer slower than the application's half second.
     options.connectTimeout = std::chrono::milliseconds(3000);
     m_server = hal::PipeWireServer::connect(options, &m_error);

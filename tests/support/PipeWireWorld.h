@@ -13,6 +13,8 @@ namespace olbrix::test {
 class PipeWireWorld {
 public:
     static constexpr const char* kOwnBundleID = "org.olbrix.test";
+    /// The name its streams' nodes have.
+    static constexpr const char* kOwnName = "OLBRIX test";
 
     PipeWireWorld();
     ~PipeWireWorld();

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,19 +24,23 @@ namespace {
 PrivatePipeWire* g_shared = nullptr;
 
 // fork + exec with everything the child needs prepared before the fork (the parent has threads).
-// The child reads its configuration from `configHome` (XDG_CONFIG_HOME), whatever folder this
-// process's own tests have at the moment.
-pid_t spawn(const QString& program, const QString& logPath, const QString& configHome)
+// The child's own folders (`folders`: HOME, XDG_CONFIG_HOME, XDG_STATE_HOME, ...) replace whatever
+// folders this process's tests have at the moment: a daemon started again during a test must not
+// keep its session manager's state in that test's folder, which goes when the test ends.
+pid_t spawn(const QString& program, const QString& logPath, const std::vector<QByteArray>& folders)
 {
     const QByteArray path = program.toLocal8Bit();
     const QByteArray log = logPath.toLocal8Bit();
     char* argv[] = { const_cast<char*>(path.constData()), nullptr };
     std::vector<QByteArray> variables;
     for (char** variable = environ; *variable; ++variable) {
-        if (!QByteArray(*variable).startsWith("XDG_CONFIG_HOME="))
-            variables.emplace_back(*variable);
+        const QByteArray entry(*variable);
+        const bool replaced = std::any_of(folders.begin(), folders.end(),
+            [&](const QByteArray& folder) { return entry.startsWith(folder.left(folder.indexOf('=') + 1)); });
+        if (!replaced)
+            variables.push_back(entry);
     }
-    variables.push_back("XDG_CONFIG_HOME=" + configHome.toLocal8Bit());
+    variables.insert(variables.end(), folders.begin(), folders.end());
     std::vector<char*> envp;
     for (QByteArray& variable : variables)
         envp.push_back(variable.data());
@@ -139,10 +144,18 @@ PrivatePipeWire& PrivatePipeWire::shared()
     return *g_shared;
 }
 
+PrivatePipeWire* PrivatePipeWire::sharedIfAny()
+{
+    return g_shared;
+}
+
 bool PrivatePipeWire::writeSessionManagerConfig()
 {
     // The stock configuration with what needs a session bus (D-Bus, bluetooth, device reservation,
     // the flatpak portal) turned off. The 50-*.lua files must be replaced under the same name.
+    // Idle nodes are not suspended: WirePlumber 0.4.13 suspends a node 5 s after it went idle even
+    // when it is gone by then, and crashes (wp_node_send_command from suspend-node.lua), which the
+    // tests' short-lived streams and sinks met now and then.
     const QString stock = QStringLiteral("/usr/share/wireplumber");
     const QString mine = m_config + QStringLiteral("/wireplumber");
     QFile in(stock + QStringLiteral("/wireplumber.conf"));
@@ -168,7 +181,10 @@ bool PrivatePipeWire::writeSessionManagerConfig()
         && copyWithEdit(stock + QStringLiteral("/main.lua.d/50-default-access-config.lua"),
             mine + QStringLiteral("/main.lua.d/50-default-access-config.lua"),
             QStringLiteral("[\"enable-flatpak-portal\"] = true"),
-            QStringLiteral("[\"enable-flatpak-portal\"] = false"));
+            QStringLiteral("[\"enable-flatpak-portal\"] = false"))
+        && copyWithEdit(stock + QStringLiteral("/main.lua.d/90-enable-all.lua"),
+            mine + QStringLiteral("/main.lua.d/90-enable-all.lua"),
+            QStringLiteral("load_script(\"suspend-node.lua\")"), QStringLiteral("-- no suspend-node.lua"));
 }
 
 bool PrivatePipeWire::writeDaemonConfig()
@@ -199,7 +215,16 @@ bool PrivatePipeWire::start()
         m_error = QStringLiteral("cannot write the session manager's configuration");
         return false;
     }
-    m_daemon = spawn(QStringLiteral("pipewire"), m_root + QStringLiteral("/pipewire.log"), m_config);
+    // Every start finds the session manager's state as the first one did: none.
+    const QString home = m_root + QStringLiteral("/home");
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    const std::vector<QByteArray> folders { "HOME=" + home.toLocal8Bit(),
+        "XDG_CONFIG_HOME=" + m_config.toLocal8Bit(),
+        "XDG_STATE_HOME=" + (home + "/.local/state").toLocal8Bit(),
+        "XDG_DATA_HOME=" + (home + "/.local/share").toLocal8Bit(),
+        "XDG_CACHE_HOME=" + (home + "/.cache").toLocal8Bit() };
+    m_daemon = spawn(QStringLiteral("pipewire"), m_root + QStringLiteral("/pipewire.log"), folders);
     const bool daemonUp = waitUntil(
         [&] {
             return run(QStringLiteral("pw-cli"), { QStringLiteral("info"), QStringLiteral("0") }, 2000)
@@ -212,7 +237,7 @@ bool PrivatePipeWire::start()
         return false;
     }
     m_sessionManager
-        = spawn(QStringLiteral("wireplumber"), m_root + QStringLiteral("/wireplumber.log"), m_config);
+        = spawn(QStringLiteral("wireplumber"), m_root + QStringLiteral("/wireplumber.log"), folders);
     const bool managerUp = waitUntil(
         [&] {
             const auto listed
@@ -232,6 +257,19 @@ void PrivatePipeWire::stop()
 {
     terminate(m_sessionManager);
     terminate(m_daemon);
+}
+
+bool PrivatePipeWire::isSessionManagerRunning()
+{
+    if (m_sessionManager <= 0)
+        return false;
+    int status = 0;
+    if (::waitpid(m_sessionManager, &status, WNOHANG) != m_sessionManager)
+        return true;
+    m_sessionManager = -1;
+    m_error = WIFSIGNALED(status) ? QStringLiteral("wireplumber ended by signal %1").arg(WTERMSIG(status))
+                                  : QStringLiteral("wireplumber exited with %1").arg(WEXITSTATUS(status));
+    return false;
 }
 
 void PrivatePipeWire::killDaemon()

@@ -30,6 +30,8 @@ public:
     /// Kills only the daemon, as a crash would.
     void killDaemon();
     bool isRunning() const { return m_daemon > 0; }
+    /// Whether the session manager still runs; once it ended, `error` says how.
+    bool isSessionManagerRunning();
     /// Why the last start failed.
     const QString& error() const { return m_error; }
     const QString& runtimeDir() const { return m_runtime; }
@@ -57,6 +59,8 @@ public:
 
     /// The one of this test executable, made by `PipeWireEnvironment`.
     static PrivatePipeWire& shared();
+    /// The same, or null outside the environment's lifetime.
+    static PrivatePipeWire* sharedIfAny();
 
 private:
     bool waitForPorts(const QString& listFlag, const QString& prefix);

@@ -271,6 +271,10 @@ StreamRequest PipeWireServer::Impl::streamFor(const DeviceObject& device) const
     request.nodeName = options.ownName;
     request.mediaName = device.name;
     request.target = device.uid;
+    // When the device goes, `rebuild` drops the stream at once. Removed by the session manager
+    // instead, from the daemon's side while we tear it down, it left the streams made next (a
+    // device back, a tap taken again) playing or reading silence now and then, on a loaded machine.
+    request.removedWithTarget = false;
     request.capture = !device.isOutput;
     request.channels = device.channels;
     request.positions = device.positions;

@@ -149,8 +149,9 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
     if (request.channels == 0 || request.channels > SPA_AUDIO_MAX_CHANNELS || request.rate <= 0)
         return fail("unsupported stream format");
     pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
-        request.capture ? "Capture" : "Playback", PW_KEY_MEDIA_ROLE, "Production", PW_KEY_NODE_DONT_RECONNECT,
-        "true", nullptr);
+        request.capture ? "Capture" : "Playback", PW_KEY_MEDIA_ROLE, "Production", nullptr);
+    if (request.removedWithTarget)
+        pw_properties_set(props, PW_KEY_NODE_DONT_RECONNECT, "true");
     pw_properties_set(props, PW_KEY_NODE_NAME, request.nodeName.c_str());
     pw_properties_set(props, PW_KEY_MEDIA_NAME, request.mediaName.c_str());
     pw_properties_set(props, PW_KEY_TARGET_OBJECT, request.target.c_str());
@@ -177,8 +178,10 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
     std::uint8_t podBuffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(podBuffer, sizeof podBuffer);
     const spa_pod* params[1] = { spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info) };
-    auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
-        | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
+    auto flags = pw_stream_flags(
+        PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+    if (request.removedWithTarget)
+        flags = pw_stream_flags(flags | PW_STREAM_FLAG_DONT_RECONNECT);
     if (request.triggered)
         flags = pw_stream_flags(flags | PW_STREAM_FLAG_TRIGGER);
     const int result = pw_stream_connect(self->m_stream,

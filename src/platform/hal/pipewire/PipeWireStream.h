@@ -42,6 +42,9 @@ struct StreamRequest {
     std::string mediaName;
     /// The node (by name) to link to; the stream never moves elsewhere.
     std::string target;
+    /// Whether the session manager removes the stream when its target goes (else it may link it
+    /// to another node until the stream's owner drops it).
+    bool removedWithTarget = true;
     bool capture = false;
     /// Capture what the target sink plays (its monitor).
     bool monitor = false;
