@@ -73,6 +73,34 @@ void BM_TimelineRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_TimelineRepaint)->Arg(120)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The newest end of a journal a controller floods with 10,000 events a second, in view at the
+// initial zoom: what a repaint costs when "Follow" is on and the view is scrolled to the end
+// (every follow read repaints). Every event in view is drawn.
+void BM_TimelineRepaintFloodInView(benchmark::State& state)
+{
+    application();
+    const QDateTime start(QDate(2026, 5, 6), QTime(0, 0), QTimeZone::utc());
+    std::vector<olbrix::BusEventRecord> records;
+    const int count = 1000000;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records.push_back({ start.addMSecs(i / 10),
+            olbrix::BusEvent { { olbrix::MasterBank::studio, 1 + i % 16 }, olbrix::BusEvent::Kind::cc, 7,
+                static_cast<std::uint8_t>(i % 128) } });
+    olbrix::PianoRollTimeline timeline;
+    timeline.resize(900, 300);
+    timeline.setIndex(olbrix::PianoRollIndex::of(std::move(records)));
+    QScrollBar* bar = timeline.horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    QImage image(timeline.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        timeline.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["events_drawn"] = static_cast<double>(timeline.lastPaintedEvents());
+}
+BENCHMARK(BM_TimelineRepaintFloodInView)->Unit(benchmark::kMillisecond);
+
 void BM_TimelineSetRecords(benchmark::State& state)
 {
     application();

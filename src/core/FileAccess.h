@@ -16,7 +16,7 @@ void writeAll(int fd, const QString& path, const QByteArray& bytes);
 
 // The most one read call takes in. A kernel that does not preempt itself (the common server
 // setting) hands the processor back only between calls, so one call copying a 100 MiB journal
-// kept a thread that shares the core (the window's) from running for a scheduler tick at a time.
+// kept a thread that shares the processor (the window's) from running for tens of milliseconds.
 inline constexpr qint64 kReadPieceBytes = qint64 { 256 } * 1024;
 
 // Reads a whole regular file of at most `limit` bytes. Never waits for a writer (a pipe named
