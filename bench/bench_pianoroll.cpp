@@ -73,6 +73,34 @@ void BM_TimelineRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_TimelineRepaint)->Arg(120)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The newest end of a journal a controller floods with 10,000 events a second, in view at the
+// initial zoom: what a repaint costs when "Follow" is on and the view is scrolled to the end
+// (every follow read repaints). Every event in view is drawn.
+void BM_TimelineRepaintFloodInView(benchmark::State& state)
+{
+    application();
+    const QDateTime start(QDate(2026, 5, 6), QTime(0, 0), QTimeZone::utc());
+    std::vector<olbrix::BusEventRecord> records;
+    const int count = 1000000;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records.push_back({ start.addMSecs(i / 10),
+            olbrix::BusEvent { { olbrix::MasterBank::studio, 1 + i % 16 }, olbrix::BusEvent::Kind::cc, 7,
+                static_cast<std::uint8_t>(i % 128) } });
+    olbrix::PianoRollTimeline timeline;
+    timeline.resize(900, 300);
+    timeline.setIndex(olbrix::PianoRollIndex::of(std::move(records)));
+    QScrollBar* bar = timeline.horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    QImage image(timeline.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        timeline.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["events_drawn"] = static_cast<double>(timeline.lastPaintedEvents());
+}
+BENCHMARK(BM_TimelineRepaintFloodInView)->Unit(benchmark::kMillisecond);
+
 void BM_TimelineSetRecords(benchmark::State& state)
 {
     application();
@@ -103,13 +131,56 @@ qint64 mainThreadCpuNanoseconds()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// A 1 ms timer on the main thread: the longest time between two beats (how long the event loop
+// was kept from running) and, of that, the longest time the main thread worked (its own CPU
+// time: on a loaded machine the wall-clock gaps also hold the time it waited for a processor).
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_lastCpu = mainThreadCpuNanoseconds();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double longestStallMs() const { return static_cast<double>(m_longest) / 1e6; }
+    double longestBusyMs() const { return static_cast<double>(m_longestBusy) / 1e6; }
+
+private:
+    void beat()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        const qint64 cpu = mainThreadCpuNanoseconds();
+        m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
+        m_lastCpu = cpu;
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestBusy = 0;
+};
+
 // A 1,000,000-line journal (written directly, as a journal from before the size bound could be),
 // the window opened on it with "Follow" on, while a writer appends 10,000 events a second for
-// five seconds. A 1 ms heartbeat on the main thread measures how long the event loop was kept
-// from running (`longest_stall_ms`: opening, the first read, every follow read and every repaint
-// included) and, of that, the longest time the main thread spent working between two heartbeats
-// (`longest_busy_ms`, its own CPU time: on a loaded machine the wall-clock gaps also hold the
-// time it waited for a processor).
+// five seconds. A heartbeat measures the main thread's longest stall (`longest_stall_ms`:
+// opening, the first read, every follow read and every repaint included) and its longest work
+// between two beats (`longest_busy_ms`).
+// The program is no running application: the first window a process shows pays Qt's one-time
+// set-up (platform window, styles, font engines and glyphs), whatever it shows; in OLBRIX the
+// main window and earlier openings have paid it. So a piano roll on an empty journal opens and
+// closes first; what that first opening stalled is `first_window_stall_ms` (and
+// `first_window_busy_ms`), for the record.
 void BM_FollowLongestMainThreadStall(benchmark::State& state)
 {
     application();
@@ -134,25 +205,24 @@ void BM_FollowLongestMainThreadStall(benchmark::State& state)
         file.write(chunk);
     }
 
+    Heartbeat first;
+    {
+        olbrix::PianoRollView view(dir.filePath(QStringLiteral("empty_journal.jsonl")));
+        view.resize(900, 560);
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] {
+            first.start();
+            view.show();
+        });
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        first.stop();
+    }
+
     for (auto _ : state) {
         olbrix::PianoRollView view(path);
         view.resize(900, 560);
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        qint64 lastCpu = mainThreadCpuNanoseconds();
-        qint64 longestBusy = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(1);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            const qint64 cpu = mainThreadCpuNanoseconds();
-            longestBusy = std::max(longestBusy, cpu - lastCpu);
-            lastCpu = cpu;
-            last = now;
-        });
+        Heartbeat heartbeat;
         std::atomic<bool> writing { false };
         std::atomic<bool> done { false };
         std::thread writer([&] {
@@ -172,7 +242,6 @@ void BM_FollowLongestMainThreadStall(benchmark::State& state)
         });
         QEventLoop loop;
         QTimer::singleShot(0, [&] {
-            clock.start();
             heartbeat.start();
             view.show();
         });
@@ -188,12 +257,15 @@ void BM_FollowLongestMainThreadStall(benchmark::State& state)
         poll.start(5);
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         loop.exec();
+        heartbeat.stop();
         done = true;
         writer.join();
-        state.counters["longest_stall_ms"] = static_cast<double>(longest) / 1e6;
-        state.counters["longest_busy_ms"] = static_cast<double>(longestBusy) / 1e6;
+        state.counters["longest_stall_ms"] = heartbeat.longestStallMs();
+        state.counters["longest_busy_ms"] = heartbeat.longestBusyMs();
         state.counters["events_shown"] = static_cast<double>(view.records().size());
     }
+    state.counters["first_window_stall_ms"] = first.longestStallMs();
+    state.counters["first_window_busy_ms"] = first.longestBusyMs();
 }
 BENCHMARK(BM_FollowLongestMainThreadStall)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -115,7 +116,8 @@ QByteArray readRegularFile(const QString& path, qint64 limit)
             if (done == bytes.size())
                 break;
         }
-        const ssize_t got = ::read(file.get(), bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
+        const ssize_t got = ::read(file.get(), bytes.data() + done,
+            static_cast<std::size_t>(std::min(kReadPieceBytes, bytes.size() - done)));
         if (got < 0) {
             if (errno == EINTR)
                 continue;

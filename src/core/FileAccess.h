@@ -14,10 +14,15 @@ QString systemReason(int error);
 // (`path`, the system's reason) at the first failure; what was written before it stays.
 void writeAll(int fd, const QString& path, const QByteArray& bytes);
 
+// The most one read call takes in. A kernel that does not preempt itself (the common server
+// setting) hands the processor back only between calls, so one call copying a 100 MiB journal
+// kept a thread that shares the processor (the window's) from running for tens of milliseconds.
+inline constexpr qint64 kReadPieceBytes = qint64 { 256 } * 1024;
+
 // Reads a whole regular file of at most `limit` bytes. Never waits for a writer (a pipe named
 // like the file) and never reads a device (a link to /dev/zero): it opens without blocking and
 // refuses what is not a regular file. Throws `FileError` with the system's reason (error number
-// set), "not a regular file" or "larger than <limit>".
+// set), "not a regular file" or "larger than <limit>". Reads in pieces of `kReadPieceBytes`.
 QByteArray readRegularFile(const QString& path, qint64 limit);
 
 // Replaces the file at `path` so that it holds either its old bytes or `bytes`, also across a

@@ -7,8 +7,10 @@
 #include "ui/tools/PianoRollRecord.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +55,8 @@ std::optional<Chunk> readFrom(const QString& path, qint64 from)
     qint64 done = 0;
     while (done < chunk.bytes.size()) {
         const ssize_t got = ::pread(fd, chunk.bytes.data() + done,
-            static_cast<std::size_t>(chunk.bytes.size() - done), static_cast<off_t>(from + done));
+            static_cast<std::size_t>(std::min(FileAccess::kReadPieceBytes, chunk.bytes.size() - done)),
+            static_cast<off_t>(from + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -65,6 +68,24 @@ std::optional<Chunk> readFrom(const QString& path, qint64 from)
     chunk.bytes.resize(static_cast<qsizetype>(done));
     chunk.size = from + done;
     return chunk;
+}
+
+// The reader works at a background priority, ten steps below the process's: when it and the
+// main thread want the same processor, the window comes first (a million lines take seconds of
+// processor time to read, and at the same priority the window would get half of it meanwhile).
+// Its queue's thread.
+void lowerPianoRollReaderPriority()
+{
+    constexpr int kPianoRollReaderNiceSteps = 10;
+    const auto thread = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, thread);
+    if (errno != 0)
+        return;
+    // A thread's own nice value on Linux. A failure leaves the reader where it was: slower
+    // for the window on a shared processor, but just as correct.
+    [[maybe_unused]] const int ignored
+        = ::setpriority(PRIO_PROCESS, thread, std::min(now + kPianoRollReaderNiceSteps, 19));
 }
 
 bool isBlank(const QByteArray& bytes)
@@ -168,6 +189,7 @@ PianoRollFollower::PianoRollFollower(QString journalPath, Deliver deliver)
     , m_state(std::make_shared<State>())
 {
     m_state->path = std::move(journalPath);
+    m_queue.async(lowerPianoRollReaderPriority);
     m_deliver = std::make_shared<Deliver>([this, deliver = std::move(deliver)](Update update) {
         --m_pending;
         deliver(std::move(update));

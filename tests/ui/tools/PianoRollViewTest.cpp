@@ -2,6 +2,7 @@
 
 #include "ToolArtifacts.h"
 #include "core/BusEventPark.h"
+#include "core/FileAccess.h"
 #include "support/HeldTimers.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/tools/PianoRollEventList.h"
@@ -279,6 +280,55 @@ TEST_F(PianoRollViewTest, FollowTakesInWhatWasAppendedAndARotation)
     EXPECT_TRUE(view.reachLabel()->isVisible());
     EXPECT_EQ(view.reachLabel()->text(), PianoRollText::reach(kStart, true));
     EXPECT_EQ(view.eventList()->model()->rowCount(), 3);
+    view.followBox()->click();
+    settle(view);
+}
+
+// The reader takes a file in pieces: a journal and an append each longer than several pieces
+// show, after the follow read, what a whole read of the same file shows.
+TEST_F(PianoRollViewTest, AFollowReadOfManyPiecesShowsWhatAWholeReadShows)
+{
+    const auto lines = [](int from, int count) {
+        QByteArray bytes;
+        for (int i = from; i < from + count; ++i) {
+            const auto kind = static_cast<BusEvent::Kind>(i % 3);
+            const BusEventRecord r
+                = record(i * 0.25, kind, 1 + i % 16, static_cast<std::uint8_t>(i % 128), 100);
+            bytes += QJsonDocument(r.toJson()).toJson(QJsonDocument::Compact) + '\n';
+        }
+        return bytes;
+    };
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray first = lines(0, 6000);
+    const QByteArray more = lines(6000, 6000);
+    ASSERT_GT(first.size(), 2 * FileAccess::kReadPieceBytes);
+    ASSERT_GT(more.size(), 2 * FileAccess::kReadPieceBytes);
+    appendRaw(first);
+    PianoRollView view(path);
+    view.show();
+    settle(view);
+    ASSERT_EQ(view.records().size(), 6000u);
+    test::HeldTimers held { &PianoRollView::staticMetaObject };
+    view.followBox()->click();
+    appendRaw(more);
+    ASSERT_TRUE(QMetaObject::invokeMethod(view.followTimer(), "timeout"));
+    settle(view);
+
+    PianoRollView whole(path);
+    whole.show();
+    settle(whole);
+    ASSERT_EQ(whole.records().size(), 12000u);
+    EXPECT_TRUE(view.records() == whole.records());
+    EXPECT_EQ(view.skippedLines(), 0);
+    EXPECT_EQ(view.countLabel()->text(), whole.countLabel()->text());
+    EXPECT_EQ(view.timeline()->canvasWidth(), whole.timeline()->canvasWidth());
+    ASSERT_EQ(view.eventList()->model()->rowCount(), 12000);
+    for (const int row : { 0, 1, 5999, 6000, 11999 }) {
+        for (const int column : { PianoRollEventModel::stampColumn, PianoRollEventModel::eventColumn,
+                 PianoRollEventModel::bindingColumn })
+            EXPECT_EQ(cell(view, row, column), cell(whole, row, column)) << row << ", " << column;
+    }
+    EXPECT_EQ(cell(view, 0, PianoRollEventModel::eventColumn), QStringLiteral("ch 16 · program 95"));
     view.followBox()->click();
     settle(view);
 }
