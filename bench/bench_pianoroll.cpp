@@ -97,7 +97,7 @@ void BM_TimelineRepaintFloodInView(benchmark::State& state)
         timeline.viewport()->render(&image);
         benchmark::DoNotOptimize(image.bits());
     }
-    state.counters["events_drawn"] = static_cast<double>(timeline.lastPaintedEvents());
+    state.counters["events_in_view"] = static_cast<double>(timeline.lastPaintedEvents());
 }
 BENCHMARK(BM_TimelineRepaintFloodInView)->Unit(benchmark::kMillisecond);
 

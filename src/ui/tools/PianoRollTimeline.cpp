@@ -2,6 +2,7 @@
 
 #include "ui/palettes/Tivane.h"
 #include "ui/tools/PianoRollGeometry.h"
+#include "ui/tools/PianoRollMarkRuns.h"
 #include "ui/tools/PianoRollText.h"
 
 #include <QFontDatabase>
@@ -148,14 +149,25 @@ void PianoRollTimeline::drawEvents(QPainter& painter, double left, double right)
         byTime.begin(), byTime.end(), from, [&seconds](std::size_t i, double t) { return seconds[i] < t; });
     const auto last = std::upper_bound(
         first, byTime.end(), to, [&seconds](double t, std::size_t i) { return t < seconds[i]; });
-    // Later events lie over earlier ones: draw in file order.
-    std::vector<std::size_t> visible(first, last);
-    std::sort(visible.begin(), visible.end());
+    // Later events lie over earlier ones: draw in file order, which a journal's time order mostly is
+    // (then the range is used as it stands, not copied).
+    std::vector<std::size_t> reordered;
+    const std::size_t* drawFrom = byTime.data() + (first - byTime.begin());
+    const std::size_t* drawTo = byTime.data() + (last - byTime.begin());
+    if (!std::is_sorted(first, last)) {
+        reordered.assign(first, last);
+        std::sort(reordered.begin(), reordered.end());
+        drawFrom = reordered.data();
+        drawTo = drawFrom + reordered.size();
+    }
 
-    painter.setPen(Qt::NoPen);
     const std::vector<BusEventRecord>& list = m_index->records;
-    for (const std::size_t i : visible) {
-        const G::Mark m = G::mark(list[i].event, G::eventX(seconds[i], m_pixelsPerSecond));
+    PianoRollMarkRuns runs;
+    for (const std::size_t* i = drawFrom; i != drawTo; ++i)
+        runs.add(static_cast<int>(list[*i].event.address.channel),
+            G::mark(list[*i].event, G::eventX(seconds[*i], m_pixelsPerSecond)));
+    painter.setPen(Qt::NoPen);
+    for (const G::Mark& m : runs.finish()) {
         switch (m.kind) {
         case BusEvent::Kind::note:
             painter.setBrush(Tivane::accent);
@@ -169,7 +181,7 @@ void PianoRollTimeline::drawEvents(QPainter& painter, double left, double right)
             break;
         }
     }
-    m_lastPaintedEvents = static_cast<qsizetype>(visible.size());
+    m_lastPaintedEvents = static_cast<qsizetype>(drawTo - drawFrom);
 }
 
 } // namespace olbrix

@@ -1,6 +1,7 @@
 #include "core/BusEventRecord.h"
 #include "ui/tools/PianoRollGeometry.h"
 #include "ui/tools/PianoRollIndex.h"
+#include "ui/tools/PianoRollMarkRuns.h"
 #include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 
@@ -119,6 +120,49 @@ TEST(PianoRollGeometry, MarksSitOnTheirLanes)
     }
     EXPECT_EQ(G::laneCentre(1), 30);
     EXPECT_EQ(G::laneCentre(16), 270);
+}
+
+TEST(PianoRollMarkRuns, MarksOfOneLaneAndKindInOneColumnDrawAsTheirBounds)
+{
+    const auto cc = [](std::int64_t channel, std::uint8_t value, double x) {
+        return std::pair { channel, G::mark(event(BusEvent::Kind::cc, channel, 7, value), x) };
+    };
+    const auto note = [](std::int64_t channel, double x) {
+        return std::pair { channel, G::mark(event(BusEvent::Kind::note, channel, 60, 100), x) };
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::int64_t, G::Mark>> added;
+        std::vector<QRectF> drawn;
+    };
+    const Case cases[] = {
+        { "a flood under one column: the tallest bar, as wide as the run",
+            { cc(1, 0, 100.1), cc(1, 127, 100.4), cc(1, 63, 100.8) }, { QRectF(99.35, 23, 2.2, 14) } },
+        { "the next column starts a new mark", { cc(1, 127, 100.9), cc(1, 127, 101.1) },
+            { QRectF(100.15, 23, 1.5, 14), QRectF(100.35, 23, 1.5, 14) } },
+        { "another kind in the lane ends the run, keeping the order",
+            { cc(1, 127, 100.1), note(1, 100.2), cc(1, 127, 100.3) },
+            { QRectF(99.35, 23, 1.5, 14), QRectF(97.2, 27, 6, 6), QRectF(99.55, 23, 1.5, 14) } },
+        { "other lanes do not end it", { cc(1, 127, 100.1), cc(2, 127, 100.2), cc(1, 127, 100.3) },
+            { QRectF(99.35, 23, 1.7, 14), QRectF(99.45, 39, 1.5, 14) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PianoRollMarkRuns runs;
+        for (const auto& [channel, mark] : c.added)
+            runs.add(static_cast<int>(channel), mark);
+        std::vector<QRectF> drawn;
+        for (const G::Mark& m : runs.finish())
+            drawn.push_back(m.rect);
+        ASSERT_EQ(drawn.size(), c.drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_NEAR(drawn[i].left(), c.drawn[i].left(), 1e-9);
+            EXPECT_NEAR(drawn[i].top(), c.drawn[i].top(), 1e-9);
+            EXPECT_NEAR(drawn[i].width(), c.drawn[i].width(), 1e-9);
+            EXPECT_NEAR(drawn[i].height(), c.drawn[i].height(), 1e-9);
+        }
+        EXPECT_TRUE(runs.finish().empty());
+    }
 }
 
 TEST(PianoRollText, StudioActionOfEachEvent)
