@@ -366,7 +366,7 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
                       << " quanta) over the program's own sound there, within "
                       << road.spreadFrames * kFrameMs << " ms over " << road.clicks
                       << " clicks; the figure reads " << road.reportedMs << " ms\n";
-            EXPECT_NEAR(addedMs, road.reportedMs, 1.0);
+            EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, 1.0);
             EXPECT_LE(*road.addedFrames, 1.5 * quantum);
             endRound();
         }
@@ -374,7 +374,8 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
 }
 
 // Two outputs of an aggregate: both hear each click at once, and at the clock device the mix adds
-// what the figure says, whichever of the two drives the graph.
+// what the figure says, to the frame, and no more than one and a half cycles, whichever of the two
+// drives the graph (the tap is read before the outputs play in each cycle).
 TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
 {
     for (const bool clockDrives : { true, false }) {
@@ -387,10 +388,11 @@ TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported
         const Road road = measure({ clock, other }, clockDrives, 1024);
         ASSERT_TRUE(road.addedFrames && road.secondAfterFirst) << road.failure;
         std::cout << "[ measured ] aggregate, " << round << ": the mix adds " << *road.addedFrames * kFrameMs
-                  << " ms (" << *road.addedFrames / 1024
+                  << " ms (" << *road.addedFrames << " frames, " << *road.addedFrames / 1024
                   << " quanta) at the clock device, the other output hears it " << *road.secondAfterFirst
                   << " frames later; the figure reads " << road.reportedMs << " ms\n";
-        EXPECT_NEAR(*road.addedFrames * kFrameMs, road.reportedMs, 1.0);
+        EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, 1.0);
+        EXPECT_LE(*road.addedFrames, 1.5 * 1024);
         EXPECT_LE(std::abs(*road.secondAfterFirst), 48.0);
         endRound();
     }

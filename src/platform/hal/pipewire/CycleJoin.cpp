@@ -1,0 +1,112 @@
+#include "platform/hal/pipewire/CycleJoin.h"
+
+#include <pipewire/loop.h>
+
+#include <algorithm>
+
+namespace hal::pipewire {
+
+bool PlayerTurn::atStart(std::uint32_t driver, std::uint64_t position) noexcept
+{
+    // Without the graph's position, or when the readers left the cycle before unplayed, nothing
+    // comes after the start to play it.
+    if (driver == 0 || driver != m_driver || m_playedUntil != position)
+        m_joined = false;
+    return !m_joined;
+}
+
+bool PlayerTurn::afterReaders(std::uint32_t driver, std::uint64_t position, std::uint32_t frames) noexcept
+{
+    if (driver == 0)
+        return false;
+    const bool played = driver == m_driver && m_playedUntil == position + frames;
+    m_joined = true;
+    return !played;
+}
+
+void PlayerTurn::played(std::uint32_t driver, std::uint64_t position, std::uint32_t frames) noexcept
+{
+    m_driver = driver;
+    m_playedUntil = position + frames;
+}
+
+CycleJoin::CycleJoin(pw_loop* dataLoop)
+    : m_dataLoop(dataLoop)
+{
+}
+
+template <typename Change> void CycleJoin::onDataThread(Change change)
+{
+    if (!m_dataLoop) {
+        change();
+        return;
+    }
+    const auto run = [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data) -> int {
+        (*static_cast<Change*>(data))();
+        return 0;
+    };
+    pw_loop_invoke(m_dataLoop, run, 0, nullptr, 0, true, &change);
+}
+
+void CycleJoin::tellReadersChanged() noexcept
+{
+    m_arrived = 0;
+    for (Player* player : m_players) {
+        if (player)
+            player->readersChanged();
+    }
+}
+
+void CycleJoin::addReader()
+{
+    onDataThread([this] {
+        ++m_readers;
+        tellReadersChanged();
+    });
+}
+
+void CycleJoin::removeReader()
+{
+    onDataThread([this] {
+        if (m_readers > 0)
+            --m_readers;
+        tellReadersChanged();
+    });
+}
+
+bool CycleJoin::addPlayer(Player& player)
+{
+    bool added = false;
+    onDataThread([&] {
+        const auto free = std::find(m_players.begin(), m_players.end(), nullptr);
+        if (free == m_players.end())
+            return;
+        *free = &player;
+        added = true;
+    });
+    return added;
+}
+
+void CycleJoin::removePlayer(Player& player)
+{
+    onDataThread([&] { std::replace(m_players.begin(), m_players.end(), &player, static_cast<Player*>(nullptr)); });
+}
+
+void CycleJoin::readerRan(std::uint32_t frames, const StreamClock& clock) noexcept
+{
+    if (clock.driver == 0 || m_readers == 0)
+        return;
+    if (clock.driver != m_driver || clock.position != m_position) {
+        m_driver = clock.driver;
+        m_position = clock.position;
+        m_arrived = 0;
+    }
+    if (++m_arrived != m_readers)
+        return;
+    for (Player* player : m_players) {
+        if (player)
+            player->readersRan(frames, clock);
+    }
+}
+
+} // namespace hal::pipewire
