@@ -165,13 +165,22 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
         else if (!leg.leads && !leg.pacer)
             leg.ring = std::make_unique<FrameRing>(leg.channels, ringFrames);
         leg.triggered = planned[i].inStep && !leg.leads;
-        StreamRequest request = planned[i].request;
-        request.triggered = leg.triggered;
-        if (planned[i].grouped)
-            request.group = naming.group;
-        leg.stream = PipeWireStream::connect(core, dataLoop, request, leg, error);
-        if (!leg.stream)
-            return nullptr;
+    }
+    // The streams that are triggered run before those that trigger them: they are there once these
+    // run.
+    for (const bool triggered : { true, false }) {
+        for (std::size_t i = 0; i < self->m_legs.size(); ++i) {
+            Leg& leg = *self->m_legs[i];
+            if (leg.triggered != triggered)
+                continue;
+            StreamRequest request = planned[i].request;
+            request.triggered = leg.triggered;
+            if (planned[i].grouped)
+                request.group = naming.group;
+            leg.stream = PipeWireStream::connect(core, dataLoop, request, leg, error);
+            if (!leg.stream)
+                return nullptr;
+        }
     }
     self->m_join = std::move(join);
     if (self->m_role == Role::reader) {
@@ -186,11 +195,16 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
 AggregateIO::~AggregateIO()
 {
     // The join calls a player no more, then every stream stops before the rings and buffers its
-    // cycles use go; a reader runs no more before it leaves the join.
+    // cycles use go, those that trigger others first; a reader runs no more before it leaves the
+    // join.
     if (m_joined && m_role == Role::player)
         m_join->removePlayer(*this);
-    for (auto& leg : m_legs)
-        leg->stream.reset();
+    for (const bool triggered : { false, true }) {
+        for (auto& leg : m_legs) {
+            if (leg->triggered == triggered)
+                leg->stream.reset();
+        }
+    }
     if (m_joined && m_role == Role::reader)
         m_join->removeReader();
 }
