@@ -416,9 +416,9 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
             std::cout << "[ measured ] " << round << ": the mix adds " << addedMs << " ms ("
                       << *road.addedFrames << " frames, " << *road.addedFrames / quantum
                       << " quanta) over the program's own sound there, within "
-                      << road.spreadFrames * kFrameMs << " ms over " << road.clicks
-                      << " clicks (the output " << (road.firstDrove ? "drove" : "followed")
-                      << "); the figure reads " << road.reportedMs << " ms\n";
+                      << road.spreadFrames * kFrameMs << " ms over " << road.clicks << " clicks (the output "
+                      << (road.firstDrove ? "drove" : "followed") << "); the figure reads " << road.reportedMs
+                      << " ms\n";
             EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, 1.0);
             EXPECT_LE(*road.addedFrames, 1.5 * quantum);
             endRound();

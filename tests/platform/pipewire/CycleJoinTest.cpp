@@ -62,8 +62,7 @@ TEST(CycleJoin, APlayerPlaysEachCycleOnceAfterEveryReaderWhenTheyAllRun)
         { "two readers", 2, { 2, 2, 2 }, { "start 0", "readers 256", "readers 512" } },
         { "one of two runs", 2, { 1, 1, 1 }, { "start 0", "start 256", "start 512" } },
         { "a reader comes late", 1, { 0, 0, 1, 1 }, { "start 0", "start 256", "start 512", "readers 768" } },
-        { "a cycle missed", 1, { 1, 1, 0, 1, 1 },
-            { "start 0", "readers 256", "start 768", "readers 1024" } },
+        { "a cycle missed", 1, { 1, 1, 0, 1, 1 }, { "start 0", "readers 256", "start 768", "readers 1024" } },
     };
     for (const JoinCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,14 +113,13 @@ TEST(CycleJoin, AnotherDriverStartsAtTheCyclesStart)
     NotingPlayer player;
     ASSERT_TRUE(join.addPlayer(player));
     join.addReader();
-    for (const auto& [driver, position] :
-        { std::pair { kJoinDriver, 0u }, std::pair { kJoinDriver, 256u }, std::pair { 40u, 9000u },
-            std::pair { 40u, 9256u } }) {
+    for (const auto& [driver, position] : { std::pair { kJoinDriver, 0u }, std::pair { kJoinDriver, 256u },
+             std::pair { 40u, 9000u }, std::pair { 40u, 9256u } }) {
         player.atStart(driver, position);
         join.readerRan(kJoinCycle, cycleAt(position, driver));
     }
-    EXPECT_EQ(player.plays,
-        (std::vector<std::string> { "start 0", "readers 256", "start 9000", "readers 9256" }));
+    EXPECT_EQ(
+        player.plays, (std::vector<std::string> { "start 0", "readers 256", "start 9000", "readers 9256" }));
 }
 
 TEST(CycleJoin, TakesAFixedNumberOfPlayers)

@@ -1,8 +1,7 @@
 #include "platform/hal/pipewire/CycleJoin.h"
 
-#include <pipewire/loop.h>
-
 #include <algorithm>
+#include <pipewire/loop.h>
 
 namespace hal::pipewire {
 
@@ -89,7 +88,8 @@ bool CycleJoin::addPlayer(Player& player)
 
 void CycleJoin::removePlayer(Player& player)
 {
-    onDataThread([&] { std::replace(m_players.begin(), m_players.end(), &player, static_cast<Player*>(nullptr)); });
+    onDataThread(
+        [&] { std::replace(m_players.begin(), m_players.end(), &player, static_cast<Player*>(nullptr)); });
 }
 
 void CycleJoin::readerRan(std::uint32_t frames, const StreamClock& clock) noexcept
