@@ -42,11 +42,14 @@ struct AggregateIO::Leg final : StreamProcessor {
     void process(float* samples, std::uint32_t frames, std::uint32_t streamChannels,
         const StreamClock& clock) noexcept override
     {
+        // The pacer's own buffer stays silent, whatever its channels.
+        if (pacer) {
+            owner->pace(frames, clock);
+            return;
+        }
         if (streamChannels != channels)
             return;
-        if (pacer)
-            owner->pace(frames, clock);
-        else if (leads)
+        if (leads)
             owner->cycle(*this, samples, frames, clock);
         else if (input)
             ring->write(samples, frames);

@@ -1,6 +1,7 @@
 #include "platform/hal/pipewire/CycleJoin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <pipewire/loop.h>
 
 namespace hal::pipewire {
@@ -75,15 +76,15 @@ void CycleJoin::removeReader()
 
 bool CycleJoin::addPlayer(Player& player)
 {
-    bool added = false;
+    std::atomic<bool> added { false };
     onDataThread([&] {
         const auto free = std::find(m_players.begin(), m_players.end(), nullptr);
         if (free == m_players.end())
             return;
         *free = &player;
-        added = true;
+        added.store(true, std::memory_order_release);
     });
-    return added;
+    return added.load(std::memory_order_acquire);
 }
 
 void CycleJoin::removePlayer(Player& player)
