@@ -20,7 +20,7 @@ struct NotingPlayer final : CycleJoin::Player {
 
     void atStart(std::uint32_t driver, std::uint64_t position)
     {
-        if (turn.atStart(driver, position)) {
+        if (turn.atStart(driver)) {
             turn.played(driver, position, kJoinCycle);
             plays.push_back("start " + std::to_string(position));
         }
@@ -53,7 +53,8 @@ struct JoinCase {
 };
 
 // Every cycle is played once: at its start while the readers do not all run in one cycle, after
-// the last of them once they do, and at the start again from the cycle after one they missed.
+// the last of them once they do; a cycle they miss is left unplayed, and at the start again once
+// they missed more than two in a row.
 TEST(CycleJoin, APlayerPlaysEachCycleOnceAfterEveryReaderWhenTheyAllRun)
 {
     const std::vector<JoinCase> cases {
@@ -62,7 +63,9 @@ TEST(CycleJoin, APlayerPlaysEachCycleOnceAfterEveryReaderWhenTheyAllRun)
         { "two readers", 2, { 2, 2, 2 }, { "start 0", "readers 256", "readers 512" } },
         { "one of two runs", 2, { 1, 1, 1 }, { "start 0", "start 256", "start 512" } },
         { "a reader comes late", 1, { 0, 0, 1, 1 }, { "start 0", "start 256", "start 512", "readers 768" } },
-        { "a cycle missed", 1, { 1, 1, 0, 1, 1 }, { "start 0", "readers 256", "start 768", "readers 1024" } },
+        { "a cycle missed", 1, { 1, 1, 0, 1, 1 }, { "start 0", "readers 256", "readers 768", "readers 1024" } },
+        { "readers gone", 1, { 1, 1, 0, 0, 0, 0, 1, 1 },
+            { "start 0", "readers 256", "start 1280", "start 1536", "readers 1792" } },
     };
     for (const JoinCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +109,8 @@ TEST(CycleJoin, APlayerGoesBackToTheStartWithoutAGap)
     EXPECT_TRUE(player.plays.empty());
 }
 
-// A new driver starts other positions: its first cycle plays at the start.
-TEST(CycleJoin, AnotherDriverStartsAtTheCyclesStart)
+// A new driver starts other positions: the readers that ran the cycle before still play its first.
+TEST(CycleJoin, ANewDriversFirstCycleStillPlaysAfterTheReaders)
 {
     CycleJoin join;
     NotingPlayer player;
@@ -119,7 +122,7 @@ TEST(CycleJoin, AnotherDriverStartsAtTheCyclesStart)
         join.readerRan(kJoinCycle, cycleAt(position, driver));
     }
     EXPECT_EQ(
-        player.plays, (std::vector<std::string> { "start 0", "readers 256", "start 9000", "readers 9256" }));
+        player.plays, (std::vector<std::string> { "start 0", "readers 256", "readers 9000", "readers 9256" }));
 }
 
 TEST(CycleJoin, TakesAFixedNumberOfPlayers)

@@ -169,6 +169,12 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
             leg.ring = std::make_unique<FrameRing>(leg.channels, ringFrames);
         leg.triggered = planned[i].inStep && !leg.leads;
     }
+    // A reader is counted from its first cycle on.
+    self->m_join = std::move(join);
+    if (self->m_role == Role::reader) {
+        self->m_join->addReader();
+        self->m_joined = true;
+    }
     // The streams that are triggered run before those that trigger them: they are there once these
     // run.
     for (const bool triggered : { true, false }) {
@@ -185,13 +191,8 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
                 return nullptr;
         }
     }
-    self->m_join = std::move(join);
-    if (self->m_role == Role::reader) {
-        self->m_join->addReader();
-        self->m_joined = true;
-    } else if (player) {
+    if (player)
         self->m_joined = self->m_join->addPlayer(*self);
-    }
     return self;
 }
 
@@ -259,7 +260,7 @@ void AggregateIO::play(std::uint32_t frames, const StreamClock& clock) noexcept
 void AggregateIO::pace(std::uint32_t frames, const StreamClock& clock) noexcept
 {
     m_outputDelay = clock.delayFrames;
-    if (m_turn.atStart(clock.driver, clock.position))
+    if (m_turn.atStart(clock.driver))
         play(frames, clock);
 }
 

@@ -6,12 +6,20 @@
 
 namespace hal::pipewire {
 
-bool PlayerTurn::atStart(std::uint32_t driver, std::uint64_t position) noexcept
+bool PlayerTurn::atStart(std::uint32_t driver) noexcept
 {
-    // Without the graph's position, or when the readers left the cycle before unplayed, nothing
-    // comes after the start to play it.
-    if (driver == 0 || driver != m_driver || m_playedUntil != position)
+    // Without the graph's position nothing comes after the start to play it. Readers that missed
+    // a cycle (the graph being rebuilt around them) leave it unplayed: played at its start instead,
+    // the outputs would run ahead of them and the engine would keep a cycle's delay for good. Only
+    // when they miss more than a few does the start play on.
+    if (driver == 0) {
         m_joined = false;
+    } else if (m_readersRan) {
+        m_missed = 0;
+    } else if (m_joined && ++m_missed > kMissedCycles) {
+        m_joined = false;
+    }
+    m_readersRan = false;
     return !m_joined;
 }
 
@@ -21,6 +29,8 @@ bool PlayerTurn::afterReaders(std::uint32_t driver, std::uint64_t position, std:
         return false;
     const bool played = driver == m_driver && m_playedUntil == position + frames;
     m_joined = true;
+    m_readersRan = true;
+    m_missed = 0;
     return !played;
 }
 

@@ -14,20 +14,30 @@ namespace hal::pipewire {
 /// run (after the sinks they read); so the outputs play at once only what the taps held the cycle
 /// before. Such an aggregate instead plays after every tap reader of this process has run in the
 /// cycle, from the last reader's callback; a stream of its own at the cycle's start plays it there
-/// while no reader runs, and when the readers missed a cycle, until they all run again in one.
-/// Each cycle is played once.
+/// while no reader runs, and once the readers missed more than a few cycles in a row, until they
+/// all run again in one. Each cycle is played once.
 class PlayerTurn {
 public:
-    /// At the cycle's start, [position, position + frames) on the clock of `driver`: play it now.
-    bool atStart(std::uint32_t driver, std::uint64_t position) noexcept;
+    /// Cycles in a row the readers may miss (each left unplayed) before the start plays on.
+    static constexpr std::uint32_t kMissedCycles = 2;
+
+    /// At a cycle's start on the clock of `driver` (0: none known): play it now.
+    bool atStart(std::uint32_t driver) noexcept;
     /// After every reader ran in that cycle: play it now (not yet played).
     bool afterReaders(std::uint32_t driver, std::uint64_t position, std::uint32_t frames) noexcept;
     /// The readers changed: play at the cycle's start until they all run in one cycle again.
-    void readersChanged() noexcept { m_joined = false; }
+    void readersChanged() noexcept
+    {
+        m_joined = false;
+        m_readersRan = false;
+        m_missed = 0;
+    }
     void played(std::uint32_t driver, std::uint64_t position, std::uint32_t frames) noexcept;
 
 private:
     bool m_joined = false;
+    bool m_readersRan = false; // since the last start
+    std::uint32_t m_missed = 0;
     std::uint32_t m_driver = 0;
     std::uint64_t m_playedUntil = 0;
 };
