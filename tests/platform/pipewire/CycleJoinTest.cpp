@@ -63,7 +63,8 @@ TEST(CycleJoin, APlayerPlaysEachCycleOnceAfterEveryReaderWhenTheyAllRun)
         { "two readers", 2, { 2, 2, 2 }, { "start 0", "readers 256", "readers 512" } },
         { "one of two runs", 2, { 1, 1, 1 }, { "start 0", "start 256", "start 512" } },
         { "a reader comes late", 1, { 0, 0, 1, 1 }, { "start 0", "start 256", "start 512", "readers 768" } },
-        { "a cycle missed", 1, { 1, 1, 0, 1, 1 }, { "start 0", "readers 256", "readers 768", "readers 1024" } },
+        { "a cycle missed", 1, { 1, 1, 0, 1, 1 },
+            { "start 0", "readers 256", "readers 768", "readers 1024" } },
         { "readers gone", 1, { 1, 1, 0, 0, 0, 0, 1, 1 },
             { "start 0", "readers 256", "start 1280", "start 1536", "readers 1792" } },
     };
@@ -121,8 +122,8 @@ TEST(CycleJoin, ANewDriversFirstCycleStillPlaysAfterTheReaders)
         player.atStart(driver, position);
         join.readerRan(kJoinCycle, cycleAt(position, driver));
     }
-    EXPECT_EQ(
-        player.plays, (std::vector<std::string> { "start 0", "readers 256", "readers 9000", "readers 9256" }));
+    EXPECT_EQ(player.plays,
+        (std::vector<std::string> { "start 0", "readers 256", "readers 9000", "readers 9256" }));
 }
 
 TEST(CycleJoin, TakesAFixedNumberOfPlayers)

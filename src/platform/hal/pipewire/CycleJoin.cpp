@@ -12,13 +12,12 @@ bool PlayerTurn::atStart(std::uint32_t driver) noexcept
     // a cycle (the graph being rebuilt around them) leave it unplayed: played at its start instead,
     // the outputs would run ahead of them and the engine would keep a cycle's delay for good. Only
     // when they miss more than a few does the start play on.
-    if (driver == 0) {
-        m_joined = false;
-    } else if (m_readersRan) {
+    if (m_readersRan)
         m_missed = 0;
-    } else if (m_joined && ++m_missed > kMissedCycles) {
+    else if (m_joined)
+        ++m_missed;
+    if (driver == 0 || m_missed > kMissedCycles)
         m_joined = false;
-    }
     m_readersRan = false;
     return !m_joined;
 }
