@@ -3,7 +3,8 @@
 // program then plays into, whose monitor holds what the program plays in the cycle it plays it) and
 // at the output. The program's own sound at the output would come the cycle the graph's driver holds
 // a buffer after what it plays when the output drives the graph, at once when another node does; so
-// what the mix adds over it is the output's clicks' delay less that cycle, when the output drives.
+// what the mix adds over it is the output's clicks' delay less that cycle, when the output drives
+// (PipeWire's profiler tells whether it did).
 // The window's figure must be that delay, whichever node drives the graph, at graph cycles of 256 and
 // of 1024 frames. (Against a program that keeps playing to the output the comparison would measure
 // the program too: moved to another sink, pw-play plays a few cycles later than before.)
@@ -13,6 +14,8 @@
 #include "audio/CoreAudioProperty.h"
 #include "support/PipeWireWorld.h"
 
+#include <QFile>
+#include <QProcess>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -173,6 +176,48 @@ std::uint32_t quantumOf(const QString& device)
     return id ? AudioObject(id).read<std::uint32_t>(hal::kSelectorBufferFrameSize, hal::kScopeGlobal, 0) : 0;
 }
 
+// PipeWire's profiler, run while a graph is heard: each cycle it logs the driver's times, then the
+// id and times of each node that follows it (eight fields each).
+class DriverWatch {
+public:
+    explicit DriverWatch(const QString& folder)
+        : m_log(folder + "/profile.log")
+    {
+        m_profiler.setWorkingDirectory(folder); // where it leaves its plots
+        m_profiler.start("pw-profiler", { "-o", m_log });
+        m_profiler.waitForStarted(5000);
+    }
+
+    // Whether `sink`, which the graph plays to, drove the last cycle logged; none when nothing was
+    // logged.
+    std::optional<bool> stop(const QString& sink)
+    {
+        m_profiler.terminate();
+        m_profiler.waitForFinished(5000);
+        QFile file(m_log);
+        const auto id = PrivatePipeWire::shared().nodeID(sink);
+        if (!id || !file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const auto lines = file.readAll().split('\n');
+        // The last line may be cut short.
+        const QByteArray last = lines.size() >= 3 ? lines[lines.size() - 3] : QByteArray();
+        const auto fields = last.split('\t');
+        bool follows = false;
+        bool logged = false;
+        for (qsizetype at = 4; at < fields.size(); at += 8) {
+            bool number = false;
+            const int follower = fields[at].trimmed().toInt(&number);
+            logged = logged || number;
+            follows = follows || (number && follower == *id);
+        }
+        return logged ? std::optional<bool>(!follows) : std::nullopt;
+    }
+
+private:
+    QString m_log;
+    QProcess m_profiler;
+};
+
 // A program playing clicks, and its process.
 struct Player {
     std::unique_ptr<QProcess> program;
@@ -278,6 +323,7 @@ protected:
     }
 
     struct Road {
+        bool firstDrove = false; // the first output drove the graph while it was heard
         std::optional<double> addedFrames; // what the mix adds at the first output
         std::optional<double> secondAfterFirst; // frames the second output hears the clicks later
         double spreadFrames = 0; // the largest less the smallest delay of one click
@@ -287,19 +333,20 @@ protected:
     };
 
     // The mix takes the program and plays it to `outputs` (the first the clock device); what it adds
-    // at the first, given whether that output drives the graph, and the figure the window shows.
-    Road measure(const QStringList& outputs, bool firstDrives, std::uint32_t quantum)
+    // at the first and the figure the window shows.
+    Road measure(const QStringList& outputs, std::uint32_t quantum)
     {
         chain->setOutputs(outputs, MasterChainController::mainID);
         chain->setPreferredClock(outputs.front(), MasterChainController::mainID);
         chain->addChannel(AppSource { m_player->process }, QStringLiteral("Clicks"));
         chain->engage();
         EXPECT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
-        return hear(outputs, firstDrives, quantum);
+        return hear(outputs, quantum);
     }
 
-    // What the engaged mix adds at the first of `outputs`, and the figure the window shows.
-    Road hear(const QStringList& outputs, bool firstDrives, std::uint32_t quantum)
+    // What the engaged mix adds at the first of `outputs`, and the figure the window shows. Which
+    // sink drives is PipeWire's choice: the profiler tells which did.
+    Road hear(const QStringList& outputs, std::uint32_t quantum)
     {
         Road road;
         const QString tapSink = chain->isEngaged() ? tapSinkName() : QString();
@@ -311,7 +358,9 @@ protected:
         for (const QString& output : outputs)
             ports << output + ":monitor_FL";
         dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
+        DriverWatch watch(m_folder.path());
         const auto heard = listen(m_folder.path(), ports, listenSeconds());
+        const auto firstDrove = watch.stop(outputs.front());
         chain->refreshMeters();
         road.reportedMs = chain->latencyMs();
         if (heard.size() < 2) {
@@ -324,8 +373,11 @@ protected:
         if (!delays.empty())
             road.spreadFrames = *std::max_element(delays.begin(), delays.end())
                 - *std::min_element(delays.begin(), delays.end());
-        if (const auto delay = median(delays))
-            road.addedFrames = *delay - (firstDrives ? double(quantum) : 0.0);
+        road.firstDrove = firstDrove.value_or(false);
+        if (!firstDrove)
+            road.failure = "the profiler did not tell whether the output drove";
+        else if (const auto delay = median(delays))
+            road.addedFrames = *delay - (road.firstDrove ? double(quantum) : 0.0);
         else
             road.failure = std::to_string(clickOnsets(heard[0], 1.0f).size())
                 + " clicks where the mix takes them, " + std::to_string(clickOnsets(heard[1], 1.0f).size())
@@ -358,15 +410,16 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
                 joinGraph(output, kHigh);
             ASSERT_TRUE(forceQuantum(quantum, output)) << "the graph's cycle stays " << quantumOf(output);
             ASSERT_TRUE(play(output));
-            const Road road = measure({ output }, outputDrives, quantum);
+            const Road road = measure({ output }, quantum);
             ASSERT_TRUE(road.addedFrames) << road.failure;
             const double addedMs = *road.addedFrames * kFrameMs;
             std::cout << "[ measured ] " << round << ": the mix adds " << addedMs << " ms ("
                       << *road.addedFrames << " frames, " << *road.addedFrames / quantum
                       << " quanta) over the program's own sound there, within "
-                      << road.spreadFrames * kFrameMs << " ms over " << road.clicks
-                      << " clicks; the figure reads " << road.reportedMs << " ms\n";
-            EXPECT_NEAR(addedMs, road.reportedMs, 1.0);
+                      << road.spreadFrames * kFrameMs << " ms over " << road.clicks << " clicks (the output "
+                      << (road.firstDrove ? "drove" : "followed") << "); the figure reads " << road.reportedMs
+                      << " ms\n";
+            EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, 1.0);
             EXPECT_LE(*road.addedFrames, 1.5 * quantum);
             endRound();
         }
@@ -374,7 +427,8 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
 }
 
 // Two outputs of an aggregate: both hear each click at once, and at the clock device the mix adds
-// what the figure says, whichever of the two drives the graph.
+// what the figure says, to the frame, and no more than one and a half cycles, whichever of the two
+// drives the graph (the tap is read before the outputs play in each cycle).
 TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
 {
     for (const bool clockDrives : { true, false }) {
@@ -384,13 +438,15 @@ TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported
         const QString other = clockDrives ? kLow : kHigh;
         ASSERT_TRUE(forceQuantum(1024, clock));
         ASSERT_TRUE(play(clock));
-        const Road road = measure({ clock, other }, clockDrives, 1024);
+        const Road road = measure({ clock, other }, 1024);
         ASSERT_TRUE(road.addedFrames && road.secondAfterFirst) << road.failure;
         std::cout << "[ measured ] aggregate, " << round << ": the mix adds " << *road.addedFrames * kFrameMs
-                  << " ms (" << *road.addedFrames / 1024
-                  << " quanta) at the clock device, the other output hears it " << *road.secondAfterFirst
+                  << " ms (" << *road.addedFrames << " frames, " << *road.addedFrames / 1024
+                  << " quanta) at the clock device (which " << (road.firstDrove ? "drove" : "followed")
+                  << "), the other output hears it " << *road.secondAfterFirst
                   << " frames later; the figure reads " << road.reportedMs << " ms\n";
-        EXPECT_NEAR(*road.addedFrames * kFrameMs, road.reportedMs, 1.0);
+        EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, 1.0);
+        EXPECT_LE(*road.addedFrames, 1.5 * 1024);
         EXPECT_LE(std::abs(*road.secondAfterFirst), 48.0);
         endRound();
     }

@@ -317,9 +317,13 @@ bool PrivatePipeWire::waitForPorts(const QString& listFlag, const QString& prefi
 bool PrivatePipeWire::createSink(
     const QString& name, const QString& description, const QString& positions, const QString& extraProperties)
 {
+    // Never suspended: WirePlumber 0.4.13 suspends a node that stayed idle for 5 s even when it is
+    // gone by then, and dies of it (a test that removes its sinks would leave the tests after it
+    // without a session manager).
     const QString props
         = QStringLiteral("{ factory.name=support.null-audio-sink node.name=%1 node.description=\"%2\" "
-                         "media.class=Audio/Sink object.linger=true audio.position=[%3] %4 }")
+                         "media.class=Audio/Sink object.linger=true audio.position=[%3] "
+                         "session.suspend-timeout-seconds=0 %4 }")
               .arg(name, description, positions, extraProperties);
     return run(QStringLiteral("pw-cli"), { QStringLiteral("create-node"), QStringLiteral("adapter"), props })
         && waitForPorts(QStringLiteral("-i"), name + QStringLiteral(":playback_"));

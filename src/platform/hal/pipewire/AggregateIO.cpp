@@ -7,6 +7,20 @@
 
 namespace hal::pipewire {
 
+namespace {
+
+// The clock device is one of the sub-devices the aggregate plays to.
+bool clockPlays(const AggregateObject& aggregate, std::uint32_t outputs)
+{
+    const auto& subs = aggregate.subDevices;
+    const auto at = std::size_t(std::find_if(subs.begin(), subs.end(), [&](const auto& sub) {
+        return sub.uid == aggregate.clockUID;
+    }) - subs.begin());
+    return at < subs.size() && outputs > 0 && (aggregate.stacked || at < outputs);
+}
+
+} // namespace
+
 struct AggregateIO::Leg final : StreamProcessor {
     AggregateIO* owner = nullptr;
     bool input = false;
@@ -21,10 +35,18 @@ struct AggregateIO::Leg final : StreamProcessor {
     std::unique_ptr<PipeWireStream> stream;
     /// Runs right after the leader's cycle, which triggers it.
     bool triggered = false;
+    /// Plays silence into the clock device at the cycle's start; a player's cycle starts there
+    /// while no reader plays it.
+    bool pacer = false;
 
     void process(float* samples, std::uint32_t frames, std::uint32_t streamChannels,
         const StreamClock& clock) noexcept override
     {
+        // The pacer's own buffer stays silent, whatever its channels.
+        if (pacer) {
+            owner->pace(frames, clock);
+            return;
+        }
         if (streamChannels != channels)
             return;
         if (leads)
@@ -40,7 +62,8 @@ struct AggregateIO::Leg final : StreamProcessor {
 
 std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop,
     const AggregateObject& aggregate, std::shared_ptr<const IOBlock> block, const Naming& naming,
-    std::uint32_t quantum, std::shared_ptr<std::atomic<std::uint32_t>> alignment, std::string* error)
+    std::uint32_t quantum, std::shared_ptr<std::atomic<std::uint32_t>> alignment,
+    std::shared_ptr<CycleJoin> join, std::string* error)
 {
     std::unique_ptr<AggregateIO> self(new AggregateIO());
     self->m_block = std::move(block);
@@ -85,6 +108,12 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
     }
     self->m_inputCount = std::uint32_t(inputChannels.size());
     self->m_outputCount = std::uint32_t(outputChannels.size());
+    if (join && self->m_outputCount == 0 && self->m_inputCount > 0)
+        self->m_role = Role::reader;
+    else if (join && self->m_inputCount == 0 && inStep && clockPlays(aggregate, self->m_outputCount))
+        self->m_role = Role::player;
+    const bool player = self->m_role == Role::player;
+    std::size_t clockLeg = 0;
     for (std::size_t i = 0; i < aggregate.subDevices.size() && !outputChannels.empty(); ++i) {
         const auto& sub = aggregate.subDevices[i];
         const std::uint32_t buffer = aggregate.stacked ? 0 : std::uint32_t(i);
@@ -93,8 +122,12 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
         auto leg = std::make_unique<Leg>();
         leg->buffer = buffer;
         leg->channels = outputChannels[buffer];
-        leg->leads = sub.uid == aggregate.clockUID;
+        leg->leads = sub.uid == aggregate.clockUID && !player;
         leg->sink = sub.node;
+        if (sub.uid == aggregate.clockUID) {
+            self->m_clockSink = sub.node;
+            clockLeg = self->m_legs.size();
+        }
         StreamRequest request;
         request.nodeName = naming.nodeName;
         request.mediaName = aggregate.name;
@@ -103,14 +136,22 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
         if (leg->channels == sub.channels)
             request.positions = sub.positions;
         request.rate = aggregate.sampleRate;
-        const bool grouped = leg->leads || sub.drift;
+        const bool grouped = sub.uid == aggregate.clockUID || sub.drift;
         planned.push_back({ request, grouped, inStep && grouped });
         self->m_legs.push_back(std::move(leg));
+    }
+    if (player) {
+        // Into the clock device: silence where it plays anyway.
+        auto pacer = std::make_unique<Leg>();
+        pacer->pacer = true;
+        pacer->channels = self->m_legs[clockLeg]->channels;
+        planned.push_back({ planned[clockLeg].request, true, false });
+        self->m_legs.push_back(std::move(pacer));
     }
     // Without a sub-device the first tap or source leads.
     const bool anyLeader
         = std::any_of(self->m_legs.begin(), self->m_legs.end(), [](const auto& leg) { return leg->leads; });
-    if (!anyLeader && !self->m_legs.empty())
+    if (!anyLeader && !player && !self->m_legs.empty())
         self->m_legs.front()->leads = true;
     if (self->m_legs.empty()) {
         if (error)
@@ -124,25 +165,52 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
         leg.owner = self.get();
         if (planned[i].inStep)
             leg.inStep = std::make_unique<PositionRing>(leg.channels, ringFrames);
-        else if (!leg.leads)
+        else if (!leg.leads && !leg.pacer)
             leg.ring = std::make_unique<FrameRing>(leg.channels, ringFrames);
         leg.triggered = planned[i].inStep && !leg.leads;
-        StreamRequest request = planned[i].request;
-        request.triggered = leg.triggered;
-        if (planned[i].grouped)
-            request.group = naming.group;
-        leg.stream = PipeWireStream::connect(core, dataLoop, request, leg, error);
-        if (!leg.stream)
-            return nullptr;
     }
+    // A reader is counted from its first cycle on.
+    self->m_join = std::move(join);
+    if (self->m_role == Role::reader) {
+        self->m_join->addReader();
+        self->m_joined = true;
+    }
+    // The streams that are triggered run before those that trigger them: they are there once these
+    // run.
+    for (const bool triggered : { true, false }) {
+        for (std::size_t i = 0; i < self->m_legs.size(); ++i) {
+            Leg& leg = *self->m_legs[i];
+            if (leg.triggered != triggered)
+                continue;
+            StreamRequest request = planned[i].request;
+            request.triggered = leg.triggered;
+            if (planned[i].grouped)
+                request.group = naming.group;
+            leg.stream = PipeWireStream::connect(core, dataLoop, request, leg, error);
+            if (!leg.stream)
+                return nullptr;
+        }
+    }
+    if (player)
+        self->m_joined = self->m_join->addPlayer(*self);
     return self;
 }
 
 AggregateIO::~AggregateIO()
 {
-    // Every stream stops before the rings and buffers its cycles use go.
-    for (auto& leg : m_legs)
-        leg->stream.reset();
+    // The join calls a player no more, then every stream stops before the rings and buffers its
+    // cycles use go, those that trigger others first; a reader runs no more before it leaves the
+    // join.
+    if (m_joined && m_role == Role::player)
+        m_join->removePlayer(*this);
+    for (const bool triggered : { false, true }) {
+        for (auto& leg : m_legs) {
+            if (leg->triggered == triggered)
+                leg->stream.reset();
+        }
+    }
+    if (m_joined && m_role == Role::reader)
+        m_join->removeReader();
 }
 
 bool AggregateIO::failed() const
@@ -153,48 +221,91 @@ bool AggregateIO::failed() const
 
 void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
 {
-    const std::uint32_t channels = leader.channels;
     m_driverPlays = clock.driver != 0 && std::any_of(m_legs.begin(), m_legs.end(), [&](const auto& leg) {
         return leg->inStep && leg->sink == clock.driver;
     });
     if (m_alignment)
         m_alignment->store(
             m_driverPlays && leader.sink != clock.driver ? frames : 0, std::memory_order_relaxed);
+    render(&leader, samples, frames, clock);
+    if (leader.inStep)
+        playInStep(leader, samples, frames, clock);
+    for (auto& leg : m_legs) {
+        if (leg->triggered)
+            leg->stream->trigger();
+    }
+    if (m_role == Role::reader)
+        m_join->readerRan(frames, clock);
+}
+
+void AggregateIO::play(std::uint32_t frames, const StreamClock& clock) noexcept
+{
+    m_driverPlays = clock.driver != 0 && std::any_of(m_legs.begin(), m_legs.end(), [&](const auto& leg) {
+        return leg->inStep && leg->sink == clock.driver;
+    });
+    if (m_alignment)
+        m_alignment->store(
+            m_driverPlays && m_clockSink != clock.driver ? frames : 0, std::memory_order_relaxed);
+    // Heard as late as the outputs play, not as the reader that started the cycle captures.
+    StreamClock output = clock;
+    output.delayFrames = m_outputDelay;
+    render(nullptr, nullptr, frames, output);
+    m_turn.played(clock.driver, clock.position, frames);
+    for (auto& leg : m_legs) {
+        if (leg->triggered)
+            leg->stream->trigger();
+    }
+}
+
+void AggregateIO::pace(std::uint32_t frames, const StreamClock& clock) noexcept
+{
+    m_outputDelay = clock.delayFrames;
+    if (m_turn.atStart(clock.driver))
+        play(frames, clock);
+}
+
+void AggregateIO::readersRan(std::uint32_t frames, const StreamClock& clock) noexcept
+{
+    if (m_turn.afterReaders(clock.driver, clock.position, frames))
+        play(frames, clock);
+}
+
+void AggregateIO::readersChanged() noexcept
+{
+    m_turn.readersChanged();
+}
+
+void AggregateIO::render(Leg* leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
+{
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t part = std::min(frames - done, kMaxBlockFrames);
-        float* here = samples + std::size_t(done) * channels;
+        float* here = samples ? samples + std::size_t(done) * leader->channels : nullptr;
         m_inputs.prepare(part);
         m_outputs.prepare(part);
         for (auto& leg : m_legs) {
             if (!leg->input)
                 continue;
             float* into = m_inputs.samples(leg->buffer);
-            if (leg->leads)
-                std::memcpy(into, here, sizeof(float) * part * channels);
+            if (leg.get() == leader)
+                std::memcpy(into, here, sizeof(float) * part * leg->channels);
             else
                 leg->ring->read(into, part, m_prime);
         }
         const auto times = blockTimes(m_sampleTime, part, clock);
         (*m_block)(&times.now, m_inputs.list(), &times.input, m_outputs.list(), &times.output);
         for (auto& leg : m_legs) {
-            if (leg->input)
+            if (leg->input || leg->pacer)
                 continue;
             const float* from = m_outputs.samples(leg->buffer);
             if (leg->inStep)
                 leg->inStep->write(clock.driver, clock.position + done, from, part);
-            else if (leg->leads)
-                std::memcpy(here, from, sizeof(float) * part * channels);
+            else if (leg.get() == leader)
+                std::memcpy(here, from, sizeof(float) * part * leg->channels);
             else
                 leg->ring->write(from, part);
         }
         m_sampleTime += part;
         done += part;
-    }
-    if (leader.inStep)
-        playInStep(leader, samples, frames, clock);
-    for (auto& leg : m_legs) {
-        if (leg->triggered)
-            leg->stream->trigger();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/hal/Server.h"
+#include "platform/hal/pipewire/CycleJoin.h"
 #include "platform/hal/pipewire/FrameRing.h"
 #include "platform/hal/pipewire/HalObjects.h"
 #include "platform/hal/pipewire/PipeWireStream.h"
@@ -14,19 +15,23 @@
 namespace hal::pipewire {
 
 /// One started I/O procedure on an aggregate: a stream per tap or source it reads and per
-/// sub-device it plays to, and one block call per cycle of its leading stream (the clock device's,
-/// else the first input's) with one buffer per aggregate stream, in order. The other streams hand
-/// their audio over through rings. Streams of the clock device and of sub-devices with drift on
-/// share one node group, so PipeWire runs them in one graph and rate-matches the devices that
-/// follow its driver; a sub-device with drift off keeps its own driver and is fed without it.
-/// With more than one sub-device, the other grouped sub-devices' streams run only when the leading
-/// stream's cycle triggers them, right after it, so each plays the block of its own cycle, found by
-/// the graph's clock position. The graph's driver plays what it is given a cycle later than any
-/// other sink: while one of the sub-devices drives, the others play a cycle behind, so that all are
-/// heard at once; `alignment` tells how much later than its own streams the clock device is then
-/// heard (a cycle, when another sub-device drives).
+/// sub-device it plays to, and one block call per cycle with one buffer per aggregate stream, in
+/// order. Streams of the clock device and of sub-devices with drift on share one node group, so
+/// PipeWire runs them in one graph and rate-matches the devices that follow its driver; a
+/// sub-device with drift off keeps its own driver and is fed through a ring without it.
+/// An aggregate that only reads (a tap's) has its first input lead: the block runs in its cycle,
+/// the other inputs hand their audio over through rings, and it tells the cycle join it ran.
+/// An aggregate that only plays, to more than one sub-device, plays each cycle after the readers
+/// of the join (see PlayerTurn): the block runs then, and its grouped sub-devices' streams run only
+/// when that triggers them, right after; each plays the block of its own cycle, found by the
+/// graph's clock position. A stream of silence into the clock device paces it at the cycle's start
+/// while no reader does. Otherwise the clock device's stream leads and triggers the others.
+/// The graph's driver plays what it is given a cycle later than any other sink: while one of the
+/// sub-devices drives, the others play a cycle behind, so that all are heard at once;
+/// `alignment` tells how much later than its own streams the clock device is then heard (a cycle,
+/// when another sub-device drives).
 /// Made and destroyed with the PipeWire loop locked; the block runs on the data thread.
-class AggregateIO {
+class AggregateIO final : CycleJoin::Player {
 public:
     struct Naming {
         std::string nodeName;
@@ -35,8 +40,9 @@ public:
 
     static std::unique_ptr<AggregateIO> start(pw_core* core, pw_loop* dataLoop,
         const AggregateObject& aggregate, std::shared_ptr<const IOBlock> block, const Naming& naming,
-        std::uint32_t quantum, std::shared_ptr<std::atomic<std::uint32_t>> alignment, std::string* error);
-    ~AggregateIO();
+        std::uint32_t quantum, std::shared_ptr<std::atomic<std::uint32_t>> alignment,
+        std::shared_ptr<CycleJoin> join, std::string* error);
+    ~AggregateIO() override;
     AggregateIO(const AggregateIO&) = delete;
     AggregateIO& operator=(const AggregateIO&) = delete;
 
@@ -50,6 +56,15 @@ private:
     AggregateIO() = default;
     // Data thread, from the leading stream.
     void cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept;
+    // Data thread: runs the block for the cycle and hands its output to the sub-devices' streams;
+    // the leader's (when it plays) into `samples`.
+    void render(Leg* leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept;
+    // Data thread: a player's cycle, its streams triggered.
+    void play(std::uint32_t frames, const StreamClock& clock) noexcept;
+    // Data thread, from the pacing stream at the cycle's start.
+    void pace(std::uint32_t frames, const StreamClock& clock) noexcept;
+    void readersRan(std::uint32_t frames, const StreamClock& clock) noexcept override;
+    void readersChanged() noexcept override;
     // Data thread, from a sub-device's stream that plays in step with the others.
     void playInStep(Leg& leg, float* samples, std::uint32_t frames, const StreamClock& clock) const noexcept;
 
@@ -61,6 +76,15 @@ private:
     /// Data thread: whether the graph's driver is one of the sub-devices in step, this cycle.
     bool m_driverPlays = false;
     std::shared_ptr<std::atomic<std::uint32_t>> m_alignment;
+    std::shared_ptr<CycleJoin> m_join;
+    enum class Role { own, reader, player };
+    Role m_role = Role::own;
+    bool m_joined = false; // control side: registered with the join
+    /// The node of the clock device's sink (0: none known).
+    std::uint32_t m_clockSink = 0;
+    /// Data thread: the playback delay the pacing stream last saw.
+    std::uint64_t m_outputDelay = 0;
+    PlayerTurn m_turn;
     BufferListStorage m_inputs;
     BufferListStorage m_outputs;
     double m_sampleTime = 0;

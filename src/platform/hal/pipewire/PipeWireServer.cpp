@@ -58,6 +58,8 @@ struct PipeWireServer::Impl {
     std::unique_ptr<TapRouting> routing;
     std::vector<TapObject> taps;
     std::vector<AggregateObject> aggregates;
+    /// Made with the first aggregate started; it outlives every aggregate.
+    std::shared_ptr<CycleJoin> join;
     Graph lastGraph;
     // False from the daemon's loss until a graph of the daemon that answers again arrives.
     bool answering = true;
@@ -735,8 +737,10 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
         AggregateIO::Naming naming;
         naming.nodeName = s.options.ownName;
         naming.group = kOwnGroup;
+        if (!s.join)
+            s.join = std::make_shared<CycleJoin>(s.connection->dataLoop());
         found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), *aggregate, found->block,
-            naming, s.lastGraph.quantum, aggregate->alignmentFrames, nullptr);
+            naming, s.lastGraph.quantum, aggregate->alignmentFrames, s.join, nullptr);
         if (!found->aggregate)
             return kUnspecifiedError;
         s.readersChanged(*aggregate, +1);
