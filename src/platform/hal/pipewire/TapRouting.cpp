@@ -59,9 +59,11 @@ bool TapRouting::add(ObjectID id, const TapDescription& description, std::vector
     tap.selection = { std::move(pids), description.isExclusive, m_ownPid };
     tap.sinkName = privateSinkName(description.uuid);
     const std::string label = description.name.empty() ? std::string("Tap") : description.name;
+    // Never suspended: Debian 12's session manager suspends a sink idle for 5 s and crashes when the
+    // sink is gone by then, which a tap's sink, made and removed with the mix, often is.
     pw_properties* props = pw_properties_new("factory.name", "support.null-audio-sink", "media.class",
         "Audio/Sink", "audio.position", "[ FL FR ]", "object.linger", "false", "node.virtual", "true",
-        "monitor.channel-volumes", "false", nullptr);
+        "monitor.channel-volumes", "false", "session.suspend-timeout-seconds", "0", nullptr);
     pw_properties_set(props, "node.name", tap.sinkName.c_str());
     pw_properties_set(props, "node.description", label.c_str());
     tap.sink = static_cast<pw_proxy*>(
