@@ -50,10 +50,10 @@ cd "$tree"
 if [ ${#thread_passes[@]} -eq 0 ]; then
   ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" -LE pipewire "$@"
   # The PipeWire tests play through a real daemon in real time: shuffled, after the rest and alone,
-  # so that the other programs' load does not starve the daemon of cycles. A MIDI event sent right
-  # after the daemon came back is still lost now and then (PipeWireMidiRoad), so a failed run is run
-  # again, at most twice. Under AddressSanitizer their real-time checks miss cycles by themselves,
-  # so that tree leaves them out.
+  # so that the other programs' load does not starve the daemon of cycles. No test of theirs is known
+  # to fail now and then, but a machine slower than any they were proven on could still starve it:
+  # a failed run is run again, at most twice. Under AddressSanitizer their real-time checks miss
+  # cycles by themselves, so that tree leaves them out.
   if [ "$kind" = plain ]; then
     ctest --output-on-failure --repeat until-pass:3 -L pipewire "${ctest_args[@]}" "$@"
   fi

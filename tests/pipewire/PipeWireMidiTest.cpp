@@ -14,12 +14,16 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -81,6 +85,36 @@ std::shared_ptr<midi::pipewire::PipeWireMidi> connectMidi()
     auto backend = midi::pipewire::PipeWireMidi::connect({}, &error);
     EXPECT_TRUE(backend) << error;
     return backend;
+}
+
+// Whether the links out of the node `nodeName` all run, and there is one. A link exists before it
+// runs, and what a source sends in between goes nowhere, as it would from any controller.
+bool linksOutOfRunMidi(PrivatePipeWire& daemon, const QString& nodeName)
+{
+    const auto dump = daemon.run(QStringLiteral("pw-dump"), {});
+    if (!dump)
+        return false;
+    const QJsonArray objects = QJsonDocument::fromJson(*dump).array();
+    std::set<qint64> nodes;
+    for (const QJsonValue& value : objects) {
+        const QJsonObject object = value.toObject();
+        if (object[QStringLiteral("type")] == QStringLiteral("PipeWire:Interface:Node")
+            && object[QStringLiteral("info")][QStringLiteral("props")][QStringLiteral("node.name")]
+                == nodeName)
+            nodes.insert(object[QStringLiteral("id")].toInteger());
+    }
+    int links = 0;
+    for (const QJsonValue& value : objects) {
+        const QJsonObject object = value.toObject();
+        const QJsonValue info = object[QStringLiteral("info")];
+        if (object[QStringLiteral("type")] != QStringLiteral("PipeWire:Interface:Link")
+            || !nodes.contains(info[QStringLiteral("output-node-id")].toInteger()))
+            continue;
+        if (info[QStringLiteral("state")] != QStringLiteral("active"))
+            return false;
+        ++links;
+    }
+    return links > 0;
 }
 
 // Another program's MIDI output port appears, is linked to our input port, and what it sends
@@ -393,6 +427,9 @@ TEST_F(PipeWireMidiRoad, TheDaemonGoingAndComingBackLeavesTheServiceListening)
     ASSERT_TRUE(keys.ready());
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return service().sourceCount() == 1; }))
         << service().statusLine().toStdString();
+    // A daemon just started takes longer to run a new link than one long running.
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return linksOutOfRunMidi(daemon, QStringLiteral("test-keys")); }, std::chrono::seconds(10)));
     keys.send({ 0xC0, 3 });
     ASSERT_TRUE(eventsReach(1));
     EXPECT_EQ(service().lastEventText(), QStringLiteral("ch 1 · program 3"));
