@@ -221,36 +221,37 @@ bool AggregateIO::failed() const
 
 void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
 {
-    m_driverPlays = clock.driver != 0 && std::any_of(m_legs.begin(), m_legs.end(), [&](const auto& leg) {
-        return leg->inStep && leg->sink == clock.driver;
-    });
-    if (m_alignment)
-        m_alignment->store(
-            m_driverPlays && leader.sink != clock.driver ? frames : 0, std::memory_order_relaxed);
+    noteDriver(leader.sink, frames, clock);
     render(&leader, samples, frames, clock);
     if (leader.inStep)
         playInStep(leader, samples, frames, clock);
-    for (auto& leg : m_legs) {
-        if (leg->triggered)
-            leg->stream->trigger();
-    }
+    triggerFollowers();
     if (m_role == Role::reader)
         m_join->readerRan(frames, clock);
 }
 
 void AggregateIO::play(std::uint32_t frames, const StreamClock& clock) noexcept
 {
-    m_driverPlays = clock.driver != 0 && std::any_of(m_legs.begin(), m_legs.end(), [&](const auto& leg) {
-        return leg->inStep && leg->sink == clock.driver;
-    });
-    if (m_alignment)
-        m_alignment->store(
-            m_driverPlays && m_clockSink != clock.driver ? frames : 0, std::memory_order_relaxed);
+    noteDriver(m_clockSink, frames, clock);
     // Heard as late as the outputs play, not as the reader that started the cycle captures.
     StreamClock output = clock;
     output.delayFrames = m_outputDelay;
     render(nullptr, nullptr, frames, output);
     m_turn.played(clock.driver, clock.position, frames);
+    triggerFollowers();
+}
+
+void AggregateIO::noteDriver(std::uint32_t sink, std::uint32_t frames, const StreamClock& clock) noexcept
+{
+    m_driverPlays = clock.driver != 0 && std::any_of(m_legs.begin(), m_legs.end(), [&](const auto& leg) {
+        return leg->inStep && leg->sink == clock.driver;
+    });
+    if (m_alignment)
+        m_alignment->store(m_driverPlays && sink != clock.driver ? frames : 0, std::memory_order_relaxed);
+}
+
+void AggregateIO::triggerFollowers() noexcept
+{
     for (auto& leg : m_legs) {
         if (leg->triggered)
             leg->stream->trigger();

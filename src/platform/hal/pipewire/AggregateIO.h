@@ -59,6 +59,11 @@ private:
     // Data thread: runs the block for the cycle and hands its output to the sub-devices' streams;
     // the leader's (when it plays) into `samples`.
     void render(Leg* leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept;
+    // Data thread: whether the graph's driver is a sub-device in step this cycle, and so how much
+    // later than the streams of `sink` (the one that plays the cycle) the clock device is heard.
+    void noteDriver(std::uint32_t sink, std::uint32_t frames, const StreamClock& clock) noexcept;
+    // Data thread: runs the streams this cycle triggers.
+    void triggerFollowers() noexcept;
     // Data thread: a player's cycle, its streams triggered.
     void play(std::uint32_t frames, const StreamClock& clock) noexcept;
     // Data thread, from the pacing stream at the cycle's start.
