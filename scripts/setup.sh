@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   clang-format clang-tidy  # scripts/lint.sh
   xvfb xauth
+  fonts-dejavu-core fonts-liberation2  # the widget tests render with these two families and no other
   libxdamage-dev  # bench/startup_probe watches the first paint
   dbus-daemon desktop-file-utils appstream
   pipewire pipewire-bin wireplumber libpipewire-0.3-dev

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -170,7 +171,13 @@ QWidget* PianoRollView::buildEmptyState()
     hint->setMaximumWidth(380);
     outer->addWidget(title, 0, Qt::AlignHCenter);
     outer->addSpacing(6);
-    outer->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by the layout's alignment, which would give it the width of a
+    // guess and the height of one line.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(hint, 1);
+    centred->addStretch(0);
+    outer->addLayout(centred);
     outer->addStretch(1);
     return page;
 }

@@ -147,11 +147,15 @@ QWidget* PluginBrowserView::buildFooter()
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(12, 12, 12, 12);
     m_count = plainLabel(QString(), WidgetStyle::caption(), WidgetStyle::secondary(palette()));
-    row->addWidget(m_count);
-    row->addStretch(1);
-    row->addWidget(plainLabel(
+    row->addWidget(m_count, 0, Qt::AlignTop);
+    // Wraps rather than widening the window: a narrow window keeps the whole sentence.
+    QLabel* formats = plainLabel(
         QStringLiteral("Plug-ins in other formats never appear — only LV2 and built-in effects are listed."),
-        WidgetStyle::caption(), WidgetStyle::tertiary(palette())));
+        WidgetStyle::caption(), WidgetStyle::tertiary(palette()));
+    formats->setWordWrap(true);
+    formats->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    row->addSpacing(12);
+    row->addWidget(formats, 1);
     return footer;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/tools/ProbePanel.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace olbrix {
@@ -16,6 +17,13 @@ ProbeView::ProbeView(ViewModel& model, QWidget* parent)
     setMinimumSize(460, 380);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A larger desktop font makes the bench taller than its window: it scrolls rather than squeezing
+    // its texts.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_scroll);
     connect(&model, &ViewModel::processesChanged, this, &ProbeView::refreshSources);
 }
 
@@ -41,8 +49,8 @@ void ProbeView::showEvent(QShowEvent* event)
     m_probe = m_model.makeProbe();
     if (!m_probe)
         return;
-    m_panel = new ProbePanel(*m_probe, m_model, this);
-    layout()->addWidget(m_panel);
+    m_panel = new ProbePanel(*m_probe, m_model, m_scroll);
+    m_scroll->setWidget(m_panel);
 }
 
 void ProbeView::closeEvent(QCloseEvent* event)

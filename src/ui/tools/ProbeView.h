@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <memory>
 
+class QScrollArea;
+
 namespace olbrix {
 
 class ProbeController;
@@ -33,6 +35,7 @@ protected:
 private:
     ViewModel& m_model;
     std::unique_ptr<ProbeController> m_probe;
+    QScrollArea* m_scroll = nullptr;
     ProbePanel* m_panel = nullptr;
 };
 

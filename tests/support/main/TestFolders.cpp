@@ -70,6 +70,11 @@ void isolateUserFolders()
     std::atexit(removeRoot);
 }
 
+std::filesystem::path runFolder()
+{
+    return g_root;
+}
+
 void giveEachTestItsOwnFolders()
 {
     ::testing::UnitTest::GetInstance()->listeners().Append(new FoldersPerTest);

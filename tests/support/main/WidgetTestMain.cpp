@@ -2,6 +2,7 @@
 #include "support/main/PluginLibraries.h"
 #include "support/main/RealtimeGuard.h"
 #include "support/main/TestFolders.h"
+#include "support/main/TestFonts.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -10,16 +11,18 @@
 
 // Widget tests run on the offscreen platform unless the caller chose another, on a screen of a
 // common desktop's size rather than the platform's own 800 × 600, where windows open at the sizes
-// they ask for.
+// they ask for, with the fonts the test environment chose.
 int main(int argc, char** argv)
 {
     olbrix::test::installRealtimeGuard();
     olbrix::test::keepPluginLibrariesMapped();
     olbrix::test::isolateUserFolders();
+    olbrix::test::chooseTestFonts(olbrix::test::runFolder());
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!platform || std::string_view(platform) == "offscreen")
         setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OLBRIX_TEST_SCREENS "/desktop.json", 1);
     QApplication app(argc, argv);
+    olbrix::test::applyTestFonts();
     QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX-test"));
     QCoreApplication::setApplicationName(QStringLiteral("OLBRIX-test"));
     ::testing::InitGoogleTest(&argc, argv);

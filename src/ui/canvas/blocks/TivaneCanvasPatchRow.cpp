@@ -32,7 +32,9 @@ TivaneCanvasPatchRow::TivaneCanvasPatchRow(
     const QString& title, const QString& detail, bool isOn, const QColor& tint, QWidget* parent)
     : QAbstractButton(parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab; a click leaves the focus, and with it the canvas's keys, on the board.
     setFocusPolicy(Qt::TabFocus);
@@ -43,25 +45,71 @@ void TivaneCanvasPatchRow::set(const QString& title, const QString& detail, bool
 {
     if (title == m_title && detail == m_detail && isOn == m_isOn && tint == m_tint)
         return;
-    const bool resized = detail.isEmpty() != m_detail.isEmpty();
+    const bool resized = detail != m_detail || title != m_title;
     m_title = title;
     m_detail = detail;
     m_isOn = isOn;
     m_tint = tint;
     setText(title); // for accessibility and tests
-    if (resized)
+    if (resized) {
         updateGeometry();
+        updateToolTip();
+    }
     update();
+}
+
+int TivaneCanvasPatchRow::textLeft() const
+{
+    return kPatchPadX + kDot + kGap;
+}
+
+// Where the detail's lines go at `width`: under the title, as tall as they wrap.
+QRect TivaneCanvasPatchRow::detailRect(int width) const
+{
+    const int left = textLeft();
+    const int textWidth = std::max(1, width - kPatchPadX - left);
+    const int top = kPatchPadY + QFontMetrics(patchTitleFont()).height() + 1;
+    if (m_detail.isEmpty())
+        return QRect(left, top, textWidth, 0);
+    const QRect lines
+        = QFontMetrics(detailFont())
+              .boundingRect(QRect(0, 0, textWidth, QWIDGETSIZE_MAX), int(Qt::TextWordWrap), m_detail);
+    return QRect(left, top, textWidth, lines.height());
+}
+
+int TivaneCanvasPatchRow::heightForWidth(int width) const
+{
+    const QRect detail = detailRect(width);
+    if (m_detail.isEmpty())
+        return QFontMetrics(patchTitleFont()).height() + 2 * kPatchPadY;
+    return detail.bottom() + 1 + kPatchPadY;
+}
+
+// A layout that settled the height before the width asks again once the width is known.
+void TivaneCanvasPatchRow::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateToolTip();
+    if (heightForWidth(width()) != height())
+        updateGeometry();
+}
+
+// A title too long for its row is cut; the whole of it is a hover away.
+void TivaneCanvasPatchRow::updateToolTip()
+{
+    const int room = std::max(0, width() - kPatchPadX - textLeft());
+    const bool cut = QFontMetrics(patchTitleFont()).horizontalAdvance(m_title) > room;
+    setToolTip(cut ? m_title : QString());
 }
 
 QSize TivaneCanvasPatchRow::sizeHint() const
 {
-    int height = QFontMetrics(patchTitleFont()).height();
-    if (!m_detail.isEmpty())
-        height += 1 + QFontMetrics(detailFont()).height();
-    return QSize(200, height + 2 * kPatchPadY);
+    const int width = this->width() > 0 ? this->width() : 200;
+    return QSize(200, heightForWidth(width));
 }
 
+// The height of its lines at its present width: a layout that asks before the width settles still
+// leaves room for every line.
 QSize TivaneCanvasPatchRow::minimumSizeHint() const
 {
     return QSize(2 * kPatchPadX + kDot + kGap, sizeHint().height());
@@ -84,22 +132,17 @@ void TivaneCanvasPatchRow::paintEvent(QPaintEvent*)
     painter.setBrush(m_isOn ? m_tint : QColor(0x3A, 0x3A, 0x44));
     painter.drawEllipse(QRectF(inner.left(), inner.center().y() + 0.5 - kDot / 2.0, kDot, kDot));
 
-    const int textLeft = inner.left() + kDot + kGap;
-    const int textWidth = std::max(0, inner.right() + 1 - textLeft);
+    const QRect detail = detailRect(width());
     const QFontMetrics titleMetrics(patchTitleFont());
-    const QFontMetrics detailMetrics(detailFont());
-    int y = inner.top();
     painter.setFont(patchTitleFont());
     painter.setPen(m_isOn ? QColor(Qt::white) : QColor(0x9A, 0x9A, 0xA8));
-    painter.drawText(QRect(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
+    painter.drawText(QRect(detail.left(), inner.top(), detail.width(), titleMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(m_title, Qt::ElideRight, detail.width()));
     if (m_detail.isEmpty())
         return;
-    y += titleMetrics.height() + 1;
     painter.setFont(detailFont());
     painter.setPen(Tivane::dim);
-    painter.drawText(QRect(textLeft, y, textWidth, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        detailMetrics.elidedText(m_detail, Qt::ElideRight, textWidth));
+    painter.drawText(detail, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), m_detail);
 }
 
 } // namespace olbrix

@@ -6,9 +6,9 @@
 
 namespace olbrix {
 
-// A whole-row switch of an inspector panel: a dot, a title and an optional detail line, lit
-// while on. A click only emits `clicked`; the row shows the new state when the mix has it and
-// the panel sets it again. Main thread only.
+// A whole-row switch of an inspector panel: a dot, a title and an optional detail that wraps onto
+// as many lines as it takes, lit while on. A click only emits `clicked`; the row shows the new state when the
+// mix has it and the panel sets it again. Main thread only.
 class TivaneCanvasPatchRow final : public QAbstractButton {
     Q_OBJECT
 
@@ -26,11 +26,17 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int textLeft() const;
+    QRect detailRect(int width) const;
+    void updateToolTip();
     QString m_title;
     QString m_detail;
     bool m_isOn = false;

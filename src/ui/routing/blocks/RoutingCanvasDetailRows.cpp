@@ -44,7 +44,6 @@ void RoutingCanvasDetailRows::setRows(const QList<Pair>& rows)
         value->setWordWrap(true);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setMaximumHeight(QFontMetrics(digits).lineSpacing() * 2);
         line->addWidget(key, 0, Qt::AlignTop);
         line->addStretch(1);
         line->addWidget(value, 1);
