@@ -40,6 +40,7 @@ AudioUnitDescriptor describe(const au::Component& component, const char* typeLab
         QString::fromStdString(component.versionString),
         QString::fromStdString(component.format),
         QString::fromStdString(component.unavailableReason.value_or(std::string())),
+        component.hasSilentSideChain,
     };
 }
 

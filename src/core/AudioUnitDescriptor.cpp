@@ -15,10 +15,15 @@ QString AudioUnitDescriptor::componentID(
     return QString::asprintf("%08x:%08x:%08x", type, subtype, manufacturer);
 }
 
+QString AudioUnitDescriptor::silentSideChainNote()
+{
+    return QStringLiteral("Side-chain input is silent: the mix routes nothing to it.");
+}
+
 size_t qHash(const AudioUnitDescriptor& d, size_t seed) noexcept
 {
     return qHashMulti(seed, d.id, d.name, d.manufacturer, d.typeLabel, d.isV3, d.isSandboxSafe,
-        d.hasCustomView, d.version, d.componentFormat, d.unavailableReason);
+        d.hasCustomView, d.version, d.componentFormat, d.unavailableReason, d.hasSilentSideChain);
 }
 
 } // namespace olbrix

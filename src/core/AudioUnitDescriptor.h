@@ -23,8 +23,13 @@ struct AudioUnitDescriptor {
     // Why it cannot be loaded, once that is known (e.g. its binary did not open earlier in this
     // run); empty while it may be. Listed, never offered.
     QString unavailableReason {};
+    // It has a side-chain input, which hears silence: the mix routes nothing to it.
+    bool hasSilentSideChain = false;
 
     bool isAvailable() const { return unavailableReason.isEmpty(); }
+
+    // What the plug-in browser and the generic editor say of an effect with a silent side-chain.
+    static QString silentSideChainNote();
 
     // "LV2" for an LV2 plug-in, "Built-in" for a built-in effect.
     QString formatBadge() const;

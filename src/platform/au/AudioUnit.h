@@ -63,6 +63,9 @@ public:
 
     // Control thread. The delay the unit adds, in seconds, at the current render format.
     virtual double latency() const { return 0; }
+    // Any thread. True when the effect has a side-chain input, which hears silence here (the mix
+    // routes nothing to it).
+    virtual bool hasSilentSideChain() const { return false; }
 
     // Control thread. The unit's complete state: text keys, property-list values. Built-in units
     // keep their component codes, version and every parameter value in it.

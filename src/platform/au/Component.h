@@ -34,6 +34,8 @@ struct Component {
     // Why it cannot be loaded, once that is known (its binary did not open earlier in the run):
     // listed, never offered, and its instantiator answers with this reason at once.
     std::optional<std::string> unavailableReason {};
+    // The effect has a side-chain input, which hears silence (the mix routes nothing to it).
+    bool hasSilentSideChain = false;
 
     bool isV3() const { return (description.flags & kComponentFlagIsV3) != 0; }
 

@@ -1,5 +1,6 @@
 #include "ui/plugins/GenericPluginEditor.h"
 
+#include "core/AudioUnitDescriptor.h"
 #include "platform/au/AudioUnit.h"
 #include "ui/plugins/ParameterControl.h"
 
@@ -26,6 +27,12 @@ GenericPluginEditor::GenericPluginEditor(std::shared_ptr<au::AudioUnit> unit, QW
 
     m_rows = new QWidget(scroll);
     auto* layout = new QVBoxLayout(m_rows);
+    if (m_unit->hasSilentSideChain()) {
+        auto* note = new QLabel(AudioUnitDescriptor::silentSideChainNote(), m_rows);
+        note->setObjectName(QStringLiteral("sideChainNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     auto& tree = m_unit->parameterTree();
     for (std::size_t i = 0; i < tree.size(); ++i) {
         au::Parameter& parameter = tree.at(i);

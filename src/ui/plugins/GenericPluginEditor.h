@@ -16,7 +16,8 @@ class ParameterControl;
 
 // The editor every unit has: one row per parameter of its tree, in the tree's order: a slider, a
 // toggle for on/off values, a choice for listed values, and a readout alone for values the effect
-// reports (refreshed while the editor is shown). The rows scroll when they are many. Used when the
+// reports (refreshed while the editor is shown), under a note when the effect's side-chain input
+// is silent. The rows scroll when they are many. Used when the
 // unit offers no editor of its own. Holds the unit while it lives. Main thread only.
 class GenericPluginEditor final : public QWidget {
     Q_OBJECT

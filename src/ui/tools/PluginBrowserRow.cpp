@@ -14,6 +14,7 @@ PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidge
     , m_descriptor(descriptor)
     , m_name(new QLabel)
     , m_maker(new QLabel)
+    , m_sideChain(new QLabel(AudioUnitDescriptor::silentSideChainNote()))
     , m_format(new Badge(descriptor.formatBadge(), WidgetStyle::secondary(palette())))
     , m_inProcess(new Badge(QStringLiteral("in-proc"), WidgetStyle::orange))
 {
@@ -28,6 +29,11 @@ PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidge
     WidgetStyle::setTextColour(m_maker, WidgetStyle::secondary(palette()));
     names->addWidget(m_name);
     names->addWidget(m_maker);
+    m_sideChain->setTextFormat(Qt::PlainText);
+    m_sideChain->setFont(WidgetStyle::caption());
+    m_sideChain->setWordWrap(true);
+    WidgetStyle::setTextColour(m_sideChain, WidgetStyle::secondary(palette()));
+    names->addWidget(m_sideChain);
     row->addLayout(names);
     row->addStretch(1);
     row->addWidget(m_format);
@@ -47,6 +53,7 @@ void PluginBrowserRow::setDescriptor(const AudioUnitDescriptor& descriptor)
             : QStringLiteral("Unavailable: ") + descriptor.unavailableReason);
     m_maker->setWordWrap(!descriptor.isAvailable());
     m_name->setEnabled(descriptor.isAvailable());
+    m_sideChain->setVisible(descriptor.hasSilentSideChain);
     m_format->setText(descriptor.formatBadge());
     m_inProcess->setVisible(!descriptor.isSandboxSafe);
 }

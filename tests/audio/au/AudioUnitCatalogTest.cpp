@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace olbrix {
 namespace {
@@ -106,6 +107,26 @@ TEST(AudioUnitCatalog, AComponentKnownNotToLoadIsListedWithWhy)
     EXPECT_FALSE(list[0].isAvailable());
     EXPECT_EQ(list[0].unavailableReason, "its binary could not be opened (undefined symbol: fftwf_execute)");
     EXPECT_TRUE(list[1].isAvailable());
+}
+
+// The test bundle's side-chain plug-ins (tests/helpers/lv2bundle) are listed, saying so.
+TEST(AudioUnitCatalog, ASideChainPluginIsListedWithItsSideChainSilent)
+{
+    au::ComponentManager manager;
+    auto source = manager.addSource([] {
+        return au::lv2::Source(
+            { std::string(OLBRIX_TEST_LV2_PATH), oslog::Logger("org.olbrix.olbrix", "lv2") })
+            .scan();
+    });
+    std::map<QString, bool> silent;
+    for (const auto& d : AudioUnitCatalog::installedEffects(manager))
+        silent[d.id] = d.hasSilentSideChain;
+    const std::map<QString, bool> expected {
+        { QStringLiteral("urn:olbrix:test:side-chain"), true },
+        { QStringLiteral("urn:olbrix:test:side-chain-group"), true },
+        { QStringLiteral("urn:olbrix:test:worker-gain"), false },
+    };
+    EXPECT_EQ(silent, expected);
 }
 
 TEST(AudioUnitCatalog, TheMachineListsTheBuiltInEffects)

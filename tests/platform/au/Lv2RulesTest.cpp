@@ -70,6 +70,13 @@ TEST(Lv2Usability, OneOrTwoAudioInputsAndOutputsEveryRequiredFeatureAndAConnecta
     };
     auto withoutBinary = facts(1, 1);
     withoutBinary.libraryExists = false;
+    // `main` inputs, then `sideChains` side-chain inputs, then two outputs.
+    auto withSideChains = [](std::uint32_t main, std::uint32_t sideChains) {
+        auto f = facts(main + sideChains, 2);
+        for (std::uint32_t i = main; i < main + sideChains; ++i)
+            f.ports[i].isSideChain = true;
+        return f;
+    };
     const Case cases[] = {
         { "mono", facts(1, 1), std::nullopt },
         { "stereo", facts(2, 2), std::nullopt },
@@ -86,8 +93,14 @@ TEST(Lv2Usability, OneOrTwoAudioInputsAndOutputsEveryRequiredFeatureAndAConnecta
         { "map path", withFeature("http://lv2plug.in/ns/ext/state#mapPath"), std::nullopt },
         { "hard real time", withFeature("http://lv2plug.in/ns/lv2core#hardRTCapable"), std::nullopt },
         { "in place broken", withFeature("http://lv2plug.in/ns/lv2core#inPlaceBroken"), std::nullopt },
-        { "worker", withFeature("http://lv2plug.in/ns/ext/worker#schedule"),
-            "requires http://lv2plug.in/ns/ext/worker#schedule, which OLBRIX does not provide" },
+        { "worker", withFeature("http://lv2plug.in/ns/ext/worker#schedule"), std::nullopt },
+        { "inline display", withFeature("http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw"),
+            "requires http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw, which OLBRIX does not "
+            "provide" },
+        { "stereo with a side-chain pair", withSideChains(2, 2), std::nullopt },
+        { "mono with a side-chain", withSideChains(1, 1), std::nullopt },
+        { "side-chain only", withSideChains(0, 2), "has 0 main audio inputs (1 or 2 needed)" },
+        { "surround with a side-chain", withSideChains(4, 1), "has 4 main audio inputs (1 or 2 needed)" },
         { "fixed block", withFeature("http://lv2plug.in/ns/ext/buf-size#fixedBlockLength"),
             "requires http://lv2plug.in/ns/ext/buf-size#fixedBlockLength, which OLBRIX does not provide" },
         { "control port", withPort(PortKind::control, false), std::nullopt },

@@ -1,5 +1,6 @@
 #include "ui/plugins/GenericPluginEditor.h"
 
+#include "core/AudioUnitDescriptor.h"
 #include "platform/au/AudioUnit.h"
 #include "ui/plugins/ParameterControl.h"
 
@@ -44,6 +45,33 @@ private:
     void setUpRender(double, std::uint32_t, std::uint32_t) override { }
     void render(float* const*, std::uint32_t, std::uint32_t) noexcept override { }
 };
+
+// A unit whose side-chain input hears silence.
+class SideChainUnit final : public au::AudioUnit {
+public:
+    SideChainUnit()
+        : AudioUnit({ au::kTypeEffect, 3, 4, 0, 0 }, 1)
+    {
+        m_parameters.add(0, "threshold", "Threshold", -60, 0, -20, au::ParameterUnit::decibels);
+    }
+    bool hasSilentSideChain() const override { return true; }
+
+private:
+    void setUpRender(double, std::uint32_t, std::uint32_t) override { }
+    void render(float* const*, std::uint32_t, std::uint32_t) noexcept override { }
+};
+
+TEST(GenericPluginEditor, AnEffectWithASideChainSaysItsSideChainInputIsSilent)
+{
+    GenericPluginEditor withSideChain(std::make_shared<SideChainUnit>());
+    const auto* note = withSideChain.findChild<QLabel*>(QStringLiteral("sideChainNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), AudioUnitDescriptor::silentSideChainNote());
+    EXPECT_NE(withSideChain.control(QStringLiteral("threshold")), nullptr);
+
+    GenericPluginEditor without(std::make_shared<ShapedUnit>());
+    EXPECT_EQ(without.findChild<QLabel*>(QStringLiteral("sideChainNote")), nullptr);
+}
 
 TEST(GenericPluginEditor, EachParameterGetsTheRowItsShapeCallsFor)
 {

@@ -189,6 +189,19 @@ TEST(PluginBrowserRow, APluginThatCannotLoadSaysWhyInPlaceOfItsMaker)
     EXPECT_FALSE(row.nameLabel()->isEnabled());
 }
 
+TEST(PluginBrowserRow, APluginWithASideChainSaysItsSideChainInputIsSilent)
+{
+    AudioUnitDescriptor descriptor = lv2Effect(QStringLiteral("Sidechain Compressor"), QStringLiteral("LSP"));
+    PluginBrowserRow row(descriptor);
+    row.show();
+    EXPECT_FALSE(row.sideChainLabel()->isVisible());
+    descriptor.hasSilentSideChain = true;
+    row.setDescriptor(descriptor);
+    EXPECT_TRUE(row.sideChainLabel()->isVisible());
+    EXPECT_EQ(row.sideChainLabel()->text(), AudioUnitDescriptor::silentSideChainNote());
+    EXPECT_EQ(row.makerLabel()->text(), QStringLiteral("LSP"));
+}
+
 TEST(PluginBrowserView, ADoubleRescanStartsOneScanAndKeepsTheFilters)
 {
     ScriptedScan scan;

@@ -75,6 +75,11 @@ void HostFeatures::setRendering(bool rendering) noexcept
     tlRendering = rendering;
 }
 
+bool HostFeatures::isRendering() noexcept
+{
+    return tlRendering;
+}
+
 int HostFeatures::logPrintf(LV2_Log_Handle handle, LV2_URID, const char* format, ...)
 {
     if (tlRendering || !format)

@@ -31,6 +31,8 @@ public:
     // Any thread: while set on this thread, plug-in log calls are dropped (the render thread
     // may not log).
     static void setRendering(bool rendering) noexcept;
+    // Whether this thread is rendering (a plug-in's run, or what the host calls around it).
+    static bool isRendering() noexcept;
 
 private:
     static int logPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...);

@@ -4,6 +4,7 @@
 #include "platform/au/lv2/Lv2HostFeatures.h"
 #include "platform/au/lv2/Lv2LibraryFailures.h"
 #include "platform/au/lv2/Lv2UridMap.h"
+#include "platform/au/lv2/Lv2Worker.h"
 #include "platform/au/lv2/Lv2World.h"
 
 #include <algorithm>
@@ -44,10 +45,14 @@ std::uint32_t sequenceSize(const PluginFacts& facts)
     return size;
 }
 
-Instance::Instance(std::shared_ptr<World> world, LilvInstance* instance)
+Instance::Instance(std::shared_ptr<World> world, std::unique_ptr<Worker> worker, const HostFeatures& features)
     : m_world(std::move(world))
-    , m_instance(instance)
+    , m_worker(std::move(worker))
 {
+    for (const LV2_Feature* const* feature = features.features(); *feature; ++feature)
+        m_features.push_back(*feature);
+    m_features.push_back(m_worker->feature());
+    m_features.push_back(nullptr);
 }
 
 std::unique_ptr<Instance> Instance::make(const std::shared_ptr<World>& world, const LilvPlugin* plugin,
@@ -55,14 +60,18 @@ std::unique_ptr<Instance> Instance::make(const std::shared_ptr<World>& world, co
 {
     if (auto known = LibraryFailures::shared().reason(facts.libraryPath))
         throw Error(kErrorInstanceRefused, std::move(*known));
+    std::unique_ptr<Instance> instance(new Instance(world, std::make_unique<Worker>(), features));
     LilvInstance* made = nullptr;
     {
         std::lock_guard lock(world->mutex());
-        made = lilv_plugin_instantiate(plugin, features.sampleRate(), features.features());
+        made = lilv_plugin_instantiate(plugin, features.sampleRate(), instance->m_features.data());
         if (!made)
             throw Error(kErrorInstanceRefused, refusalReason(facts, features.sampleRate()));
     }
-    std::unique_ptr<Instance> instance(new Instance(world, made));
+    instance->m_instance = made;
+    instance->m_worker->start(lilv_instance_get_handle(made),
+        static_cast<const LV2_Worker_Interface*>(
+            lilv_instance_get_extension_data(made, LV2_WORKER__interface)));
     instance->m_sequenceType = UridMap::shared().map(LV2_ATOM__Sequence);
     instance->m_chunkType = UridMap::shared().map(LV2_ATOM__Chunk);
     instance->m_controls.assign(facts.ports.size(), 0.0F);
@@ -95,13 +104,27 @@ std::unique_ptr<Instance> Instance::make(const std::shared_ptr<World>& world, co
 
 Instance::~Instance()
 {
+    if (!m_instance)
+        return; // the plug-in did not start
+    m_worker->stop();
     deactivate();
     std::lock_guard lock(m_world->mutex());
     lilv_instance_free(m_instance);
 }
 
+std::unique_lock<std::recursive_mutex> Instance::exclusive()
+{
+    return m_worker->exclude();
+}
+
+void Instance::deliverResponses() noexcept
+{
+    m_worker->deliverResponses();
+}
+
 void Instance::activate()
 {
+    const auto alone = exclusive();
     if (!m_active)
         lilv_instance_activate(m_instance);
     m_active = true;
@@ -109,6 +132,7 @@ void Instance::activate()
 
 void Instance::deactivate()
 {
+    const auto alone = exclusive();
     if (m_active)
         lilv_instance_deactivate(m_instance);
     m_active = false;
@@ -138,7 +162,9 @@ void Instance::resetAtoms() noexcept
 
 void Instance::run(std::uint32_t frames) noexcept
 {
+    m_worker->deliverResponses();
     lilv_instance_run(m_instance, frames);
+    m_worker->endRun();
 }
 
 } // namespace au::lv2

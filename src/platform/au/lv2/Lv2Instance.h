@@ -3,7 +3,9 @@
 #include "platform/au/lv2/Lv2PluginFacts.h"
 
 #include <cstdint>
+#include <lv2/core/lv2.h>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using LilvInstance = struct LilvInstanceImpl;
@@ -12,11 +14,13 @@ using LilvPlugin = struct LilvPluginImpl;
 namespace au::lv2 {
 
 class HostFeatures;
+class Worker;
 class World;
 
 // One running copy of a plug-in with the buffers of its non-audio ports: control values (by port
 // index), atom sequences sized from rsz:minimumSize, CV planes. Audio ports are connected each
-// block. Made, activated, deactivated and destroyed off the render thread; `connect`,
+// block. Each has its own worker (the worker extension), given to the plug-in with the host's
+// features. Made, activated, deactivated and destroyed off the render thread; `connect`,
 // `resetAtoms` and `run` are for the render thread and never allocate or lock.
 class Instance {
 public:
@@ -28,6 +32,14 @@ public:
     ~Instance();
 
     LilvInstance* lilv() const { return m_instance; }
+    // The host's features and this instance's worker:schedule, null-terminated: for state restore.
+    const LV2_Feature* const* features() const { return m_features.data(); }
+    // Control side, while no block runs: keeps the worker out of the plug-in while the returned
+    // lock lives, for a call that must run alone (restore); work scheduled meanwhile runs inline.
+    std::unique_lock<std::recursive_mutex> exclusive();
+    // Control side, while no block runs: hands the plug-in the responses its work has made so
+    // far, as the start of a cycle would (after a restore, so the restored state is in place).
+    void deliverResponses() noexcept;
     void activate();
     void deactivate();
     bool isActive() const { return m_active; }
@@ -40,6 +52,7 @@ public:
     void connect(std::uint32_t port, float* data) noexcept;
     // Empties the input sequences and gives the output ones their whole capacity again.
     void resetAtoms() noexcept;
+    // One cycle: the worker's responses so far, the plug-in's run, its end_run.
     void run(std::uint32_t frames) noexcept;
 
 private:
@@ -49,10 +62,13 @@ private:
         std::vector<std::uint64_t> buffer;
     };
 
-    Instance(std::shared_ptr<World> world, LilvInstance* instance);
+    Instance(std::shared_ptr<World> world, std::unique_ptr<Worker> worker, const HostFeatures& features);
 
     std::shared_ptr<World> m_world;
-    LilvInstance* m_instance;
+    // Before the plug-in, which holds pointers into it, and stopped before the plug-in goes.
+    std::unique_ptr<Worker> m_worker;
+    std::vector<const LV2_Feature*> m_features;
+    LilvInstance* m_instance = nullptr;
     bool m_active = false;
     std::uint32_t m_sequenceType = 0;
     std::uint32_t m_chunkType = 0;

@@ -10,4 +10,11 @@ std::uint32_t PluginFacts::count(PortKind kind, bool isInput) const
         [kind, isInput](const PortFacts& port) { return port.kind == kind && port.isInput == isInput; }));
 }
 
+std::uint32_t PluginFacts::mainAudioInputs() const
+{
+    return std::uint32_t(std::count_if(ports.begin(), ports.end(), [](const PortFacts& port) {
+        return port.kind == PortKind::audio && port.isInput && !port.isSideChain;
+    }));
+}
+
 } // namespace au::lv2

@@ -32,6 +32,9 @@ struct PortFacts {
     bool reportsLatency = false;
     ParameterUnit unit = ParameterUnit::generic;
     std::vector<ParameterValueName> scalePoints;
+    // An audio input for a side-chain signal (lv2:isSideChain, or in a port group that is the
+    // side-chain of another).
+    bool isSideChain = false;
     // rsz:minimumSize of an atom port, in bytes; 0 when not given.
     std::uint32_t minimumSize = 0;
 };
@@ -53,6 +56,8 @@ struct PluginFacts {
     bool libraryExists = false;
 
     std::uint32_t count(PortKind kind, bool isInput) const;
+    // Audio inputs that are not side-chains.
+    std::uint32_t mainAudioInputs() const;
 };
 
 } // namespace au::lv2

@@ -25,6 +25,7 @@ Component component(std::shared_ptr<const Plugin> plugin, const oslog::Logger& l
         kFormat,
         facts.uri,
         LibraryFailures::shared().reason(facts.libraryPath),
+        facts.count(PortKind::audio, true) > facts.mainAudioInputs(),
     };
     made.instantiator = [plugin = std::move(plugin), logger](const AudioUnit::Completion& completion) {
         std::shared_ptr<Unit> unit;

@@ -112,7 +112,10 @@ Unit::Unit(std::shared_ptr<const Plugin> plugin, oslog::Logger logger)
     for (const auto& port : m_plugin->facts.ports) {
         if (port.kind != PortKind::audio)
             continue;
-        (port.isInput ? m_audioInputs : m_audioOutputs).push_back(port.index);
+        if (port.isInput && port.isSideChain)
+            m_sideChainInputs.push_back(port.index);
+        else
+            (port.isInput ? m_audioInputs : m_audioOutputs).push_back(port.index);
     }
 }
 
@@ -174,7 +177,7 @@ std::optional<std::string> Unit::saveProperties() const
     std::lock_guard lock(m_plugin->world->mutex());
     LilvState* state = lilv_state_new_from_instance(m_plugin->plugin, m_instances.front()->lilv(),
         urids.mapFeature(), nullptr, nullptr, nullptr, nullptr, portValue, const_cast<Unit*>(this),
-        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, m_features->features());
+        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, m_instances.front()->features());
     if (!state)
         return std::nullopt;
     char* text = lilv_state_to_string(
@@ -197,8 +200,14 @@ Unit::ReadState Unit::readProperties(const std::string& text) const
 
 void Unit::restoreProperties(const LilvState& state, Instance& instance) const
 {
-    std::lock_guard lock(m_plugin->world->mutex());
-    lilv_state_restore(&state, instance.lilv(), nullptr, nullptr, 0, m_features->features());
+    // Restore runs alone; what it schedules (loading a file it names) runs inline, and its
+    // responses are delivered before the plug-in plays again.
+    const auto alone = instance.exclusive();
+    {
+        std::lock_guard lock(m_plugin->world->mutex());
+        lilv_state_restore(&state, instance.lilv(), nullptr, nullptr, 0, instance.features());
+    }
+    instance.deliverResponses();
 }
 
 void Unit::restoreProperties(const std::string& text, Instance& instance) const
@@ -292,6 +301,7 @@ void Unit::setUpRender(double sampleRate, std::uint32_t channelCount, std::uint3
     const std::size_t planes = map.groups.size() * 2;
     m_inputPlanes.assign(planes, std::vector<float>(maximumFrames, 0.0F));
     m_outputPlanes.assign(planes, std::vector<float>(maximumFrames, 0.0F));
+    m_silence.assign(m_sideChainInputs.empty() ? 0 : maximumFrames, 0.0F);
     for (auto& instance : m_instances)
         instance->activate();
     m_map = std::move(map);
@@ -310,12 +320,23 @@ void Unit::measureLatency(std::uint32_t maximumFrames)
             instance.connect(m_audioInputs[j], m_inputPlanes[k * 2 + j].data());
         for (std::size_t j = 0; j < m_audioOutputs.size(); ++j)
             instance.connect(m_audioOutputs[j], m_outputPlanes[k * 2 + j].data());
+        connectSideChains(instance, frames);
         for (const auto& [port, parameter] : m_controlInputs)
             instance.setControl(port, parameter->value());
         instance.resetAtoms();
         instance.run(frames);
     }
     m_latencyFrames.store(m_instances.front()->control(*m_latencyPort), std::memory_order_relaxed);
+}
+
+void Unit::connectSideChains(Instance& instance, std::uint32_t frames) noexcept
+{
+    if (m_sideChainInputs.empty())
+        return;
+    // Silent again each block: nothing may have written to an input, but nothing is trusted.
+    std::memset(m_silence.data(), 0, frames * sizeof(float));
+    for (const std::uint32_t port : m_sideChainInputs)
+        instance.connect(port, m_silence.data());
 }
 
 void Unit::tearDownRender()
@@ -348,6 +369,7 @@ void Unit::render(float* const* channels, std::uint32_t channelCount, std::uint3
             }
             for (std::uint32_t j = 0; j < m_audioOutputs.size(); ++j)
                 instance.connect(m_audioOutputs[j], m_outputPlanes[k * 2 + j].data());
+            connectSideChains(instance, frames);
             for (const auto& [port, parameter] : m_controlInputs)
                 instance.setControl(port, parameter->value());
             instance.resetAtoms();

@@ -23,9 +23,9 @@ class Instance;
 // An installed LV2 plug-in as an effect unit. Control inputs are its parameters (address = port
 // index, identifier = port symbol); control outputs are read-only parameters the render thread
 // reports. A chain wider than the plug-in runs one instance per group of channels (see
-// ChannelMap). Its full state holds "uri", every control input by symbol under "parameters" and,
-// when the plug-in has the state interface, its own properties as lilv's state text under
-// "properties".
+// ChannelMap). Side-chain inputs hear silence: the mix routes nothing to them. Its full state holds "uri",
+// every control input by symbol under "parameters" and, when the plug-in has the state interface, its own
+// properties as lilv's state text under "properties".
 //
 // Threads: as for every unit. Instances are made, replaced and freed off the render thread;
 // `render` runs the plug-in without allocating or locking. Where the plug-in may not run while
@@ -45,6 +45,8 @@ public:
     double latency() const override;
     std::optional<PropertyDictionary> fullState() const override;
     void setFullState(const PropertyDictionary& state) override;
+
+    bool hasSilentSideChain() const override { return !m_sideChainInputs.empty(); }
 
     // Any thread. Every SampleFault the guard met since the unit was made.
     std::uint32_t faults() const { return m_faults.load(std::memory_order_relaxed); }
@@ -69,6 +71,7 @@ private:
     void restoreProperties(const LilvState& state, Instance& instance) const;
     void restoreProperties(const std::string& text, Instance& instance) const;
     void measureLatency(std::uint32_t maximumFrames);
+    void connectSideChains(Instance& instance, std::uint32_t frames) noexcept;
 
     std::shared_ptr<const Plugin> m_plugin;
     oslog::Logger m_logger;
@@ -77,12 +80,15 @@ private:
     ChannelMap m_map;
     std::vector<std::uint32_t> m_audioInputs;
     std::vector<std::uint32_t> m_audioOutputs;
+    std::vector<std::uint32_t> m_sideChainInputs;
     std::vector<std::pair<std::uint32_t, Parameter*>> m_controlInputs;
     std::vector<std::pair<std::uint32_t, Parameter*>> m_controlOutputs;
     std::optional<std::uint32_t> m_latencyPort;
     // Per instance, two planes each (inputs, then outputs), sized to the maximum frame count.
     std::vector<std::vector<float>> m_inputPlanes;
     std::vector<std::vector<float>> m_outputPlanes;
+    // What every side-chain input hears, sized to the maximum frame count.
+    std::vector<float> m_silence;
     std::atomic<bool> m_controlBusy { false };
     std::atomic<float> m_latencyFrames { 0.0F };
     std::atomic<std::uint32_t> m_faults { 0 };

@@ -6,7 +6,7 @@ namespace au::lv2 {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kProvided {
+constexpr std::array<std::string_view, 11> kProvided {
     "http://lv2plug.in/ns/ext/urid#map",
     "http://lv2plug.in/ns/ext/urid#unmap",
     "http://lv2plug.in/ns/ext/options#options",
@@ -14,6 +14,7 @@ constexpr std::array<std::string_view, 10> kProvided {
     "http://lv2plug.in/ns/ext/state#mapPath",
     "http://lv2plug.in/ns/ext/state#freePath",
     "http://lv2plug.in/ns/ext/log#log",
+    "http://lv2plug.in/ns/ext/worker#schedule",
     // Promises the plug-in makes, which any host meets: it runs in real time, it is run live, and
     // it never gets the same buffer for an input and an output.
     "http://lv2plug.in/ns/lv2core#hardRTCapable",
@@ -39,10 +40,12 @@ bool isProvidedFeature(std::string_view uri)
 
 std::optional<std::string> refusal(const PluginFacts& facts)
 {
-    const auto inputs = facts.count(PortKind::audio, true);
+    // Side-chain inputs are fed silence and do not count.
+    const auto inputs = facts.mainAudioInputs();
     const auto outputs = facts.count(PortKind::audio, false);
     if (inputs < 1 || inputs > 2)
-        return countText(inputs, "audio input");
+        return countText(
+            inputs, inputs == facts.count(PortKind::audio, true) ? "audio input" : "main audio input");
     if (outputs < 1 || outputs > 2)
         return countText(outputs, "audio output");
     for (const auto& feature : facts.requiredFeatures) {

@@ -10,9 +10,9 @@ namespace au::lv2 {
 
 // Whether OLBRIX can host a plug-in, from its data alone. Pure; any thread.
 //
-// Usable: 1 or 2 audio inputs and 1 or 2 audio outputs, a binary that is there, every required
-// feature one that OLBRIX provides (or a promise the plug-in makes about itself), and every port
-// one OLBRIX can connect (audio, control, atom, CV) unless it may stay unconnected.
+// Usable: 1 or 2 audio inputs besides side-chain ones and 1 or 2 audio outputs, a binary that is there, every
+// required feature one that OLBRIX provides (or a promise the plug-in makes about itself), and every port one
+// OLBRIX can connect (audio, control, atom, CV) unless it may stay unconnected.
 
 // True for a feature URI OLBRIX provides at instantiation, or one that only describes the plug-in.
 bool isProvidedFeature(std::string_view uri);

@@ -6,6 +6,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/port-groups/port-groups.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/resize-port/resize-port.h>
 #include <lv2/state/state.h>
@@ -16,6 +17,8 @@ namespace au::lv2 {
 namespace {
 
 constexpr const char* kDoapName = "http://usefulinc.com/ns/doap#name";
+// Not in lv2 1.18's headers.
+constexpr const char* kIsSideChain = LV2_CORE_PREFIX "isSideChain";
 
 // Frees a lilv node or collection when it leaves scope.
 template <typename T, void (*Free)(T*)> struct Owned {
@@ -72,6 +75,9 @@ struct World::Nodes {
     LilvNode* minorVersion;
     LilvNode* microVersion;
     LilvNode* doapName;
+    LilvNode* isSideChain;
+    LilvNode* group;
+    LilvNode* sideChainOf;
 
     explicit Nodes(LilvWorld* w)
         : world(w)
@@ -92,13 +98,16 @@ struct World::Nodes {
         , minorVersion(uri(LV2_CORE__minorVersion))
         , microVersion(uri(LV2_CORE__microVersion))
         , doapName(uri(kDoapName))
+        , isSideChain(uri(kIsSideChain))
+        , group(uri(LV2_PORT_GROUPS__group))
+        , sideChainOf(uri(LV2_PORT_GROUPS__sideChainOf))
     {
     }
     ~Nodes()
     {
         for (LilvNode* node : { audioPort, controlPort, atomPort, cvPort, inputPort, connectionOptional,
                  integer, toggled, enumeration, sampleRate, logarithmic, unit, minimumSize, stateInterface,
-                 minorVersion, microVersion, doapName })
+                 minorVersion, microVersion, doapName, isSideChain, group, sideChainOf })
             lilv_node_free(node);
     }
     Nodes(const Nodes&) = delete;
@@ -121,6 +130,14 @@ struct World::Nodes {
         return ParameterUnit::generic;
     }
 
+    bool portIsSideChain(const LilvPlugin* plugin, const LilvPort* port) const
+    {
+        if (lilv_port_has_property(plugin, port, isSideChain))
+            return true;
+        const OwnedNode inGroup(lilv_port_get(plugin, port, group));
+        return inGroup && lilv_world_ask(world, inGroup.value, sideChainOf, nullptr);
+    }
+
     PortFacts port(
         const LilvPlugin* plugin, std::uint32_t index, float minimum, float maximum, float defaultValue) const
     {
@@ -137,6 +154,7 @@ struct World::Nodes {
         else if (lilv_port_is_a(plugin, p, cvPort))
             facts.kind = PortKind::cv;
         facts.isOptional = lilv_port_has_property(plugin, p, connectionOptional);
+        facts.isSideChain = facts.kind == PortKind::audio && facts.isInput && portIsSideChain(plugin, p);
         facts.symbol = text(lilv_port_get_symbol(plugin, p));
         const OwnedNode name(lilv_port_get_name(plugin, p));
         facts.name = name ? text(name.value) : facts.symbol;
