@@ -158,9 +158,10 @@ QWidget* PianoRollView::buildEmptyState()
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
     outer->addStretch(1);
-    auto* title = plainLabel(
-        QStringLiteral("Journal is empty."), systemFont(13, false, QFont::DemiBold), Tivane::text);
+    auto* title
+        = plainLabel(PianoRollText::emptyTitle(false), systemFont(13, false, QFont::DemiBold), Tivane::text);
     title->setAlignment(Qt::AlignHCenter);
+    m_emptyTitle = title;
     auto* hint
         = plainLabel(QStringLiteral("Turn on MIDI Control in the menu bar and send something at \"OLBRIX "
                                     "Control\" — every event lands here, timestamped."),
@@ -168,6 +169,7 @@ QWidget* PianoRollView::buildEmptyState()
     hint->setAlignment(Qt::AlignHCenter);
     hint->setWordWrap(true);
     hint->setMaximumWidth(380);
+    m_emptyHint = hint;
     outer->addWidget(title, 0, Qt::AlignHCenter);
     outer->addSpacing(6);
     outer->addWidget(hint, 0, Qt::AlignHCenter);
@@ -209,6 +211,7 @@ void PianoRollView::showEvent(QShowEvent* event)
 void PianoRollView::reload()
 {
     m_follower->readWhole();
+    refresh();
 }
 
 bool PianoRollView::isReading() const
@@ -225,6 +228,7 @@ void PianoRollView::take(PianoRollFollower::Update update)
         return;
     }
     m_loadError.reset();
+    m_olderError = std::move(update.olderError);
     m_skippedLines = update.skippedLines;
     m_rotated = update.rotated;
     if (update.index != m_index) {
@@ -244,8 +248,9 @@ void PianoRollView::take(PianoRollFollower::Update update)
 void PianoRollView::refresh()
 {
     m_count->setText(PianoRollText::count(static_cast<qsizetype>(m_index->records.size())));
-    m_error->setText(m_loadError.value_or(QString()));
-    m_error->setVisible(m_loadError.has_value());
+    const std::optional<QString>& error = m_loadError ? m_loadError : m_olderError;
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
     m_skipped->setText(PianoRollText::skipped(m_skippedLines));
     m_skipped->setVisible(m_skippedLines > 0);
     const QString reach
@@ -253,6 +258,10 @@ void PianoRollView::refresh()
     m_reach->setText(reach);
     m_reach->setVisible(!reach.isEmpty());
     m_body->setCurrentIndex(m_index->records.empty() ? 0 : 1);
+    const bool reading = m_follower->isReadingWhole();
+    m_emptyTitle->setText(PianoRollText::emptyTitle(reading));
+    // What to do for events to land here is no help while they may be there already.
+    m_emptyHint->setVisible(!reading);
 }
 
 bool PianoRollView::showsEmptyState() const
