@@ -34,8 +34,10 @@ QApplication& application()
     static char name[] = "bench_pianoroll";
     static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: torn down among the other statics at exit, after windows were shown, it
+    // crashed in Qt's input device teardown.
+    static auto* const app = new QApplication(argc, argv);
+    return *app;
 }
 
 // One event every `everySeconds` over three days, spread over the 16 lanes and the three kinds.

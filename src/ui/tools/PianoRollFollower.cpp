@@ -7,15 +7,52 @@
 #include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace olbrix {
 
 namespace {
+
+// Readers told to stop whose last block has not yet run. Closing the roll never waits for them;
+// the application, as it goes, does (they stop within a piece of their read), so none still reads
+// while the process tears down what reading uses. Never destroyed.
+struct StoppingReaders {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+
+    static StoppingReaders& shared()
+    {
+        static auto* const readers = new StoppingReaders;
+        return *readers;
+    }
+    static void waitForAll()
+    {
+        StoppingReaders& readers = shared();
+        std::unique_lock lock(readers.mutex);
+        readers.ended.wait(lock, [&readers] { return readers.count == 0; });
+    }
+    void add()
+    {
+        static std::once_flag routine;
+        std::call_once(routine, [] { qAddPostRoutine(&StoppingReaders::waitForAll); });
+        std::lock_guard lock(mutex);
+        ++count;
+    }
+    void remove()
+    {
+        std::lock_guard lock(mutex);
+        --count;
+        ended.notify_all();
+    }
+};
 
 // The reader works at a background priority, ten steps below the process's: when it and the
 // main thread want the same processor, the window comes first (a million lines take seconds of
@@ -177,9 +214,10 @@ PianoRollFollower::PianoRollFollower(QString journalPath, Deliver deliver)
 PianoRollFollower::~PianoRollFollower()
 {
     m_state->stopped = true;
-    // Nobody waits for the reader to notice: this last block holds the queue's last handle, so the
-    // queue is let go on its own thread once the read under way and the releases before it end.
-    m_queue.async([queue = m_queue] {});
+    // Nobody here waits for the reader to notice: this last block holds the queue's last handle,
+    // so the queue is let go on its own thread once the read under way and the releases end.
+    StoppingReaders::shared().add();
+    m_queue.async([queue = m_queue] { StoppingReaders::shared().remove(); });
 }
 
 void PianoRollFollower::readWhole()
