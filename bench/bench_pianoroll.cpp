@@ -1,6 +1,7 @@
 // The piano roll's time line over a three-day journal: one repaint of the visible range, and a
 // whole reload of the journal file, at the slider's two ends. And the window following a
-// 1,000,000-line journal while a controller floods it: the main thread's longest stall.
+// 1,000,000-line journal while a controller floods it: the main thread's longest stall. And
+// closing the window while it reads a long journal, and what each opening keeps.
 #include "core/BusEventPark.h"
 #include "core/JsonWriter.h"
 #include "ui/tools/PianoRollTimeline.h"
@@ -33,8 +34,10 @@ QApplication& application()
     static char name[] = "bench_pianoroll";
     static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: torn down among the other statics at exit, after windows were shown, it
+    // crashed in Qt's input device teardown.
+    static auto* const app = new QApplication(argc, argv);
+    return *app;
 }
 
 // One event every `everySeconds` over three days, spread over the 16 lanes and the three kinds.
@@ -268,5 +271,147 @@ void BM_FollowLongestMainThreadStall(benchmark::State& state)
     state.counters["first_window_busy_ms"] = first.longestBusyMs();
 }
 BENCHMARK(BM_FollowLongestMainThreadStall)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Writes `lines` journal lines of events 100 ms apart, ending now, to `path` in large pieces.
+void writeJournal(const QString& path, qint64 lines)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc().addMSecs(-lines * 100);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray chunk;
+    for (qint64 i = 0; i < lines; ++i) {
+        const olbrix::BusEventRecord r { start.addMSecs(i * 100),
+            olbrix::BusEvent { { olbrix::MasterBank::studio, 1 + i % 16 },
+                static_cast<olbrix::BusEvent::Kind>(i % 3), 60, 100 } };
+        chunk += olbrix::JsonWriter::compact(r.toJson()) + '\n';
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+// `lines` lines that are JSON but no record ("{}").
+void writeUnreadableJournal(const QString& path, qint64 lines)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    const QByteArray chunk = QByteArray("{}\n").repeated(1 << 18);
+    for (qint64 done = 0; done < lines; done += 1 << 18)
+        file.write(chunk.left(static_cast<qsizetype>(std::min<qint64>(1 << 18, lines - done) * 3)));
+}
+
+// Closing the window while it still reads: the journal at the size its two files keep (600,000
+// events in each, the rotated file first) or 10,000,000 unreadable lines. The window opens (an
+// empty one has paid Qt's one-time set-up first), reads for two seconds, then closes and is
+// destroyed, as on closing it or quitting. `close_ms` is how long the close kept the main thread;
+// `stall_from_close_ms` the heartbeat's longest gap from the close to 300 ms after it, and
+// `longest_stall_ms` from opening on (the opening's own stall included).
+void BM_CloseWhileReading(benchmark::State& state)
+{
+    application();
+    const bool unreadable = state.range(0) == 1;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("midi_journal.jsonl"));
+    if (unreadable) {
+        writeUnreadableJournal(path, 10000000);
+    } else {
+        writeJournal(olbrix::BusEventPark::rotatedPath(path), 600000);
+        writeJournal(path, 600000);
+    }
+    {
+        olbrix::PianoRollView first(dir.filePath(QStringLiteral("empty_journal.jsonl")));
+        first.resize(900, 560);
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] { first.show(); });
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    for (auto _ : state) {
+        auto view = std::make_unique<olbrix::PianoRollView>(path);
+        view->resize(900, 560);
+        Heartbeat heartbeat;
+        Heartbeat fromClose;
+        double closeMs = 0;
+        bool wasReading = false;
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] {
+            heartbeat.start();
+            view->show();
+        });
+        QTimer::singleShot(2000, [&] {
+            wasReading = view->isReading();
+            fromClose.start();
+            QElapsedTimer clock;
+            clock.start();
+            view->close();
+            view.reset();
+            closeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        heartbeat.stop();
+        fromClose.stop();
+        state.counters["close_ms"] = closeMs;
+        state.counters["stall_from_close_ms"] = fromClose.longestStallMs();
+        state.counters["longest_stall_ms"] = heartbeat.longestStallMs();
+        state.counters["was_reading"] = wasReading ? 1 : 0;
+    }
+}
+BENCHMARK(BM_CloseWhileReading)
+    ->ArgName("unreadable")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The process's resident memory, in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Opening and closing the window `range(0)` times over a journal of 100 events, each time until
+// its read has come in: what resident memory grows by per opening, after 50 openings to warm up.
+void BM_OpenCloseResidentGrowth(benchmark::State& state)
+{
+    application();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("midi_journal.jsonl"));
+    writeJournal(path, 100);
+    const auto cycle = [&] {
+        auto* view = new olbrix::PianoRollView(path);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->resize(900, 560);
+        view->show();
+        QElapsedTimer clock;
+        clock.start();
+        while (view->isReading() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 50; ++i)
+        cycle();
+    const qint64 before = residentBytes();
+    const auto openings = state.range(0);
+    for (auto _ : state) {
+        for (qint64 i = 0; i < openings; ++i)
+            cycle();
+    }
+    const qint64 after = residentBytes();
+    state.counters["resident_mb_after"] = static_cast<double>(after) / 1e6;
+    state.counters["bytes_per_opening"] = static_cast<double>(after - before) / static_cast<double>(openings);
+}
+BENCHMARK(BM_OpenCloseResidentGrowth)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

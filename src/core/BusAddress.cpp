@@ -1,6 +1,6 @@
 #include "core/BusAddress.h"
 
-#include "core/JsonDecoding.h"
+#include "core/BusEventDecoding.h"
 
 #include <QHashFunctions>
 
@@ -23,11 +23,7 @@ QJsonObject BusAddress::toJson() const
 
 BusAddress BusAddress::fromJson(const QJsonObject& object, const QString& path)
 {
-    using namespace JsonDecoding;
-    const auto bank
-        = requireInteger(object, QStringLiteral("bank"), path, MasterBank::studio, MasterBank::clock);
-    return BusAddress { *MasterBank::fromRawValue(bank),
-        requireInteger(object, QStringLiteral("channel"), path) };
+    return BusEventDecoding::address(object, path).orThrow();
 }
 
 size_t qHash(const BusAddress& address, size_t seed) noexcept

@@ -1,6 +1,6 @@
 #include "core/BusEvent.h"
 
-#include "core/JsonDecoding.h"
+#include "core/BusEventDecoding.h"
 
 #include <QHashFunctions>
 
@@ -48,18 +48,7 @@ QJsonObject BusEvent::toJson() const
 
 BusEvent BusEvent::fromJson(const QJsonObject& object, const QString& path)
 {
-    using namespace JsonDecoding;
-    const QString addressPath = joinPath(path, QStringLiteral("address"));
-    const BusAddress address
-        = BusAddress::fromJson(requireObject(object, QStringLiteral("address"), path), addressPath);
-    const QString kindText = requireString(object, QStringLiteral("kind"), path);
-    const auto kind = kindFromRawValue(kindText);
-    if (!kind)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted,
-            joinPath(path, QStringLiteral("kind")), QStringLiteral("unknown kind \"%1\"").arg(kindText));
-    const auto number = requireInteger(object, QStringLiteral("number"), path, 0, 255);
-    const auto value = requireInteger(object, QStringLiteral("value"), path, 0, 255);
-    return BusEvent { address, *kind, static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(value) };
+    return BusEventDecoding::event(object, path).orThrow();
 }
 
 size_t qHash(const BusEvent& event, size_t seed) noexcept

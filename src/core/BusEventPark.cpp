@@ -1,7 +1,8 @@
 #include "core/BusEventPark.h"
 
+#include "core/BusEventDecoding.h"
 #include "core/FileAccess.h"
-#include "core/JsonDecoding.h"
+#include "core/JsonDecoded.h"
 #include "core/JsonWriter.h"
 
 #include <QDir>
@@ -65,18 +66,57 @@ bool isValidUtf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
-template <typename Entry, typename Decode>
-JournalContents<Entry> decodeLines(const std::vector<QByteArray>& lines, int skipped, Decode decode)
+// How many lines a read decodes between two questions whether it is still wanted.
+constexpr int kLinesBetweenCancelChecks = 1024;
+
+// Calls `take` with each non-blank line of `data`, spaces and tabs trimmed, counting a line of
+// broken UTF-8 in `skippedLines`. Stops, with what it took, once `cancelled` answers true.
+template <typename Take>
+void forEachLine(const QByteArray& data, int& skippedLines, const FileAccess::Cancelled& cancelled, Take take)
 {
-    JournalContents<Entry> contents;
-    contents.skippedLines = skipped;
-    for (const QByteArray& line : lines) {
-        try {
-            contents.entries.push_back(decode(JsonDecoding::parseObject(line)));
-        } catch (const JsonDecodingError&) {
-            ++contents.skippedLines;
+    qsizetype start = 0;
+    int sinceCheck = 0;
+    const auto takePiece = [&](qsizetype end) {
+        const QByteArray piece = trimmedOfSpacesAndTabs(data.mid(start, end - start));
+        if (piece.isEmpty())
+            return;
+        if (isValidUtf8(piece))
+            take(piece);
+        else
+            ++skippedLines;
+    };
+    for (qsizetype i = 0; i < data.size();) {
+        const int breakLength = lineBreakLength(data, i);
+        if (breakLength == 0) {
+            ++i;
+            continue;
+        }
+        takePiece(i);
+        i += breakLength;
+        start = i;
+        if (++sinceCheck == kLinesBetweenCancelChecks) {
+            sinceCheck = 0;
+            if (cancelled && cancelled())
+                return;
         }
     }
+    takePiece(data.size());
+}
+
+// Every line that decodes, in order; one that does not is counted, at no exception's cost.
+template <typename Entry, typename Decode>
+JournalContents<Entry> decodeLines(
+    const QByteArray& data, const FileAccess::Cancelled& cancelled, Decode decode)
+{
+    JournalContents<Entry> contents;
+    forEachLine(data, contents.skippedLines, cancelled, [&](const QByteArray& line) {
+        const JsonDecoded<QJsonObject> object = JsonDecoding::objectIn(line);
+        JsonDecoded<Entry> entry = object ? decode(*object) : JsonDecoded<Entry>(object.failure());
+        if (entry)
+            contents.entries.push_back(*entry);
+        else
+            ++contents.skippedLines;
+    });
     return contents;
 }
 
@@ -119,7 +159,7 @@ void BusEventPark::appendLine(const QByteArray& line) const
         int fd;
         ~Closer() { ::close(fd); }
     } closer { fd };
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0)
         throw FileError(m_path, FileAccess::systemReason(errno), errno);
     if (!S_ISREG(status.st_mode))
@@ -143,62 +183,29 @@ void BusEventPark::appendLine(const QByteArray& line) const
     }
 }
 
-std::vector<QByteArray> BusEventPark::readLines(int& skippedLines) const
+QByteArray BusEventPark::readBytes() const
 {
-    skippedLines = 0;
     if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink())
         return {};
-    return splitLines(FileAccess::readRegularFile(m_path, kMaximumReadBytes), skippedLines);
-}
-
-std::vector<QByteArray> BusEventPark::splitLines(const QByteArray& data, int& skippedLines)
-{
-    skippedLines = 0;
-    std::vector<QByteArray> lines;
-    qsizetype start = 0;
-    const auto takePiece = [&](qsizetype end) {
-        const QByteArray piece = trimmedOfSpacesAndTabs(data.mid(start, end - start));
-        if (piece.isEmpty())
-            return;
-        if (isValidUtf8(piece))
-            lines.push_back(piece);
-        else
-            ++skippedLines;
-    };
-    for (qsizetype i = 0; i < data.size();) {
-        const int breakLength = lineBreakLength(data, i);
-        if (breakLength == 0) {
-            ++i;
-            continue;
-        }
-        takePiece(i);
-        i += breakLength;
-        start = i;
-    }
-    takePiece(data.size());
-    return lines;
+    return FileAccess::readRegularFile(m_path, kMaximumReadBytes);
 }
 
 JournalContents<BusEventRecord> BusEventPark::loadRecords() const
 {
-    int skipped = 0;
-    const auto lines = readLines(skipped);
-    return decodeLines<BusEventRecord>(lines, skipped, &BusEventRecord::fromJson);
+    return recordsIn(readBytes());
 }
 
-JournalContents<BusEventRecord> BusEventPark::recordsIn(const QByteArray& data)
+JournalContents<BusEventRecord> BusEventPark::recordsIn(
+    const QByteArray& data, const FileAccess::Cancelled& cancelled)
 {
-    int skipped = 0;
-    const auto lines = splitLines(data, skipped);
-    return decodeLines<BusEventRecord>(lines, skipped, &BusEventRecord::fromJson);
+    return decodeLines<BusEventRecord>(
+        data, cancelled, [](const QJsonObject& object) { return BusEventDecoding::record(object); });
 }
 
 JournalContents<BusEvent> BusEventPark::load() const
 {
-    int skipped = 0;
-    const auto lines = readLines(skipped);
     return decodeLines<BusEvent>(
-        lines, skipped, [](const QJsonObject& object) { return BusEvent::fromJson(object); });
+        readBytes(), {}, [](const QJsonObject& object) { return BusEventDecoding::event(object); });
 }
 
 } // namespace olbrix

@@ -3,6 +3,7 @@
 #include "core/BusEvent.h"
 #include "core/BusEventRecord.h"
 #include "core/Error.h"
+#include "core/FileAccess.h"
 
 #include <QByteArray>
 #include <QString>
@@ -77,8 +78,10 @@ public:
     JournalContents<BusEventRecord> loadRecords() const;
     // Reads the older line format.
     JournalContents<BusEvent> load() const;
-    // The records in a journal's bytes, as `loadRecords` reads them from the file.
-    static JournalContents<BusEventRecord> recordsIn(const QByteArray& data);
+    // The records in a journal's bytes, as `loadRecords` reads them from the file. Asks
+    // `cancelled` every thousand lines or so and, once it answers true, stops with what it has.
+    static JournalContents<BusEventRecord> recordsIn(
+        const QByteArray& data, const FileAccess::Cancelled& cancelled = {});
 
     // One older-format line, line feed included.
     static QByteArray line(const BusEvent& event);
@@ -88,8 +91,8 @@ public:
 private:
     void appendLine(const QByteArray& line) const;
     void rotateWhenFull() const;
-    std::vector<QByteArray> readLines(int& skippedLines) const;
-    static std::vector<QByteArray> splitLines(const QByteArray& data, int& skippedLines);
+    // The whole file; none when missing.
+    QByteArray readBytes() const;
 
     QString m_path;
     qint64 m_rotateBytes;

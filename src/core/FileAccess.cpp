@@ -90,22 +90,29 @@ void writeAll(int fd, const QString& path, const QByteArray& bytes)
     }
 }
 
-QByteArray readRegularFile(const QString& path, qint64 limit)
+std::optional<FilePart> readRegularFileFrom(
+    const QString& path, qint64 offset, qint64 limit, const Cancelled& cancelled)
 {
     // Without O_NONBLOCK, opening a pipe for reading waits for a writer, for ever.
     Descriptor file(::open(encodedPath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0)
+    if (file.get() < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
         failWith(path, errno);
-    struct stat status {};
+    }
+    struct stat status { };
     if (::fstat(file.get(), &status) != 0)
         failWith(path, errno);
     if (!S_ISREG(status.st_mode))
         throw FileError(path, QStringLiteral("not a regular file"));
+    FilePart part { status.st_dev, status.st_ino, std::min<qint64>(offset, status.st_size), {}, false };
+    if (status.st_size < offset)
+        return part;
     const QString tooLarge = QStringLiteral("larger than ") + sizeText(limit);
-    if (status.st_size > limit)
+    if (status.st_size - offset > limit)
         throw FileError(path, tooLarge);
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(status.st_size));
+    QByteArray& bytes = part.bytes;
+    bytes.resize(static_cast<qsizetype>(status.st_size - offset));
     qint64 done = 0;
     // The file may grow while it is read: at most one byte beyond the limit tells.
     for (;;) {
@@ -116,8 +123,13 @@ QByteArray readRegularFile(const QString& path, qint64 limit)
             if (done == bytes.size())
                 break;
         }
-        const ssize_t got = ::read(file.get(), bytes.data() + done,
-            static_cast<std::size_t>(std::min(kReadPieceBytes, bytes.size() - done)));
+        if (cancelled && cancelled()) {
+            part.cancelled = true;
+            break;
+        }
+        const ssize_t got = ::pread(file.get(), bytes.data() + done,
+            static_cast<std::size_t>(std::min(kReadPieceBytes, bytes.size() - done)),
+            static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -130,7 +142,16 @@ QByteArray readRegularFile(const QString& path, qint64 limit)
     if (done > limit)
         throw FileError(path, tooLarge);
     bytes.resize(static_cast<qsizetype>(done));
-    return bytes;
+    part.end = offset + done;
+    return part;
+}
+
+QByteArray readRegularFile(const QString& path, qint64 limit)
+{
+    std::optional<FilePart> part = readRegularFileFrom(path, 0, limit);
+    if (!part)
+        failWith(path, ENOENT);
+    return std::move(part->bytes);
 }
 
 void replaceAtomically(const QString& path, const QByteArray& bytes)
@@ -160,7 +181,7 @@ void replaceAtomically(const QString& path, const QByteArray& bytes)
         ::unlink(aside.toLocal8Bit().constData());
         throw FileError(path, error.reason(), error.systemError());
     }
-    struct stat old {};
+    struct stat old { };
     if (::stat(encodedPath(path).constData(), &old) == 0 && ::fchmod(file.get(), old.st_mode & 07777) != 0)
         fail(errno);
     if (const int injected = FileFaults::syncError(path))
@@ -173,7 +194,8 @@ void replaceAtomically(const QString& path, const QByteArray& bytes)
         fail(errno);
     // Makes the rename itself durable. The new file is in place whatever this answers, so a
     // failure here is no failed save.
-    const int folder = ::open(target.absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder
+        = ::open(target.absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

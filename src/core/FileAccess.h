@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
 
 // File reads and writes that check every error and trust nothing they open. POSIX underneath;
 // tests inject faults through `FileFaults`. Any thread.
@@ -19,10 +22,31 @@ void writeAll(int fd, const QString& path, const QByteArray& bytes);
 // kept a thread that shares the processor (the window's) from running for tens of milliseconds.
 inline constexpr qint64 kReadPieceBytes = qint64 { 256 } * 1024;
 
-// Reads a whole regular file of at most `limit` bytes. Never waits for a writer (a pipe named
-// like the file) and never reads a device (a link to /dev/zero): it opens without blocking and
-// refuses what is not a regular file. Throws `FileError` with the system's reason (error number
-// set), "not a regular file" or "larger than <limit>". Reads in pieces of `kReadPieceBytes`.
+// Asked between pieces of a long read; true stops it. None: the read is never stopped.
+using Cancelled = std::function<bool()>;
+
+// What a read from an offset took in: which file it was, the bytes from the offset to the end
+// (as far as it got when stopped) and where they end.
+struct FilePart {
+    dev_t device = 0;
+    ino_t inode = 0;
+    // The offset plus the bytes read: the file's size when the read was not stopped, or when
+    // that is below the offset (the file was cut short or replaced).
+    qint64 end = 0;
+    QByteArray bytes;
+    bool cancelled = false;
+};
+
+// Reads a regular file from `offset` to its end, at most `limit` bytes; none when nothing is at
+// `path`. Never waits for a writer (a pipe named like the file) and never reads a device (a link
+// to /dev/zero): it opens without blocking and refuses what is not a regular file. Throws
+// `FileError` with the system's reason (error number set), "not a regular file" or "larger than
+// <limit>". Reads in pieces of `kReadPieceBytes`, asking `cancelled` before each.
+std::optional<FilePart> readRegularFileFrom(
+    const QString& path, qint64 offset, qint64 limit, const Cancelled& cancelled = {});
+
+// A whole regular file of at most `limit` bytes, as `readRegularFileFrom` reads it; a missing
+// file throws `FileError` with the system's reason.
 QByteArray readRegularFile(const QString& path, qint64 limit);
 
 // Replaces the file at `path` so that it holds either its old bytes or `bytes`, also across a

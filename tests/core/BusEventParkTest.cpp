@@ -247,3 +247,20 @@ TEST_F(BusEventParkTest, AFullJournalMovesToTheRotatedFileAndStartsAfresh)
         EXPECT_LE(QFileInfo(path).size(), bound);
     }
 }
+
+// A read of many lines asks whether it is still wanted every thousand lines or so, and stops there
+// with what it has; asked nothing, it reads every line.
+TEST_F(BusEventParkTest, ReadingLinesStopsOnceCancelled)
+{
+    const QByteArray lines = (QByteArray(kLine) + "\n{}\n").repeated(5000);
+    const auto whole = BusEventPark::recordsIn(lines);
+    EXPECT_EQ(whole.entries.size(), 5000u);
+    EXPECT_EQ(whole.skippedLines, 5000);
+
+    int asked = 0;
+    const auto stopped = BusEventPark::recordsIn(lines, [&] { return ++asked == 2; });
+    EXPECT_EQ(asked, 2);
+    const auto read = static_cast<qsizetype>(stopped.entries.size()) + stopped.skippedLines;
+    EXPECT_GE(read, 2);
+    EXPECT_LE(read, 4096);
+}

@@ -1,5 +1,6 @@
 #include "core/BusMIDI.h"
 
+#include "core/BusEventDecoding.h"
 #include "core/BusMap.h"
 #include "core/JsonDecoding.h"
 
@@ -149,6 +150,17 @@ TEST(BusEventJson, KeyedDecoding)
         R"({"kind":"note","number":60,"value":1})",
         R"({"address":{"bank":"0","channel":1},"kind":"note","number":60,"value":1})",
     };
-    for (const char* text : failing)
+    for (const char* text : failing) {
         EXPECT_THROW(decode(text), JsonDecodingError) << text;
+        // The form that throws nothing refuses the same, for the same reason.
+        const JsonDecoded<BusEvent> decoded = BusEventDecoding::event(JsonDecoding::parseObject(text));
+        ASSERT_FALSE(decoded) << text;
+        try {
+            decode(text);
+        } catch (const JsonDecodingError& error) {
+            EXPECT_EQ(decoded.failure().error().description(), error.description()) << text;
+            EXPECT_EQ(decoded.failure().kind, error.kind()) << text;
+            EXPECT_EQ(decoded.failure().path, error.path()) << text;
+        }
+    }
 }

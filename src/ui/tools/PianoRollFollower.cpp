@@ -5,70 +5,54 @@
 #include "core/Error.h"
 #include "core/FileAccess.h"
 #include "ui/tools/PianoRollRecord.h"
+#include "ui/tools/PianoRollText.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <fcntl.h>
+#include <condition_variable>
+#include <mutex>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace olbrix {
 
 namespace {
 
-// The bytes of a file from `from` to its end, and which file it was.
-struct Chunk {
-    dev_t device = 0;
-    ino_t inode = 0;
-    qint64 size = 0;
-    QByteArray bytes;
-};
+// Readers told to stop whose last block has not yet run. Closing the roll never waits for them;
+// the application, as it goes, does (they stop within a piece of their read), so none still reads
+// while the process tears down what reading uses. Never destroyed.
+struct StoppingReaders {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
 
-// None when there is no file. Never blocks on a pipe; refuses what is not a regular file and a
-// read larger than the journal reader takes in. Throws `FileError`.
-std::optional<Chunk> readFrom(const QString& path, qint64 from)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        throw FileError(path, FileAccess::systemReason(errno), errno);
+    static StoppingReaders& shared()
+    {
+        static auto* const readers = new StoppingReaders;
+        return *readers;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer { fd };
-    struct stat status { };
-    if (::fstat(fd, &status) != 0)
-        throw FileError(path, FileAccess::systemReason(errno), errno);
-    if (!S_ISREG(status.st_mode))
-        throw FileError(path, QStringLiteral("not a regular file"));
-    Chunk chunk { status.st_dev, status.st_ino, status.st_size, {} };
-    if (chunk.size <= from)
-        return chunk;
-    if (chunk.size - from > BusEventPark::kMaximumReadBytes)
-        throw FileError(
-            path, QStringLiteral("larger than %1 MiB").arg(BusEventPark::kMaximumReadBytes >> 20));
-    chunk.bytes.resize(static_cast<qsizetype>(chunk.size - from));
-    qint64 done = 0;
-    while (done < chunk.bytes.size()) {
-        const ssize_t got = ::pread(fd, chunk.bytes.data() + done,
-            static_cast<std::size_t>(std::min(FileAccess::kReadPieceBytes, chunk.bytes.size() - done)),
-            static_cast<off_t>(from + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw FileError(path, FileAccess::systemReason(errno), errno);
-        if (got == 0)
-            break;
-        done += got;
+    static void waitForAll()
+    {
+        StoppingReaders& readers = shared();
+        std::unique_lock lock(readers.mutex);
+        readers.ended.wait(lock, [&readers] { return readers.count == 0; });
     }
-    chunk.bytes.resize(static_cast<qsizetype>(done));
-    chunk.size = from + done;
-    return chunk;
-}
+    void add()
+    {
+        static std::once_flag routine;
+        std::call_once(routine, [] { qAddPostRoutine(&StoppingReaders::waitForAll); });
+        std::lock_guard lock(mutex);
+        ++count;
+    }
+    void remove()
+    {
+        std::lock_guard lock(mutex);
+        --count;
+        ended.notify_all();
+    }
+};
 
 // The reader works at a background priority, ten steps below the process's: when it and the
 // main thread want the same processor, the window comes first (a million lines take seconds of
@@ -97,6 +81,9 @@ bool isBlank(const QByteArray& bytes)
 
 struct PianoRollFollower::State {
     QString path;
+    // Set when the follower goes: the read under way stops at its next piece or thousand lines.
+    std::atomic<bool> stopped { false };
+    const FileAccess::Cancelled cancelled = [this] { return stopped.load(std::memory_order_relaxed); };
     std::shared_ptr<const PianoRollIndex> index = PianoRollIndex::of({});
     // Which file was read, and how far.
     bool haveCursor = false;
@@ -107,6 +94,8 @@ struct PianoRollFollower::State {
     QByteArray tail;
     int skippedLines = 0;
     bool rotated = false;
+    // Why the rotated file could not be read at the last whole read.
+    std::optional<QString> olderError;
 
     // Splits `data` into whole lines, decoded and placed in range, keeping what follows the last
     // line feed as the tail. A tail that decodes is a whole record whose line feed is missing
@@ -123,7 +112,7 @@ struct PianoRollFollower::State {
                 tail.clear();
             }
         }
-        JournalContents<BusEventRecord> contents = BusEventPark::recordsIn(data);
+        JournalContents<BusEventRecord> contents = BusEventPark::recordsIn(data, cancelled);
         skippedLines += contents.skippedLines;
         for (BusEventRecord& record : contents.entries)
             record = PianoRollRecord::inRange(record);
@@ -132,20 +121,40 @@ struct PianoRollFollower::State {
 
     Update outcome(std::size_t added, bool whole) const
     {
-        return Update { index, added, whole, skippedLines + (isBlank(tail) ? 0 : 1), rotated, std::nullopt };
+        return Update { index, added, whole, skippedLines + (isBlank(tail) ? 0 : 1), rotated, std::nullopt,
+            olderError };
+    }
+
+    std::optional<FileAccess::FilePart> readFrom(const QString& file, qint64 offset) const
+    {
+        return FileAccess::readRegularFileFrom(file, offset, BusEventPark::kMaximumReadBytes, cancelled);
+    }
+
+    // The rotated file's records. One that cannot be read keeps none of the journal's own from
+    // showing: it is left out, and why is told beside them.
+    JournalContents<BusEventRecord> readOlder()
+    {
+        olderError.reset();
+        try {
+            const std::optional<FileAccess::FilePart> part = readFrom(BusEventPark::rotatedPath(path), 0);
+            rotated = part.has_value();
+            return part ? BusEventPark::recordsIn(part->bytes, cancelled)
+                        : JournalContents<BusEventRecord> {};
+        } catch (const Error& error) {
+            rotated = true;
+            olderError = PianoRollText::olderUnreadable(error.description());
+            return {};
+        }
     }
 
     Update readWhole()
     {
-        const QString rotatedPath = BusEventPark::rotatedPath(path);
-        const bool hasRotated = QFile::exists(rotatedPath);
-        JournalContents<BusEventRecord> older;
-        if (hasRotated)
-            older = BusEventPark(rotatedPath).loadRecords();
-        const std::optional<Chunk> chunk = readFrom(path, 0);
+        JournalContents<BusEventRecord> older = readOlder();
+        const std::optional<FileAccess::FilePart> chunk = readFrom(path, 0);
+        if (stopped)
+            return {};
 
         skippedLines = older.skippedLines;
-        rotated = hasRotated;
         std::vector<BusEventRecord> records;
         records.reserve(older.entries.size());
         for (const BusEventRecord& record : older.entries)
@@ -156,8 +165,10 @@ struct PianoRollFollower::State {
         if (chunk) {
             device = chunk->device;
             inode = chunk->inode;
-            readTo = chunk->size;
+            readTo = chunk->end;
             std::vector<BusEventRecord> current = takeLines(chunk->bytes);
+            if (stopped)
+                return {};
             records.insert(records.end(), std::make_move_iterator(current.begin()),
                 std::make_move_iterator(current.end()));
         }
@@ -169,13 +180,15 @@ struct PianoRollFollower::State {
     {
         if (!haveCursor)
             return readWhole();
-        std::optional<Chunk> chunk = readFrom(path, readTo);
+        std::optional<FileAccess::FilePart> chunk = readFrom(path, readTo);
+        if (stopped)
+            return {};
         // Rotated (moved away, perhaps not yet begun afresh) or replaced: read from the start.
-        if (!chunk || chunk->device != device || chunk->inode != inode || chunk->size < readTo)
+        if (!chunk || chunk->device != device || chunk->inode != inode || chunk->end < readTo)
             return readWhole();
-        if (chunk->size == readTo)
+        if (chunk->end == readTo)
             return outcome(0, false);
-        readTo = chunk->size;
+        readTo = chunk->end;
         std::vector<BusEventRecord> more = takeLines(tail + chunk->bytes);
         const std::size_t added = more.size();
         if (added > 0)
@@ -190,13 +203,22 @@ PianoRollFollower::PianoRollFollower(QString journalPath, Deliver deliver)
 {
     m_state->path = std::move(journalPath);
     m_queue.async(lowerPianoRollReaderPriority);
-    m_deliver = std::make_shared<Deliver>([this, deliver = std::move(deliver)](Update update) {
+    m_deliver = std::make_shared<Arrived>([this, deliver = std::move(deliver)](Update update, bool whole) {
         --m_pending;
+        if (whole)
+            --m_pendingWhole;
         deliver(std::move(update));
     });
 }
 
-PianoRollFollower::~PianoRollFollower() = default;
+PianoRollFollower::~PianoRollFollower()
+{
+    m_state->stopped = true;
+    // Nobody here waits for the reader to notice: this last block holds the queue's last handle,
+    // so the queue is let go on its own thread once the read under way and the releases end.
+    StoppingReaders::shared().add();
+    m_queue.async([queue = m_queue] { StoppingReaders::shared().remove(); });
+}
 
 void PianoRollFollower::readWhole()
 {
@@ -216,17 +238,21 @@ void PianoRollFollower::release(std::shared_ptr<const PianoRollIndex> index)
 void PianoRollFollower::post(bool whole)
 {
     ++m_pending;
-    std::weak_ptr<Deliver> deliver = m_deliver;
+    if (whole)
+        ++m_pendingWhole;
+    std::weak_ptr<Arrived> deliver = m_deliver;
     m_queue.async([state = m_state, whole, deliver] {
         Update update;
         try {
             update = whole ? state->readWhole() : state->readAppended();
         } catch (const Error& error) {
-            update.error = QStringLiteral("Journal unreadable: ") + error.description();
+            update.error = PianoRollText::unreadable(error.description());
         }
-        dispatch::Queue::main().async([deliver, update = std::move(update)]() mutable {
+        if (state->stopped)
+            return;
+        dispatch::Queue::main().async([deliver, whole, update = std::move(update)]() mutable {
             if (const auto callback = deliver.lock())
-                (*callback)(std::move(update));
+                (*callback)(std::move(update), whole);
         });
     });
 }

@@ -30,11 +30,14 @@ public:
         // journal's beginning.
         bool rotated = false;
         std::optional<QString> error;
+        // Set when the rotated file could not be read: the journal's own records show without it.
+        std::optional<QString> olderError;
     };
     using Deliver = std::function<void(Update)>;
 
     // `deliver` is called on the main thread, never after the follower is gone.
     PianoRollFollower(QString journalPath, Deliver deliver);
+    // Returns at once: a read under way stops by itself soon after, its outcome unseen.
     ~PianoRollFollower();
     PianoRollFollower(const PianoRollFollower&) = delete;
     PianoRollFollower& operator=(const PianoRollFollower&) = delete;
@@ -43,6 +46,8 @@ public:
     void readAppended();
     // True from a read's request until its outcome is delivered.
     bool isReading() const { return m_pending > 0; }
+    // The same for a whole read.
+    bool isReadingWhole() const { return m_pendingWhole > 0; }
     // Hands an index the main thread no longer needs to the queue, which frees it there.
     void release(std::shared_ptr<const PianoRollIndex> index);
 
@@ -50,10 +55,14 @@ private:
     struct State;
     void post(bool whole);
 
+    // The outcome, and whether a whole read was asked for.
+    using Arrived = std::function<void(Update, bool)>;
+
     dispatch::Queue m_queue;
     std::shared_ptr<State> m_state;
-    std::shared_ptr<Deliver> m_deliver;
+    std::shared_ptr<Arrived> m_deliver;
     int m_pending = 0;
+    int m_pendingWhole = 0;
 };
 
 } // namespace olbrix

@@ -12,7 +12,8 @@ BusEventRecord inRange(const BusEventRecord& record)
     clamped.event.number = std::min<std::uint8_t>(record.event.number, 127);
     clamped.event.value = std::min<std::uint8_t>(record.event.value, 127);
     const qint64 at = record.at.isValid() ? record.at.toMSecsSinceEpoch() : 0;
-    clamped.at = QDateTime::fromMSecsSinceEpoch(std::clamp<qint64>(at, 0, kLatestMilliseconds), QTimeZone::utc());
+    clamped.at
+        = QDateTime::fromMSecsSinceEpoch(std::clamp<qint64>(at, 0, kLatestMilliseconds), QTimeZone::utc());
     return clamped;
 }
 

@@ -48,6 +48,21 @@ QString count(qsizetype records)
         .arg(records == 1 ? QString() : QStringLiteral("s"));
 }
 
+QString emptyTitle(bool reading)
+{
+    return reading ? QStringLiteral("Reading the journal…") : QStringLiteral("Journal is empty.");
+}
+
+QString unreadable(const QString& why)
+{
+    return QStringLiteral("Journal unreadable: ") + why;
+}
+
+QString olderUnreadable(const QString& why)
+{
+    return QStringLiteral("Older journal unreadable: ") + why;
+}
+
 QString skipped(int lines)
 {
     if (lines <= 0)

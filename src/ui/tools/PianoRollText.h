@@ -19,6 +19,13 @@ QString describe(const StudioVerb& verb);
 QString binding(const BusEvent& event);
 // "%lld event(s) · Studio bank · read-only".
 QString count(qsizetype records);
+// The body's title while the roll shows no event: "Reading the journal…" while a whole read is
+// under way, "Journal is empty." once it is done.
+QString emptyTitle(bool reading);
+// "Journal unreadable: " and why (the earlier list stays on screen).
+QString unreadable(const QString& why);
+// "Older journal unreadable: " and why: the rotated file is left out, the journal itself shows.
+QString olderUnreadable(const QString& why);
 // The journal lines that could not be read and were left out; empty when none.
 QString skipped(int lines);
 // How far back the roll reaches once the journal has been rotated (it keeps only its newest

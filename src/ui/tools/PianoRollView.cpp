@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
@@ -107,7 +108,14 @@ PianoRollView::PianoRollView(QString journalPath, QWidget* parent)
     refresh();
 }
 
-PianoRollView::~PianoRollView() = default;
+PianoRollView::~PianoRollView()
+{
+    // The style draws the button, the slider and the check box through Qt's pixmap cache, under
+    // keys holding the palette's serial number, which is new for each window's own palette: what
+    // a closed roll drew stayed there, never used again, up to the cache's limit (about 13 kB an
+    // opening, to 10 MiB). The cache is only a shortcut: other windows draw theirs again.
+    QPixmapCache::clear();
+}
 
 QWidget* PianoRollView::buildHeader()
 {
@@ -159,9 +167,10 @@ QWidget* PianoRollView::buildEmptyState()
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
     outer->addStretch(1);
-    auto* title = plainLabel(
-        QStringLiteral("Journal is empty."), systemFont(13, false, QFont::DemiBold), Tivane::text);
+    auto* title
+        = plainLabel(PianoRollText::emptyTitle(false), systemFont(13, false, QFont::DemiBold), Tivane::text);
     title->setAlignment(Qt::AlignHCenter);
+    m_emptyTitle = title;
     auto* hint
         = plainLabel(QStringLiteral("Turn on MIDI Control in the menu bar and send something at \"OLBRIX "
                                     "Control\" — every event lands here, timestamped."),
@@ -169,6 +178,7 @@ QWidget* PianoRollView::buildEmptyState()
     hint->setAlignment(Qt::AlignHCenter);
     hint->setWordWrap(true);
     hint->setMaximumWidth(380);
+    m_emptyHint = hint;
     outer->addWidget(title, 0, Qt::AlignHCenter);
     outer->addSpacing(6);
     // Centred by stretches, not by the layout's alignment, which would give it the width of a
@@ -216,6 +226,7 @@ void PianoRollView::showEvent(QShowEvent* event)
 void PianoRollView::reload()
 {
     m_follower->readWhole();
+    refresh();
 }
 
 bool PianoRollView::isReading() const
@@ -232,6 +243,7 @@ void PianoRollView::take(PianoRollFollower::Update update)
         return;
     }
     m_loadError.reset();
+    m_olderError = std::move(update.olderError);
     m_skippedLines = update.skippedLines;
     m_rotated = update.rotated;
     if (update.index != m_index) {
@@ -251,8 +263,9 @@ void PianoRollView::take(PianoRollFollower::Update update)
 void PianoRollView::refresh()
 {
     m_count->setText(PianoRollText::count(static_cast<qsizetype>(m_index->records.size())));
-    m_error->setText(m_loadError.value_or(QString()));
-    m_error->setVisible(m_loadError.has_value());
+    const std::optional<QString>& error = m_loadError ? m_loadError : m_olderError;
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
     m_skipped->setText(PianoRollText::skipped(m_skippedLines));
     m_skipped->setVisible(m_skippedLines > 0);
     const QString reach
@@ -260,6 +273,10 @@ void PianoRollView::refresh()
     m_reach->setText(reach);
     m_reach->setVisible(!reach.isEmpty());
     m_body->setCurrentIndex(m_index->records.empty() ? 0 : 1);
+    const bool reading = m_follower->isReadingWhole();
+    m_emptyTitle->setText(PianoRollText::emptyTitle(reading));
+    // What to do for events to land here is no help while they may be there already.
+    m_emptyHint->setVisible(!reading);
 }
 
 bool PianoRollView::showsEmptyState() const

@@ -46,6 +46,8 @@ public:
 
     const std::vector<BusEventRecord>& records() const { return m_index->records; }
     const std::optional<QString>& loadError() const { return m_loadError; }
+    // Why the rotated file was left out of the last whole read; none when it was read or absent.
+    const std::optional<QString>& olderError() const { return m_olderError; }
     int skippedLines() const { return m_skippedLines; }
     double pixelsPerSecond() const;
     bool follow() const;
@@ -60,8 +62,9 @@ public:
     QPushButton* refreshButton() const { return m_refresh; }
     PianoRollTimeline* timeline() const { return m_timeline; }
     PianoRollEventList* eventList() const { return m_list; }
-    // True while the empty state ("Journal is empty.") shows.
+    // True while the empty state ("Journal is empty.", or "Reading the journal…") shows.
     bool showsEmptyState() const;
+    QLabel* emptyTitleLabel() const { return m_emptyTitle; }
 
     // Slider positions are tenths of a pixel per second.
     static constexpr int zoomSliderScale = 10;
@@ -80,6 +83,7 @@ private:
 
     std::shared_ptr<const PianoRollIndex> m_index;
     std::optional<QString> m_loadError;
+    std::optional<QString> m_olderError;
     int m_skippedLines = 0;
     bool m_rotated = false;
 
@@ -87,6 +91,8 @@ private:
     QLabel* m_error = nullptr;
     QLabel* m_skipped = nullptr;
     QLabel* m_reach = nullptr;
+    QLabel* m_emptyTitle = nullptr;
+    QLabel* m_emptyHint = nullptr;
     QCheckBox* m_follow = nullptr;
     QSlider* m_zoom = nullptr;
     QPushButton* m_refresh = nullptr;

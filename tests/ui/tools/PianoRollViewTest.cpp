@@ -86,6 +86,139 @@ TEST_F(PianoRollViewTest, NoJournalShowsTheEmptyStateWithoutError)
     test::saveArtifact(&view, QStringLiteral("pianoroll-empty"));
 }
 
+// Until a whole read has come in, the roll says it is reading, not that the journal is empty.
+TEST_F(PianoRollViewTest, SaysItIsReadingUntilTheReadComesIn)
+{
+    struct Case {
+        int events;
+        bool emptyAfter;
+    };
+    for (const Case c : { Case { 0, true }, Case { 3, false } }) {
+        SCOPED_TRACE(c.events);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (int i = 0; i < c.events; ++i)
+            append(record(i, BusEvent::Kind::note, 1, 60, 100));
+        PianoRollView view(path);
+        view.show();
+        // The outcome comes through the main thread's event loop: not yet.
+        EXPECT_TRUE(view.showsEmptyState());
+        EXPECT_EQ(view.emptyTitleLabel()->text(), QStringLiteral("Reading the journal…"));
+        settle(view);
+        EXPECT_EQ(view.showsEmptyState(), c.emptyAfter);
+        EXPECT_EQ(view.emptyTitleLabel()->text(), QStringLiteral("Journal is empty."));
+        EXPECT_EQ(view.records().size(), static_cast<std::size_t>(c.events));
+    }
+}
+
+// A rotated file that cannot be read (here, larger than any read takes in) keeps none of the
+// journal's own events from showing; the header says why the older ones are missing.
+TEST_F(PianoRollViewTest, AnUnreadableOlderFileLeavesTheJournalShowing)
+{
+    for (int i = 0; i < 3; ++i)
+        append(record(i, BusEvent::Kind::note, 1, 60, 100));
+    {
+        QFile older(BusEventPark::rotatedPath(path));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(older.resize(BusEventPark::kMaximumReadBytes + 1)); // sparse: no disk used
+    }
+    PianoRollView view(path);
+    view.show();
+    settle(view);
+    EXPECT_EQ(view.records().size(), 3u);
+    EXPECT_FALSE(view.showsEmptyState());
+    EXPECT_FALSE(view.loadError());
+    const QString why = QStringLiteral("Older journal unreadable: ") + BusEventPark::rotatedPath(path)
+        + QStringLiteral(": larger than 256 MiB");
+    EXPECT_EQ(view.olderError(), why);
+    EXPECT_TRUE(view.errorLabel()->isVisible());
+    EXPECT_EQ(view.errorLabel()->text(), why);
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("3 events · Studio bank · read-only"));
+    EXPECT_TRUE(view.reachLabel()->isVisible());
+
+    ASSERT_TRUE(QFile::remove(BusEventPark::rotatedPath(path)));
+    view.refreshButton()->click();
+    settle(view);
+    EXPECT_FALSE(view.olderError());
+    EXPECT_FALSE(view.errorLabel()->isVisible());
+    EXPECT_EQ(view.records().size(), 3u);
+}
+
+int threadCount()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Closing the roll while it reads a long journal stops the read: its thread ends soon after and
+// nothing it read arrives anywhere.
+TEST_F(PianoRollViewTest, ClosingWhileReadingStopsTheRead)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    appendRaw(QByteArray("{}\n").repeated(3000000));
+    const int before = threadCount();
+    {
+        PianoRollView view(path);
+        view.show();
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(50));
+        ASSERT_TRUE(view.isReading());
+    }
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return threadCount() <= before; }, std::chrono::seconds(20)));
+}
+
+// AddressSanitizer's allocator holds freed memory back and maps shadow memory as it goes: the
+// resident size says nothing of what the code keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeReadable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentSizeReadable = false;
+#else
+constexpr bool kResidentSizeReadable = true;
+#endif
+#else
+constexpr bool kResidentSizeReadable = true;
+#endif
+
+// The process's resident memory, in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Opening and closing the roll keeps nothing: after a warm-up, 300 more openings (each until its
+// read came in) leave resident memory where it was, give or take what the allocator holds back.
+// (Each opening kept about 16 kB: the style's cached drawings under its own palette's key.)
+TEST_F(PianoRollViewTest, OpeningAndClosingManyTimesKeepsNoMemory)
+{
+    if (!kResidentSizeReadable)
+        GTEST_SKIP() << "resident size means nothing under AddressSanitizer";
+    for (int i = 0; i < 20; ++i)
+        append(record(i, BusEvent::Kind::note, 1 + i % 16, 60, 100));
+    const auto cycle = [&] {
+        auto* view = new PianoRollView(path);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->show();
+        settle(*view);
+        view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (int i = 0; i < 50; ++i)
+        cycle();
+    const qint64 before = residentBytes();
+    for (int i = 0; i < 300; ++i)
+        cycle();
+    const qint64 grown = residentBytes() - before;
+    EXPECT_LT(grown, qint64 { 1 } << 20) << grown / 300 << " bytes per opening";
+}
+
 TEST_F(PianoRollViewTest, ListsEventsNewestFirstWithTheirActions)
 {
     append(record(0, BusEvent::Kind::note, 1, 60, 100));
@@ -184,13 +317,15 @@ TEST_F(PianoRollViewTest, AnUnreadableJournalKeepsTheEarlierListAndSaysWhy)
 TEST_F(PianoRollViewTest, ValuesOutOfRangeAreShownInRangeWithoutOverflow)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    appendRaw(R"({"at":-9000000000000000,"event":{"address":{"bank":0,"channel":-9223372036854775807},"kind":"note","number":255,"value":255}})"
-              "\n"
-              R"({"at":9000000000000000,"event":{"address":{"bank":0,"channel":9223372036854775807},"kind":"cc","number":7,"value":200}})"
-              "\n"
-              R"({"at":1.5,"event":{"address":{"bank":0,"channel":0},"kind":"program","number":200,"value":0}})"
-              "\n");
-    ASSERT_EQ(BusEventPark(path).loadRecords().entries.at(2).event.number, 200) << "the journal keeps what it read";
+    appendRaw(
+        R"({"at":-9000000000000000,"event":{"address":{"bank":0,"channel":-9223372036854775807},"kind":"note","number":255,"value":255}})"
+        "\n"
+        R"({"at":9000000000000000,"event":{"address":{"bank":0,"channel":9223372036854775807},"kind":"cc","number":7,"value":200}})"
+        "\n"
+        R"({"at":1.5,"event":{"address":{"bank":0,"channel":0},"kind":"program","number":200,"value":0}})"
+        "\n");
+    ASSERT_EQ(BusEventPark(path).loadRecords().entries.at(2).event.number, 200)
+        << "the journal keeps what it read";
     PianoRollView view(path);
     view.resize(900, 560);
     view.show();
