@@ -161,6 +161,11 @@ std::unique_ptr<Instance> Unit::makeInstance(const std::optional<std::string>& p
     return instance;
 }
 
+LilvInstance* Unit::firstInstance() const
+{
+    return m_instances.empty() ? nullptr : m_instances.front()->lilv();
+}
+
 double Unit::latency() const
 {
     return double(std::max(0.0F, m_latencyFrames.load(std::memory_order_relaxed))) / sampleRate();
@@ -281,6 +286,7 @@ void Unit::setUpRender(double sampleRate, std::uint32_t channelCount, std::uint3
 
     const Hold hold(m_controlBusy);
     if (fresh) {
+        ++m_instanceGeneration;
         m_instances.clear();
         m_features
             = std::make_unique<HostFeatures>(sampleRate, maximumFrames, sequenceSize(facts()), m_logger);

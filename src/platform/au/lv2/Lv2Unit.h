@@ -14,6 +14,7 @@
 #include <vector>
 
 using LilvState = struct LilvStateImpl;
+using LilvInstance = struct LilvInstanceImpl;
 
 namespace au::lv2 {
 
@@ -39,12 +40,18 @@ public:
     ~Unit() override;
 
     const PluginFacts& facts() const { return m_plugin->facts; }
+    const std::shared_ptr<const Plugin>& plugin() const { return m_plugin; }
     // Instances alive (one per channel group once rendering is set up).
     std::size_t instanceCount() const { return m_instances.size(); }
 
     double latency() const override;
     std::optional<PropertyDictionary> fullState() const override;
     void setFullState(const PropertyDictionary& state) override;
+
+    // Control side, for the plug-in's own editor: the first instance (instance-access), and a count
+    // that grows whenever the instances are made anew (an editor given the old one must go).
+    LilvInstance* firstInstance() const;
+    std::uint64_t instanceGeneration() const { return m_instanceGeneration; }
 
     // Any thread. Every SampleFault the guard met since the unit was made.
     std::uint32_t faults() const { return m_faults.load(std::memory_order_relaxed); }
@@ -83,6 +90,7 @@ private:
     // Per instance, two planes each (inputs, then outputs), sized to the maximum frame count.
     std::vector<std::vector<float>> m_inputPlanes;
     std::vector<std::vector<float>> m_outputPlanes;
+    std::uint64_t m_instanceGeneration = 0;
     std::atomic<bool> m_controlBusy { false };
     std::atomic<float> m_latencyFrames { 0.0F };
     std::atomic<std::uint32_t> m_faults { 0 };
