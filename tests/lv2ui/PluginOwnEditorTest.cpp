@@ -127,6 +127,19 @@ TEST_F(PluginOwnEditor, AnX11EditorIsEmbeddedAndItsControlIsHeardAndKeptByAPrese
     EXPECT_NEAR(heardDecibels(), -15.0, 0.1);
 }
 
+TEST_F(PluginOwnEditor, AnAtomMessageFromTheEditorReachesThePlugInAndItsAnswerTheEditor)
+{
+    const QUuid slot = load(descriptor(kGain));
+    auto* window = open(slot);
+    ASSERT_TRUE(window && window->nativeEditor());
+    const std::uintptr_t editor = window->nativeEditor()->editorWindow();
+    x.click(editor, 10, 10, 4); // the editor sends 42 on "control"; the plug-in echoes it on "notify"
+    EXPECT_TRUE(until([&] {
+        run(0.25);
+        return x.property(editor, "OLBRIX_ECHO") == "42";
+    }));
+}
+
 TEST_F(PluginOwnEditor, TheWindowTakesTheEditorsSizeBoundsAndRequestsAndTellsItsOwnSize)
 {
     const QUuid slot = load(descriptor(kGain));

@@ -1,4 +1,6 @@
-// The test gain: out = in × 10^(gain/20); "level" reports each block's output peak.
+// The test gain: out = in × 10^(gain/20); "level" reports each block's output peak; every event
+// on "control" comes back on "notify" (the first plug-in only has them).
+#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <math.h>
 #include <stdlib.h>
@@ -8,6 +10,8 @@ typedef struct {
     float* out;
     const float* gain;
     float* level;
+    const LV2_Atom_Sequence* control;
+    LV2_Atom_Sequence* notify;
 } Gain;
 
 static LV2_Handle instantiate(
@@ -36,8 +40,26 @@ static void connect(LV2_Handle h, uint32_t port, void* data)
     case 3:
         g->level = (float*)data;
         break;
+    case 4:
+        g->control = (const LV2_Atom_Sequence*)data;
+        break;
+    case 5:
+        g->notify = (LV2_Atom_Sequence*)data;
+        break;
     default:
         break;
+    }
+}
+
+static void echo(const LV2_Atom_Sequence* in, LV2_Atom_Sequence* out)
+{
+    const uint32_t capacity = out->atom.size;
+    lv2_atom_sequence_clear(out);
+    out->atom.type = in->atom.type;
+    LV2_ATOM_SEQUENCE_FOREACH(in, event)
+    {
+        if (!lv2_atom_sequence_append_event(out, capacity, event))
+            break;
     }
 }
 
@@ -52,6 +74,8 @@ static void run(LV2_Handle h, uint32_t frames)
     }
     if (g->level)
         *g->level = peak;
+    if (g->control && g->notify)
+        echo(g->control, g->notify);
 }
 
 static void cleanup(LV2_Handle h)

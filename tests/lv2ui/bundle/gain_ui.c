@@ -2,11 +2,15 @@
 // own. Both write the gain on a click (the x position across the window maps to -60…+12 dB) and
 // note what they hear on their window, as text properties a test reads: OLBRIX_GAIN (the last
 // gain value heard), OLBRIX_LEVEL (the last level heard), OLBRIX_SIZE (the last size the host gave).
-// A right click asks the host for 400 × 300; a middle click asks to close.
+// A right click asks the host for 400 × 300; a middle click asks to close; a wheel step up sends
+// the integer 42 to the plug-in's "control" sequence, and OLBRIX_ECHO notes the integer that comes
+// back on "notify".
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <lv2/atom/atom.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,6 +37,8 @@ typedef struct {
     LV2UI_Controller controller;
     const LV2UI_Resize* resize;
     const ExternalHost* host;
+    LV2_URID intType;
+    LV2_URID eventTransfer;
     int external;
     int closeAsked;
 } Editor;
@@ -89,6 +95,12 @@ static void handleEvents(Editor* e)
             e->write(e->controller, 2, sizeof gain, 0, &gain);
         } else if (event.type == ButtonPress && event.xbutton.button == 3 && e->resize) {
             e->resize->ui_resize(e->resize->handle, 400, 300);
+        } else if (event.type == ButtonPress && event.xbutton.button == 4) {
+            const struct {
+                LV2_Atom atom;
+                int32_t value;
+            } message = { { sizeof(int32_t), e->intType }, 42 };
+            e->write(e->controller, 4, sizeof message, e->eventTransfer, &message);
         } else if (event.type == ButtonPress && event.xbutton.button == 2) {
             e->closeAsked = 1;
         } else if (event.type == ConfigureNotify) {
@@ -141,7 +153,11 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* 
             parent = (Window)(uintptr_t)features[i]->data;
         else if (!strcmp(features[i]->URI, LV2_UI__resize))
             e->resize = (const LV2UI_Resize*)features[i]->data;
-        else if (!strcmp(features[i]->URI, "http://kxstudio.sf.net/ns/lv2ext/external-ui#Host"))
+        else if (!strcmp(features[i]->URI, LV2_URID__map)) {
+            const LV2_URID_Map* map = (const LV2_URID_Map*)features[i]->data;
+            e->intType = map->map(map->handle, LV2_ATOM__Int);
+            e->eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
+        } else if (!strcmp(features[i]->URI, "http://kxstudio.sf.net/ns/lv2ext/external-ui#Host"))
             e->host = (const ExternalHost*)features[i]->data;
     }
     e->display = XOpenDisplay(NULL);
@@ -179,6 +195,16 @@ static void cleanup(LV2UI_Handle handle)
 static void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
 {
     Editor* e = (Editor*)handle;
+    if (port == 5 && format == e->eventTransfer && format != 0
+        && size >= sizeof(LV2_Atom) + sizeof(int32_t)) {
+        const LV2_Atom* atom = (const LV2_Atom*)buffer;
+        if (atom->type == e->intType) {
+            char text[32];
+            snprintf(text, sizeof text, "%d", ((const LV2_Atom_Int*)atom)->body);
+            note(e, "OLBRIX_ECHO", text);
+        }
+        return;
+    }
     if (format != 0 || size != sizeof(float))
         return;
     if (port == 2)

@@ -3,11 +3,14 @@
 #include "platform/au/Error.h"
 #include "platform/au/lv2/Lv2HostFeatures.h"
 #include "platform/au/lv2/Lv2Instance.h"
+#include "platform/au/lv2/Lv2MessageRing.h"
 #include "platform/au/lv2/Lv2Unit.h"
+#include "platform/au/lv2/Lv2UridMap.h"
 
 #include <cstring>
 #include <dlfcn.h>
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
 #include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
@@ -160,6 +163,15 @@ std::unique_ptr<Editor> Editor::open(std::shared_ptr<Unit> unit, const EditorFac
         given.pointers.push_back(&feature);
     given.pointers.push_back(nullptr);
 
+    editor->m_eventTransfer = UridMap::shared().map(LV2_ATOM__eventTransfer);
+    editor->m_atomTransfer = UridMap::shared().map(LV2_ATOM__atomTransfer);
+    if (owner.facts().count(PortKind::atom, true) + owner.facts().count(PortKind::atom, false) > 0) {
+        MessageRing& stale = owner.editorMessages().fromPlugin;
+        while (stale.peek())
+            stale.skip();
+        owner.setEditorLinked(true);
+        editor->m_linked = true;
+    }
     const std::size_t ports = owner.facts().ports.size();
     editor->m_heard.assign(ports, 0.0F);
     editor->m_hasHeard.assign(ports, false);
@@ -184,6 +196,8 @@ std::unique_ptr<Editor> Editor::open(std::shared_ptr<Unit> unit, const EditorFac
 
 Editor::~Editor()
 {
+    if (m_linked)
+        m_unit->setEditorLinked(false);
     hide();
     if (m_handle) {
         const auto* descriptor = static_cast<const LV2UI_Descriptor*>(m_descriptor);
@@ -237,6 +251,7 @@ bool Editor::idle()
     if (m_closeRequested)
         return false;
     sendChangedValues();
+    sendMessages();
     return true;
 }
 
@@ -264,7 +279,16 @@ void Editor::write(
     void* controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer)
 {
     auto* self = static_cast<Editor*>(controller);
-    if (protocol != 0 || size != sizeof(float) || !buffer || port >= self->m_heard.size())
+    if (!buffer || port >= self->m_heard.size())
+        return;
+    if (protocol != 0) {
+        // An atom for the plug-in: dropped when the ring is full, as the render thread never waits.
+        if (self->m_linked && (protocol == self->m_eventTransfer || protocol == self->m_atomTransfer)
+            && size >= sizeof(LV2_Atom))
+            self->m_unit->editorMessages().toPlugin.push(port, buffer, size);
+        return;
+    }
+    if (size != sizeof(float))
         return;
     Parameter* parameter = self->m_unit->parameterTree().parameter(ParameterAddress(port));
     if (!parameter || parameter->traits().isReadOnly)
@@ -275,6 +299,20 @@ void Editor::write(
     // What the editor shows now; a clamped value goes back to it at the next idle.
     self->m_heard[port] = value;
     self->m_hasHeard[port] = true;
+}
+
+void Editor::sendMessages()
+{
+    if (!m_linked)
+        return;
+    const auto* descriptor = static_cast<const LV2UI_Descriptor*>(m_descriptor);
+    MessageRing& ring = m_unit->editorMessages().fromPlugin;
+    while (const auto message = ring.peek()) {
+        m_message.resize((message->size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
+        ring.pop(m_message.data());
+        if (descriptor->port_event)
+            descriptor->port_event(m_handle, message->port, message->size, m_eventTransfer, m_message.data());
+    }
 }
 
 void Editor::sendChangedValues()

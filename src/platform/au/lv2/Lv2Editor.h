@@ -23,7 +23,8 @@ class Unit;
 // makes the render thread wait); `idle`, called about 30 times a second, runs the editor's own
 // idle work and sends it every control value that changed since it last heard (the plug-in's
 // meters, and whatever MIDI, a recall or the generic editor set). After it is made the editor
-// hears every control's current value.
+// hears every control's current value. Atom messages (events, patch:Set/Get) travel both ways by
+// the unit's message rings, which the render thread serves at each block while an editor is open.
 //
 // It holds its unit, so the plug-in outlives it. Main thread only.
 class Editor {
@@ -65,6 +66,7 @@ private:
     static void write(
         void* controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer);
     void sendChangedValues();
+    void sendMessages();
 
     std::shared_ptr<Unit> m_unit;
     EditorKind m_kind;
@@ -76,6 +78,10 @@ private:
     void* m_handle = nullptr;
     void* m_widget = nullptr;
     std::uintptr_t m_window = 0;
+    std::uint32_t m_eventTransfer = 0;
+    std::uint32_t m_atomTransfer = 0;
+    std::vector<std::uint64_t> m_message;
+    bool m_linked = false;
     bool m_closeRequested = false;
     bool m_shown = false;
     // Per control port (by index): the value the editor last heard, and whether it heard one.

@@ -12,6 +12,7 @@ using LilvPlugin = struct LilvPluginImpl;
 namespace au::lv2 {
 
 class HostFeatures;
+class MessageRing;
 class World;
 
 // One running copy of a plug-in with the buffers of its non-audio ports: control values (by port
@@ -41,6 +42,11 @@ public:
     // Empties the input sequences and gives the output ones their whole capacity again.
     void resetAtoms() noexcept;
     void run(std::uint32_t frames) noexcept;
+    // Render thread, for an open editor: appends the messages waiting for its input sequences (at
+    // frame 0) before a block, and hands on every event of its output sequences after it. A message
+    // for no input sequence, or one that does not fit, is dropped.
+    void takeMessages(MessageRing& ring) noexcept;
+    void giveMessages(MessageRing& ring) noexcept;
 
 private:
     struct AtomPort {

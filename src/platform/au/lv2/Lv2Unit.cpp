@@ -4,6 +4,7 @@
 #include "platform/au/lv2/Lv2HostFeatures.h"
 #include "platform/au/lv2/Lv2Identity.h"
 #include "platform/au/lv2/Lv2Instance.h"
+#include "platform/au/lv2/Lv2MessageRing.h"
 #include "platform/au/lv2/Lv2PortRange.h"
 #include "platform/au/lv2/Lv2SampleGuard.h"
 #include "platform/au/lv2/Lv2StateCheck.h"
@@ -159,6 +160,13 @@ std::unique_ptr<Instance> Unit::makeInstance(const std::optional<std::string>& p
     if (properties)
         restoreProperties(*properties, *instance);
     return instance;
+}
+
+EditorMessages& Unit::editorMessages()
+{
+    if (!m_editorMessages)
+        m_editorMessages = std::make_unique<EditorMessages>();
+    return *m_editorMessages;
 }
 
 LilvInstance* Unit::firstInstance() const
@@ -357,7 +365,12 @@ void Unit::render(float* const* channels, std::uint32_t channelCount, std::uint3
             for (const auto& [port, parameter] : m_controlInputs)
                 instance.setControl(port, parameter->value());
             instance.resetAtoms();
+            const bool carries = k == 0 && m_editorLinked.load(std::memory_order_acquire);
+            if (carries)
+                instance.takeMessages(m_editorMessages->toPlugin);
             instance.run(frames);
+            if (carries)
+                instance.giveMessages(m_editorMessages->fromPlugin);
             for (std::uint32_t c = 0; c < group.channelCount; ++c)
                 std::memcpy(channels[group.firstChannel + c],
                     m_outputPlanes[k * 2 + m_map.outputPort(c)].data(), frames * sizeof(float));

@@ -18,6 +18,7 @@ using LilvInstance = struct LilvInstanceImpl;
 
 namespace au::lv2 {
 
+struct EditorMessages;
 class HostFeatures;
 class Instance;
 
@@ -52,6 +53,11 @@ public:
     // that grows whenever the instances are made anew (an editor given the old one must go).
     LilvInstance* firstInstance() const;
     std::uint64_t instanceGeneration() const { return m_instanceGeneration; }
+    // Control side. The rings an open editor's atom messages travel by, made at the first ask and
+    // kept while the unit lives (the render thread may still read them); while linked, the render
+    // thread carries them to and from the first instance's atom ports.
+    EditorMessages& editorMessages();
+    void setEditorLinked(bool linked) { m_editorLinked.store(linked, std::memory_order_release); }
 
     // Any thread. Every SampleFault the guard met since the unit was made.
     std::uint32_t faults() const { return m_faults.load(std::memory_order_relaxed); }
@@ -91,6 +97,8 @@ private:
     std::vector<std::vector<float>> m_inputPlanes;
     std::vector<std::vector<float>> m_outputPlanes;
     std::uint64_t m_instanceGeneration = 0;
+    std::unique_ptr<EditorMessages> m_editorMessages;
+    std::atomic<bool> m_editorLinked { false };
     std::atomic<bool> m_controlBusy { false };
     std::atomic<float> m_latencyFrames { 0.0F };
     std::atomic<std::uint32_t> m_faults { 0 };
