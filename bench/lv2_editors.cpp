@@ -3,7 +3,9 @@
 //   lv2_editors --open URI      opens the plug-in's editor window as OLBRIX does: which editor it
 //                               got (and why), and the milliseconds from "open" to the editor drawn
 //   lv2_editors --render URI    the render thread's mean block time with the editor open and without
-// One plug-in per process for --open: an editor that crashes takes only its own run with it.
+//   lv2_editors --open-all FILE as --open for every URI in FILE (one a line)
+// Each editor opens in a process of its own (--open-all forks one per plug-in after one scan): an
+// editor that crashes takes only its own run with it.
 #include "platform/au/lv2/Lv2EditorFacts.h"
 #include "platform/au/lv2/Lv2Plugin.h"
 #include "platform/au/lv2/Lv2Source.h"
@@ -22,8 +24,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -200,8 +205,33 @@ int renderCost(const char* uri)
 
 } // namespace
 
+int openAll(int argc, char** argv, const char* file)
+{
+    olbrix::test::installedLv2(); // the scan, once, before the children
+    std::ifstream uris(file);
+    std::string uri;
+    while (std::getline(uris, uri)) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(30);
+            QApplication app(argc, argv);
+            const int result = open(uri.c_str());
+            std::fflush(stdout);
+            _exit(result);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status))
+            std::printf("%s\tcrashed\t-1\tsignal %d\n", uri.c_str(), WTERMSIG(status));
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--open-all") == 0)
+        return openAll(argc, argv, argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0)
         return list();
     if (argc != 3)

@@ -82,7 +82,8 @@ void PluginEditorWindow::followEditor(QSize size)
         m_native->setFixedSize(size);
     } else {
         m_native->setMinimumSize(minimum.isEmpty() ? QSize(1, 1) : minimum);
-        m_native->setMaximumSize(maximum.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : maximum);
+        const QSize largest(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_native->setMaximumSize(maximum.isEmpty() ? largest : maximum.boundedTo(largest));
     }
     m_native->resize(size);
     resize(size);

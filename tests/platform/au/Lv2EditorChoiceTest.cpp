@@ -13,6 +13,9 @@ EditorFacts editor(const char* uri, std::vector<std::string> classes, std::vecto
 
 const EditorFacts kX11 = editor("urn:x11", { LV2_UI__X11UI }, { LV2_UI__parent, LV2_UI__idleInterface });
 const EditorFacts kExternal = editor("urn:ext", { kExternalUi }, { kExternalUiHost });
+// As x42's meters declare theirs.
+const EditorFacts kExternalNeedsItsClass
+    = editor("urn:ext-class", { kExternalUi }, { kExternalUi, LV2_UI__idleInterface });
 const EditorFacts kExternalOld
     = editor("urn:old", { kExternalUiOld }, { "http://lv2plug.in/ns/ext/instance-access" });
 const EditorFacts kGtk = editor("urn:gtk", { LV2_UI__GtkUI });
@@ -38,6 +41,8 @@ TEST(Lv2EditorChoice, WhichEditorAPlugInGets)
         { "X11 before external", { kExternal, kX11 }, "xcb", EditorKind::embedded, 1, "" },
         { "Gtk beside X11: X11", { kGtk, kX11 }, "xcb", EditorKind::embedded, 1, "" },
         { "external", { kExternal }, "xcb", EditorKind::external, 0, "" },
+        { "external requiring its own class", { kExternalNeedsItsClass }, "xcb", EditorKind::external, 0,
+            "" },
         { "external, older name", { kExternalOld }, "xcb", EditorKind::external, 0, "" },
         { "Gtk", { kGtk }, "xcb", EditorKind::generic, std::nullopt,
             "its editor is a Gtk editor, which cannot be shown in a Qt 6 window" },
@@ -70,11 +75,12 @@ TEST(Lv2EditorChoice, WhichEditorAPlugInGets)
 
 TEST(Lv2EditorChoice, GivenFeaturesAreTheOnesTheHostHandsOutOrPromises)
 {
-    for (const char* uri : { LV2_UI__parent, LV2_UI__resize, LV2_UI__idleInterface, LV2_UI__portMap,
-             LV2_UI__touch, "http://lv2plug.in/ns/ext/instance-access",
-             "http://lv2plug.in/ns/ext/data-access", "http://lv2plug.in/ns/ext/urid#map",
-             "http://lv2plug.in/ns/ext/urid#unmap", "http://lv2plug.in/ns/ext/options#options",
-             "http://lv2plug.in/ns/ext/log#log", kExternalUiHost, LV2_UI__noUserResize, LV2_UI__fixedSize })
+    for (const char* uri :
+        { LV2_UI__parent, LV2_UI__resize, LV2_UI__idleInterface, LV2_UI__portMap, LV2_UI__touch,
+            "http://lv2plug.in/ns/ext/instance-access", "http://lv2plug.in/ns/ext/data-access",
+            "http://lv2plug.in/ns/ext/urid#map", "http://lv2plug.in/ns/ext/urid#unmap",
+            "http://lv2plug.in/ns/ext/options#options", "http://lv2plug.in/ns/ext/log#log", kExternalUiHost,
+            kExternalUi, LV2_UI__noUserResize, LV2_UI__fixedSize })
         EXPECT_TRUE(isGivenEditorFeature(uri)) << uri;
     for (const char* uri : { LV2_UI__portSubscribe, "http://lv2plug.in/ns/ext/worker#schedule", "" })
         EXPECT_FALSE(isGivenEditorFeature(uri)) << uri;

@@ -158,6 +158,7 @@ std::unique_ptr<Editor> Editor::open(std::shared_ptr<Unit> unit, const EditorFac
     } else {
         given.features.push_back({ kExternalUiHost, &given.externalHost });
         given.features.push_back({ kExternalUiOld, &given.externalHost });
+        given.features.push_back({ kExternalUi, &given.externalHost });
     }
     for (const auto& feature : given.features)
         given.pointers.push_back(&feature);

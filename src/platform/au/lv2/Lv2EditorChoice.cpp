@@ -27,6 +27,8 @@ constexpr std::array kGivenFeatures {
     std::string_view(LV2_LOG__log),
     std::string_view(kExternalUiHost),
     std::string_view(kExternalUiOld),
+    // External editors commonly require their own class: a host that shows such windows.
+    std::string_view(kExternalUi),
     // Promises the editor makes about itself.
     std::string_view(LV2_UI__noUserResize),
     std::string_view(LV2_UI__fixedSize),
