@@ -7,6 +7,7 @@
 // Each editor opens in a process of its own (--open-all forks one per plug-in after one scan): an
 // editor that crashes takes only its own run with it.
 #include "platform/au/lv2/Lv2EditorFacts.h"
+#include "platform/au/lv2/Lv2MessageRing.h"
 #include "platform/au/lv2/Lv2Plugin.h"
 #include "platform/au/lv2/Lv2Source.h"
 #include "platform/au/lv2/Lv2Unit.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -153,7 +155,7 @@ int open(const char* uri)
 }
 
 // The render thread's mean block time over `seconds`, while the main thread runs Qt's loop.
-double meanBlockMicroseconds(au::lv2::Unit& unit, double seconds)
+double meanBlockMicroseconds(au::lv2::Unit& unit, double seconds, const std::function<void()>& onMain = {})
 {
     std::atomic<bool> stop { false };
     std::atomic<std::uint64_t> blocks { 0 };
@@ -176,8 +178,11 @@ double meanBlockMicroseconds(au::lv2::Unit& unit, double seconds)
         blocks = n;
     });
     const auto start = Clock::now();
-    while (msSince(start) < seconds * 1000)
+    while (msSince(start) < seconds * 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (onMain)
+            onMain();
+    }
     stop = true;
     render.join();
     return busy.load() / double(blocks.load());
@@ -189,6 +194,17 @@ int renderCost(const char* uri)
     if (!unit)
         return 2;
     const double without = meanBlockMicroseconds(*unit, 3);
+    // The editor's message rings served, with no editor drawing on the main thread.
+    auto& messages = unit->editorMessages();
+    unit->setEditorLinked(true);
+    std::uint64_t carried = 0;
+    const double queue = meanBlockMicroseconds(*unit, 3, [&] {
+        while (messages.fromPlugin.peek()) {
+            messages.fromPlugin.skip();
+            ++carried;
+        }
+    });
+    unit->setEditorLinked(false);
     auto* window = new olbrix::PluginEditorWindow(unit, nullptr, QStringLiteral("bench"), [] {});
     window->present();
     const char* kind = window->nativeEditor()
@@ -198,8 +214,9 @@ int renderCost(const char* uri)
     window->close();
     QCoreApplication::processEvents();
     const double again = meanBlockMicroseconds(*unit, 3);
-    std::printf("%s\t%s editor\tblock of 256 frames: %.2f us without, %.2f us with it open, %.2f us after\n",
-        uri, kind, without, with, again);
+    std::printf("%s\t%s editor\tblock of 256 frames: %.2f us without, %.2f us with its rings served (%llu "
+                "messages), %.2f us with it open, %.2f us after\n",
+        uri, kind, without, queue, static_cast<unsigned long long>(carried), with, again);
     return 0;
 }
 

@@ -191,6 +191,17 @@ TEST_F(PluginOwnEditor, AnEditorThatAsksToCloseClosesTheSlotsWindow)
     EXPECT_EQ(windows.editors.windowCount(), 0U);
 }
 
+TEST_F(PluginOwnEditor, AnEditorWhosePlugInIsStartedAnewCloses)
+{
+    // The editor was given the plug-in's instance (instance-access); a new rate makes new ones.
+    const QUuid slot = load(descriptor(kGain));
+    auto* window = open(slot);
+    ASSERT_TRUE(window && window->nativeEditor());
+    chain->loadedUnit(slot, "main")->prepare(44100, 2, 4096);
+    EXPECT_TRUE(until([&] { return !PluginWindowManager::shared().hasWindow(slot); }));
+    EXPECT_EQ(windows.editors.windowCount(), 0U);
+}
+
 TEST_F(PluginOwnEditor, AnExternalEditorOpensAndClosesWithItsSlot)
 {
     const QUuid slot = load(descriptor(kGainExternal));
