@@ -17,7 +17,7 @@ option(OLBRIX_UNITY_BUILD "Compile each target's files in batches of one folder"
 if(OLBRIX_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # gcc takes every file of a batch but the first for a header, and warns of each test fixture in an
   # anonymous namespace as if a header declared it.
-  add_compile_options(-Wno-subobject-linkage)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 find_program(OLBRIX_CCACHE ccache)
@@ -47,6 +47,12 @@ function(olbrix_unity_batches target)
   set(batch 0)
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    # Xlib's macros (Status, Bool, None) break whatever a batch takes after it: such a file
+    # compiles alone.
+    if(source MATCHES "X11[^/]*\\.cpp$")
+      set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
       continue()
     endif()
     get_filename_component(dir "${source}" DIRECTORY)

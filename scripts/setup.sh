@@ -11,6 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libplist-dev
   liblilv-dev libserd-dev lilv-utils lv2-dev
+  libx11-dev  # plug-ins' own X11 editors
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   python3 ffmpeg sox
   clang libclang-rt-14-dev

@@ -27,18 +27,13 @@ void PluginEditorPresenter::showPluginEditor(const QUuid& slotID, std::shared_pt
         if (const auto it = m_windows.find(slotID); it != m_windows.end() && it->second == window)
             m_windows.erase(it);
     });
-    window->show();
-    window->raise();
-    window->activateWindow();
+    window->present();
 }
 
 void PluginEditorPresenter::raisePluginEditor(const QUuid& slotID)
 {
-    if (auto* shown = window(slotID)) {
-        shown->show();
-        shown->raise();
-        shown->activateWindow();
-    }
+    if (auto* shown = window(slotID))
+        shown->present();
 }
 
 void PluginEditorPresenter::closePluginEditor(const QUuid& slotID)

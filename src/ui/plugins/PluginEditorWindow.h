@@ -13,9 +13,14 @@ class ViewFactory;
 namespace olbrix {
 
 // One plug-in editor window: titled, closable and resizable, no minimise button, centred on the
-// screen when made. It shows the unit's own editor when a layout wider than 0 is given, else the
-// generic editor; its content is at least 320 × 180. It keeps the unit alive while open, runs
+// screen when made. It shows the unit's own editor when a layout wider than 0 is given, else an
+// installed plug-in's own editor when it has one that can be shown (embedded, the window taking its
+// size and bounds and following its requests; or external, in the editor's own window, this one
+// then never shown but standing for it), else the generic editor; its content is at least 320 × 180
+// but for an embedded editor. It keeps the unit alive while open, runs
 // `onClosed` once when it closes (however closed) and is then deleted. Main thread only.
+class NativePluginEditor;
+
 class PluginEditorWindow final : public QWidget {
     Q_OBJECT
 
@@ -30,6 +35,10 @@ public:
     // The unit's own editor or the generic one.
     QWidget* editor() const { return m_editor; }
     bool showsOwnEditor() const { return m_ownEditor; }
+    // The installed plug-in's own editor, when shown.
+    NativePluginEditor* nativeEditor() const { return m_native; }
+    // Shows, raises and activates the window, or an external editor's own window.
+    void present();
     const std::shared_ptr<au::AudioUnit>& unit() const { return m_unit; }
 
     // The content size for an editor of `size`: at least the minimum each way.
@@ -42,10 +51,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void followEditor(QSize size);
     void finish();
 
     std::shared_ptr<au::AudioUnit> m_unit;
     QWidget* m_editor = nullptr;
+    NativePluginEditor* m_native = nullptr;
     bool m_ownEditor = false;
     std::function<void()> m_onClosed;
 };

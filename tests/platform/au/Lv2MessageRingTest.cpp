@@ -33,11 +33,11 @@ TEST(Lv2MessageRing, WholeMessagesInOrderAndOnesThatDoNotFitAreRefusedWhole)
     } cases[] = {
         { "one small", { { 10, true, true } } },
         { "empty message", { { 0, true, true } } },
-        { "largest message", { { 60, true, true } } },
-        { "one byte over the largest", { { 61, false, false } } },
-        { "full, then refused", { { 28, true, false }, { 28, true, false }, { 1, false, false } } },
+        { "largest message", { { 56, true, true } } },
+        { "one byte over the largest", { { 57, false, false } } },
+        { "full, then refused", { { 24, true, false }, { 24, true, false }, { 1, false, false } } },
         // Each pop frees room; messages then wrap past the end of the bytes.
-        { "wraps", { { 20, true, true }, { 30, true, false }, { 25, true, true }, { 26, true, true } } },
+        { "wraps", { { 20, true, true }, { 26, true, false }, { 21, true, true }, { 22, true, true } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,6 +81,28 @@ TEST(Lv2MessageRing, AMessageLargerThanTheRoomGivenStaysOnTheRing)
     std::vector<std::uint8_t> out(64);
     EXPECT_FALSE(ring.pop(out.data(), 39));
     EXPECT_EQ(ring.pop(out.data(), 40), 40U);
+}
+
+// An editor's messages carry their port: peek tells it without taking the message, skip drops it.
+TEST(Lv2MessageRing, EachMessageKeepsItsTagAndASkippedOneIsGoneWhole)
+{
+    MessageRing ring(64);
+    EXPECT_FALSE(ring.peek());
+    const auto first = bytes(12, 1);
+    const auto second = bytes(20, 50);
+    ASSERT_TRUE(ring.push(first.data(), 12, 4));
+    ASSERT_TRUE(ring.push(second.data(), 20, 7));
+    ASSERT_EQ(ring.peek()->tag, 4U);
+    EXPECT_EQ(ring.peek()->size, 12U);
+    ring.skip();
+    ASSERT_EQ(ring.peek()->tag, 7U);
+    std::vector<std::uint8_t> out(20);
+    EXPECT_EQ(ring.pop(out.data(), 20), 20U);
+    EXPECT_EQ(out, second);
+    EXPECT_FALSE(ring.peek());
+    ring.skip(); // on an empty ring: nothing
+    EXPECT_TRUE(ring.push(first.data(), 12));
+    EXPECT_EQ(ring.peek()->tag, 0U);
 }
 
 // One producer thread, one consumer thread: every message arrives once, whole, in order.

@@ -3,6 +3,7 @@
 #include "platform/au/Error.h"
 #include "platform/au/lv2/Lv2HostFeatures.h"
 #include "platform/au/lv2/Lv2LibraryFailures.h"
+#include "platform/au/lv2/Lv2MessageRing.h"
 #include "platform/au/lv2/Lv2UridMap.h"
 #include "platform/au/lv2/Lv2Worker.h"
 #include "platform/au/lv2/Lv2World.h"
@@ -12,6 +13,7 @@
 #include <dlfcn.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <string>
 
 namespace au::lv2 {
@@ -165,6 +167,49 @@ void Instance::run(std::uint32_t frames) noexcept
     m_worker->deliverResponses();
     lilv_instance_run(m_instance, frames);
     m_worker->endRun();
+}
+
+} // namespace au::lv2
+
+namespace au::lv2 {
+
+void Instance::takeMessages(MessageRing& ring) noexcept
+{
+    while (const auto message = ring.peek()) {
+        AtomPort* target = nullptr;
+        for (auto& port : m_atoms) {
+            if (port.isInput && port.index == message->tag)
+                target = &port;
+        }
+        auto* sequence = target ? reinterpret_cast<LV2_Atom_Sequence*>(target->buffer.data()) : nullptr;
+        const std::size_t capacity = target ? target->buffer.size() * sizeof(std::uint64_t) : 0;
+        const std::size_t eventBytes
+            = lv2_atom_pad_size(std::uint32_t(sizeof(LV2_Atom_Event::time) + message->size));
+        if (!sequence || message->size < sizeof(LV2_Atom)
+            || sizeof(LV2_Atom) + sequence->atom.size + eventBytes > capacity) {
+            ring.skip();
+            continue;
+        }
+        auto* event = reinterpret_cast<LV2_Atom_Event*>(
+            reinterpret_cast<std::uint8_t*>(&sequence->body) + sequence->atom.size);
+        event->time.frames = 0;
+        ring.pop(&event->body, message->size);
+        sequence->atom.size += std::uint32_t(eventBytes);
+    }
+}
+
+void Instance::giveMessages(MessageRing& ring) noexcept
+{
+    for (auto& port : m_atoms) {
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(port.buffer.data());
+        const std::size_t capacity = port.buffer.size() * sizeof(std::uint64_t) - sizeof(LV2_Atom);
+        if (port.isInput || sequence->atom.type != m_sequenceType || sequence->atom.size > capacity)
+            continue;
+        LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
+        {
+            ring.push(&event->body, std::uint32_t(sizeof(LV2_Atom) + event->body.size), port.index);
+        }
+    }
 }
 
 } // namespace au::lv2

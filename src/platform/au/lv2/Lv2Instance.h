@@ -15,6 +15,7 @@ namespace au::lv2 {
 
 class HostFeatures;
 class Worker;
+class MessageRing;
 class World;
 
 // One running copy of a plug-in with the buffers of its non-audio ports: control values (by port
@@ -54,6 +55,11 @@ public:
     void resetAtoms() noexcept;
     // One cycle: the worker's responses so far, the plug-in's run, its end_run.
     void run(std::uint32_t frames) noexcept;
+    // Render thread, for an open editor: appends the messages waiting for its input sequences (at
+    // frame 0) before a block, and hands on every event of its output sequences after it. A message
+    // for no input sequence, or one that does not fit, is dropped.
+    void takeMessages(MessageRing& ring) noexcept;
+    void giveMessages(MessageRing& ring) noexcept;
 
 private:
     struct AtomPort {

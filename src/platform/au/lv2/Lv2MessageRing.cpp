@@ -28,7 +28,7 @@ void MessageRing::read(std::uint64_t at, void* out, std::uint32_t size) const no
     std::memcpy(static_cast<std::uint8_t*>(out) + first, m_bytes.data(), size - first);
 }
 
-bool MessageRing::push(const void* data, std::uint32_t size) noexcept
+bool MessageRing::push(const void* data, std::uint32_t size, std::uint32_t tag) noexcept
 {
     if (size > largestMessage() || (size > 0 && !data))
         return false;
@@ -36,33 +36,49 @@ bool MessageRing::push(const void* data, std::uint32_t size) noexcept
     const std::uint64_t held = written - m_read.load(std::memory_order_acquire);
     if (held + kHeaderBytes + size > capacity())
         return false;
-    write(written, &size, kHeaderBytes);
+    const std::uint32_t header[2] = { tag, size };
+    write(written, header, kHeaderBytes);
     if (size > 0)
         write(written + kHeaderBytes, data, size);
     m_written.store(written + kHeaderBytes + size, std::memory_order_release);
     return true;
 }
 
+std::optional<MessageRing::Message> MessageRing::peek() const noexcept
+{
+    const std::uint64_t at = m_read.load(std::memory_order_relaxed);
+    if (m_written.load(std::memory_order_acquire) == at)
+        return std::nullopt;
+    std::uint32_t header[2] = {};
+    read(at, header, kHeaderBytes);
+    return Message { header[0], header[1] };
+}
+
 std::optional<std::uint32_t> MessageRing::nextSize() const noexcept
 {
-    const std::uint64_t read = m_read.load(std::memory_order_relaxed);
-    if (m_written.load(std::memory_order_acquire) == read)
-        return std::nullopt;
-    std::uint32_t size = 0;
-    this->read(read, &size, kHeaderBytes);
-    return size;
+    if (const auto next = peek())
+        return next->size;
+    return std::nullopt;
 }
 
 std::optional<std::uint32_t> MessageRing::pop(void* out, std::uint32_t room) noexcept
 {
-    const auto size = nextSize();
-    if (!size || *size > room)
+    const auto next = peek();
+    if (!next || next->size > room)
         return std::nullopt;
-    const std::uint64_t read = m_read.load(std::memory_order_relaxed);
-    if (*size > 0)
-        this->read(read + kHeaderBytes, out, *size);
-    m_read.store(read + kHeaderBytes + *size, std::memory_order_release);
-    return size;
+    const std::uint64_t at = m_read.load(std::memory_order_relaxed);
+    if (next->size > 0)
+        read(at + kHeaderBytes, out, next->size);
+    m_read.store(at + kHeaderBytes + next->size, std::memory_order_release);
+    return next->size;
+}
+
+void MessageRing::skip() noexcept
+{
+    if (const auto next = peek()) {
+        const std::uint64_t at = m_read.load(std::memory_order_relaxed);
+        m_read.store(at + kHeaderBytes + next->size, std::memory_order_release);
+    }
 }
 
 } // namespace au::lv2

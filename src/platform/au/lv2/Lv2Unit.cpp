@@ -4,6 +4,7 @@
 #include "platform/au/lv2/Lv2HostFeatures.h"
 #include "platform/au/lv2/Lv2Identity.h"
 #include "platform/au/lv2/Lv2Instance.h"
+#include "platform/au/lv2/Lv2MessageRing.h"
 #include "platform/au/lv2/Lv2PortRange.h"
 #include "platform/au/lv2/Lv2SampleGuard.h"
 #include "platform/au/lv2/Lv2StateCheck.h"
@@ -164,6 +165,18 @@ std::unique_ptr<Instance> Unit::makeInstance(const std::optional<std::string>& p
     return instance;
 }
 
+EditorMessages& Unit::editorMessages()
+{
+    if (!m_editorMessages)
+        m_editorMessages = std::make_unique<EditorMessages>();
+    return *m_editorMessages;
+}
+
+LilvInstance* Unit::firstInstance() const
+{
+    return m_instances.empty() ? nullptr : m_instances.front()->lilv();
+}
+
 double Unit::latency() const
 {
     return double(std::max(0.0F, m_latencyFrames.load(std::memory_order_relaxed))) / sampleRate();
@@ -290,6 +303,7 @@ void Unit::setUpRender(double sampleRate, std::uint32_t channelCount, std::uint3
 
     const Hold hold(m_controlBusy);
     if (fresh) {
+        ++m_instanceGeneration;
         m_instances.clear();
         m_features
             = std::make_unique<HostFeatures>(sampleRate, maximumFrames, sequenceSize(facts()), m_logger);
@@ -373,7 +387,12 @@ void Unit::render(float* const* channels, std::uint32_t channelCount, std::uint3
             for (const auto& [port, parameter] : m_controlInputs)
                 instance.setControl(port, parameter->value());
             instance.resetAtoms();
+            const bool carries = k == 0 && m_editorLinked.load(std::memory_order_acquire);
+            if (carries)
+                instance.takeMessages(m_editorMessages->toPlugin);
             instance.run(frames);
+            if (carries)
+                instance.giveMessages(m_editorMessages->fromPlugin);
             for (std::uint32_t c = 0; c < group.channelCount; ++c)
                 std::memcpy(channels[group.firstChannel + c],
                     m_outputPlanes[k * 2 + m_map.outputPort(c)].data(), frames * sizeof(float));

@@ -14,9 +14,11 @@
 #include <vector>
 
 using LilvState = struct LilvStateImpl;
+using LilvInstance = struct LilvInstanceImpl;
 
 namespace au::lv2 {
 
+struct EditorMessages;
 class HostFeatures;
 class Instance;
 
@@ -39,6 +41,7 @@ public:
     ~Unit() override;
 
     const PluginFacts& facts() const { return m_plugin->facts; }
+    const std::shared_ptr<const Plugin>& plugin() const { return m_plugin; }
     // Instances alive (one per channel group once rendering is set up).
     std::size_t instanceCount() const { return m_instances.size(); }
 
@@ -47,6 +50,15 @@ public:
     void setFullState(const PropertyDictionary& state) override;
 
     bool hasSilentSideChain() const override { return !m_sideChainInputs.empty(); }
+    // Control side, for the plug-in's own editor: the first instance (instance-access), and a count
+    // that grows whenever the instances are made anew (an editor given the old one must go).
+    LilvInstance* firstInstance() const;
+    std::uint64_t instanceGeneration() const { return m_instanceGeneration; }
+    // Control side. The rings an open editor's atom messages travel by, made at the first ask and
+    // kept while the unit lives (the render thread may still read them); while linked, the render
+    // thread carries them to and from the first instance's atom ports.
+    EditorMessages& editorMessages();
+    void setEditorLinked(bool linked) { m_editorLinked.store(linked, std::memory_order_release); }
 
     // Any thread. Every SampleFault the guard met since the unit was made.
     std::uint32_t faults() const { return m_faults.load(std::memory_order_relaxed); }
@@ -89,6 +101,9 @@ private:
     std::vector<std::vector<float>> m_outputPlanes;
     // What every side-chain input hears, sized to the maximum frame count.
     std::vector<float> m_silence;
+    std::uint64_t m_instanceGeneration = 0;
+    std::unique_ptr<EditorMessages> m_editorMessages;
+    std::atomic<bool> m_editorLinked { false };
     std::atomic<bool> m_controlBusy { false };
     std::atomic<float> m_latencyFrames { 0.0F };
     std::atomic<std::uint32_t> m_faults { 0 };
