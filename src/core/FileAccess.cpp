@@ -3,13 +3,18 @@
 #include "core/Error.h"
 #include "core/FileFaults.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace olbrix::FileAccess {
@@ -96,7 +101,7 @@ QByteArray readRegularFile(const QString& path, qint64 limit)
     Descriptor file(::open(encodedPath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
         failWith(path, errno);
-    struct stat status {};
+    struct stat status { };
     if (::fstat(file.get(), &status) != 0)
         failWith(path, errno);
     if (!S_ISREG(status.st_mode))
@@ -160,7 +165,7 @@ void replaceAtomically(const QString& path, const QByteArray& bytes)
         ::unlink(aside.toLocal8Bit().constData());
         throw FileError(path, error.reason(), error.systemError());
     }
-    struct stat old {};
+    struct stat old { };
     if (::stat(encodedPath(path).constData(), &old) == 0 && ::fchmod(file.get(), old.st_mode & 07777) != 0)
         fail(errno);
     if (const int injected = FileFaults::syncError(path))
@@ -173,11 +178,60 @@ void replaceAtomically(const QString& path, const QByteArray& bytes)
         fail(errno);
     // Makes the rename itself durable. The new file is in place whatever this answers, so a
     // failure here is no failed save.
-    const int folder = ::open(target.absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder
+        = ::open(target.absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
+}
+
+namespace {
+
+// ".<target>.<hex>.tmp", as `replaceAtomically` names what it writes aside.
+const QRegularExpression& asidePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[0-9a-f]{1,8}\\.tmp$"));
+    return pattern;
+}
+
+} // namespace
+
+bool isWrittenAside(const QString& entryName, const QString& targetName)
+{
+    const QRegularExpressionMatch match = asidePattern().match(entryName);
+    return match.hasMatch() && (targetName.isEmpty() || match.captured(1) == targetName);
+}
+
+QStringList removeWrittenAside(const QString& folder, const QString& targetName, const QString& targetSuffix)
+{
+    QStringList removed;
+    const QDir directory(folder);
+    const QStringList hidden
+        = directory.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
+    for (const QString& entry : hidden) {
+        const QRegularExpressionMatch match = asidePattern().match(entry);
+        if (!match.hasMatch())
+            continue;
+        const QString target = match.captured(1);
+        if (targetName.isEmpty() ? !target.endsWith(targetSuffix) : target != targetName)
+            continue;
+        struct stat status { };
+        const QByteArray path = QFile::encodeName(directory.filePath(entry));
+        if (::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
+            && ::unlink(path.constData()) == 0)
+            removed << entry;
+    }
+    return removed;
+}
+
+void makeFolders(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (error)
+        failWith(folder, error.value());
 }
 
 } // namespace olbrix::FileAccess
