@@ -50,17 +50,26 @@ int main(int argc, char** argv)
     olbrix::StartupOptions options;
     options.world = command.world;
     QString failure;
+    using Refusal = olbrix::ShellApplication::Refusal;
+    Refusal refusal = Refusal::failed;
     const std::unique_ptr<olbrix::ShellApplication> shell
-        = olbrix::ShellApplication::start(options, &failure);
-    if (!shell && !failure.isEmpty()) {
-        print(QStringLiteral("OLBRIX cannot start: %1.\n").arg(failure), stderr);
-        return 1;
-    }
-    if (!shell) { // another instance runs and was asked to come forward
-        print(QStringLiteral("%1 is already running; raised its window.\n")
-                  .arg(QString::fromUtf8(olbrix::kApplicationName)),
-            stdout);
-        return 0;
+        = olbrix::ShellApplication::start(options, &failure, &refusal);
+    if (!shell) {
+        const QString name = QString::fromUtf8(olbrix::kApplicationName);
+        switch (refusal) {
+        case Refusal::anotherInstanceRaised:
+            print(QStringLiteral("%1 is already running; raised its window.\n").arg(name), stdout);
+            return 0;
+        case Refusal::anotherInstanceSilent:
+            print(QStringLiteral("%1 is already running but did not answer; its window may not have come "
+                                 "forward.\n")
+                      .arg(name),
+                stderr);
+            return 1;
+        case Refusal::failed:
+            print(QStringLiteral("%1 cannot start: %2.\n").arg(name, failure), stderr);
+            return 1;
+        }
     }
     return QApplication::exec();
 }

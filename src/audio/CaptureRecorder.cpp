@@ -3,6 +3,8 @@
 #include "audio/AudioRingBuffer.h"
 #include "audio/Precondition.h"
 #include "core/AppIdentity.h"
+#include "core/FileAccess.h"
+#include "core/UserFolders.h"
 #include "platform/dispatch/TimerSource.h"
 #include "platform/engine/AudioFile.h"
 #include "platform/engine/AudioFileError.h"
@@ -27,8 +29,11 @@ constexpr auto kDrainInterval = std::chrono::milliseconds(20);
 
 QString describeReason(const CaptureRecorder::RecorderError::Reason& reason)
 {
-    if (const auto* unavailable = std::get_if<CaptureRecorder::RecorderError::DirectoryUnavailable>(&reason))
-        return QStringLiteral("cannot create destination directory ") + unavailable->payload;
+    if (const auto* unavailable
+        = std::get_if<CaptureRecorder::RecorderError::DirectoryUnavailable>(&reason)) {
+        const QString text = QStringLiteral("cannot create destination directory ") + unavailable->payload;
+        return unavailable->reason.isEmpty() ? text : text + QStringLiteral(": ") + unavailable->reason;
+    }
     return QStringLiteral("already recording");
 }
 
@@ -145,9 +150,14 @@ QUrl CaptureRecorder::start(const QUrl& directory, const QString& baseName, File
         throw RecorderError(RecorderError::AlreadyRecording {});
 
     const QString folder = directory.toLocalFile();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        throw RecorderError(
-            RecorderError::DirectoryUnavailable { folder.isEmpty() ? directory.toString() : folder });
+    if (folder.isEmpty())
+        throw RecorderError(RecorderError::DirectoryUnavailable { directory.toString(),
+            UserFolders::home() ? QStringLiteral("no folder is chosen") : UserFolders::whyNoHome() });
+    try {
+        FileAccess::makeFolders(folder);
+    } catch (const FileError& error) {
+        throw RecorderError(RecorderError::DirectoryUnavailable { folder, error.reason() });
+    }
 
     const QString fileName = baseName + QLatin1Char('.') + format.fileExtension();
     QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(fileName));

@@ -31,6 +31,8 @@ public:
     public:
         struct DirectoryUnavailable {
             QString payload;
+            // The system's words for why the folder could not be made; empty when none applies.
+            QString reason = {};
             bool operator==(const DirectoryUnavailable&) const = default;
         };
         struct AlreadyRecording {

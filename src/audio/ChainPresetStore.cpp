@@ -2,6 +2,7 @@
 
 #include "core/FileAccess.h"
 #include "core/JsonDecoding.h"
+#include "core/UserFolders.h"
 
 #include <QCollator>
 #include <QDir>
@@ -11,8 +12,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <mutex>
 
 namespace olbrix {
 
@@ -23,7 +23,8 @@ QString quoted(const QString& fileName)
     return QStringLiteral("\u201c") + fileName + QStringLiteral("\u201d");
 }
 
-[[noreturn]] void refuse(const QString& path, const QString& reason, const QString& description, int error = 0)
+[[noreturn]] void refuse(
+    const QString& path, const QString& reason, const QString& description, int error = 0)
 {
     throw FileError(path, reason, description, error);
 }
@@ -31,18 +32,28 @@ QString quoted(const QString& fileName)
 [[noreturn]] void cannot(const char* action, const QString& path, const FileError& error)
 {
     refuse(path, error.reason(),
-        QStringLiteral("cannot %1 %2: %3").arg(QLatin1String(action), quoted(QFileInfo(path).fileName()), error.reason()),
+        QStringLiteral("cannot %1 %2: %3")
+            .arg(QLatin1String(action), quoted(QFileInfo(path).fileName()), error.reason()),
         error.systemError());
 }
 
 void makeFolder(const QString& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
-    if (error)
-        refuse(folder, QString::fromStdString(error.message()),
-            QStringLiteral("cannot create the folder %1: %2").arg(quoted(folder), QString::fromStdString(error.message())),
-            error.value());
+    try {
+        FileAccess::makeFolders(folder);
+    } catch (const FileError& error) {
+        refuse(folder, error.reason(),
+            QStringLiteral("cannot create the folder %1: %2").arg(quoted(folder), error.reason()),
+            error.systemError());
+    }
+}
+
+// A save and a listing may run on two threads; what one writes aside the other must not take for
+// a file a killed run left.
+std::mutex& asideMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 // What a file that is about to be replaced holds must be this very preset, or nothing yet.
@@ -65,10 +76,14 @@ void requireReplaceable(const QString& path, const QString& name)
             refuse(path, QStringLiteral("holds another preset"),
                 QStringLiteral("%1 already holds the preset '%2'").arg(file, held));
     } catch (const ChainPresetDecodeError& error) {
-        refuse(path, QStringLiteral("holds a newer preset"),
-            QStringLiteral("%1 holds a preset saved by a newer version of OLBRIX (format %2); it is kept")
-                .arg(file)
-                .arg(error.version()));
+        if (error.kind() == ChainPresetDecodeError::Kind::unsupportedSchema)
+            refuse(path, QStringLiteral("holds a newer preset"),
+                QStringLiteral("%1 holds a preset saved by a newer version of OLBRIX (format %2); it is kept")
+                    .arg(file)
+                    .arg(error.version()));
+        refuse(path, QStringLiteral("holds an unreadable preset"),
+            QStringLiteral("%1 holds a preset OLBRIX cannot read (%2); it is kept")
+                .arg(file, ChainPresetStore::describe(error)));
     } catch (const JsonDecodingError&) {
         refuse(path, QStringLiteral("holds no preset"),
             QStringLiteral("%1 is not a chain preset; it is kept").arg(file));
@@ -135,6 +150,8 @@ ChainPresetStore::ChainPresetStore(const std::optional<QString>& directory)
 
 QString ChainPresetStore::defaultDirectory()
 {
+    if (!UserFolders::home())
+        return {};
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/OLBRIX/Chains");
 }
@@ -156,18 +173,30 @@ QString ChainPresetStore::fileName(const QString& presetName)
 
 QString ChainPresetStore::filePath(const QString& fileName) const
 {
+    // An empty folder would be the working folder.
+    if (m_directory.isEmpty())
+        refuse(fileName, UserFolders::whyNoHome(),
+            QStringLiteral("there is no folder for presets: %1").arg(UserFolders::whyNoHome()));
     return QDir(m_directory).filePath(fileName);
 }
 
 void ChainPresetStore::save(const ChainPreset& preset, const std::optional<QString>& intoFile) const
 {
-    makeFolder(m_directory);
     const QString path = filePath(intoFile.value_or(fileName(preset.name)));
+    makeFolder(m_directory);
     // Written, it would come back changed, and so be refused on read.
     if (!preset.name.isValidUtf16())
         refuse(path, QStringLiteral("a name that is no text"),
             QStringLiteral("the name holds half of a surrogate pair, which no file can keep"));
+    if (qsizetype(preset.slotList.size()) > ChainPreset::kMaximumSlots)
+        refuse(path, QStringLiteral("too many inserts"),
+            QStringLiteral("a preset keeps at most %1 inserts; the chain holds %2")
+                .arg(ChainPreset::kMaximumSlots)
+                .arg(preset.slotList.size()));
     requireReplaceable(path, preset.name);
+    const std::lock_guard lock(asideMutex());
+    // What an earlier save of this file, killed before its rename, left beside it.
+    FileAccess::removeWrittenAside(m_directory, QFileInfo(path).fileName());
     try {
         FileAccess::replaceAtomically(path, preset.encoded());
     } catch (const FileError& error) {
@@ -189,14 +218,22 @@ ChainPreset ChainPresetStore::load(const QString& name, const std::optional<QStr
     ChainPreset preset = ChainPreset::decoded(bytes);
     if (preset.name != name)
         refuse(path, QStringLiteral("holds another preset"),
-            QStringLiteral("%1 no longer holds the preset '%2'").arg(quoted(QFileInfo(path).fileName()), name));
+            QStringLiteral("%1 no longer holds the preset '%2'")
+                .arg(quoted(QFileInfo(path).fileName()), name));
     return preset;
 }
 
 ChainPresetStore::Listing ChainPresetStore::list() const
 {
     Listing listing;
+    if (m_directory.isEmpty())
+        return listing;
     const QDir folder(m_directory);
+    {
+        // Saves killed before their rename left these; no save of this process runs meanwhile.
+        const std::lock_guard lock(asideMutex());
+        FileAccess::removeWrittenAside(m_directory, {}, QStringLiteral(".json"));
+    }
     for (const auto& [entry, validName] : jsonEntries(m_directory)) {
         if (!validName) {
             listing.unreadable.push_back(
@@ -228,7 +265,8 @@ void ChainPresetStore::deletePreset(const QString& name) const
 {
     const QString path = filePath(fileName(name));
     if (!QFileInfo::exists(path))
-        refuse(path, QStringLiteral("No such file."), QStringLiteral("no stored preset is named '%1'").arg(name), ENOENT);
+        refuse(path, QStringLiteral("No such file."),
+            QStringLiteral("no stored preset is named '%1'").arg(name), ENOENT);
     if (!QFile::remove(path))
         refuse(path, QStringLiteral("cannot remove"),
             QStringLiteral("cannot remove %1").arg(quoted(QFileInfo(path).fileName())));
@@ -236,8 +274,20 @@ void ChainPresetStore::deletePreset(const QString& name) const
 
 QString ChainPresetStore::describe(const std::exception& error)
 {
-    if (const auto* newer = dynamic_cast<const ChainPresetDecodeError*>(&error))
-        return QStringLiteral("the preset was saved by a newer version of OLBRIX (format %1)").arg(newer->version());
+    if (const auto* refused = dynamic_cast<const ChainPresetDecodeError*>(&error)) {
+        switch (refused->kind()) {
+        case ChainPresetDecodeError::Kind::unsupportedSchema:
+            return QStringLiteral("the preset was saved by a newer version of OLBRIX (format %1)")
+                .arg(refused->version());
+        case ChainPresetDecodeError::Kind::invalidSchema:
+            return QStringLiteral("the preset names no format OLBRIX ever wrote (format %1)")
+                .arg(refused->version());
+        case ChainPresetDecodeError::Kind::tooManySlots:
+            return QStringLiteral("the preset holds %1 inserts, more than the %2 a preset may keep")
+                .arg(refused->slotCount())
+                .arg(ChainPreset::kMaximumSlots);
+        }
+    }
     if (const auto* damaged = dynamic_cast<const JsonDecodingError*>(&error))
         return QStringLiteral("the preset file is damaged (%1)").arg(damaged->description());
     if (const auto* own = dynamic_cast<const Error*>(&error))

@@ -4,6 +4,7 @@
 #include "core/FileAccess.h"
 #include "core/JsonDecoded.h"
 #include "core/JsonWriter.h"
+#include "core/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,14 +21,29 @@ namespace {
 
 void ensureFileExists(const QString& path)
 {
+    // No journal path: there is no home to keep it in, and an empty path is the working folder.
+    if (path.isEmpty())
+        throw FileError(path, UserFolders::whyNoHome());
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
-        throw FileError(folder, QStringLiteral("could not create the folder"));
+    if (!QFileInfo::exists(folder)) {
+        try {
+            FileAccess::makeFolders(folder);
+        } catch (const FileError& error) {
+            throw FileError(folder, QStringLiteral("could not create the folder: ") + error.reason(),
+                error.systemError());
+        }
+    }
     if (QFileInfo::exists(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(path))
-        throw BusEventParkError(BusEventParkError::Kind::cannotCreateFile);
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    const int error = errno;
+    if (error != EEXIST)
+        throw BusEventParkError(BusEventParkError::Kind::cannotCreateFile, error);
 }
 
 // Byte length of the line break starting at `data[i]`, 0 when there is none: line feed,

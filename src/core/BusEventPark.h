@@ -16,20 +16,24 @@ class BusEventParkError : public Error {
 public:
     enum class Kind { cannotCreateFile };
 
-    explicit BusEventParkError(Kind kind)
+    // `systemError`: the error number the system gave, 0 when none.
+    explicit BusEventParkError(Kind kind, int systemError = 0)
         : Error(QStringLiteral("cannotCreateFile"))
         , m_kind(kind)
+        , m_systemError(systemError)
     {
     }
     Kind kind() const { return m_kind; }
+    int systemError() const { return m_systemError; }
 
     friend bool operator==(const BusEventParkError& a, const BusEventParkError& b)
     {
-        return a.m_kind == b.m_kind;
+        return a.m_kind == b.m_kind && a.m_systemError == b.m_systemError;
     }
 
 private:
     Kind m_kind;
+    int m_systemError;
 };
 
 // What a journal read gives: every line that decoded, in file order, and how many non-blank

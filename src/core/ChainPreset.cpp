@@ -9,8 +9,23 @@
 namespace olbrix {
 
 ChainPresetDecodeError::ChainPresetDecodeError(std::int64_t version)
-    : Error(QStringLiteral("unsupportedSchema(%1)").arg(version))
-    , m_version(version)
+    : ChainPresetDecodeError(version < 0 ? Kind::invalidSchema : Kind::unsupportedSchema, version)
+{
+}
+
+ChainPresetDecodeError ChainPresetDecodeError::tooManySlots(std::int64_t slotCount)
+{
+    return ChainPresetDecodeError(Kind::tooManySlots, slotCount);
+}
+
+ChainPresetDecodeError::ChainPresetDecodeError(Kind kind, std::int64_t value)
+    : Error(QStringLiteral("%1(%2)")
+                .arg(kind == Kind::unsupportedSchema  ? QStringLiteral("unsupportedSchema")
+                        : kind == Kind::invalidSchema ? QStringLiteral("invalidSchema")
+                                                      : QStringLiteral("tooManySlots"))
+                .arg(value))
+    , m_kind(kind)
+    , m_value(value)
 {
 }
 
@@ -73,10 +88,12 @@ ChainPreset ChainPreset::decoded(const QByteArray& bytes)
         {},
     };
     const QJsonArray slotArray = requireArray(object, QStringLiteral("slots"), {});
+    if (preset.schemaVersion > currentSchema || preset.schemaVersion < 0)
+        throw ChainPresetDecodeError(preset.schemaVersion);
+    if (slotArray.size() > kMaximumSlots)
+        throw ChainPresetDecodeError::tooManySlots(slotArray.size());
     for (qsizetype index = 0; index < slotArray.size(); ++index)
         preset.slotList.push_back(decodeSlot(slotArray.at(index), QStringLiteral("slots[%1]").arg(index)));
-    if (preset.schemaVersion > currentSchema)
-        throw ChainPresetDecodeError(preset.schemaVersion);
     return preset;
 }
 

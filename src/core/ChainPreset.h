@@ -11,29 +11,49 @@
 
 namespace olbrix {
 
-// A preset file refused by the one version rule. Callers word their own report.
+// A preset file refused for what it states: a version this one cannot read, or more inserts than a
+// preset may keep. Callers word their own report.
 class ChainPresetDecodeError : public Error {
 public:
-    enum class Kind { unsupportedSchema };
+    enum class Kind {
+        // Written by a newer version.
+        unsupportedSchema,
+        // A version no release ever wrote: below zero.
+        invalidSchema,
+        // More slots than `ChainPreset::kMaximumSlots`.
+        tooManySlots,
+    };
 
+    // `unsupportedSchema` or `invalidSchema`, after the version found in the file.
     explicit ChainPresetDecodeError(std::int64_t version);
-    Kind kind() const { return Kind::unsupportedSchema; }
-    // The schema version found in the file.
-    std::int64_t version() const { return m_version; }
+    static ChainPresetDecodeError tooManySlots(std::int64_t slotCount);
+
+    Kind kind() const { return m_kind; }
+    // The schema version found in the file (the schema kinds).
+    std::int64_t version() const { return m_value; }
+    // The number of slots in the file (`tooManySlots`).
+    std::int64_t slotCount() const { return m_value; }
 
     friend bool operator==(const ChainPresetDecodeError& a, const ChainPresetDecodeError& b)
     {
-        return a.m_version == b.m_version;
+        return a.m_kind == b.m_kind && a.m_value == b.m_value;
     }
 
 private:
-    std::int64_t m_version;
+    ChainPresetDecodeError(Kind kind, std::int64_t value);
+
+    Kind m_kind;
+    std::int64_t m_value;
 };
 
 // An insert chain saved under a name, with each effect's full state. Slot identities are not
 // stored: a recall gives every slot a fresh one.
 struct ChainPreset {
     static constexpr std::int64_t currentSchema = 1;
+    // The most slots a preset keeps. Every slot is an effect instantiated on recall, one after the
+    // other; far beyond any chain a user builds (a recall of 200 is quick), yet a hostile file of
+    // ten thousand is refused before it costs seconds and hundreds of megabytes.
+    static constexpr qsizetype kMaximumSlots = 256;
 
     struct SlotState {
         // The effect's identity, as `InsertSlot::componentID` within `componentFormat`.
@@ -60,7 +80,8 @@ struct ChainPreset {
     QByteArray encoded() const;
 
     // Reads any JSON layout by key; extra keys are ignored. Throws `JsonDecodingError` for text
-    // that is not such a preset and `ChainPresetDecodeError` for a schema above the current one.
+    // that is not such a preset and `ChainPresetDecodeError` for a schema above the current one or
+    // below zero, or more than `kMaximumSlots` slots (refused before any slot is decoded).
     static ChainPreset decoded(const QByteArray& bytes);
 
     friend bool operator==(const ChainPreset&, const ChainPreset&) = default;

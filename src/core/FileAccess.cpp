@@ -3,13 +3,18 @@
 #include "core/Error.h"
 #include "core/FileFaults.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace olbrix::FileAccess {
@@ -200,6 +205,54 @@ void replaceAtomically(const QString& path, const QByteArray& bytes)
         ::fsync(folder);
         ::close(folder);
     }
+}
+
+namespace {
+
+// ".<target>.<hex>.tmp", as `replaceAtomically` names what it writes aside.
+const QRegularExpression& asidePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[0-9a-f]{1,8}\\.tmp$"));
+    return pattern;
+}
+
+} // namespace
+
+bool isWrittenAside(const QString& entryName, const QString& targetName)
+{
+    const QRegularExpressionMatch match = asidePattern().match(entryName);
+    return match.hasMatch() && (targetName.isEmpty() || match.captured(1) == targetName);
+}
+
+QStringList removeWrittenAside(const QString& folder, const QString& targetName, const QString& targetSuffix)
+{
+    QStringList removed;
+    const QDir directory(folder);
+    const QStringList hidden
+        = directory.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
+    for (const QString& entry : hidden) {
+        const QRegularExpressionMatch match = asidePattern().match(entry);
+        if (!match.hasMatch())
+            continue;
+        const QString target = match.captured(1);
+        if (targetName.isEmpty() ? !target.endsWith(targetSuffix) : target != targetName)
+            continue;
+        struct stat status { };
+        const QByteArray path = QFile::encodeName(directory.filePath(entry));
+        if (::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
+            && ::unlink(path.constData()) == 0)
+            removed << entry;
+    }
+    return removed;
+}
+
+void makeFolders(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (error)
+        failWith(folder, error.value());
 }
 
 } // namespace olbrix::FileAccess

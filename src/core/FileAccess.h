@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <sys/types.h>
@@ -54,5 +55,19 @@ QByteArray readRegularFile(const QString& path, qint64 limit);
 // then renamed over it, every step checked. A failure removes the new file and throws
 // `FileError`; the old file stays byte for byte. The new file keeps the old one's permissions.
 void replaceAtomically(const QString& path, const QByteArray& bytes);
+
+// Whether `entryName`, a name in a folder, is one of the new files `replaceAtomically` writes
+// beside a file (".<file>.<hex>.tmp"): beside `targetName`, or beside any file when that is empty.
+bool isWrittenAside(const QString& entryName, const QString& targetName = {});
+// Removes from `folder` the new files a replacement killed before its rename left beside
+// `targetName` (beside any file whose name ends in `targetSuffix`, when `targetName` is empty).
+// Regular files only; what cannot be removed stays. Returns the names removed. Only where no
+// replacement of the same files runs at the same time.
+QStringList removeWrittenAside(
+    const QString& folder, const QString& targetName, const QString& targetSuffix = {});
+
+// Creates `folder` and any missing parents. Throws `FileError` (`folder`, the system's reason,
+// error number set) when it cannot, also when something that is no folder stands in the way.
+void makeFolders(const QString& folder);
 
 } // namespace olbrix::FileAccess

@@ -196,7 +196,8 @@ TEST_F(CaptureRecorderTest, CreatesMissingFoldersAndReportsOnesItCannot)
     EXPECT_EQ(recorderErrorOf([&] {
         recorder->start(QUrl::fromLocalFile(impossible), QStringLiteral("x"), Format::wav);
     }),
-        QStringLiteral("cannot create destination directory ") + impossible);
+        QStringLiteral("cannot create destination directory ") + impossible
+            + QStringLiteral(": Not a directory"));
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_FALSE(recorder->stop());
 }
@@ -306,8 +307,8 @@ std::int64_t sndfileFrames(const QString& path)
     return info.frames;
 }
 
-// Killed 0.3 s into a take: the header (or the first fragment) was brought up to date at a
-// quarter second, so every reader that trusts it finds the tone, not an empty file.
+// Killed 0.3 s into a take: the header was brought up to date at a quarter second, or a fragment
+// carrying a quarter second was written, so every reader that trusts it finds that much tone.
 TEST(CaptureRecorderKilled, ATakeKilledInItsFirstHalfSecondHoldsAudioForEveryReader)
 {
     QTemporaryDir dir;
@@ -322,8 +323,8 @@ TEST(CaptureRecorderKilled, ATakeKilledInItsFirstHalfSecondHoldsAudioForEveryRea
         ASSERT_TRUE(decoded);
         const double decodedFrames = double(decoded->size() / 2);
         if (QLatin1String(format) == QLatin1String("m4a")) {
-            // The first fragment: a quarter second less the encoder's priming and the block in flight.
-            EXPECT_GE(decodedFrames, 12000 - 3 * 1024);
+            // A fragment carrying a quarter second of audio, after the encoder's priming.
+            EXPECT_GE(decodedFrames, 12000 + 1024);
             EXPECT_NEAR(probed->durationSeconds * kRate, decodedFrames, 2 * 1024) << "states what decodes";
             EXPECT_NEAR(olbrix::test::rms(*decoded), 0.4 / std::sqrt(2.0), 0.05) << "the tone";
             continue;

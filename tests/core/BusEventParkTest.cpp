@@ -177,7 +177,8 @@ TEST_F(BusEventParkTest, CannotCreateFile)
         ADD_FAILURE() << "append succeeded";
     } catch (const BusEventParkError& error) {
         EXPECT_EQ(error.kind(), BusEventParkError::Kind::cannotCreateFile);
-        EXPECT_EQ(error, BusEventParkError(BusEventParkError::Kind::cannotCreateFile));
+        EXPECT_NE(error.systemError(), 0) << "the system's reason is kept";
+        EXPECT_EQ(error, BusEventParkError(BusEventParkError::Kind::cannotCreateFile, error.systemError()));
     }
 }
 

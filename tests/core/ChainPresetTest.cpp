@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace olbrix;
 
@@ -81,23 +82,37 @@ TEST(ChainPreset, ReadsAnyLayoutByKey)
     EXPECT_EQ(preset, (ChainPreset { 1, QStringLiteral("Vocal / Bus"), { kDelay } }));
 }
 
+// Only the versions a release wrote (none below zero) and older are read.
 TEST(ChainPreset, SchemaVersionRule)
 {
-    for (const std::int64_t version : { 0, -1, 1 }) {
+    for (const std::int64_t version : { 0, 1 }) {
         const QByteArray text
             = QStringLiteral(R"({"name":"n","schemaVersion":%1,"slots":[]})").arg(version).toUtf8();
         EXPECT_EQ(ChainPreset::decoded(text).schemaVersion, version);
     }
-    for (const std::int64_t version : { 2, 99 }) {
+    const struct {
+        std::int64_t version;
+        ChainPresetDecodeError::Kind kind;
+    } refused[] = {
+        { 2, ChainPresetDecodeError::Kind::unsupportedSchema },
+        { 99, ChainPresetDecodeError::Kind::unsupportedSchema },
+        { -1, ChainPresetDecodeError::Kind::invalidSchema },
+        { std::numeric_limits<std::int64_t>::min(), ChainPresetDecodeError::Kind::invalidSchema },
+    };
+    for (const auto& r : refused) {
         const QByteArray text
-            = QStringLiteral(R"({"name":"n","schemaVersion":%1,"slots":[]})").arg(version).toUtf8();
+            = QStringLiteral(R"({"name":"n","schemaVersion":%1,"slots":[]})").arg(r.version).toUtf8();
         try {
             ChainPreset::decoded(text);
-            ADD_FAILURE() << "schema " << version << " accepted";
+            ADD_FAILURE() << "schema " << r.version << " accepted";
         } catch (const ChainPresetDecodeError& error) {
-            EXPECT_EQ(error, ChainPresetDecodeError(version));
-            EXPECT_EQ(error.kind(), ChainPresetDecodeError::Kind::unsupportedSchema);
-            EXPECT_EQ(error.version(), version);
+            EXPECT_EQ(error, ChainPresetDecodeError(r.version));
+            EXPECT_EQ(error.kind(), r.kind);
+            EXPECT_EQ(error.version(), r.version);
+        } catch (const JsonDecodingError& error) {
+            // A number beyond what a double holds exactly is no integer to the decoder.
+            EXPECT_EQ(r.version, std::numeric_limits<std::int64_t>::min())
+                << error.description().toStdString();
         }
     }
 }

@@ -1,36 +1,29 @@
 #include "ui/shell/SingleInstance.h"
 
 #include "core/AppIdentity.h"
+#include "support/ResidentMemory.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace olbrix {
 namespace {
 
-// AddressSanitizer's allocator holds freed memory back and maps shadow memory as it goes: the
-// resident size says nothing of what the code keeps.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kResidentSizeReadable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kResidentSizeReadable = false;
-#else
-constexpr bool kResidentSizeReadable = true;
-#endif
-#else
-constexpr bool kResidentSizeReadable = true;
-#endif
+using test::kResidentSizeReadable;
+using test::residentBytes;
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
 {
@@ -59,13 +52,23 @@ TEST_F(SingleInstanceTest, SecondLaunchAsksTheFirstToActivateAndStandsDown)
     ASSERT_TRUE(first.claim());
     EXPECT_TRUE(first.isListening());
 
-    SingleInstance second(name("instance"));
-    EXPECT_FALSE(second.claim());
-    EXPECT_FALSE(second.isListening());
+    // The running instance answers from its own event loop, which runs on another thread here.
+    std::atomic<bool> secondRaised = false;
+    std::thread launch([&] {
+        SingleInstance second(name("instance"));
+        EXPECT_FALSE(second.claim());
+        EXPECT_FALSE(second.isListening());
+        secondRaised = second.runningInstanceRaised();
+    });
     EXPECT_TRUE(waitFor([&] { return activations == 1; }));
+    launch.join();
+    EXPECT_TRUE(secondRaised) << "the answer came back";
 
-    SingleInstance third(name("instance"));
+    // Unanswered, the launch says so rather than that the window came forward.
+    SingleInstance third(
+        name("instance"), nullptr, SingleInstance::kMessageTimeout, std::chrono::milliseconds(200));
     EXPECT_FALSE(third.claim());
+    EXPECT_FALSE(third.runningInstanceRaised()) << "this thread's loop never ran to answer";
     EXPECT_TRUE(waitFor([&] { return activations == 2; }));
 }
 
@@ -112,19 +115,6 @@ TEST_F(SingleInstanceTest, EmptyNameSkipsTheRule)
     EXPECT_TRUE(a.claim());
     EXPECT_TRUE(b.claim());
     EXPECT_FALSE(a.isListening());
-}
-
-// The process's resident memory, in bytes.
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
 }
 
 // A client in another process: sends `head`, then garbage up to 10 MiB in all, and says how much
@@ -220,17 +210,59 @@ TEST_F(SingleInstanceTest, AClientThatSaysTooLittleIsDroppedAtTheTimeOutAndTooMa
     EXPECT_TRUE(waitFor([&] { return patientActivations == 1; }));
     EXPECT_TRUE(waitFor([&] { return patient.clientCount() == 0; }));
 
+    // One too many pushes out the one heard longest.
     std::vector<std::unique_ptr<QLocalSocket>> silent;
     for (int i = 0; i <= SingleInstance::kMaximumClients; ++i) {
         silent.push_back(std::make_unique<QLocalSocket>());
         silent.back()->connectToServer(name("patient"));
         ASSERT_TRUE(silent.back()->waitForConnected(5000));
+        ASSERT_TRUE(waitFor(
+            [&] { return patient.clientCount() == std::min(i + 1, SingleInstance::kMaximumClients); }));
     }
-    ASSERT_TRUE(waitFor([&] {
-        return silent.back()->state() == QLocalSocket::UnconnectedState
-            && patient.clientCount() == SingleInstance::kMaximumClients;
-    })) << "one too many is dropped as it connects";
-    EXPECT_EQ(silent.front()->state(), QLocalSocket::ConnectedState);
+    EXPECT_TRUE(waitFor([&] { return silent.front()->state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(silent.back()->state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(silent[1]->state(), QLocalSocket::ConnectedState);
+}
+
+// Idle connections holding every place never keep a later launch from being heard and answered.
+TEST_F(SingleInstanceTest, ALaunchIsHeardAndAnsweredWhileIdleConnectionsHoldEveryPlace)
+{
+    SingleInstance running(name("instance"));
+    ASSERT_TRUE(running.claim());
+    int activations = 0;
+    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < SingleInstance::kMaximumClients; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(name("instance"));
+        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+    }
+    ASSERT_TRUE(waitFor([&] { return running.clientCount() == SingleInstance::kMaximumClients; }));
+
+    std::atomic<bool> finished = false;
+    std::atomic<bool> raised = false;
+    std::thread launch([&] {
+        SingleInstance later(name("instance"));
+        EXPECT_FALSE(later.claim());
+        raised = later.runningInstanceRaised();
+        finished = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return finished.load(); }, 10000));
+    launch.join();
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(raised);
+}
+
+// An instance that takes the request and never answers is not said to have come forward.
+TEST_F(SingleInstanceTest, ALaunchUnansweredSaysTheWindowDidNotComeForward)
+{
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(name("instance")));
+    SingleInstance later(
+        name("instance"), nullptr, SingleInstance::kMessageTimeout, std::chrono::milliseconds(300));
+    EXPECT_FALSE(later.claim());
+    EXPECT_FALSE(later.runningInstanceRaised());
+    EXPECT_FALSE(later.isListening()) << "the name stays the running instance's";
 }
 
 TEST(SingleInstanceNameTest, DefaultNameIsThePrefixInTheUsersRuntimeFolder)

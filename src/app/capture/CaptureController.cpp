@@ -15,6 +15,7 @@
 #include "audio/OwnProcess.h"
 #include "audio/ProcessTapSession.h"
 #include "core/AppIdentity.h"
+#include "core/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -37,6 +38,8 @@ QString initialStatus()
 
 QString CaptureController::defaultDestinationDirectory()
 {
+    if (!UserFolders::home())
+        return {};
     const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (!music.isEmpty())
         return QDir(music).filePath(QStringLiteral("OLBRIX"));

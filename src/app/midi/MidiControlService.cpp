@@ -5,6 +5,7 @@
 #include "core/AppIdentity.h"
 #include "core/BusEventPark.h"
 #include "core/StudioBinding.h"
+#include "core/UserFolders.h"
 #include "platform/midi/Midi.h"
 
 #include <QSettings>
@@ -224,7 +225,9 @@ QString MidiControlService::describe(const BusEvent& event)
 
 QString MidiControlService::journalURL()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString base = UserFolders::home()
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        : QString();
     return base.isEmpty() ? QString() : base + QStringLiteral("/OLBRIX/midi_journal.jsonl");
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/midi/MidiEventListDecoder.h"
 #include "core/BusEventRecord.h"
+#include "core/FileAccess.h"
 
 #include <QDateTime>
 
@@ -57,8 +58,12 @@ void MidiReceivePipeline::endFailureRun(JournalFailures& failures, const oslog::
 
 QString MidiReceivePipeline::journalFailureText(const std::exception& error)
 {
-    if (dynamic_cast<const BusEventParkError*>(&error))
-        return QStringLiteral("the journal file could not be created");
+    if (const auto* park = dynamic_cast<const BusEventParkError*>(&error)) {
+        const QString text = QStringLiteral("the journal file could not be created");
+        return park->systemError()
+            ? text + QStringLiteral(": ") + FileAccess::systemReason(park->systemError())
+            : text;
+    }
     if (const auto* file = dynamic_cast<const FileError*>(&error))
         return file->reason();
     if (const auto* own = dynamic_cast<const Error*>(&error))

@@ -14,4 +14,11 @@ Verdict judge(QByteArrayView received)
     return Verdict::refused;
 }
 
+ReplyVerdict judgeReply(QByteArrayView reply)
+{
+    if (reply.startsWith(kRaised))
+        return { true, true };
+    return { false, !kRaised.startsWith(reply) };
+}
+
 } // namespace olbrix::InstanceMessage

@@ -146,6 +146,7 @@ public:
         : m_path(std::move(path))
         , m_channels(channels)
         , m_checkpoints(sampleRate)
+        , m_carriedCheckpoints(sampleRate)
     {
         try {
             open(sampleRate, bitRate);
@@ -176,7 +177,11 @@ public:
                     encodePending();
             }
             m_framesIn += frames;
-            if (m_checkpoints.due(m_framesIn))
+            // The encoder holds back about two blocks, so a fragment cut when the input is due
+            // carries less than the checkpoint: another follows once the packets carry it.
+            const bool inputDue = m_checkpoints.due(m_framesIn);
+            const bool carriedDue = m_carriedCheckpoints.due(m_framesCarried);
+            if (inputDue || carriedDue)
                 flushFragment();
         } catch (...) {
             m_broken = true;
@@ -292,6 +297,8 @@ private:
             if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
                 return;
             check(status, action);
+            // In the encoder's time base the priming lies before zero: the end is audio frames.
+            m_framesCarried = std::max(m_framesCarried, m_packet->pts + m_packet->duration);
             av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
             m_packet->stream_index = m_stream->index;
             check(av_interleaved_write_frame(m_format, m_packet), action);
@@ -354,6 +361,9 @@ private:
     int m_priming = 0;
     ReaderCheckpoints m_checkpoints;
     std::int64_t m_framesIn = 0;
+    // The same checkpoints for the audio the muxed packets carry.
+    ReaderCheckpoints m_carriedCheckpoints;
+    std::int64_t m_framesCarried = 0;
     // Where the last whole fragment ends; 0 before the header is out.
     std::int64_t m_wholeBytes = 0;
     bool m_broken = false;

@@ -7,6 +7,7 @@
 #include "app/shell/ViewStyleSettings.h"
 #include "app/view/AppViewModel.h"
 #include "core/AppIdentity.h"
+#include "core/UserFolders.h"
 #include "platform/workspace/AudioServerApplications.h"
 #include "platform/workspace/Workspace.h"
 #include "platform/world/OpenWorld.h"
@@ -32,12 +33,27 @@
 
 namespace olbrix {
 
-std::unique_ptr<ShellApplication> ShellApplication::start(const StartupOptions& options, QString* failure)
+std::unique_ptr<ShellApplication> ShellApplication::start(
+    const StartupOptions& options, QString* failure, Refusal* refusal)
 {
+    // Without a home every user folder would fall under the root: nothing is written then.
+    if (!UserFolders::home()) {
+        if (failure)
+            *failure = UserFolders::whyNoHome()
+                + QStringLiteral(
+                    ", and OLBRIX keeps its settings, presets and recordings in your home folder only");
+        if (refusal)
+            *refusal = Refusal::failed;
+        return nullptr;
+    }
     std::unique_ptr<ShellApplication> shell(new ShellApplication);
     shell->m_instance = std::make_unique<SingleInstance>(options.instanceName);
-    if (!shell->m_instance->claim())
-        return nullptr; // the running instance comes forward; nothing else was made
+    if (!shell->m_instance->claim()) { // nothing else was made
+        if (refusal)
+            *refusal = shell->m_instance->runningInstanceRaised() ? Refusal::anotherInstanceRaised
+                                                                  : Refusal::anotherInstanceSilent;
+        return nullptr;
+    }
 
     // Before the first settings are read: a pipe named like the settings file would hang it.
     shell->m_settingsGuard = std::make_unique<SettingsFileGuard>();
@@ -58,6 +74,8 @@ std::unique_ptr<ShellApplication> ShellApplication::start(const StartupOptions& 
     if (!shell->m_world) {
         if (failure)
             *failure = QString::fromStdString(why);
+        if (refusal)
+            *refusal = Refusal::failed;
         return nullptr;
     }
     workspace::Workspace& desktop = workspace::Workspace::shared();

@@ -55,13 +55,25 @@ class ShellApplication final : public QObject {
     Q_OBJECT
 
 public:
+    // What `start` did when it made nothing.
+    enum class Refusal {
+        // Another instance runs and answered that its window came forward: the caller exits
+        // with status 0.
+        anotherInstanceRaised,
+        // Another instance runs but did not answer in time: the caller says so and exits with
+        // status 1.
+        anotherInstanceSilent,
+        // Why is in `failure`; the caller exits with status 1.
+        failed,
+    };
+
     // In order: the single-instance rule (nothing when another instance runs: it was asked to
-    // come forward, and the caller exits with status 0); the settings files looked at, never
-    // opened when one is no regular file (SettingsFileGuard); the one-time settings migration; the
-    // audio server (nothing when the chosen world cannot be opened: why is in `failure`, and the
-    // caller exits with status 1); the application model; the scenes, with the main window open.
+    // come forward); the settings files looked at, never opened when one is no regular file
+    // (SettingsFileGuard); the one-time settings migration; the audio server (nothing when the
+    // chosen world cannot be opened); the application model; the scenes, with the main window
+    // open. When nothing is made, `refusal` says why.
     static std::unique_ptr<ShellApplication> start(
-        const StartupOptions& options = {}, QString* failure = nullptr);
+        const StartupOptions& options = {}, QString* failure = nullptr, Refusal* refusal = nullptr);
     ~ShellApplication() override;
 
     AppModel& model() { return *m_model; }

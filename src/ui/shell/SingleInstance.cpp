@@ -3,11 +3,13 @@
 #include "app/shell/InstanceMessage.h"
 #include "core/AppIdentity.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 
 namespace olbrix {
 
@@ -26,10 +28,12 @@ QString SingleInstance::defaultServerName()
     return QDir(runtime).filePath(name);
 }
 
-SingleInstance::SingleInstance(QString serverName, QObject* parent, std::chrono::milliseconds messageTimeout)
+SingleInstance::SingleInstance(QString serverName, QObject* parent, std::chrono::milliseconds messageTimeout,
+    std::chrono::milliseconds replyTimeout)
     : QObject(parent)
     , m_serverName(std::move(serverName))
     , m_messageTimeout(messageTimeout)
+    , m_replyTimeout(replyTimeout)
 {
 }
 
@@ -39,14 +43,18 @@ bool SingleInstance::claim()
 {
     if (m_serverName.isEmpty() || isListening())
         return true;
-    if (askRunningInstanceToActivate())
+    Asked asked = askRunningInstanceToActivate();
+    if (asked == Asked::nobodyListens) {
+        if (listen())
+            return true;
+        // Another launch may have started listening between our attempt to connect and ours to
+        // listen; only when nobody answers is the socket a stale one left by a crash.
+        asked = askRunningInstanceToActivate();
+    }
+    if (asked != Asked::nobodyListens) {
+        m_runningRaised = asked == Asked::raised;
         return false;
-    if (listen())
-        return true;
-    // Another launch may have started listening between our attempt to connect and ours to
-    // listen; only when nobody answers is the socket a stale one left by a crash.
-    if (askRunningInstanceToActivate())
-        return false;
+    }
     QLocalServer::removeServer(m_serverName);
     return listen();
 }
@@ -56,18 +64,25 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
-bool SingleInstance::askRunningInstanceToActivate()
+SingleInstance::Asked SingleInstance::askRunningInstanceToActivate()
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kTimeoutMs))
-        return false;
+        return Asked::nobodyListens;
     socket.write(InstanceMessage::kActivate.toByteArray());
     socket.waitForBytesWritten(kTimeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kTimeoutMs);
-    return true;
+    const QDeadlineTimer deadline(m_replyTimeout);
+    QByteArray reply;
+    InstanceMessage::ReplyVerdict verdict = InstanceMessage::judgeReply(reply);
+    while (!verdict.complete && !deadline.hasExpired()) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+        reply += socket.read(InstanceMessage::kRaised.size() - reply.size());
+        verdict = InstanceMessage::judgeReply(reply);
+    }
+    socket.abort();
+    return verdict.raised ? Asked::raised : Asked::noAnswer;
 }
 
 bool SingleInstance::listen()
@@ -84,10 +99,12 @@ bool SingleInstance::listen()
 void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (m_clients >= kMaximumClients) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        if (int(m_heard.size()) >= kMaximumClients) {
+            // What the longest heard sent may be in already: it is judged before it goes.
+            QLocalSocket* oldest = m_heard.front();
+            readMessage(oldest);
+            if (!m_heard.empty() && m_heard.front() == oldest)
+                drop(oldest);
         }
         hear(socket);
     }
@@ -97,38 +114,70 @@ void SingleInstance::acceptConnections()
 // client pushes beyond it waits in the system's socket buffer until the connection is dropped.
 void SingleInstance::hear(QLocalSocket* socket)
 {
-    ++m_clients;
+    m_heard.push_back(socket);
     socket->setReadBufferSize(InstanceMessage::kMaximumBytes);
-    // Dropping closes the connection, which may report its end at once: once only.
-    const auto drop = [this, socket] {
-        if (socket->property("olbrix.dropped").toBool())
-            return;
-        socket->setProperty("olbrix.dropped", true);
-        --m_clients;
-        socket->abort();
-        socket->deleteLater();
-    };
-    // The message may arrive in pieces, or only once the other side has already gone.
-    const auto readMessage = [this, socket, drop] {
-        if (socket->property("olbrix.dropped").toBool())
-            return;
-        const auto verdict = InstanceMessage::judge(socket->peek(InstanceMessage::kMaximumBytes));
-        if (verdict == InstanceMessage::Verdict::incomplete)
-            return;
-        drop();
-        if (verdict == InstanceMessage::Verdict::activate)
-            emit activationRequested();
-    };
     auto* deadline = new QTimer(socket);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, this, drop);
+    connect(deadline, &QTimer::timeout, this, [this, socket] { drop(socket); });
     deadline->start(m_messageTimeout);
-    connect(socket, &QLocalSocket::readyRead, this, readMessage);
-    connect(socket, &QLocalSocket::disconnected, this, [readMessage, drop] {
-        readMessage();
-        drop();
+    // The message may arrive in pieces, or only once the other side has already gone.
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        readMessage(socket);
+        drop(socket);
     });
-    readMessage();
+    readMessage(socket);
+}
+
+void SingleInstance::readMessage(QLocalSocket* socket)
+{
+    if (std::find(m_heard.begin(), m_heard.end(), socket) == m_heard.end())
+        return;
+    switch (InstanceMessage::judge(socket->peek(InstanceMessage::kMaximumBytes))) {
+    case InstanceMessage::Verdict::incomplete:
+        return;
+    case InstanceMessage::Verdict::refused:
+        drop(socket);
+        return;
+    case InstanceMessage::Verdict::activate:
+        answerActivation(socket);
+        return;
+    }
+}
+
+// The window comes forward first: the answer says it did.
+void SingleInstance::answerActivation(QLocalSocket* socket)
+{
+    release(socket);
+    emit activationRequested();
+    if (socket->state() != QLocalSocket::ConnectedState) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    socket->write(InstanceMessage::kRaised.toByteArray());
+    // Goes once the answer is out, or at the time-out should it never leave.
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(m_messageTimeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->disconnectFromServer();
+}
+
+void SingleInstance::release(QLocalSocket* socket)
+{
+    std::erase(m_heard, socket);
+}
+
+// Dropping closes the connection, which may report its end at once: once only.
+void SingleInstance::drop(QLocalSocket* socket)
+{
+    if (std::find(m_heard.begin(), m_heard.end(), socket) == m_heard.end())
+        return;
+    release(socket);
+    socket->abort();
+    socket->deleteLater();
 }
 
 } // namespace olbrix

@@ -9,15 +9,18 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QSet>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,6 +51,10 @@ PluginBrowserView::PluginBrowserView(PluginCatalogModel::Scan scan, QWidget* par
 
 void PluginBrowserView::build()
 {
+    m_filler = new QTimer(this);
+    m_filler->setSingleShot(true);
+    m_filler->setInterval(0);
+    connect(m_filler, &QTimer::timeout, this, &PluginBrowserView::fillRows);
     setMinimumSize(520, 460);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -208,30 +215,80 @@ void PluginBrowserView::syncContent()
     m_count->setText(PluginBrowserText::footer(m_model->isLoading(), static_cast<qsizetype>(shown.size()),
         static_cast<qsizetype>(m_model->all().size())));
 
-    QHash<QString, PluginBrowserRow*> kept;
-    int position = 0;
+    m_target.clear();
+    QSet<QString> ids;
     for (const AudioUnitDescriptor& descriptor : shown) {
-        if (kept.contains(descriptor.id))
+        if (!ids.contains(descriptor.id)) {
+            ids.insert(descriptor.id);
+            m_target.push_back(descriptor);
+        }
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
             continue;
-        PluginBrowserRow* row = m_rows.take(descriptor.id);
+        }
+        m_rowColumn->removeWidget(it.value());
+        it.value()->deleteLater();
+        it = m_rows.erase(it);
+    }
+    m_filled = 0;
+    m_shown = 0;
+    if (m_target.empty())
+        showPage();
+    fillRows();
+}
+
+// Hundreds of installed plug-ins make hundreds of rows: made and shown all at once they kept the
+// window from answering for a fifth of a second. They are made hidden a few milliseconds' worth at
+// a time, the page comes, then they are shown the same way.
+void PluginBrowserView::fillRows()
+{
+    QElapsedTimer spent;
+    spent.start();
+    const qsizetype total = qsizetype(m_target.size());
+    const auto enough = [&spent](int doneThisTurn) {
+        return doneThisTurn >= kRowsAlwaysMadeAtOnce && spent.elapsed() >= kFillMillisecondsPerTurn;
+    };
+    int made = 0;
+    while (m_filled < total) {
+        const AudioUnitDescriptor& descriptor = m_target[std::size_t(m_filled)];
+        PluginBrowserRow* row = m_rows.value(descriptor.id);
         if (row) {
             row->setDescriptor(descriptor);
             m_rowColumn->removeWidget(row);
         } else {
             row = new PluginBrowserRow(descriptor);
+            row->hide();
+            row->ensurePolished();
+            m_rows.insert(descriptor.id, row);
         }
-        m_rowColumn->insertWidget(position++, row);
-        kept.insert(descriptor.id, row);
+        m_rowColumn->insertWidget(int(m_filled), row);
+        ++m_filled;
+        if (enough(++made) && m_filled < total) {
+            m_filler->start();
+            return;
+        }
     }
-    for (PluginBrowserRow* gone : std::as_const(m_rows)) {
-        m_rowColumn->removeWidget(gone);
-        gone->deleteLater();
+    if (m_shown == 0)
+        showPage();
+    int shown = 0;
+    while (m_shown < total) {
+        if (PluginBrowserRow* row = m_rows.value(m_target[std::size_t(m_shown)].id); row && row->isHidden())
+            row->show();
+        ++m_shown;
+        if (enough(++shown) && m_shown < total) {
+            m_filler->start();
+            return;
+        }
     }
-    m_rows = std::move(kept);
+}
 
+void PluginBrowserView::showPage()
+{
     if (m_model->isLoading()) {
         m_content->setCurrentIndex(scanningPage);
-    } else if (!shown.empty()) {
+    } else if (!m_target.empty()) {
         m_content->setCurrentIndex(listPage);
     } else {
         const bool catalogueEmpty = m_model->all().empty();
@@ -240,6 +297,11 @@ void PluginBrowserView::syncContent()
         m_emptyHint->setVisible(catalogueEmpty);
         m_content->setCurrentIndex(emptyPage);
     }
+}
+
+bool PluginBrowserView::isFilling() const
+{
+    return m_shown < qsizetype(m_target.size());
 }
 
 QList<PluginBrowserRow*> PluginBrowserView::rows() const

@@ -4,12 +4,14 @@
 
 #include <QHash>
 #include <QWidget>
+#include <vector>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -35,8 +37,10 @@ public:
     QComboBox* manufacturerPicker() const { return m_manufacturer; }
     QToolButton* rescanButton() const { return m_rescan; }
     QLabel* footerCount() const { return m_count; }
-    // The rows shown, in list order.
+    // The rows shown, in list order. A long list is made a few rows at a time, over several turns
+    // of the event loop: `isFilling` until every row is there (and the page shows).
     QList<PluginBrowserRow*> rows() const;
+    bool isFilling() const;
     // "scanning", "list" or "empty".
     QString contentState() const;
     QLabel* emptyTitle() const { return m_emptyTitle; }
@@ -54,10 +58,23 @@ private:
     void syncQuery();
     void syncManufacturers();
     void syncContent();
+    void fillRows();
+    void showPage();
+
+    // How long one turn of the event loop spends making rows, once it made a screenful (a short
+    // list is made at once).
+    static constexpr qint64 kFillMillisecondsPerTurn = 8;
+    static constexpr int kRowsAlwaysMadeAtOnce = 16;
 
     PluginCatalogModel* m_model;
     QStringList m_makers;
     QHash<QString, PluginBrowserRow*> m_rows;
+    // What the list is to show, in order; how many of its rows stand in place, and how many of
+    // those are shown.
+    std::vector<AudioUnitDescriptor> m_target;
+    qsizetype m_filled = 0;
+    qsizetype m_shown = 0;
+    QTimer* m_filler = nullptr;
 
     QLineEdit* m_search = nullptr;
     QComboBox* m_manufacturer = nullptr;

@@ -211,7 +211,8 @@ TEST_F(Capture, ARecorderThatCannotStartClosesTheSource)
     capture->record();
     EXPECT_FALSE(capture->isRecording());
     EXPECT_EQ(capture->statusLine(),
-        "Could not start recording: cannot create destination directory " + blocked + "/inside");
+        "Could not start recording: cannot create destination directory " + blocked
+            + "/inside: Not a directory");
     EXPECT_EQ(world.tapCount(), 0u);
     EXPECT_FALSE(capture->isStatsTimerActive());
     EXPECT_FALSE(capture->isMeterTimerActive());

@@ -1,7 +1,9 @@
 #include "app/midi/MidiControlService.h"
 
 #include "PythonJournalReader.h"
+#include "app/midi/MidiReceivePipeline.h"
 #include "core/AppIdentity.h"
+#include "core/BusEventPark.h"
 #include "core/FileFaults.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/midi/EventList.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <cerrno>
@@ -526,6 +529,39 @@ TEST(MidiControlServiceDescribe, OneLinePerKind)
     for (const auto& c : cases) {
         const BusEvent event { BusAddress { MasterBank::studio, c.channel }, c.kind, c.number, c.value };
         EXPECT_EQ(MidiControlService::describe(event), QString::fromUtf8(c.text));
+    }
+}
+
+// Each refusal to make the journal or its folder says the system's reason. Root included: /proc
+// takes no new file, and a plain file cannot hold a folder.
+TEST(MidiJournalFailureText, EveryRefusalToCreateTheJournalOrItsFolderSaysWhy)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const struct {
+        QString path;
+        QString text;
+    } cases[] = {
+        { QStringLiteral("/proc/olbrix_midi_journal.jsonl"),
+            QStringLiteral("the journal file could not be created: ") },
+        { blocker.fileName() + QStringLiteral("/OLBRIX/midi_journal.jsonl"),
+            QStringLiteral("could not create the folder: Not a directory") },
+    };
+    const BusEventRecord record { QDateTime::fromMSecsSinceEpoch(1000),
+        BusEvent { { MasterBank::studio, 1 }, BusEvent::Kind::note, 60, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            BusEventPark(c.path).appendRecord(record);
+            ADD_FAILURE() << "appended";
+        } catch (const std::exception& error) {
+            const QString text = MidiReceivePipeline::journalFailureText(error);
+            EXPECT_TRUE(text.startsWith(c.text)) << text.toStdString();
+            EXPECT_GT(text.size(), QStringLiteral("the journal file could not be created: ").size())
+                << "with a reason";
+        }
     }
 }
 

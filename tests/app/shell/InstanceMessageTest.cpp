@@ -31,5 +31,28 @@ TEST(InstanceMessage, TheFirstBytesAreTheMessageAndNothingElseIsHeard)
     }
 }
 
+TEST(InstanceMessage, OnlyTheWholeAnswerSaysTheWindowCameForward)
+{
+    const struct {
+        QByteArray reply;
+        bool raised;
+        bool complete;
+    } cases[] = {
+        { "", false, false },
+        { "rai", false, false },
+        { "raised", false, false },
+        { "raised\n", true, true },
+        { "raised\nmore", true, true },
+        { "x", false, true },
+        { "Raised\n", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        const auto verdict = InstanceMessage::judgeReply(c.reply);
+        EXPECT_EQ(verdict.raised, c.raised);
+        EXPECT_EQ(verdict.complete, c.complete);
+    }
+}
+
 } // namespace
 } // namespace olbrix

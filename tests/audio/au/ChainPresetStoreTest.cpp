@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,7 +123,8 @@ TEST_F(ChainPresetStoreTest, APresetIsFoundByTheNameInsideItsFileWhateverTheFile
         return QStringLiteral("no error");
     };
     EXPECT_EQ(describe([&] { store().load("Drums"); }), "no stored preset is named 'Drums'");
-    EXPECT_EQ(describe([&] { store().load("Old"); }), "\u201cOld.json\u201d no longer holds the preset 'Old'");
+    EXPECT_EQ(
+        describe([&] { store().load("Old"); }), "\u201cOld.json\u201d no longer holds the preset 'Old'");
 
     // Saving again goes into the file that holds the name; the other name is refused its file.
     store().save(preset("Vocal/Bus"), listing.fileFor("Vocal/Bus"));
@@ -163,10 +165,12 @@ TEST_F(ChainPresetStoreTest, ListsPresetsSortedWithoutRegardToCaseAndSaysWhyOthe
         << unreadable[0].second.toStdString();
     EXPECT_EQ(unreadable[1], std::make_pair(QString("folder.json"), QString("not a regular file")));
     EXPECT_EQ(unreadable[2],
-        std::make_pair(QString("newer.json"), QString("the preset was saved by a newer version of OLBRIX (format 2)")));
+        std::make_pair(
+            QString("newer.json"), QString("the preset was saved by a newer version of OLBRIX (format 2)")));
     EXPECT_EQ(unreadable[3],
         std::make_pair(QString("other.json"),
-            QString("the preset file is damaged (key not found at schemaVersion: no value for key \"schemaVersion\")")));
+            QString("the preset file is damaged (key not found at schemaVersion: no value for key "
+                    "\"schemaVersion\")")));
 }
 
 // A name that is not valid UTF-8 cannot be opened by any text: it is listed as unreadable, never
@@ -244,7 +248,8 @@ TEST_F(ChainPresetStoreTest, LoadReportsAMissingFileAndWhatDoesNotDecode)
         ADD_FAILURE() << "a newer schema loaded";
     } catch (const ChainPresetDecodeError& error) {
         EXPECT_EQ(error.version(), 2);
-        EXPECT_EQ(ChainPresetStore::describe(error), "the preset was saved by a newer version of OLBRIX (format 2)");
+        EXPECT_EQ(ChainPresetStore::describe(error),
+            "the preset was saved by a newer version of OLBRIX (format 2)");
     }
 }
 
@@ -257,7 +262,8 @@ TEST_F(ChainPresetStoreTest, ASaveThatCannotMakeItsFolderThrowsAndWritesNothing)
         ADD_FAILURE() << "saved";
     } catch (const FileError& error) {
         EXPECT_EQ(error.description(),
-            "cannot create the folder \u201c" + QDir(folder()).filePath("blocker/Chains") + "\u201d: Not a directory");
+            "cannot create the folder \u201c" + QDir(folder()).filePath("blocker/Chains")
+                + "\u201d: Not a directory");
     }
     EXPECT_TRUE(blocked.names().isEmpty());
     // A folder in the way of the preset's file.
@@ -348,7 +354,9 @@ TEST_F(ChainPresetStoreTest, ASaveRefusesToReplaceAFileThatHoldsAnythingButThisP
         const char* name;
         const char* description;
     } refused[] = {
-        { "Future", "\u201cFuture.json\u201d holds a preset saved by a newer version of OLBRIX (format 2); it is kept" },
+        { "Future",
+            "\u201cFuture.json\u201d holds a preset saved by a newer version of OLBRIX (format 2); it is "
+            "kept" },
         { "Notes", "\u201cNotes.json\u201d is not a chain preset; it is kept" },
     };
     for (const auto& r : refused) {
@@ -365,6 +373,96 @@ TEST_F(ChainPresetStoreTest, ASaveRefusesToReplaceAFileThatHoldsAnythingButThisP
     EXPECT_EQ(notes.readAll(), "my notes, not a preset");
     store().save(preset("Empty"));
     EXPECT_EQ(store().load("Empty"), preset("Empty"));
+}
+
+// A save killed at its rename leaves its new file beside the preset: the next listing (the start's)
+// removes every such file of a preset, and the next save of that preset its own; nothing else goes.
+TEST_F(ChainPresetStoreTest, WhatAKilledSaveLeftAsideGoesAtTheNextListingOrSaveOfThatPreset)
+{
+    store().save(preset("Mine"));
+    const QStringList leftBehind = { ".Mine.json.1a2b3c4d.tmp", ".Other.json.9f.tmp" };
+    const QStringList kept
+        = { ".Mine.json.tmp", ".Mine.json.XYZ.tmp", ".notes.txt.1a.tmp", "Mine.json.1a.tmp" };
+    for (const QString& file : leftBehind + kept)
+        writeFile(file, "{\"name\": \"Mine\", \"sch");
+    QDir(folder()).mkdir(".Folder.json.ab.tmp");
+
+    store().save(preset("Mine"));
+    QStringList expected = QStringList { ".Folder.json.ab.tmp", ".Other.json.9f.tmp", "Mine.json" } + kept;
+    expected.sort();
+    EXPECT_EQ(files(), expected) << "the save removed its own only";
+
+    EXPECT_EQ(store().names(), QStringList { "Mine" });
+    expected.removeAll(".Other.json.9f.tmp");
+    EXPECT_EQ(files(), expected) << "the listing removed every preset's";
+}
+
+// A version below zero was never written, and a preset holding more inserts than any chain keeps
+// is refused before its slots cost anything: each is listed unreadable with its reason.
+TEST_F(ChainPresetStoreTest, AnImpossibleVersionOrTooManyInsertsIsListedUnreadableWithItsReason)
+{
+    const auto slotTexts = [](qsizetype count) {
+        QByteArray text;
+        for (qsizetype i = 0; i < count; ++i)
+            text += QByteArray(i ? "," : "")
+                + R"({"componentID":"61756678:7472696d:4f73736c","name":"Trim","manufacturer":"Ossel Audio","isBypassed":false})";
+        return text;
+    };
+    const auto file = [&](const char* name, const QByteArray& version, qsizetype count) {
+        return QByteArray(R"({"name":")") + name + "\"" + version + R"(,"slots":[)" + slotTexts(count) + "]}";
+    };
+    writeFile("Negative.json", file("Negative", R"(,"schemaVersion":-1)", 0));
+    writeFile("Missing.json", file("Missing", "", 0));
+    writeFile("Zero.json", file("Zero", R"(,"schemaVersion":0)", 0));
+    writeFile("Most.json", file("Most", R"(,"schemaVersion":1)", ChainPreset::kMaximumSlots));
+    writeFile("Many.json", file("Many", R"(,"schemaVersion":1)", ChainPreset::kMaximumSlots + 1));
+    writeFile("Huge.json", file("Huge", R"(,"schemaVersion":1)", 10000));
+
+    const auto listing = store().list();
+    EXPECT_EQ(listing.names(), QStringList({ "Most", "Zero" }));
+    std::map<QString, QString> reasons;
+    for (const auto& unreadable : listing.unreadable)
+        reasons[unreadable.fileName] = unreadable.reason;
+    const std::map<QString, QString> expected {
+        { "Huge.json", "the preset holds 10000 inserts, more than the 256 a preset may keep" },
+        { "Many.json", "the preset holds 257 inserts, more than the 256 a preset may keep" },
+        { "Missing.json",
+            "the preset file is damaged (key not found at schemaVersion: no value for key "
+            "\"schemaVersion\")" },
+        { "Negative.json", "the preset names no format OLBRIX ever wrote (format -1)" },
+    };
+    EXPECT_EQ(reasons, expected);
+    EXPECT_EQ(store().load("Most").slotList.size(), std::size_t(ChainPreset::kMaximumSlots));
+    try {
+        store().load("Many");
+        ADD_FAILURE() << "recalled";
+    } catch (const ChainPresetDecodeError& error) {
+        EXPECT_EQ(error, ChainPresetDecodeError::tooManySlots(ChainPreset::kMaximumSlots + 1));
+    }
+
+    // What cannot be read back is not written either, and a file that cannot be read is kept.
+    std::vector<ChainPreset::SlotState> tooMany(std::size_t(ChainPreset::kMaximumSlots + 1), slot("Trim"));
+    const struct {
+        const char* name;
+        std::vector<ChainPreset::SlotState> slotStates;
+        const char* description;
+    } refused[] = {
+        { "Long", tooMany, "a preset keeps at most 256 inserts; the chain holds 257" },
+        { "Negative", {},
+            "\u201cNegative.json\u201d holds a preset OLBRIX cannot read (the preset names no format OLBRIX "
+            "ever "
+            "wrote (format -1)); it is kept" },
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        try {
+            store().save(preset(r.name, r.slotStates));
+            ADD_FAILURE() << "saved";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.description(), r.description);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath("Long.json")));
 }
 
 // A name with half a surrogate pair would be written as something the reader refuses: the save

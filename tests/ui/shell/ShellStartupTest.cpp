@@ -2,6 +2,7 @@
 #include "app/capture/CaptureController.h"
 #include "app/midi/MidiControlService.h"
 #include "app/shell/ViewStyleSettings.h"
+#include "core/AppIdentity.h"
 #include "platform/hal/Server.h"
 #include "platform/oslog/LogCapture.h"
 #include "platform/world/World.h"
@@ -11,10 +12,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -23,14 +29,43 @@ namespace {
 
 using test::ShellFixture;
 
+// A running instance with an event loop of its own, so that a launch on the test's thread, which
+// waits for its answer, is answered.
+class InstanceOnItsOwnThread {
+public:
+    explicit InstanceOnItsOwnThread(const QString& name)
+    {
+        m_thread.start();
+        m_instance = new SingleInstance(name);
+        m_instance->moveToThread(&m_thread);
+        QObject::connect(
+            m_instance, &SingleInstance::activationRequested, m_instance, [this] { ++activations; });
+        QMetaObject::invokeMethod(
+            m_instance, [this] { m_claimed = m_instance->claim(); }, Qt::BlockingQueuedConnection);
+    }
+    ~InstanceOnItsOwnThread()
+    {
+        QMetaObject::invokeMethod(
+            m_instance, [this] { delete m_instance; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool claimed() const { return m_claimed; }
+
+    std::atomic<int> activations = 0;
+
+private:
+    QThread m_thread;
+    SingleInstance* m_instance = nullptr;
+    bool m_claimed = false;
+};
+
 TEST(ShellSecondLaunchTest, AsksTheRunningInstanceForwardAndBuildsNothing)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("instance"));
-    SingleInstance running(name);
-    ASSERT_TRUE(running.claim());
-    int activations = 0;
-    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
+    InstanceOnItsOwnThread running(name);
+    ASSERT_TRUE(running.claimed());
     QSettings().setValue(QStringLiteral("midi.enabled"), true);
     QSettings().remove(QStringLiteral("product.canvas.migrated.v2"));
 
@@ -42,15 +77,49 @@ TEST(ShellSecondLaunchTest, AsksTheRunningInstanceForwardAndBuildsNothing)
         return platform::World::installed();
     };
     options.useTray = false;
-    EXPECT_FALSE(ShellApplication::start(options));
+    ShellApplication::Refusal refusal = ShellApplication::Refusal::failed;
+    EXPECT_FALSE(ShellApplication::start(options, nullptr, &refusal));
+    EXPECT_EQ(refusal, ShellApplication::Refusal::anotherInstanceRaised);
 
     EXPECT_FALSE(serverStarted);
     EXPECT_FALSE(hal::installedServer());
     EXPECT_EQ(midi::emulation::clientCount(), 0u);
     EXPECT_FALSE(QSettings().contains(QStringLiteral("product.canvas.migrated.v2")))
         << "migrated before the rule";
-    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
+    EXPECT_EQ(running.activations, 1);
     QSettings().clear();
+}
+
+struct Launched {
+    QString out;
+    QString err;
+    int exitCode = -1;
+};
+
+// The built program, launched offscreen; it must end by itself.
+Launched launchProgram(const QString& program, const QStringList& arguments,
+    const std::function<void(QProcessEnvironment&)>& edit = {})
+{
+    QProcess launched;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("OLBRIX_LOG_QUIET"), QStringLiteral("1"));
+    if (edit)
+        edit(environment);
+    launched.setProcessEnvironment(environment);
+    launched.start(program, arguments);
+    // The running instance answers from this thread's event loop.
+    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return launched.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(launched.exitStatus(), QProcess::NormalExit);
+    return { QString::fromLocal8Bit(launched.readAllStandardOutput()),
+        QString::fromLocal8Bit(launched.readAllStandardError()), launched.exitCode() };
+}
+
+const QString& programPath()
+{
+    static const QString path
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
+    return path;
 }
 
 // The built program, launched offscreen beside a running instance of the test's own.
@@ -58,8 +127,8 @@ class ShellProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo(program).isExecutable())
-            GTEST_SKIP() << "no program at " << program.toStdString();
+        if (!QFileInfo(programPath()).isExecutable())
+            GTEST_SKIP() << "no program at " << programPath().toStdString();
         ASSERT_TRUE(running.claim());
         QObject::connect(&running, &SingleInstance::activationRequested, [this] { ++activations; });
     }
@@ -67,20 +136,11 @@ protected:
     // What the launch printed on standard output; it must end by itself with status 0.
     QString launch(const QStringList& arguments)
     {
-        QProcess launched;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("OLBRIX_LOG_QUIET"), QStringLiteral("1"));
-        launched.setProcessEnvironment(environment);
-        launched.start(program, arguments);
-        EXPECT_TRUE(launched.waitForFinished(30000));
-        EXPECT_EQ(launched.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(launched.exitCode(), 0);
-        return QString::fromLocal8Bit(launched.readAllStandardOutput());
+        const Launched launched = launchProgram(programPath(), arguments);
+        EXPECT_EQ(launched.exitCode, 0) << launched.err.toStdString();
+        return launched.out;
     }
 
-    const QString program
-        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
     SingleInstance running { SingleInstance::defaultServerName() };
     int activations = 0;
 };
@@ -89,7 +149,84 @@ protected:
 TEST_F(ShellProgramTest, TheProgramExitsWithStatusZeroWhileAnInstanceRuns)
 {
     EXPECT_EQ(launch({}), QStringLiteral("OLBRIX is already running; raised its window.\n"));
-    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
+    EXPECT_EQ(activations, 1);
+}
+
+// Connections that say nothing, as many as the instance hears at once, never keep the launch from
+// being heard, nor make it say what did not happen.
+TEST_F(ShellProgramTest, IdleConnectionsHoldingTheSocketDoNotKeepTheLaunchFromBeingHeard)
+{
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < SingleInstance::kMaximumClients; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(SingleInstance::defaultServerName());
+        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+    }
+    ASSERT_TRUE(
+        dispatch::pumpMainUntil([&] { return running.clientCount() == SingleInstance::kMaximumClients; }));
+    EXPECT_EQ(launch({}), QStringLiteral("OLBRIX is already running; raised its window.\n"));
+    EXPECT_EQ(activations, 1);
+}
+
+// An instance that takes the request and never answers: the launch says so, and fails.
+TEST(ShellProgramUnansweredTest, TheProgramSaysTheRunningInstanceDidNotAnswerAndExitsWithStatusOne)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "no program at " << programPath().toStdString();
+    QTemporaryDir runtime;
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(
+        QDir(runtime.path()).filePath(QString::fromUtf8(kApplicationPrefix) + QStringLiteral(".instance"))));
+    const Launched launched = launchProgram(programPath(), {}, [&](QProcessEnvironment& environment) {
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    });
+    EXPECT_EQ(launched.exitCode, 1);
+    EXPECT_EQ(launched.out, QString());
+    EXPECT_EQ(launched.err,
+        QStringLiteral(
+            "OLBRIX is already running but did not answer; its window may not have come forward.\n"));
+}
+
+// Without a home every user folder would fall under the root ("//.local/share/OLBRIX/Chains",
+// which root may write): the program says so, writes nothing and fails.
+TEST(ShellProgramWithoutHomeTest, SaysThereIsNoHomeAndWritesNothing)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "no program at " << programPath().toStdString();
+    const QStringList underTheRoot = { QStringLiteral("/.local"), QStringLiteral("/.config"),
+        QStringLiteral("/Music"), QStringLiteral("/music"), QStringLiteral("/.cache") };
+    for (const QString& folder : underTheRoot)
+        ASSERT_FALSE(QFileInfo::exists(folder)) << folder.toStdString() << " is there already";
+    const struct {
+        const char* what;
+        std::optional<QString> home;
+        QString why;
+    } cases[] = {
+        { "unset", std::nullopt, QStringLiteral("HOME is not set") },
+        { "the root", QStringLiteral("/"), QStringLiteral("HOME is the root folder, which is no user's") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Launched launched = launchProgram(
+            programPath(), { QStringLiteral("--emulated") }, [&](QProcessEnvironment& environment) {
+                for (const QString& name : environment.keys()) {
+                    if (name == QStringLiteral("HOME") || name.startsWith(QStringLiteral("XDG_")))
+                        environment.remove(name);
+                }
+                if (c.home)
+                    environment.insert(QStringLiteral("HOME"), *c.home);
+            });
+        EXPECT_EQ(launched.exitCode, 1);
+        // Qt's own warnings (no runtime folder) may come first.
+        const QString last = launched.err.section(QLatin1Char('\n'), -2);
+        EXPECT_EQ(last.toStdString(),
+            (QStringLiteral("OLBRIX cannot start: ") + c.why
+                + QStringLiteral(
+                    ", and OLBRIX keeps its settings, presets and recordings in your home folder only.\n"))
+                .toStdString());
+        for (const QString& folder : underTheRoot)
+            EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    }
 }
 
 // Help and version answer on their own, offscreen, while another instance runs: they never reach
@@ -105,8 +242,9 @@ TEST_F(ShellProgramTest, HelpAndVersionAnswerWithoutReachingTheRunningInstance)
         QRegularExpression(QStringLiteral("^OLBRIX \\d+\\.\\d+\\.\\d+\\n$")).match(version).hasMatch())
         << version.toStdString();
 
+    EXPECT_EQ(activations, 0);
     launch({ QStringLiteral("--emulated") });
-    EXPECT_TRUE(dispatch::pumpMainUntil([&] { return activations == 1; }));
+    EXPECT_EQ(activations, 1);
     dispatch::drainMain();
     EXPECT_EQ(activations, 1);
 }

@@ -69,7 +69,7 @@ struct ScriptedScan {
 
 bool settle(PluginBrowserView& view)
 {
-    return dispatch::pumpMainUntil([&] { return !view.model().isLoading(); });
+    return dispatch::pumpMainUntil([&] { return !view.model().isLoading() && !view.isFilling(); });
 }
 
 TEST(PluginBrowserText, FooterCountsWithoutSingular)
@@ -112,6 +112,43 @@ TEST(PluginBrowserView, ScansOnFirstShowThenCountsWhatTheSearchShows)
     view.hide();
     view.show();
     EXPECT_EQ(scan.runs.load(), 1);
+}
+
+// A long catalogue is listed a few rows at a time, so the window answers while it fills; once
+// filled the rows are the whole list in order, whatever the search did meanwhile.
+TEST(PluginBrowserView, ALongCatalogueIsListedWholeAndInOrderWhateverTheSearchDoesMeanwhile)
+{
+    ScriptedScan scan;
+    scan.result.clear();
+    for (int n = 0; n < 1500; ++n)
+        scan.result.push_back(effect(100 + n, QStringLiteral("Effect %1").arg(n, 4, 10, QLatin1Char('0')),
+            QStringLiteral("Maker"), false, true));
+    PluginBrowserView view(scan.function());
+    view.resize(560, 520);
+    view.show();
+    ASSERT_TRUE(settle(view));
+    test::typeText(view.searchField(), QStringLiteral("7"));
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !view.isFilling(); }));
+    EXPECT_EQ(view.contentState(), QStringLiteral("list"));
+    const auto names = [&view] {
+        QStringList list;
+        for (const PluginBrowserRow* row : view.rows())
+            list << row->nameLabel()->text();
+        return list;
+    };
+    QStringList expected;
+    for (const AudioUnitDescriptor& d : view.model().filtered())
+        expected << d.name;
+    EXPECT_GT(expected.size(), 300) << "the names with a 7 in them";
+    EXPECT_LT(expected.size(), 1500);
+    EXPECT_EQ(names(), expected);
+
+    view.searchField()->clear();
+    view.model().setQuery(QString());
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !view.isFilling(); }));
+    EXPECT_EQ(view.rows().size(), 1500);
+    EXPECT_EQ(names().front(), QStringLiteral("Effect 0000"));
+    EXPECT_EQ(names().back(), QStringLiteral("Effect 1499"));
 }
 
 TEST(PluginBrowserView, MakerFilterListsEveryMakerOfTheWholeCatalogue)
