@@ -279,9 +279,6 @@ QString ChainPresetStore::describe(const std::exception& error)
         case ChainPresetDecodeError::Kind::unsupportedSchema:
             return QStringLiteral("the preset was saved by a newer version of OLBRIX (format %1)")
                 .arg(refused->version());
-        case ChainPresetDecodeError::Kind::invalidSchema:
-            return QStringLiteral("the preset names no format OLBRIX ever wrote (format %1)")
-                .arg(refused->version());
         case ChainPresetDecodeError::Kind::tooManySlots:
             return QStringLiteral("the preset holds %1 inserts, more than the %2 a preset may keep")
                 .arg(refused->slotCount())

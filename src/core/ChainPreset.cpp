@@ -9,7 +9,7 @@
 namespace olbrix {
 
 ChainPresetDecodeError::ChainPresetDecodeError(std::int64_t version)
-    : ChainPresetDecodeError(version < 0 ? Kind::invalidSchema : Kind::unsupportedSchema, version)
+    : ChainPresetDecodeError(Kind::unsupportedSchema, version)
 {
 }
 
@@ -20,9 +20,8 @@ ChainPresetDecodeError ChainPresetDecodeError::tooManySlots(std::int64_t slotCou
 
 ChainPresetDecodeError::ChainPresetDecodeError(Kind kind, std::int64_t value)
     : Error(QStringLiteral("%1(%2)")
-                .arg(kind == Kind::unsupportedSchema  ? QStringLiteral("unsupportedSchema")
-                        : kind == Kind::invalidSchema ? QStringLiteral("invalidSchema")
-                                                      : QStringLiteral("tooManySlots"))
+                .arg(kind == Kind::unsupportedSchema ? QStringLiteral("unsupportedSchema")
+                                                     : QStringLiteral("tooManySlots"))
                 .arg(value))
     , m_kind(kind)
     , m_value(value)
@@ -88,7 +87,7 @@ ChainPreset ChainPreset::decoded(const QByteArray& bytes)
         {},
     };
     const QJsonArray slotArray = requireArray(object, QStringLiteral("slots"), {});
-    if (preset.schemaVersion > currentSchema || preset.schemaVersion < 0)
+    if (preset.schemaVersion > currentSchema)
         throw ChainPresetDecodeError(preset.schemaVersion);
     if (slotArray.size() > kMaximumSlots)
         throw ChainPresetDecodeError::tooManySlots(slotArray.size());

@@ -18,13 +18,11 @@ public:
     enum class Kind {
         // Written by a newer version.
         unsupportedSchema,
-        // A version no release ever wrote: below zero.
-        invalidSchema,
         // More slots than `ChainPreset::kMaximumSlots`.
         tooManySlots,
     };
 
-    // `unsupportedSchema` or `invalidSchema`, after the version found in the file.
+    // `unsupportedSchema`, after the version found in the file.
     explicit ChainPresetDecodeError(std::int64_t version);
     static ChainPresetDecodeError tooManySlots(std::int64_t slotCount);
 
@@ -80,8 +78,8 @@ struct ChainPreset {
     QByteArray encoded() const;
 
     // Reads any JSON layout by key; extra keys are ignored. Throws `JsonDecodingError` for text
-    // that is not such a preset and `ChainPresetDecodeError` for a schema above the current one or
-    // below zero, or more than `kMaximumSlots` slots (refused before any slot is decoded).
+    // that is not such a preset and `ChainPresetDecodeError` for a schema above the current one
+    // (0 and below read as 1) or more than `kMaximumSlots` slots (refused before any is decoded).
     static ChainPreset decoded(const QByteArray& bytes);
 
     friend bool operator==(const ChainPreset&, const ChainPreset&) = default;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <limits>
 
 using namespace olbrix;
 
@@ -82,10 +81,10 @@ TEST(ChainPreset, ReadsAnyLayoutByKey)
     EXPECT_EQ(preset, (ChainPreset { 1, QStringLiteral("Vocal / Bus"), { kDelay } }));
 }
 
-// Only the versions a release wrote (none below zero) and older are read.
+// A version above the current one is refused; 0 and below read as 1 does.
 TEST(ChainPreset, SchemaVersionRule)
 {
-    for (const std::int64_t version : { 0, 1 }) {
+    for (const std::int64_t version : { 0, -1, 1 }) {
         const QByteArray text
             = QStringLiteral(R"({"name":"n","schemaVersion":%1,"slots":[]})").arg(version).toUtf8();
         EXPECT_EQ(ChainPreset::decoded(text).schemaVersion, version);
@@ -96,8 +95,6 @@ TEST(ChainPreset, SchemaVersionRule)
     } refused[] = {
         { 2, ChainPresetDecodeError::Kind::unsupportedSchema },
         { 99, ChainPresetDecodeError::Kind::unsupportedSchema },
-        { -1, ChainPresetDecodeError::Kind::invalidSchema },
-        { std::numeric_limits<std::int64_t>::min(), ChainPresetDecodeError::Kind::invalidSchema },
     };
     for (const auto& r : refused) {
         const QByteArray text
@@ -109,10 +106,6 @@ TEST(ChainPreset, SchemaVersionRule)
             EXPECT_EQ(error, ChainPresetDecodeError(r.version));
             EXPECT_EQ(error.kind(), r.kind);
             EXPECT_EQ(error.version(), r.version);
-        } catch (const JsonDecodingError& error) {
-            // A number beyond what a double holds exactly is no integer to the decoder.
-            EXPECT_EQ(r.version, std::numeric_limits<std::int64_t>::min())
-                << error.description().toStdString();
         }
     }
 }
