@@ -1,12 +1,14 @@
 #include "ui/tools/ProbeReadout.h"
 
+#include "app/view/FigureText.h"
+
 namespace olbrix::ProbeReadout {
 
 QString latencyText(bool isRunning, double latencyMs)
 {
     if (!isRunning)
         return QStringLiteral("—");
-    return QStringLiteral("%1 ms").arg(latencyMs, 0, 'f', 1);
+    return FigureText::milliseconds(latencyMs);
 }
 
 bool latencyIsOrange(double latencyMs)
