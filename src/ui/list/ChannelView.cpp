@@ -239,6 +239,7 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
         connect(sender, signal, this, &ChannelView::render, Qt::UniqueConnection);
     };
     reconnect(&chain, &MasterChainController::channelsChanged);
+    reconnect(&chain, &MasterChainController::sourceChanged);
     reconnect(&chain, &MasterChainController::destinationsChanged);
     reconnect(&chain, &MasterChainController::presenceChanged);
     reconnect(&chain, &MasterChainController::isEngagedChanged);

@@ -28,6 +28,7 @@ RoutingCanvasInspector::RoutingCanvasInspector(RoutingCanvasView& root, QWidget*
     MasterChainController& chain = model.chain();
     connect(&m_root, &RoutingCanvasView::focusChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::isBusyChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
