@@ -22,6 +22,11 @@ QString milliseconds(double ms, const QLocale& locale)
     return locale.toString(ms, 'f', 1) + QStringLiteral(" ms");
 }
 
+QString peak(double peak)
+{
+    return QString::asprintf("%.2f", peak);
+}
+
 QString seconds(double seconds)
 {
     return QString::asprintf("%.1f s", seconds);

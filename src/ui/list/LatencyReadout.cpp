@@ -10,7 +10,7 @@ std::optional<LatencyReadout> latencyReadout(double seconds, const QLocale& loca
     if (!(ms > 0))
         return std::nullopt;
     return LatencyReadout { QStringLiteral("Latency ") + FigureText::milliseconds(ms, locale),
-        ms >= LatencyReadout::kPassMarkMs };
+        ms >= FigureText::kLatencyPassMarkMs };
 }
 
 } // namespace olbrix

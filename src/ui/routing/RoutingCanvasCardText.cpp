@@ -37,7 +37,7 @@ std::optional<QString> latencyText(double milliseconds)
 
 bool isLatencyHigh(double milliseconds)
 {
-    return milliseconds >= 15.0;
+    return milliseconds >= FigureText::kLatencyPassMarkMs;
 }
 
 std::optional<QString> moreText(int slotCount)

@@ -13,12 +13,12 @@ QString latencyText(bool isRunning, double latencyMs)
 
 bool latencyIsOrange(double latencyMs)
 {
-    return !(latencyMs < latencyPassMs);
+    return !(latencyMs < FigureText::kLatencyPassMarkMs);
 }
 
 QString peakText(float peak)
 {
-    return QString::number(static_cast<double>(peak), 'f', 2);
+    return FigureText::peak(peak);
 }
 
 QString underrunsText(std::uint64_t underruns)

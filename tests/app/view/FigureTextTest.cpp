@@ -50,6 +50,8 @@ TEST(FigureText, TimesWithOneDecimal)
     EXPECT_EQ(FigureText::milliseconds(1250), "1250.0 ms");
     EXPECT_EQ(FigureText::milliseconds(1250, QLocale(QLocale::English, QLocale::UnitedStates)), "1,250.0 ms");
     EXPECT_EQ(FigureText::milliseconds(12.34, QLocale(QLocale::German, QLocale::Germany)), "12,3 ms");
+    EXPECT_EQ(FigureText::peak(0), "0.00");
+    EXPECT_EQ(FigureText::peak(0.256), "0.26");
     EXPECT_EQ(FigureText::seconds(0), "0.0 s");
     EXPECT_EQ(FigureText::seconds(1.54), "1.5 s");
 }

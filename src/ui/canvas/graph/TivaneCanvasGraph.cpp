@@ -304,7 +304,7 @@ private:
         meter.title = QStringLiteral("Meter");
         meter.mark = QStringLiteral("MTR");
         meter.kindLabel = QStringLiteral("MONITOR \u00B7 Meter");
-        meter.subtitle = recording ? QString::asprintf("peak %.2f", double(m_snapshot.capture->peak))
+        meter.subtitle = recording ? QStringLiteral("peak ") + FigureText::peak(m_snapshot.capture->peak)
                                    : QStringLiteral("idle");
         meter.glyph = QStringLiteral("chart.bar");
         meter.tint = TivaneCanvasPalette::monitor;
