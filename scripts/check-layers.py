@@ -8,7 +8,8 @@ A file may include its own layer and the layers the table below allows; main.cpp
 SRC may include anything. Inside src/ui the folders form tiers of their own: shell on top; the
 styles and the tool windows (any other folder) in the middle, none including another's files; the
 shared folders (widgets, symbols, palettes) at the bottom, including no view. No cycle between
-folders either. With --qtcore, every <Q...> header a core file includes must be one of QtCore's.
+folders at any depth either: for every folder, its subfolders (with all they hold) must not include
+each other round in a circle; a cycle is reported with every include line that joins its folders. With --qtcore, every <Q...> header a core file includes must be one of QtCore's.
 Prints one line per violation and exits 1 when there is any.
 """
 
@@ -49,7 +50,7 @@ def includes(path):
                 yield number, "qt", angled.group(1)
 
 
-def ui_cycles(edges):
+def cycles(edges):
     """Every strongly connected group of more than one folder, each as a sorted list."""
     index, low, stack, on_stack, groups = {}, {}, [], set(), []
 
@@ -80,6 +81,19 @@ def ui_cycles(edges):
     return groups
 
 
+def folder_edge(folders, target):
+    """(parent, from, to) for an include from a file in FOLDERS (a list) of the header TARGET: the
+    two sibling folders under their deepest common parent that the include joins, or None when one
+    holds the other (a folder's own files sit above its subfolders and join no sibling)."""
+    target_folders = target.split("/")[:-1]
+    depth = 0
+    while depth < min(len(folders), len(target_folders)) and folders[depth] == target_folders[depth]:
+        depth += 1
+    if depth == len(folders) or depth == len(target_folders):
+        return None
+    return "/".join(folders[:depth]), folders[depth], target_folders[depth]
+
+
 def ui_tier(folder):
     return UI_TIERS.get(folder, UI_VIEW)
 
@@ -97,8 +111,8 @@ def ui_include_problem(here, there):
 
 def check(src, qtcore=None):
     problems = []
-    ui_edges = {}
-    ui_witness = {}
+    edges = {}  # parent folder -> {subfolder -> subfolders it includes}
+    witnesses = {}  # (parent, from, to) -> the include lines that join them
     for path in sources(src):
         relative = os.path.relpath(path, src).replace(os.sep, "/")
         parts = relative.split("/")
@@ -121,12 +135,17 @@ def check(src, qtcore=None):
                 why = ui_include_problem(here, there)
                 if why:
                     problems.append(f'{where}: ui/{here} includes "{target}": {why}')
-                if here != there:
-                    ui_edges.setdefault(here, set()).add(there)
-                    ui_witness.setdefault((here, there), f"{where} includes \"{target}\"")
-    for group in ui_cycles(ui_edges):
-        links = [ui_witness[(a, b)] for a in group for b in group if (a, b) in ui_witness]
-        problems.append("cycle between src/ui folders " + " <-> ".join(group) + ": " + "; ".join(links))
+            edge = folder_edge(parts[:-1], target)
+            if edge:
+                parent, here, there = edge
+                edges.setdefault(parent, {}).setdefault(here, set()).add(there)
+                witnesses.setdefault(edge, []).append(f'{where} includes "{target}"')
+    for parent in sorted(edges):
+        prefix = "src/" + (parent + "/" if parent else "")
+        for group in cycles(edges[parent]):
+            links = [w for a in group for b in group for w in witnesses.get((parent, a, b), [])]
+            names = " <-> ".join(prefix + folder for folder in group)
+            problems.append(f"cycle between folders {names}: " + "; ".join(links))
     return problems
 
 

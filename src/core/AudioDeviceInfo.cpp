@@ -12,6 +12,14 @@ QString AudioDeviceInfo::channelSummary() const
         + QString::number(outputChannelCount) + QStringLiteral(" out");
 }
 
+const AudioDeviceInfo* deviceWithID(const QList<AudioDeviceInfo>& devices, std::uint32_t id)
+{
+    for (const auto& device : devices)
+        if (device.id == id)
+            return &device;
+    return nullptr;
+}
+
 size_t qHash(const AudioDeviceInfo& d, size_t seed) noexcept
 {
     return qHashMulti(seed, d.id, d.uid, d.name, d.transport, d.inputChannelCount, d.outputChannelCount,

@@ -2,6 +2,7 @@
 
 #include "core/AudioTransport.h"
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -28,5 +29,9 @@ struct AudioDeviceInfo {
 };
 
 size_t qHash(const AudioDeviceInfo& device, size_t seed = 0) noexcept;
+
+// The device in `devices` with this id, whatever its channels (one chosen as an input that lost its
+// inputs is still found); none when it has left. Points into `devices`.
+const AudioDeviceInfo* deviceWithID(const QList<AudioDeviceInfo>& devices, std::uint32_t id);
 
 } // namespace olbrix

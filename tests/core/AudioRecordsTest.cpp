@@ -38,6 +38,17 @@ TEST(AudioDeviceInfo, ChannelSummaryByCounts)
     EXPECT_EQ(device(2, 2).channelSummary().toUtf8().size(), 1 + 7 + 1 + 4);
 }
 
+TEST(AudioDeviceInfo, FoundByIDWhateverItsChannels)
+{
+    AudioDeviceInfo inputLost = device(0, 2);
+    inputLost.id = 3;
+    const QList<AudioDeviceInfo> devices { device(2, 2), inputLost };
+    EXPECT_EQ(deviceWithID(devices, 7), &devices[0]);
+    EXPECT_EQ(deviceWithID(devices, 3), &devices[1]);
+    EXPECT_EQ(deviceWithID(devices, 9), nullptr);
+    EXPECT_EQ(deviceWithID({}, 7), nullptr);
+}
+
 TEST(AudioDeviceInfo, EveryFieldTakesPartInEquality)
 {
     const auto base = device(2, 2);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The layer checker against small made-up trees: a clean tree passes, and each kind of forbidden
 include (a lower layer reaching up, core reaching past QtCore, one style reaching into another's
-folder, a shared ui folder reaching a view, a cycle between src/ui folders) fails, naming the
-file and line.
+folder, a shared ui folder reaching a view, a cycle between folders at any depth of any layer)
+fails, naming the file and line.
 
     check_layers_test.py CHECKER QTCORE_DIR
 """
@@ -21,12 +21,18 @@ CLEAN = {
     "platform/dispatch/Queue.h": [],
     "audio/Engine.h": ['"core/Value.h"', '"platform/hal/Server.h"'],
     "app/Controller.h": ['"audio/Engine.h"', '"core/Value.h"'],
+    "app/chain/Mix.h": ['"core/Value.h"'],
+    "app/view/Health.h": ['"app/chain/Mix.h"'],
     "ui/symbols/Symbol.h": [],
     "ui/widgets/Meter.h": ['"app/Controller.h"', '"ui/symbols/Symbol.h"', "<QWidget>"],
     "ui/list/View.cpp": ['"ui/widgets/Meter.h"', '"ui/list/Row.h"', '"Beside.h"'],
     "ui/list/Row.h": [],
     "ui/strips/Tile.h": ['"ui/widgets/Meter.h"', '"ui/symbols/Symbol.h"'],
     "ui/mixer/Board.h": ['"ui/widgets/Meter.h"'],
+    "ui/mixer/inspector/Inspector.h": ['"ui/mixer/panels/Panel.h"'],
+    "ui/mixer/panels/Panel.h": ['"ui/mixer/Board.h"'],
+    "ui/mixer/panels/deep/a/A.h": ['"ui/mixer/panels/deep/b/B.h"'],
+    "ui/mixer/panels/deep/b/B.h": [],
     "ui/shell/Shell.cpp": ['"ui/list/View.h"', '"ui/strips/Tile.h"', '"ui/mixer/Board.h"', '"ui/widgets/Meter.h"'],
     "main.cpp": ['"ui/shell/Shell.h"'],
 }
@@ -41,8 +47,14 @@ FORBIDDEN = [
     ("audio/Engine.h", '"app/Controller.h"', None),
     ("audio/Engine.h", '"ui/widgets/Meter.h"', None),
     ("app/Controller.h", '"ui/widgets/Meter.h"', None),
-    ("ui/widgets/Meter.h", '"ui/list/Row.h"', "cycle between src/ui folders list <-> widgets"),
-    ("ui/list/Row.h", '"ui/shell/Shell.h"', "cycle between src/ui folders list <-> shell"),
+    ("ui/widgets/Meter.h", '"ui/list/Row.h"', "cycle between folders src/ui/list <-> src/ui/widgets"),
+    ("ui/list/Row.h", '"ui/shell/Shell.h"', "cycle between folders src/ui/list <-> src/ui/shell"),
+    # Cycles below the top folders: two subfolders of one layer, of one style, and deeper still.
+    ("app/chain/Mix.h", '"app/view/Health.h"', "cycle between folders src/app/chain <-> src/app/view"),
+    ("ui/mixer/panels/Panel.h", '"ui/mixer/inspector/Inspector.h"',
+     "cycle between folders src/ui/mixer/inspector <-> src/ui/mixer/panels"),
+    ("ui/mixer/panels/deep/b/B.h", '"ui/mixer/panels/deep/a/A.h"',
+     "cycle between folders src/ui/mixer/panels/deep/a <-> src/ui/mixer/panels/deep/b"),
     ("ui/list/Row.h", '"ui/shell/Shell.h"', 'ui/list includes "ui/shell/Shell.h": shell is not below list'),
     ("ui/strips/Tile.h", '"ui/list/Row.h"', "ui/strips includes \"ui/list/Row.h\": one style or tool window"),
     ("ui/list/View.cpp", '"ui/strips/Tile.h"', "ui/list includes \"ui/strips/Tile.h\": one style or tool window"),

@@ -127,7 +127,8 @@ public:
     void refreshPresetList();
 
     // One meter tick (what the 0.25 s timer does): Main's latency, the underrun and short-read
-    // totals and each open source's peak. Does nothing while disengaged. Public so tests can tick in virtual time.
+    // totals and each open source's peak. Does nothing while disengaged. Public so tests can tick in virtual
+    // time.
     void refreshMeters();
     bool isMeterTimerActive() const { return m_uiTimer && m_uiTimer->isActive(); }
     // The open capture of an input-device source, if any (diagnostics and tests).
@@ -149,7 +150,11 @@ public:
     bool goesNowhere(const QString& destinationID) const;
 
 signals:
+    // Sources came or went, or a source's name, kind or routes changed.
     void channelsChanged();
+    // One source's gain changed (a fader step, a mute), and nothing else: a view updates what shows
+    // that source alone. `channelsChanged` is not emitted for it.
+    void sourceChanged(const QString& sourceID);
     void destinationsChanged();
     void isEngagedChanged(bool engaged);
     void statusLineChanged(const QString& statusLine);

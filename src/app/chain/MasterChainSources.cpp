@@ -161,7 +161,7 @@ void MasterChainController::setGain(const QString& sourceID, float gain)
     // Engaged or not: a source the routing engine does not hold yet takes it when opened.
     m_routing->setSourceGain(sourceID, gain);
     if (changed)
-        emit channelsChanged();
+        emit sourceChanged(sourceID);
 }
 
 void MasterChainController::mute(const QString& sourceID)

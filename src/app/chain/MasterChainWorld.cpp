@@ -2,9 +2,9 @@
 // back, and the server itself.
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
+#include "app/chain/MixHealth.h"
 #include "app/chain/MixPresence.h"
 #include "app/chain/MixStatusText.h"
-#include "app/view/MixHealth.h"
 #include "audio/CoreAudioProperty.h"
 #include "audio/DeviceInventory.h"
 #include "audio/OwnProcess.h"

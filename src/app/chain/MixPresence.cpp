@@ -1,6 +1,6 @@
 #include "app/chain/MixPresence.h"
 
-#include "app/view/MixHealth.h"
+#include "app/chain/MixHealth.h"
 
 #include <algorithm>
 

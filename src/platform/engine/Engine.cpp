@@ -17,10 +17,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::int32_t kErrorInvalidGraph = -10868;
-constexpr std::int32_t kErrorInvalidState = -10867;
-constexpr std::int32_t kErrorFormat = -10875;
-
 [[noreturn]] void fail(std::int32_t code, const char* text)
 {
     throw EngineError(code, text);
@@ -83,7 +79,7 @@ void Engine::attach(const std::shared_ptr<Node>& node)
     if (!node || isAttached(*node))
         return;
     if (node->m_engine)
-        fail(kErrorInvalidGraph, "The node is attached to another engine.");
+        fail(kEngineErrorInvalidGraph, "The node is attached to another engine.");
     node->m_engine = this;
     m_attached.push_back(node);
 }
@@ -153,7 +149,7 @@ void Engine::connect(
     const std::shared_ptr<Node>& node1, const std::shared_ptr<Node>& node2, const AudioFormat& format)
 {
     if (!node2)
-        fail(kErrorInvalidGraph, "Cannot connect to a missing node.");
+        fail(kEngineErrorInvalidGraph, "Cannot connect to a missing node.");
     const std::uint32_t bus
         = node2->numberOfInputs() == Node::kUnlimitedBuses ? nextAvailableInputBus(*node2) : 0;
     connect(node1, node2, bus, format);
@@ -163,15 +159,17 @@ void Engine::connect(const std::shared_ptr<Node>& node1, const std::shared_ptr<N
     std::uint32_t bus, const AudioFormat& format)
 {
     if (!node1 || !node2 || !isAttached(*node1) || !isAttached(*node2))
-        fail(kErrorInvalidGraph, "Both nodes must be attached to the engine before they are connected.");
+        fail(
+            kEngineErrorInvalidGraph, "Both nodes must be attached to the engine before they are connected.");
     if (node1->numberOfOutputs() == 0 || bus >= node2->numberOfInputs())
-        fail(kErrorInvalidGraph, "The connection names a bus the node does not have.");
+        fail(kEngineErrorInvalidGraph, "The connection names a bus the node does not have.");
     if (node1 == m_input)
-        fail(kErrorInvalidGraph, "The input node delivers through its tap and does not feed the graph.");
+        fail(
+            kEngineErrorInvalidGraph, "The input node delivers through its tap and does not feed the graph.");
     if (reaches(*node2, *node1))
-        fail(kErrorInvalidGraph, "The connection would make a loop in the graph.");
+        fail(kEngineErrorInvalidGraph, "The connection would make a loop in the graph.");
     if (format.commonFormat() != CommonFormat::Float32)
-        fail(kErrorFormat, "Graph connections carry 32-bit float audio.");
+        fail(kEngineErrorFormat, "Graph connections carry 32-bit float audio.");
     const Node* source = node1.get();
     const Node* destination = node2.get();
     std::erase_if(m_connections, [source, destination, bus](const Connection& c) {
@@ -429,15 +427,15 @@ void Engine::enableManualRenderingMode(
     ManualRenderingMode mode, const AudioFormat& format, std::uint32_t maximumFrames)
 {
     if (m_running)
-        fail(kErrorInvalidState, "Manual rendering can only be enabled while the engine is stopped.");
+        fail(kEngineErrorInvalidState, "Manual rendering can only be enabled while the engine is stopped.");
     if (mode == ManualRenderingMode::None) {
         disableManualRenderingMode();
         return;
     }
     if (format.commonFormat() != CommonFormat::Float32)
-        fail(kErrorFormat, "Manual rendering needs a 32-bit float format.");
+        fail(kEngineErrorFormat, "Manual rendering needs a 32-bit float format.");
     if (maximumFrames == 0)
-        fail(kErrorInvalidState, "Manual rendering needs a maximum of at least one frame.");
+        fail(kEngineErrorInvalidState, "Manual rendering needs a maximum of at least one frame.");
     m_manualMode = mode;
     m_manualFormat = format;
     m_manualMaximumFrames = maximumFrames;
@@ -467,11 +465,12 @@ void Engine::disableManualRenderingMode()
 ManualRenderingStatus Engine::renderOffline(std::uint32_t frames, PCMBuffer& buffer)
 {
     if (!m_running || m_manualMode != ManualRenderingMode::Offline)
-        fail(kErrorInvalidState, "The engine is not running in offline manual rendering.");
+        fail(kEngineErrorInvalidState, "The engine is not running in offline manual rendering.");
     if (!(buffer.format() == *m_manualFormat))
-        fail(kErrorFormat, "The buffer's format is not the manual rendering format.");
+        fail(kEngineErrorFormat, "The buffer's format is not the manual rendering format.");
     if (frames > m_manualMaximumFrames || frames > buffer.frameCapacity())
-        fail(kErrorInvalidState, "The render asks for more frames than the buffer or the maximum allow.");
+        fail(kEngineErrorInvalidState,
+            "The render asks for more frames than the buffer or the maximum allow.");
     AudioBufferList& list = buffer.mutableAudioBufferList();
     renderCycle(frames, list);
     buffer.setFrameLength(frames);

@@ -6,6 +6,12 @@
 
 namespace engine {
 
+// The engine's own status codes, one name each wherever the engine refuses.
+inline constexpr std::int32_t kEngineErrorInvalidGraph = -10868;
+// Asked of the engine or a node in a state that cannot do it (running, already tapped, no channels).
+inline constexpr std::int32_t kEngineErrorInvalidState = -10867;
+inline constexpr std::int32_t kEngineErrorFormat = -10875;
+
 // A failure of the audio engine: a readable description and the status code behind it.
 class EngineError : public std::runtime_error {
 public:

@@ -12,10 +12,6 @@
 
 namespace engine {
 
-namespace {
-constexpr std::int32_t kInputErrorInvalidState = -10867;
-}
-
 // What the I/O procedure and the tap thread share: a single-producer, single-consumer ring of
 // interleaved frames and a semaphore that wakes the tap thread. Built before the device starts,
 // freed after both sides stopped.
@@ -143,18 +139,18 @@ void InputNode::installTap(
     std::uint32_t bus, std::uint32_t bufferSize, std::optional<AudioFormat> format, TapBlock block)
 {
     if (bus != 0)
-        throw EngineError(kInputErrorInvalidState, "The input node has one bus, 0.");
+        throw EngineError(kEngineErrorInvalidState, "The input node has one bus, 0.");
     if (m_tap)
-        throw EngineError(kInputErrorInvalidState, "A tap is already installed on bus 0.");
+        throw EngineError(kEngineErrorInvalidState, "A tap is already installed on bus 0.");
     if (bufferSize == 0 || !block)
-        throw EngineError(kInputErrorInvalidState, "A tap needs a buffer size and a block.");
+        throw EngineError(kEngineErrorInvalidState, "A tap needs a buffer size and a block.");
     const auto input = inputFormat(0);
     if (!input)
-        throw EngineError(kInputErrorInvalidState, "The input device has no input channels.");
+        throw EngineError(kEngineErrorInvalidState, "The input device has no input channels.");
     if (format
         && (format->sampleRate() != input->sampleRate() || format->channelCount() != input->channelCount()))
         throw EngineError(
-            kInputErrorInvalidState, "A tap delivers in the input's own rate and channel count.");
+            kEngineErrorInvalidState, "A tap delivers in the input's own rate and channel count.");
     m_tap = std::make_unique<Tap>(bufferSize, *input, std::move(block));
 }
 

@@ -250,6 +250,7 @@ void TivaneCanvasView::watchChain(MasterChainController& chain)
     m_watchingChain = true;
     const auto later = [this] { scheduleRender(); };
     connect(&chain, &MasterChainController::channelsChanged, this, later);
+    connect(&chain, &MasterChainController::sourceChanged, this, later);
     connect(&chain, &MasterChainController::destinationsChanged, this, later);
     connect(&chain, &MasterChainController::presenceChanged, this, later);
     connect(&chain, &MasterChainController::isEngagedChanged, this, later);

@@ -27,15 +27,6 @@ namespace {
 const QString kAppClosed = QStringLiteral("App closed");
 const QString kDeviceDisconnected = QStringLiteral("Device disconnected");
 
-std::optional<AudioDeviceInfo> deviceWithID(const QList<AudioDeviceInfo>& devices, std::uint32_t id)
-{
-    // Every device: one selected as an input that lost its inputs is still found.
-    for (const auto& device : devices)
-        if (device.id == id)
-            return device;
-    return std::nullopt;
-}
-
 std::optional<AudioProcessInfo> processWithID(const QList<AudioProcessInfo>& processes, std::uint32_t id)
 {
     for (const auto& process : processes)
@@ -143,7 +134,9 @@ ChannelView::Content ChannelView::resolve()
     const auto* input = m_selection.sourceAs<InputDeviceSource>();
     const bool isInput = input != nullptr;
     content.id = isInput ? input->deviceID : m_selection.output()->deviceID;
-    content.device = deviceWithID(m_model.devices(), content.id);
+    const QList<AudioDeviceInfo> devices = m_model.devices();
+    if (const AudioDeviceInfo* device = deviceWithID(devices, content.id))
+        content.device = *device;
     if (!content.device) {
         content.kind = Content::Kind::placeholder;
         content.key = QStringLiteral("gone.%1.%2")
@@ -246,6 +239,7 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
         connect(sender, signal, this, &ChannelView::render, Qt::UniqueConnection);
     };
     reconnect(&chain, &MasterChainController::channelsChanged);
+    reconnect(&chain, &MasterChainController::sourceChanged);
     reconnect(&chain, &MasterChainController::destinationsChanged);
     reconnect(&chain, &MasterChainController::presenceChanged);
     reconnect(&chain, &MasterChainController::isEngagedChanged);

@@ -1,5 +1,7 @@
 #include "ui/list/LatencyReadout.h"
 
+#include "app/view/FigureText.h"
+
 namespace olbrix {
 
 std::optional<LatencyReadout> latencyReadout(double seconds, const QLocale& locale)
@@ -7,8 +9,8 @@ std::optional<LatencyReadout> latencyReadout(double seconds, const QLocale& loca
     const double ms = seconds * 1000.0;
     if (!(ms > 0))
         return std::nullopt;
-    return LatencyReadout { QStringLiteral("Latency ") + locale.toString(ms, 'f', 1) + QStringLiteral(" ms"),
-        ms >= LatencyReadout::kPassMarkMs };
+    return LatencyReadout { QStringLiteral("Latency ") + FigureText::milliseconds(ms, locale),
+        ms >= FigureText::kLatencyPassMarkMs };
 }
 
 } // namespace olbrix

@@ -8,9 +8,6 @@ namespace olbrix {
 
 // A destination's latency as the list view shows it beside "Add Plugin".
 struct LatencyReadout {
-    // Readouts at or above this many milliseconds are shown as a warning.
-    static constexpr double kPassMarkMs = 15.0;
-
     QString text;
     // Judged on the unrounded value: 14.96 ms reads "15.0" and still passes.
     bool isOverPassMark = false;

@@ -1,9 +1,9 @@
 #include "ui/list/MixSection.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
-#include "ui/list/GainLabel.h"
 #include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"
@@ -85,8 +85,9 @@ void SourceRow::sync()
         return;
     m_name->setText(channel->name);
     const QString absence = PresenceText::absence(chain, *channel);
-    m_gain->setText(absence.isEmpty() ? gainLabel(channel->gain)
-                                      : gainLabel(channel->gain) + QStringLiteral(" \u00B7 ") + absence);
+    m_gain->setText(absence.isEmpty()
+            ? FigureText::gain(channel->gain)
+            : FigureText::gain(channel->gain) + QStringLiteral(" \u00B7 ") + absence);
     // Never move the knob under the user's hand; what they set is what the controller holds.
     if (!m_slider->isSliderDown()) {
         const QSignalBlocker blocker(m_slider);

@@ -1,10 +1,10 @@
 #include "ui/list/OutputDeviceDetail.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
 #include "ui/widgets/FormSection.h"
-#include "ui/widgets/SampleRateText.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -63,7 +63,7 @@ OutputDeviceDetail::OutputDeviceDetail(ViewModel& model, const AudioDeviceInfo& 
 void OutputDeviceDetail::sync(const AudioDeviceInfo& device)
 {
     m_device = device;
-    m_rate->setText(sampleRateText(device.nominalSampleRate));
+    m_rate->setText(FigureText::sampleRate(device.nominalSampleRate));
     m_uid->setText(device.uid);
     const QSignalBlocker blocker(m_sendMain);
     m_sendMain->setChecked(mainOutputs(m_model.chain()).contains(device.uid));

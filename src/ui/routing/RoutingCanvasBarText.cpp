@@ -1,5 +1,7 @@
 #include "ui/routing/RoutingCanvasBarText.h"
 
+#include "app/view/FigureText.h"
+
 #include <QLocale>
 #include <QSet>
 
@@ -30,7 +32,7 @@ std::optional<QString> latency(bool engaged, double latencyMs)
 {
     if (!engaged || !(latencyMs > 0))
         return std::nullopt;
-    return QStringLiteral("\u00B7 ") + QString::asprintf("%.1f ms", latencyMs)
+    return QStringLiteral("\u00B7 ") + FigureText::milliseconds(latencyMs)
         + QStringLiteral(" to your speakers");
 }
 

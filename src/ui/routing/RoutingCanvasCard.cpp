@@ -78,11 +78,27 @@ void RoutingCanvasCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     paintContent(*painter, card);
 }
 
+void RoutingCanvasCard::paintHeading(QPainter& painter, const QString& symbol, const QColor& tint,
+    const QString& title, const QString& subtitle, double right)
+{
+    const QPalette palette = QApplication::palette();
+    RoutingCanvasBadge::paint(painter, QPointF(kPad, kPad), kBadge, symbol, tint);
+    const double textLeft = kPad + kBadge + 9;
+    painter.setFont(DesignPaint::font(13.5, QFont::DemiBold));
+    painter.setPen(WidgetStyle::primary(palette));
+    DesignPaint::drawElided(
+        painter, QRectF(textLeft, kPad - 1, right - textLeft, 17), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.setFont(WidgetStyle::caption2());
+    painter.setPen(WidgetStyle::secondary(palette));
+    DesignPaint::drawElided(painter, QRectF(textLeft, kPad + 16, right - textLeft, 13),
+        Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+}
+
 void RoutingCanvasCard::paintContent(QPainter& painter, const QRectF& rect)
 {
     const QPalette palette = QApplication::palette();
-    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(14, 14), 28, m_symbol, m_tint);
-    const QRectF text = rect.adjusted(14 + 28 + 10, 14, -14, 0);
+    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(14, 14), kBadge, m_symbol, m_tint);
+    const QRectF text = rect.adjusted(14 + kBadge + 10, 14, -14, 0);
     painter.setFont(DesignPaint::font(13, QFont::DemiBold));
     painter.setPen(WidgetStyle::primary(palette));
     DesignPaint::drawElided(painter, QRectF(text.left(), text.top() - 1, text.width(), 17),

@@ -20,6 +20,9 @@ class RoutingCanvasCard : public QGraphicsObject {
 
 public:
     static constexpr double kDragThreshold = 8;
+    // The card kinds' inset from the edges and their badge's side, in board points.
+    static constexpr double kPad = 12;
+    static constexpr double kBadge = 28;
 
     RoutingCanvasCard(QString key, const QSizeF& size, QGraphicsItem* parent = nullptr);
 
@@ -57,6 +60,10 @@ signals:
 protected:
     // Draws the face inside `rect` (the card at the origin), over the chrome.
     virtual void paintContent(QPainter& painter, const QRectF& rect);
+    // The card kinds' heading: the badge at the top left, the title and under it the subtitle,
+    // elided where their column ends at `right`.
+    static void paintHeading(QPainter& painter, const QString& symbol, const QColor& tint,
+        const QString& title, const QString& subtitle, double right);
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;

@@ -1,5 +1,7 @@
 #include "ui/routing/RoutingCanvasCardText.h"
 
+#include "app/view/FigureText.h"
+
 #include <cmath>
 
 namespace olbrix::RoutingCanvasCardText {
@@ -30,12 +32,12 @@ std::optional<QString> latencyText(double milliseconds)
 {
     if (!(milliseconds > 0) || !std::isfinite(milliseconds))
         return std::nullopt;
-    return QString::asprintf("%.1f ms", milliseconds);
+    return FigureText::milliseconds(milliseconds);
 }
 
 bool isLatencyHigh(double milliseconds)
 {
-    return milliseconds >= 15.0;
+    return milliseconds >= FigureText::kLatencyPassMarkMs;
 }
 
 std::optional<QString> moreText(int slotCount)

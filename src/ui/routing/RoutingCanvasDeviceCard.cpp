@@ -6,7 +6,6 @@
 #include "ui/routing/RoutingCanvasCardText.h"
 #include "ui/routing/RoutingCanvasDrop.h"
 #include "ui/routing/RoutingCanvasView.h"
-#include "ui/routing/blocks/RoutingCanvasBadge.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/WidgetStyle.h"
@@ -15,11 +14,6 @@
 #include <QPainter>
 
 namespace olbrix {
-
-namespace {
-constexpr double kPad = 12;
-constexpr double kBadge = 28;
-} // namespace
 
 RoutingCanvasDeviceCard::RoutingCanvasDeviceCard(
     RoutingCanvasView& root, RoutingCanvasStage& stage, const QString& key, const QSizeF& size)
@@ -71,18 +65,8 @@ bool RoutingCanvasDeviceCard::drop(const QStringList& texts)
 void RoutingCanvasDeviceCard::paintContent(QPainter& painter, const QRectF& rect)
 {
     const QPalette palette = QApplication::palette();
-    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(kPad, kPad), kBadge,
-        QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
-    const double textLeft = kPad + kBadge + 9;
-    const double textWidth = rect.width() - textLeft - kPad;
-    painter.setFont(DesignPaint::font(13.5, QFont::DemiBold));
-    painter.setPen(WidgetStyle::primary(palette));
-    DesignPaint::drawElided(
-        painter, QRectF(textLeft, kPad - 1, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter, m_device.name);
-    painter.setFont(WidgetStyle::caption2());
-    painter.setPen(WidgetStyle::secondary(palette));
-    DesignPaint::drawElided(
-        painter, QRectF(textLeft, kPad + 16, textWidth, 13), Qt::AlignLeft | Qt::AlignVCenter, subtitle());
+    paintHeading(painter, QStringLiteral("hifispeaker"), RoutingCanvasTint::device, m_device.name, subtitle(),
+        rect.width() - kPad);
 
     const double footerMid = rect.height() - kPad - 9;
     if (showsSystemOutput()) {

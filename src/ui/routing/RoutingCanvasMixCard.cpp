@@ -9,7 +9,6 @@
 #include "ui/routing/RoutingCanvasCardText.h"
 #include "ui/routing/RoutingCanvasDrop.h"
 #include "ui/routing/RoutingCanvasView.h"
-#include "ui/routing/blocks/RoutingCanvasBadge.h"
 #include "ui/routing/blocks/RoutingCanvasCardButton.h"
 #include "ui/routing/blocks/RoutingCanvasHandle.h"
 #include "ui/routing/blocks/RoutingCanvasPill.h"
@@ -31,9 +30,7 @@ namespace Rules = RoutingCanvasInspectorRules;
 
 namespace {
 
-constexpr double kMixPad = 12;
-constexpr double kMixBadge = 28;
-constexpr double kSectionTop = kMixPad + kMixBadge + 10;
+constexpr double kSectionTop = RoutingCanvasCard::kPad + RoutingCanvasCard::kBadge + 10;
 // The rows are a little shorter than a widget row so three, the more row and the pill fit.
 constexpr double kRowsTop = kSectionTop + 12 + 3;
 constexpr double kRowHeight = 22;
@@ -54,16 +51,16 @@ RoutingCanvasMixCard::RoutingCanvasMixCard(
     RoutingCanvasView& root, RoutingCanvasStage& stage, const QString& key, const QSizeF& size)
     : RoutingCanvasDropCard(stage, key, key.mid(2), size)
     , m_root(root)
-    , m_pill(new RoutingCanvasPill(size.width() - 2 * kMixPad, this))
+    , m_pill(new RoutingCanvasPill(size.width() - 2 * kPad, this))
     , m_handle(new RoutingCanvasHandle(this))
-    , m_addRow(new RoutingCanvasCardButton(QSizeF(size.width() - 2 * kMixPad, kRowHeight), {}, this))
-    , m_moreRow(new RoutingCanvasCardButton(QSizeF(size.width() - 2 * kMixPad, kMoreHeight), {}, this))
+    , m_addRow(new RoutingCanvasCardButton(QSizeF(size.width() - 2 * kPad, kRowHeight), {}, this))
+    , m_moreRow(new RoutingCanvasCardButton(QSizeF(size.width() - 2 * kPad, kMoreHeight), {}, this))
     , m_slotMenu(new QMenu)
 {
-    m_pill->setPos(kMixPad, size.height() - kMixPad - RoutingCanvasPill::kHeight);
+    m_pill->setPos(kPad, size.height() - kPad - RoutingCanvasPill::kHeight);
     m_handle->setPos(size.width() / 2, size.height());
-    m_addRow->setPos(kMixPad, kRowsTop);
-    m_moreRow->setPos(kMixPad, kRowsTop + RoutingCanvasCardText::kVisibleSlots * (kRowHeight + kRowSpacing));
+    m_addRow->setPos(kPad, kRowsTop);
+    m_moreRow->setPos(kPad, kRowsTop + RoutingCanvasCardText::kVisibleSlots * (kRowHeight + kRowSpacing));
     connect(m_pill, &RoutingCanvasPill::aboutToOpen, this, &RoutingCanvasMixCard::fillOutputMenu);
 
     m_addRow->setPaint([](QPainter& painter, const QRectF& rect, bool enabled) {
@@ -147,9 +144,8 @@ void RoutingCanvasMixCard::placeRows()
         delete m_slotRows.takeLast();
     while (m_slotRows.size() < rows) {
         const int row = static_cast<int>(m_slotRows.size());
-        auto* button
-            = new RoutingCanvasCardButton(QSizeF(size().width() - 2 * kMixPad, kRowHeight), {}, this);
-        button->setPos(kMixPad, kRowsTop + row * (kRowHeight + kRowSpacing));
+        auto* button = new RoutingCanvasCardButton(QSizeF(size().width() - 2 * kPad, kRowHeight), {}, this);
+        button->setPos(kPad, kRowsTop + row * (kRowHeight + kRowSpacing));
         button->setPaint([this, row](QPainter& painter, const QRectF& rect, bool) {
             const auto& slotList = m_destination.chain.slotList();
             if (row >= static_cast<int>(slotList.size()))
@@ -249,14 +245,12 @@ bool RoutingCanvasMixCard::drop(const QStringList& texts)
 void RoutingCanvasMixCard::paintContent(QPainter& painter, const QRectF& rect)
 {
     const QPalette palette = QApplication::palette();
-    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(kMixPad, kMixPad), kMixBadge,
-        Rules::mixSymbol(m_destination), Rules::mixTint(m_destination));
-    double right = rect.width() - kMixPad;
+    double right = rect.width() - kPad;
     const double latency = latencyMs();
     if (const auto text = RoutingCanvasCardText::latencyText(latency)) {
         painter.setFont(DesignPaint::font(WidgetStyle::caption2().pointSizeF(), QFont::Normal, true));
         const double width = painter.fontMetrics().horizontalAdvance(*text) + 14;
-        const QRectF capsule(right - width, kMixPad + kMixBadge / 2 - 8, width, 16);
+        const QRectF capsule(right - width, kPad + kBadge / 2 - 8, width, 16);
         DesignPaint::fillRounded(painter, capsule, 8, WidgetStyle::quinary(palette));
         const QColor window = palette.color(QPalette::Window);
         const QColor capsuleShown = Contrast::shownOver(
@@ -268,20 +262,13 @@ void RoutingCanvasMixCard::paintContent(QPainter& painter, const QRectF& rect)
         painter.drawText(capsule, Qt::AlignCenter, *text);
         right = capsule.left() - 6;
     }
-    const double textLeft = kMixPad + kMixBadge + 9;
-    painter.setFont(DesignPaint::font(13.5, QFont::DemiBold));
-    painter.setPen(WidgetStyle::primary(palette));
-    DesignPaint::drawElided(painter, QRectF(textLeft, kMixPad - 1, right - textLeft, 17),
-        Qt::AlignLeft | Qt::AlignVCenter, m_destination.name);
-    painter.setFont(WidgetStyle::caption2());
-    painter.setPen(WidgetStyle::secondary(palette));
-    DesignPaint::drawElided(painter, QRectF(textLeft, kMixPad + 16, right - textLeft, 13),
-        Qt::AlignLeft | Qt::AlignVCenter, subtitle());
+    paintHeading(painter, Rules::mixSymbol(m_destination), Rules::mixTint(m_destination), m_destination.name,
+        subtitle(), right);
 
     painter.setFont(DesignPaint::font(10.5, QFont::DemiBold));
     painter.setPen(WidgetStyle::tertiary(palette));
-    painter.drawText(QRectF(kMixPad, kSectionTop, rect.width() - 2 * kMixPad, 12),
-        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Plug-ins"));
+    painter.drawText(QRectF(kPad, kSectionTop, rect.width() - 2 * kPad, 12), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("Plug-ins"));
 }
 
 } // namespace olbrix

@@ -2,7 +2,6 @@
 
 #include "ui/palettes/RoutingCanvasTint.h"
 #include "ui/routing/RoutingCanvasHintRule.h"
-#include "ui/routing/blocks/RoutingCanvasBadge.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/WidgetStyle.h"
@@ -17,9 +16,6 @@
 namespace olbrix {
 
 namespace {
-
-constexpr double kHintPad = 12;
-constexpr double kHintBadge = 28;
 
 // Draws `text` wrapped to `width` from `top`; answers the height it took.
 double drawWrapped(QPainter& painter, double left, double top, double width, const QString& text)
@@ -55,12 +51,14 @@ const std::pair<QString, QString> kWays[] = {
 // The card's own size where its texts fit in it; taller where the desktop's fonts need it.
 QSizeF fittedSize()
 {
+    constexpr double kPad = RoutingCanvasCard::kPad;
+    constexpr double kBadge = RoutingCanvasCard::kBadge;
     const QSizeF size = RoutingCanvasHintRule::kSize;
-    const double width = size.width() - 2 * kHintPad;
-    double height = kHintPad + kHintBadge + 8 + wrappedHeight(WidgetStyle::caption2(), width, intro()) + 8;
+    const double width = size.width() - 2 * kPad;
+    double height = kPad + kBadge + 8 + wrappedHeight(WidgetStyle::caption2(), width, intro()) + 8;
     for (const auto& way : kWays)
         height += wrappedHeight(DesignPaint::font(10.5), width - 15, way.second) + 3;
-    height += 5 + wrappedHeight(DesignPaint::font(10), width, closing()) + kHintPad;
+    height += 5 + wrappedHeight(DesignPaint::font(10), width, closing()) + kPad;
     return QSizeF(size.width(), std::max(size.height(), std::ceil(height)));
 }
 
@@ -87,33 +85,24 @@ QString RoutingCanvasPhoneSpeakerHint::help()
 void RoutingCanvasPhoneSpeakerHint::paintContent(QPainter& painter, const QRectF& rect)
 {
     const QPalette palette = QApplication::palette();
-    const double width = rect.width() - 2 * kHintPad;
-    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(kHintPad, kHintPad), kHintBadge,
-        QStringLiteral("smartphone"), RoutingCanvasTint::input);
-    const double textLeft = kHintPad + kHintBadge + 9;
-    painter.setFont(DesignPaint::font(13.5, QFont::DemiBold));
-    painter.setPen(WidgetStyle::primary(palette));
-    DesignPaint::drawElided(painter, QRectF(textLeft, kHintPad - 1, width - kHintBadge - 9, 17),
-        Qt::AlignLeft | Qt::AlignVCenter, title());
-    painter.setFont(WidgetStyle::caption2());
-    painter.setPen(WidgetStyle::secondary(palette));
-    DesignPaint::drawElided(painter, QRectF(textLeft, kHintPad + 16, width - kHintBadge - 9, 13),
-        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Not a system output yet"));
+    const double width = rect.width() - 2 * kPad;
+    paintHeading(painter, QStringLiteral("smartphone"), RoutingCanvasTint::input, title(),
+        QStringLiteral("Not a system output yet"), rect.width() - kPad);
 
-    double y = kHintPad + kHintBadge + 8;
-    y += drawWrapped(painter, kHintPad, y, width, intro()) + 8;
+    double y = kPad + kBadge + 8;
+    y += drawWrapped(painter, kPad, y, width, intro()) + 8;
     painter.setFont(DesignPaint::font(10.5));
     const QColor secondary = WidgetStyle::secondary(palette);
     for (const auto& [symbol, text] : kWays) {
-        Symbols::paint(painter, QRectF(kHintPad, y + 1, 11, 11), symbol, secondary);
+        Symbols::paint(painter, QRectF(kPad, y + 1, 11, 11), symbol, secondary);
         painter.setPen(secondary);
-        y += drawWrapped(painter, kHintPad + 15, y, width - 15, text) + 3;
+        y += drawWrapped(painter, kPad + 15, y, width - 15, text) + 3;
     }
 
     painter.setFont(DesignPaint::font(10));
     painter.setPen(WidgetStyle::tertiary(palette));
     const double lastHeight = wrappedHeight(painter.font(), width, closing());
-    drawWrapped(painter, kHintPad, std::max(y + 5, rect.height() - kHintPad - lastHeight), width, closing());
+    drawWrapped(painter, kPad, std::max(y + 5, rect.height() - kPad - lastHeight), width, closing());
 }
 
 } // namespace olbrix

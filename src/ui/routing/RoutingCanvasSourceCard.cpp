@@ -1,13 +1,13 @@
 #include "ui/routing/RoutingCanvasSourceCard.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasCardText.h"
 #include "ui/routing/RoutingCanvasDrop.h"
 #include "ui/routing/RoutingCanvasView.h"
-#include "ui/routing/blocks/RoutingCanvasBadge.h"
 #include "ui/routing/blocks/RoutingCanvasCardButton.h"
 #include "ui/routing/blocks/RoutingCanvasFader.h"
 #include "ui/routing/blocks/RoutingCanvasHandle.h"
@@ -28,9 +28,8 @@ namespace Rules = RoutingCanvasInspectorRules;
 
 namespace {
 
-constexpr double kSourcePad = 12;
-constexpr double kSourceBadge = 28;
-constexpr double kLevelTop = kSourcePad + kSourceBadge + 11 + RoutingCanvasPill::kHeight + 11;
+constexpr double kLevelTop
+    = RoutingCanvasCard::kPad + RoutingCanvasCard::kBadge + 11 + RoutingCanvasPill::kHeight + 11;
 constexpr QSizeF kMuteSize { 26, 22 };
 
 } // namespace
@@ -39,15 +38,14 @@ RoutingCanvasSourceCard::RoutingCanvasSourceCard(
     RoutingCanvasView& root, const QString& key, const QSizeF& size)
     : RoutingCanvasCard(key, size)
     , m_root(root)
-    , m_pill(new RoutingCanvasPill(size.width() - 2 * kSourcePad, this))
-    , m_fader(new RoutingCanvasFader(size.height() - kSourcePad - kLevelTop, 13, Native::accent, this))
+    , m_pill(new RoutingCanvasPill(size.width() - 2 * kPad, this))
+    , m_fader(new RoutingCanvasFader(size.height() - kPad - kLevelTop, 13, Native::accent, this))
     , m_mute(new RoutingCanvasCardButton(kMuteSize, {}, this))
     , m_handle(new RoutingCanvasHandle(this))
 {
-    m_pill->setPos(kSourcePad, kSourcePad + kSourceBadge + 11);
-    m_fader->setPos(kSourcePad, kLevelTop);
-    m_mute->setPos(
-        kSourcePad + RoutingCanvasFader::kWidth + 8, size.height() - kSourcePad - kMuteSize.height());
+    m_pill->setPos(kPad, kPad + kBadge + 11);
+    m_fader->setPos(kPad, kLevelTop);
+    m_mute->setPos(kPad + RoutingCanvasFader::kWidth + 8, size.height() - kPad - kMuteSize.height());
     m_handle->setPos(size.width() / 2, size.height());
     connect(m_pill, &RoutingCanvasPill::aboutToOpen, this, &RoutingCanvasSourceCard::fillRouteMenu);
     connect(m_fader, &RoutingCanvasFader::changed, this,
@@ -92,7 +90,7 @@ QString RoutingCanvasSourceCard::kindLabel() const
 
 QString RoutingCanvasSourceCard::levelText() const
 {
-    return Rules::levelText(m_channel.gain);
+    return FigureText::gain(m_channel.gain);
 }
 
 bool RoutingCanvasSourceCard::isMuted() const
@@ -154,22 +152,11 @@ void RoutingCanvasSourceCard::toggleMute()
 void RoutingCanvasSourceCard::paintContent(QPainter& painter, const QRectF& rect)
 {
     const QPalette palette = QApplication::palette();
-    const QColor tint = Rules::kindTint(m_channel.kind);
-    RoutingCanvasBadge::paint(painter, rect.topLeft() + QPointF(kSourcePad, kSourcePad), kSourceBadge,
-        Rules::kindSymbol(m_channel.kind), tint);
-    const double textLeft = kSourcePad + kSourceBadge + 9;
-    const double textWidth = rect.width() - textLeft - kSourcePad;
-    painter.setFont(DesignPaint::font(13.5, QFont::DemiBold));
-    painter.setPen(WidgetStyle::primary(palette));
-    DesignPaint::drawElided(painter, QRectF(textLeft, kSourcePad - 1, textWidth, 17),
-        Qt::AlignLeft | Qt::AlignVCenter, m_channel.name);
-    painter.setFont(WidgetStyle::caption2());
-    painter.setPen(WidgetStyle::secondary(palette));
-    DesignPaint::drawElided(painter, QRectF(textLeft, kSourcePad + 16, textWidth, 13),
-        Qt::AlignLeft | Qt::AlignVCenter, kindLabel());
+    paintHeading(painter, Rules::kindSymbol(m_channel.kind), Rules::kindTint(m_channel.kind), m_channel.name,
+        kindLabel(), rect.width() - kPad);
 
-    const double columnLeft = kSourcePad + RoutingCanvasFader::kWidth + 8;
-    const double columnWidth = rect.width() - columnLeft - kSourcePad;
+    const double columnLeft = kPad + RoutingCanvasFader::kWidth + 8;
+    const double columnWidth = rect.width() - columnLeft - kPad;
     painter.setFont(DesignPaint::font(13, QFont::DemiBold, true));
     painter.setPen(isMuted() ? WidgetStyle::secondary(palette) : WidgetStyle::primary(palette));
     DesignPaint::drawElided(painter, QRectF(columnLeft, kLevelTop, columnWidth, 17),

@@ -137,6 +137,7 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
 
     MasterChainController& chain = m_root.model().chain();
     connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasStage::rebuild);
     connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasStage::rebuild);
     connect(&chain, &MasterChainController::presenceChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root.model(), &ViewModel::devicesChanged, this, &RoutingCanvasStage::rebuild);

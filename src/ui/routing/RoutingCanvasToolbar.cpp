@@ -120,6 +120,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     MasterChainController& chain = m_root.model().chain();
     connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasToolbar::sync);
     connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasToolbar::sync);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();

@@ -13,14 +13,6 @@ QString transportLine(const AudioDeviceInfo& device)
     return device.transport.displayName() + QStringLiteral(" \u00B7 ") + device.channelSummary();
 }
 
-const AudioDeviceInfo* deviceWithID(const QList<AudioDeviceInfo>& devices, std::uint32_t id)
-{
-    for (const auto& device : devices)
-        if (device.id == id)
-            return &device;
-    return nullptr;
-}
-
 TivaneStripsBannerContent gone(const QString& mark, const QString& name, const QString& sub)
 {
     TivaneStripsBannerContent content;

@@ -1,14 +1,11 @@
 #include "ui/strips/TivaneStripsDestinationLabels.h"
 
+#include "app/view/FigureText.h"
 #include "ui/palettes/Tivane.h"
 
 #include <algorithm>
 
 namespace olbrix::TivaneStripsDestinationLabels {
-
-namespace {
-constexpr double kPassMarkMs = 15.0;
-} // namespace
 
 QString bandText(bool isMain)
 {
@@ -29,7 +26,7 @@ std::optional<QString> bandLatency(double milliseconds)
 
 QColor bandLatencyColour(double milliseconds)
 {
-    return milliseconds > kPassMarkMs ? Tivane::bad : Tivane::dim;
+    return milliseconds > FigureText::kLatencyPassMarkMs ? Tivane::bad : Tivane::dim;
 }
 
 QString pdcValue(double milliseconds)
@@ -39,7 +36,7 @@ QString pdcValue(double milliseconds)
 
 QColor pdcColour(double milliseconds)
 {
-    if (milliseconds > kPassMarkMs)
+    if (milliseconds > FigureText::kLatencyPassMarkMs)
         return Tivane::bad;
     if (milliseconds > 0.0)
         return Tivane::warn;

@@ -1,8 +1,8 @@
 #include "ui/strips/TivaneStripsDestinationStrip.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MixHealth.h"
 #include "app/view/MixFigures.h"
-#include "app/view/MixHealth.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsBand.h"

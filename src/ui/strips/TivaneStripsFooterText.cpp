@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsFooterText.h"
 
-#include "app/view/MixHealth.h"
+#include "app/chain/MixHealth.h"
 
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #include "ui/strips/TivaneStripsGain.h"
 
+#include "app/view/FigureText.h"
 #include "ui/palettes/Tivane.h"
 
 #include <algorithm>
@@ -9,14 +10,13 @@
 namespace olbrix::TivaneStripsGain {
 
 namespace {
-constexpr float kSilence = 0.0001f;
 constexpr double kFloorDB = -60.0;
 constexpr double kSpanDB = 66.0;
 } // namespace
 
 double level(float gain)
 {
-    if (!(gain > kSilence))
+    if (!(gain > FigureText::kSilentGain))
         return -std::numeric_limits<double>::infinity();
     return 20.0 * std::log10(static_cast<double>(gain));
 }
@@ -36,14 +36,6 @@ float gain(double position)
     if (position >= 1.0)
         return static_cast<float>(std::pow(10.0, 6.0 / 20.0));
     return static_cast<float>(std::pow(10.0, (kSpanDB * position + kFloorDB) / 20.0));
-}
-
-QString label(float gain)
-{
-    const double decibels = level(gain);
-    if (!std::isfinite(decibels))
-        return QStringLiteral("\u2212\u221E");
-    return QString::asprintf("%+.1f", decibels);
 }
 
 QColor columnColour(float gain, const QColor& tint)

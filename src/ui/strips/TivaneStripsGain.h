@@ -7,15 +7,14 @@
 // −60 to +6 dB, shared by the strip fader and the inspector slider.
 namespace olbrix::TivaneStripsGain {
 
-// 20·log10(g) in dB; −∞ at or below 0.0001 (−80 dB), for negatives and for NaN.
+// 20·log10(g) in dB; −∞ at or below the silence floor (`FigureText::kSilentGain`, −80 dB), for
+// negatives and for NaN.
 double level(float gain);
 // 0…1: −60 dB and below (and −∞) at 0, +6 dB and above at 1, unity at 60/66.
 double position(float gain);
 // The gain at a fader position: 0 (silence) at or below 0 and for NaN, 10^(6/20) at 1 and above;
 // every position above 0 gives at least 0.001, so the law jumps at the bottom.
 float gain(double position);
-// "−∞", or the level as "%+.1f" ("+0.0", "-6.0").
-QString label(float gain);
 // The gain column: warn above unity, else the strip's tint.
 QColor columnColour(float gain, const QColor& tint);
 

@@ -1,6 +1,7 @@
 #include "ui/strips/TivaneStripsHeader.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -213,7 +214,7 @@ void TivaneStripsHeader::sync()
     m_engage->setToolTip(engaged ? QStringLiteral("Stop running audio through the mix")
                                  : QStringLiteral("Run audio through the mix"));
     m_engage->update();
-    m_pdc->setValue(QString::asprintf("%.1f ms", MixFigures::largestPluginDelayMs(chain)));
+    m_pdc->setValue(FigureText::milliseconds(MixFigures::largestPluginDelayMs(chain)));
 }
 
 void TivaneStripsHeader::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #include "ui/strips/TivaneStripsInspectorRows.h"
 
+#include "app/view/FigureText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsDestinationLabels.h"
 
@@ -39,7 +40,7 @@ std::vector<TivaneStripsReadout> tivaneStripsDelayReadouts(
     const auto active
         = std::count_if(inserts.begin(), inserts.end(), [](const InsertSlot& s) { return !s.isBypassed; });
     return {
-        { QStringLiteral("Reported PDC"), QString::asprintf("%.1f ms", latencyMs),
+        { QStringLiteral("Reported PDC"), FigureText::milliseconds(latencyMs),
             TivaneStripsDestinationLabels::pdcColour(latencyMs) },
         { QStringLiteral("Inserts"), QString::number(inserts.size()), Tivane::text },
         { QStringLiteral("Active"), QString::number(active), Tivane::accent },
@@ -53,7 +54,7 @@ std::optional<QString> tivaneStripsInsertsTrailing(double latencyMs)
 {
     if (!(latencyMs > 0.0))
         return std::nullopt;
-    return QString::asprintf("%.1f ms", latencyMs);
+    return FigureText::milliseconds(latencyMs);
 }
 
 std::vector<TivaneStripsRecallItem> tivaneStripsRecallItems(

@@ -4,18 +4,6 @@
 
 namespace olbrix::TivaneStripsSourceLabels {
 
-namespace {
-
-const AudioDeviceInfo* inputDeviceWithID(const QList<AudioDeviceInfo>& devices, std::uint32_t id)
-{
-    for (const auto& device : devices)
-        if (device.id == id)
-            return &device;
-    return nullptr;
-}
-
-} // namespace
-
 QString kindText(const SourceKind& kind)
 {
     if (std::holds_alternative<AppSource>(kind))
@@ -47,7 +35,7 @@ QString inputLabel(
         return QStringLiteral("app tap");
     }
     if (const auto* input = std::get_if<InputDeviceSource>(&kind)) {
-        if (const AudioDeviceInfo* device = inputDeviceWithID(devices, input->deviceID))
+        if (const AudioDeviceInfo* device = deviceWithID(devices, input->deviceID))
             return device->channelSummary();
         return QStringLiteral("hardware in");
     }
@@ -77,7 +65,7 @@ QString subLabel(const SourceKind& kind, const QList<AudioDeviceInfo>& devices)
     if (std::holds_alternative<AppSource>(kind))
         return QStringLiteral("app tap \u00B7 stereo");
     if (const auto* input = std::get_if<InputDeviceSource>(&kind)) {
-        if (const AudioDeviceInfo* device = inputDeviceWithID(devices, input->deviceID))
+        if (const AudioDeviceInfo* device = deviceWithID(devices, input->deviceID))
             return device->transport.displayName().toLower();
         return QStringLiteral("hardware in");
     }

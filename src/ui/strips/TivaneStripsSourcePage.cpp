@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsGain.h"
@@ -174,7 +175,7 @@ void TivaneStripsSourcePage::sync(const MixChannel& channel)
     m_channel = channel;
     m_header->set(tivaneStripsSourceMark(channel.kind), Tivane::accent, channel.name,
         QStringLiteral("SOURCE \u00B7 in the mix"));
-    m_fader->setTrailing(TivaneStripsGain::label(channel.gain) + QStringLiteral(" dB"));
+    m_fader->setTrailing(FigureText::gain(channel.gain));
     if (!m_slider->isSliderDown()) {
         const QSignalBlocker blocker(m_slider);
         m_slider->setValue(static_cast<int>(std::lround(TivaneStripsGain::position(channel.gain) * kSteps)));
@@ -207,8 +208,7 @@ void TivaneStripsSourcePage::syncCapture()
 {
     const CaptureController& capture = m_model.capture();
     // Whatever records, its time shows; only this source's take turns the button into "Stop".
-    const QString elapsed
-        = capture.isRecording() ? QString::asprintf("%.1f s", capture.elapsed()) : QString();
+    const QString elapsed = capture.isRecording() ? FigureText::seconds(capture.elapsed()) : QString();
     m_record->set(tivaneStripsIsRecording(capture, m_channel.kind), elapsed);
     m_status->setText(capture.statusLine());
     m_reveal->setVisible(capture.lastRecording().has_value());

@@ -2,7 +2,8 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
-#include "app/view/MixHealth.h"
+#include "app/chain/MixHealth.h"
+#include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -143,7 +144,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
     m_out->setToolTip(TivaneStripsPaint::plainToolTip(QStringLiteral("Where %1 goes").arg(channel.name)));
 
     m_fader->setGain(channel.gain);
-    m_gain->setText(TivaneStripsGain::label(channel.gain));
+    m_gain->setText(FigureText::level(channel.gain));
     const bool muted = channel.isMuted();
     m_open->setText(muted ? QStringLiteral("MUTED") : QStringLiteral("OPEN"));
     setTivaneStripsLabelColour(m_open, muted ? Tivane::warn : Tivane::dim);

@@ -147,6 +147,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     MasterChainController& chain = m_model.chain();
     CaptureController& capture = m_model.capture();
     connect(&chain, &MasterChainController::channelsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MasterChainController::sourceChanged, this, &TivaneStripsView::syncSource);
     connect(&chain, &MasterChainController::destinationsChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::presenceChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::isBusyChanged, this, &TivaneStripsView::refresh);
@@ -214,6 +215,20 @@ void TivaneStripsView::refresh()
     m_emptyNote->setVisible(m_layout == TivaneStripsLayout::rack && m_model.chain().channels().empty());
     placeEmptyNote();
     m_emptyNote->raise();
+}
+
+void TivaneStripsView::syncSource(const QString& sourceID)
+{
+    const TivaneStripsID focus = TivaneStripsID::source(sourceID);
+    for (const auto& channel : m_model.chain().channels()) {
+        if (channel.id != sourceID)
+            continue;
+        if (TivaneStripsSourceStrip* strip = m_sources.value(sourceID))
+            strip->sync(channel, m_focus == focus);
+        if (m_focus == focus)
+            m_inspector->sync(m_focus);
+        return;
+    }
 }
 
 void TivaneStripsView::syncStrips()

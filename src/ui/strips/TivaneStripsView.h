@@ -86,6 +86,8 @@ protected:
 
 private:
     void refresh();
+    // One source's gain moved: its strip, and the inspector while it shows that source.
+    void syncSource(const QString& sourceID);
     void syncStrips();
     void arrange();
     void followSelection();

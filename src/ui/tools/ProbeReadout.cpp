@@ -1,22 +1,24 @@
 #include "ui/tools/ProbeReadout.h"
 
+#include "app/view/FigureText.h"
+
 namespace olbrix::ProbeReadout {
 
 QString latencyText(bool isRunning, double latencyMs)
 {
     if (!isRunning)
         return QStringLiteral("—");
-    return QStringLiteral("%1 ms").arg(latencyMs, 0, 'f', 1);
+    return FigureText::milliseconds(latencyMs);
 }
 
 bool latencyIsOrange(double latencyMs)
 {
-    return !(latencyMs < latencyPassMs);
+    return !(latencyMs < FigureText::kLatencyPassMarkMs);
 }
 
 QString peakText(float peak)
 {
-    return QString::number(static_cast<double>(peak), 'f', 2);
+    return FigureText::peak(peak);
 }
 
 QString underrunsText(std::uint64_t underruns)

@@ -6,8 +6,6 @@
 // The bench window's read-outs. Pure.
 namespace olbrix::ProbeReadout {
 
-inline constexpr double latencyPassMs = 15.0;
-
 // "%.1f ms" while the bench runs, else an em dash.
 QString latencyText(bool isRunning, double latencyMs);
 // Orange at or over the pass mark, or when not a number; decided on the unrounded value.

@@ -74,7 +74,11 @@ TEST_F(Sources, GainIsStoredUnclampedAndNaNIsNoChange)
 {
     addA();
     int changes = 0;
-    QObject::connect(chain.get(), &MasterChainController::channelsChanged, [&] { ++changes; });
+    QObject::connect(chain.get(), &MasterChainController::channelsChanged, [&] { ADD_FAILURE(); });
+    QObject::connect(chain.get(), &MasterChainController::sourceChanged, [&](const QString& id) {
+        EXPECT_EQ(id, appA());
+        ++changes;
+    });
     chain->setGain(appA(), 3.5f);
     EXPECT_EQ(chain->channels().front().gain, 3.5f);
     chain->setGain(appA(), std::numeric_limits<float>::quiet_NaN());

@@ -1,4 +1,5 @@
 #include "CanvasPanelFixture.h"
+#include "app/view/FigureText.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/au/effects/GainUnit.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
@@ -18,7 +19,6 @@
 #include "ui/canvas/panels/TivaneCanvasSourcePanel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/widgets/PluginPickerSheet.h"
-#include "ui/widgets/SampleRateText.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -64,7 +64,7 @@ TEST_F(CanvasDevicePanels, MainFeedsAnOutputBeforeASendAndAloneNeedsNoSync)
     EXPECT_EQ(panel->fedBy(s)->detail(), "0 inserts");
     EXPECT_FALSE(panel->hasLiveSync()); // Main plays to it alone
     EXPECT_EQ(value(panel->facts(), "Transport"), model.device(model.world.speakers).transport.displayName());
-    EXPECT_EQ(value(panel->facts(), "Sample rate"), sampleRateText(48000));
+    EXPECT_EQ(value(panel->facts(), "Sample rate"), FigureText::sampleRate(48000));
 }
 
 TEST_F(CanvasDevicePanels, OnlySendsFeedingMeansTheFirstSend)
@@ -328,7 +328,7 @@ TEST_F(CanvasDevicePanels, TheClockPanelNamesTheRoute)
         EXPECT_EQ(value(panel.facts(), "Drift compensated"), c.drift);
         EXPECT_EQ(value(panel.facts(), "Master"), v.graph().clockLabel);
     }
-    EXPECT_EQ(value(panel.facts(), "Sample rate"), sampleRateText(v.graph().sampleRate));
+    EXPECT_EQ(value(panel.facts(), "Sample rate"), FigureText::sampleRate(v.graph().sampleRate));
 }
 
 TEST_F(CanvasDevicePanels, WithoutACaptureTheMeterAndRecorderIdle)

@@ -4,7 +4,7 @@
 #include "ui/ViewWorld.h"
 #include "ui/canvas/blocks/TivaneCanvasSymbolButton.h"
 #include "ui/canvas/inspector/TivaneCanvasInspectorHeader.h"
-#include "ui/canvas/inspector/TivaneCanvasPanelChoice.h"
+#include "ui/canvas/panels/TivaneCanvasPanelChoice.h"
 #include "ui/canvas/rail/TivaneCanvasRailButtons.h"
 #include "ui/canvas/rail/TivaneCanvasToolGroupView.h"
 #include "ui/canvas/rail/TivaneCanvasToolRail.h"

@@ -1,4 +1,5 @@
 #include "CanvasPanelFixture.h"
+#include "app/view/FigureText.h"
 #include "support/au/ControlledComponent.h"
 #include "ui/canvas/blocks/TivaneCanvasPatchRow.h"
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
@@ -268,7 +269,7 @@ TEST_F(CanvasMixPanels, ARackShowsItsLatencyOnceItHasAnEngine)
     ASSERT_TRUE(panel);
     const double seconds = chain().routing().destinationEngine("main")->totalLatencySeconds();
     ASSERT_GT(seconds, 0);
-    EXPECT_EQ(panel->heading()->trailing(), TivaneCanvasPanelText::milliseconds(seconds));
+    EXPECT_EQ(panel->heading()->trailing(), FigureText::milliseconds(seconds * 1000.0));
 }
 
 TEST_F(CanvasMixPanels, EveryLookChangeCountsOnceAndACancelledPhotoNone)

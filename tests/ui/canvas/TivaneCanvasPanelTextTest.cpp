@@ -9,33 +9,15 @@ namespace {
 
 namespace Text = TivaneCanvasPanelText;
 
-TEST(CanvasPanelText, GainReadsDecibelsAboveTheFloor)
-{
-    const std::vector<std::pair<float, QString>> cases {
-        { 1.0f, "+0.0 dB" },
-        { 2.0f, "+6.0 dB" },
-        { 0.5f, "-6.0 dB" },
-        { 0.0001f, "\u2212\u221E dB" }, // strictly above 0.0001 reads decibels
-        { 0.0002f, "-74.0 dB" },
-        { 0.0f, "\u2212\u221E dB" },
-    };
-    for (const auto& [gain, text] : cases)
-        EXPECT_EQ(Text::gain(gain), text) << gain;
-}
-
 TEST(CanvasPanelText, CountsAndTimes)
 {
     EXPECT_EQ(Text::rackTitle(0), "RACK \u2014 0 INSERTS");
     EXPECT_EQ(Text::rackTitle(1), "RACK \u2014 1 INSERT");
     EXPECT_EQ(Text::rackTitle(2), "RACK \u2014 2 INSERTS");
-    EXPECT_EQ(Text::milliseconds(0.01234), "12.3 ms");
-    EXPECT_EQ(Text::milliseconds(0), "0.0 ms");
     EXPECT_EQ(Text::slot(0), "01");
     EXPECT_EQ(Text::slot(11), "12");
     EXPECT_EQ(Text::inserts(1), "1 inserts");
     EXPECT_EQ(Text::pad(400), "400 ms");
-    EXPECT_EQ(Text::elapsed(0), "0.0 s");
-    EXPECT_EQ(Text::elapsed(1.54), "1.5 s");
 }
 
 TEST(CanvasPanelText, RouteLabels)

@@ -22,14 +22,6 @@ TEST(CanvasStripRules, CountsRateAndDelay)
     EXPECT_EQ(TivaneCanvasStripText::connections(1), "1 connections");
     EXPECT_EQ(TivaneCanvasStripText::connections(12), "12 connections");
 
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const std::vector<std::tuple<double, QLocale, QString>> rates { { 48000, english, "48,000 Hz" },
-        { 44100, english, "44,100 Hz" }, { 48000, german, "48.000 Hz" }, { 96000.4, english, "96,000 Hz" },
-        { 0, english, "\u2014 Hz" }, { -1, english, "\u2014 Hz" }, { std::nan(""), english, "\u2014 Hz" } };
-    for (const auto& [hertz, locale, text] : rates)
-        EXPECT_EQ(TivaneCanvasStripText::sampleRate(hertz, locale), text) << hertz;
-
     EXPECT_EQ(TivaneCanvasStripText::delay(12.34), "PDC 12.3 ms");
     EXPECT_EQ(TivaneCanvasStripText::delay(0), "PDC 0.0 ms");
 }
@@ -65,7 +57,7 @@ TEST_F(CanvasStrip, CountsTheGraphAndReadsItsRate)
     EXPECT_GT(v.graph().edges.size(), 0u);
     // Main plays to nothing yet: no clock, no rate.
     EXPECT_FALSE(v.graph().clockUID);
-    EXPECT_EQ(strip().rateLabel()->text(), "\u2014 Hz");
+    EXPECT_EQ(strip().rateLabel()->text(), "\u2014");
     EXPECT_EQ(strip().delayLabel()->text(), "PDC 0.0 ms");
 
     model.chain().setOutputs({ speakersUID() }, MasterChainController::mainID);

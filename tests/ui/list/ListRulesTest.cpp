@@ -1,9 +1,7 @@
 #include "core/OutputSelection.h"
 #include "support/ScopedLocale.h"
-#include "ui/list/GainLabel.h"
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
-#include "ui/widgets/SampleRateText.h"
 
 #include <QLocale>
 #include <cmath>
@@ -12,26 +10,6 @@
 
 namespace olbrix {
 namespace {
-
-TEST(ListRules, GainLabelTable)
-{
-    const struct {
-        float gain;
-        const char* text;
-    } cases[] = {
-        { 1.0f, "+0.0 dB" },
-        { 2.0f, "+6.0 dB" },
-        { 0.5f, "-6.0 dB" },
-        { 0.0011f, "-59.2 dB" },
-        { 0.001f, "\u2212\u221E dB" },
-        { 0.0f, "\u2212\u221E dB" },
-        { -1.0f, "\u2212\u221E dB" },
-        { std::numeric_limits<float>::quiet_NaN(), "\u2212\u221E dB" },
-        { 1.5f, "+3.5 dB" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(gainLabel(c.gain), QString::fromUtf8(c.text)) << c.gain;
-}
 
 TEST(ListRules, LatencyTextAndColourFollowTheUnroundedValue)
 {
@@ -57,17 +35,6 @@ TEST(ListRules, LatencyTextAndColourFollowTheUnroundedValue)
 
     EXPECT_EQ(latencyReadout(0.0123, QLocale(QLocale::German, QLocale::Germany))->text,
         QStringLiteral("Latency 12,3 ms"));
-}
-
-TEST(ListRules, SampleRateTextUsesTheDefaultLocale)
-{
-    const test::ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(sampleRateText(48000), QStringLiteral("48,000 Hz"));
-    EXPECT_EQ(sampleRateText(44100.4), QStringLiteral("44,100 Hz"));
-    for (double none : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
-        EXPECT_EQ(sampleRateText(none), QStringLiteral("\u2014")) << none;
-    locale.set(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(sampleRateText(48000), QStringLiteral("48.000 Hz"));
 }
 
 TEST(ListRules, OutputsKeepTheOrderTheyWereSwitchedOn)

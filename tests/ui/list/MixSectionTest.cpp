@@ -122,7 +122,7 @@ TEST_F(ListMix, ShowingAGainNeverWritesItBack)
     auto& v = show({});
     model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
     int writes = 0;
-    QObject::connect(&model.chain(), &MasterChainController::channelsChanged, [&] { ++writes; });
+    QObject::connect(&model.chain(), &MasterChainController::sourceChanged, [&] { ++writes; });
     // A gain between slider steps is shown without being rounded into the controller.
     model.chain().setGain(QStringLiteral("sys"), 1.23456f);
     EXPECT_EQ(writes, 1);

@@ -1,3 +1,4 @@
+#include "app/view/FigureText.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(DiagramInspectorRules, LevelMuteAndDelay)
         { 0.0002f, u"-74.0 dB", false }, { 0.5f, u"-6.0 dB", false }, { 1.0f, u"+0.0 dB", false },
         { 2.0f, u"+6.0 dB", false } };
     for (const auto& l : levels) {
-        EXPECT_EQ(Rules::levelText(l.gain), QString::fromUtf16(l.text)) << l.gain;
+        EXPECT_EQ(FigureText::gain(l.gain), QString::fromUtf16(l.text)) << l.gain;
         EXPECT_EQ(Rules::isMuted(l.gain), l.muted) << l.gain;
     }
 

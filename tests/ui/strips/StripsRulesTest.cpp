@@ -1,4 +1,5 @@
-#include "app/view/MixHealth.h"
+#include "app/chain/MixHealth.h"
+#include "app/view/FigureText.h"
 #include "ui/palettes/Native.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsAddItems.h"
@@ -82,7 +83,7 @@ TEST(StripsGain, LabelAndPositionTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gain);
-        EXPECT_EQ(TivaneStripsGain::label(c.gain), c.label);
+        EXPECT_EQ(FigureText::level(c.gain), c.label);
         EXPECT_NEAR(TivaneStripsGain::position(c.gain), c.position, 0.0005);
     }
 }

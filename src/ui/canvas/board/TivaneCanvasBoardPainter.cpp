@@ -1,5 +1,6 @@
 #include "ui/canvas/board/TivaneCanvasBoardPainter.h"
 
+#include "app/view/FigureText.h"
 #include "ui/canvas/TivaneCanvasFont.h"
 #include "ui/canvas/board/TivaneCanvasNodeGeometry.h"
 #include "ui/canvas/board/TivaneCanvasTileShadow.h"
@@ -199,7 +200,7 @@ void paintRubberBand(QPainter& painter, QPointF from, QPointF to)
 
 QString latencyText(double milliseconds)
 {
-    return QString::asprintf("%.1f ms", milliseconds);
+    return FigureText::milliseconds(milliseconds);
 }
 
 QSizeF latencyLabelSize(const QString& text)

@@ -1,6 +1,7 @@
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 
-#include "app/view/MixHealth.h"
+#include "app/chain/MixHealth.h"
+#include "app/view/FigureText.h"
 #include "core/OutputRouting.h"
 #include "ui/canvas/graph/TivaneCanvasPinning.h"
 #include "ui/canvas/graph/TivaneCanvasSnapshot.h"
@@ -17,18 +18,12 @@ namespace {
 
 const QString kDot = QStringLiteral(" \u00B7 ");
 const QString kMinusInfinity = QStringLiteral("\u2212\u221E");
-constexpr float kSilent = 0.0001f;
-
-QString gainText(float gain)
-{
-    if (!(gain > kSilent))
-        return kMinusInfinity + QStringLiteral(" dB");
-    return QString::asprintf("%+.1f dB", 20.0 * std::log10(double(gain)));
-}
+// A meter's floor, the same −80 dB as the gains' silence.
+constexpr float kSilentPeak = FigureText::kSilentGain;
 
 QString peakText(float peak)
 {
-    if (!(peak > kSilent))
+    if (!(peak > kSilentPeak))
         return kMinusInfinity;
     return QString::asprintf("%+.0f", 20.0 * std::log10(double(peak)));
 }
@@ -115,7 +110,7 @@ private:
         node.title = channel.name;
         node.mark = look.mark;
         node.kindLabel = look.kindLabel;
-        node.subtitle = gainText(channel.gain);
+        node.subtitle = FigureText::gain(channel.gain);
         if (const auto absence = m_snapshot.absentSources.find(channel.id);
             absence != m_snapshot.absentSources.end())
             node.subtitle += kDot + absence->second;
@@ -309,7 +304,7 @@ private:
         meter.title = QStringLiteral("Meter");
         meter.mark = QStringLiteral("MTR");
         meter.kindLabel = QStringLiteral("MONITOR \u00B7 Meter");
-        meter.subtitle = recording ? QString::asprintf("peak %.2f", double(m_snapshot.capture->peak))
+        meter.subtitle = recording ? QStringLiteral("peak ") + FigureText::peak(m_snapshot.capture->peak)
                                    : QStringLiteral("idle");
         meter.glyph = QStringLiteral("chart.bar");
         meter.tint = TivaneCanvasPalette::monitor;
@@ -323,7 +318,7 @@ private:
         recorder.mark = QStringLiteral("REC");
         recorder.kindLabel = QStringLiteral("OUTPUTS \u00B7 Recorder");
         recorder.subtitle
-            = recording ? QString::asprintf("%.1f s", m_snapshot.capture->elapsed) : QStringLiteral("idle");
+            = recording ? FigureText::seconds(m_snapshot.capture->elapsed) : QStringLiteral("idle");
         recorder.glyph = QStringLiteral("record.circle");
         recorder.tint = TivaneCanvasPalette::output;
         recorder.isTool = true;

@@ -1,5 +1,6 @@
 #include "ui/canvas/header/TivaneCanvasHeaderText.h"
 
+#include "app/view/FigureText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
@@ -33,8 +34,7 @@ QString layoutTitle(TivaneCanvasLayout layout)
 
 QString delay(double milliseconds)
 {
-    // Not the locale's: the read-out is a figure with a unit, like the board's latency chips.
-    return QString::asprintf("%.1f ms", milliseconds);
+    return FigureText::milliseconds(milliseconds);
 }
 
 QString recordTooltip(const std::optional<QString>& captureStatusLine)

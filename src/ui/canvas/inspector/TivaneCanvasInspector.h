@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/canvas/inspector/TivaneCanvasPanelChoice.h"
 #include "ui/canvas/panels/TivaneCanvasPanel.h"
+#include "ui/canvas/panels/TivaneCanvasPanelChoice.h"
 
 #include <QWidget>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasBusPanel.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "audio/MultiOutputDevice.h"
@@ -156,8 +157,8 @@ void TivaneCanvasBusPanel::sync(const TivaneCanvasPanelChoice&)
     m_facts->setRows({
         { QStringLiteral("Sources in"), QString::number(sourcesIn), kKeyGrey },
         { QStringLiteral("Inserts"), QString::number(destination->chain.slotList().size()), kKeyGrey },
-        { QStringLiteral("At this output"),
-            TivaneCanvasPanelText::milliseconds(latencySeconds(mix, m_destID)), Tivane::accent },
+        { QStringLiteral("At this output"), FigureText::milliseconds(latencySeconds(mix, m_destID) * 1000.0),
+            Tivane::accent },
     });
     if (m_isMain)
         m_wide->set(QStringLiteral("Add a send"), TivaneCanvasPalette::label, false);

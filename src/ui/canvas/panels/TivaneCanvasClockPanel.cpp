@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasClockPanel.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputRouting.h"
 #include "ui/canvas/TivaneCanvasView.h"
@@ -9,7 +10,6 @@
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
-#include "ui/widgets/SampleRateText.h"
 
 #include <QVBoxLayout>
 
@@ -52,7 +52,7 @@ void TivaneCanvasClockPanel::sync(const TivaneCanvasPanelChoice&)
         { QStringLiteral("Route"), TivaneCanvasPanelText::routeLabel(route), kKeyGrey },
         { QStringLiteral("Drift compensated"), QString::number(OutputRouting::driftCompensated(route).size()),
             kKeyGrey },
-        { QStringLiteral("Sample rate"), sampleRateText(graph.sampleRate), kKeyGrey },
+        { QStringLiteral("Sample rate"), FigureText::sampleRate(graph.sampleRate), kKeyGrey },
     });
 }
 

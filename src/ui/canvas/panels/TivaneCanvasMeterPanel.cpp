@@ -1,5 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasMeterPanel.h"
 
+#include "app/view/FigureText.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
@@ -31,7 +32,7 @@ void TivaneCanvasMeterPanel::sync(const TivaneCanvasPanelChoice&)
     const CaptureController* capture = this->view().capture();
     const double peak = capture ? capture->peak() : 0.0;
     if (capture && capture->isRecording())
-        m_label->set(QStringLiteral("PEAK"), QString::asprintf("%.2f", peak), Tivane::accent);
+        m_label->set(QStringLiteral("PEAK"), FigureText::peak(peak), Tivane::accent);
     else
         m_label->set(QStringLiteral("PEAK"), QStringLiteral("idle"), Tivane::dim);
     m_bar->setPeak(peak);

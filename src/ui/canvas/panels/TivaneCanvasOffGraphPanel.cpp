@@ -26,9 +26,9 @@ std::optional<AudioProcessInfo> findProcess(ViewModel& model, std::uint32_t id)
 
 std::optional<AudioDeviceInfo> findDevice(ViewModel& model, std::uint32_t id)
 {
-    for (const AudioDeviceInfo& device : model.devices())
-        if (device.id == id)
-            return device;
+    const QList<AudioDeviceInfo> devices = model.devices();
+    if (const AudioDeviceInfo* device = deviceWithID(devices, id))
+        return *device;
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasOutputPanel.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "audio/MultiOutputDevice.h"
 #include "ui/canvas/TivaneCanvasView.h"
@@ -12,7 +13,6 @@
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
-#include "ui/widgets/SampleRateText.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -184,7 +184,7 @@ void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
     m_facts->setRows({
         { QStringLiteral("Transport"), present ? device->transport.displayName() : none, kKeyGrey },
         { QStringLiteral("Channels"), present ? device->channelSummary() : none, kKeyGrey },
-        { QStringLiteral("Sample rate"), present ? sampleRateText(device->nominalSampleRate) : none,
+        { QStringLiteral("Sample rate"), present ? FigureText::sampleRate(device->nominalSampleRate) : none,
             kKeyGrey },
         { QStringLiteral("Clock"), isClock ? QStringLiteral("master") : QStringLiteral("follows master"),
             TivaneCanvasPalette::clock },

@@ -7,22 +7,9 @@
 
 namespace olbrix::TivaneCanvasPanelText {
 
-QString gain(float gain)
-{
-    if (!(gain > 0.0001f))
-        return QStringLiteral("\u2212\u221E dB");
-    const float decibels = 20.0f * std::log10(gain);
-    return QString::asprintf("%+.1f dB", static_cast<double>(decibels));
-}
-
 QString rackTitle(int inserts)
 {
     return QStringLiteral("RACK \u2014 %1 INSERT%2").arg(inserts).arg(inserts == 1 ? "" : "S");
-}
-
-QString milliseconds(double seconds)
-{
-    return QString::asprintf("%.1f ms", seconds * 1000.0);
 }
 
 QString slot(int index)
@@ -47,11 +34,6 @@ QString routeLabel(const OutputRoute& route)
     if (route.asDirect())
         return QStringLiteral("direct");
     return QStringLiteral("silent");
-}
-
-QString elapsed(double seconds)
-{
-    return QString::asprintf("%.1f s", seconds);
 }
 
 QStringList toggled(QStringList uids, const QString& uid)

@@ -16,12 +16,8 @@ struct MixDestination;
 // The inspector panels' texts and small decisions, as plain functions. Pure; main thread.
 namespace TivaneCanvasPanelText {
 
-// A linear gain as "%+.1f dB" (worked in 32-bit float), or "−∞ dB" at or below 0.0001.
-QString gain(float gain);
 // "RACK — 0 INSERTS", "RACK — 1 INSERT".
 QString rackTitle(int inserts);
-// A latency in seconds as "12.3 ms".
-QString milliseconds(double seconds);
 // A zero-based slot index as the one-based "01".
 QString slot(int index);
 // "3 inserts" (no singular).
@@ -30,8 +26,6 @@ QString inserts(int count);
 QString pad(double milliseconds);
 // "direct", "aggregate + 2", "silent".
 QString routeLabel(const OutputRoute& route);
-// Seconds as "1.5 s".
-QString elapsed(double seconds);
 
 // `uids` with its first `uid` taken out, or with `uid` appended when it holds none.
 QStringList toggled(QStringList uids, const QString& uid);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/canvas/inspector/TivaneCanvasPanelChoice.h"
+#include "ui/canvas/panels/TivaneCanvasPanelChoice.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasRackPanel.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
@@ -43,7 +44,7 @@ void TivaneCanvasRackPanel::sync(const TivaneCanvasPanelChoice&)
     const int inserts = destination ? static_cast<int>(destination->chain.slotList().size()) : 0;
     const double seconds = MixFigures::latencyMs(mix, m_destID) / 1000.0;
     m_heading->set(TivaneCanvasPanelText::rackTitle(inserts),
-        seconds > 0 ? std::optional(TivaneCanvasPanelText::milliseconds(seconds)) : std::nullopt,
+        seconds > 0 ? std::optional(FigureText::milliseconds(seconds * 1000.0)) : std::nullopt,
         TivaneCanvasPalette::routing);
     m_empty->setVisible(inserts == 0);
     FocusSafety::setEnabledKeepingFocus(m_add, !mix.isBusy());

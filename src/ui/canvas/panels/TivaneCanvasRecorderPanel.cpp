@@ -1,5 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasRecorderPanel.h"
 
+#include "app/view/FigureText.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
@@ -49,7 +50,7 @@ void TivaneCanvasRecorderPanel::sync(const TivaneCanvasPanelChoice&)
     m_facts->setRows({
         { QStringLiteral("State"), recording ? QStringLiteral("recording") : QStringLiteral("idle"),
             recording ? TivaneCanvasPalette::output : Tivane::dim },
-        { QStringLiteral("Elapsed"), TivaneCanvasPanelText::elapsed(capture ? capture->elapsed() : 0.0),
+        { QStringLiteral("Elapsed"), FigureText::seconds(capture ? capture->elapsed() : 0.0),
             QColor(0x8D, 0x8D, 0x9B) },
     });
     if (recording)

@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasSourcePanel.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
@@ -85,7 +86,7 @@ void TivaneCanvasSourcePanel::sync(const TivaneCanvasPanelChoice&)
         return;
     }
     setGone(QString());
-    const QString gain = TivaneCanvasPanelText::gain(source->gain);
+    const QString gain = FigureText::gain(source->gain);
     m_level->set(QStringLiteral("LEVEL"), gain, Tivane::accent);
     const int position = static_cast<int>(std::lround(source->gain / 2.0f * kSteps));
     if (m_slider->value() != position) {

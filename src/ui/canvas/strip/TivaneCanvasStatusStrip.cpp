@@ -1,6 +1,7 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasFont.h"
@@ -73,7 +74,7 @@ void TivaneCanvasStatusStrip::sync()
     const TivaneCanvasGraph& graph = m_view.graph();
     setText(m_nodes, TivaneCanvasStripText::nodes(qint64(graph.nodes.size())));
     setText(m_connections, TivaneCanvasStripText::connections(qint64(graph.edges.size())));
-    setText(m_rate, TivaneCanvasStripText::sampleRate(graph.sampleRate));
+    setText(m_rate, FigureText::sampleRate(graph.sampleRate));
     setText(m_delay, TivaneCanvasStripText::delay(MixFigures::largestPluginDelayMs(chain)));
     m_status->setFullText(chain.statusLine());
     const auto warned = std::count_if(

@@ -1,5 +1,6 @@
 #include "ui/canvas/strip/TivaneCanvasStripText.h"
 
+#include "app/view/FigureText.h"
 #include "ui/canvas/header/TivaneCanvasHeaderText.h"
 #include "ui/palettes/Tivane.h"
 
@@ -13,13 +14,6 @@ QString nodes(qint64 count)
 QString connections(qint64 count)
 {
     return QString::number(count) + QStringLiteral(" connections");
-}
-
-QString sampleRate(double hertz, const QLocale& locale)
-{
-    if (!(hertz > 0))
-        return QStringLiteral("\u2014 Hz");
-    return locale.toString(hertz, 'f', 0) + QStringLiteral(" Hz");
 }
 
 QString delay(double milliseconds)

@@ -10,8 +10,6 @@ namespace olbrix::TivaneCanvasStripText {
 // "3 nodes", "1 connections": the words stay plural, as a count of things on the board.
 QString nodes(qint64 count);
 QString connections(qint64 count);
-// The graph's rate in whole hertz with the locale's grouping ("48,000 Hz"), "— Hz" when unknown.
-QString sampleRate(double hertz, const QLocale& locale = QLocale());
 // "PDC 12.3 ms".
 QString delay(double milliseconds);
 

@@ -1,6 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
 #include "ui/routing/RoutingCanvasView.h"
@@ -9,7 +10,6 @@
 #include "ui/routing/blocks/RoutingCanvasRows.h"
 #include "ui/routing/blocks/RoutingCanvasToggleRow.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
-#include "ui/widgets/SampleRateText.h"
 
 #include <utility>
 
@@ -54,8 +54,8 @@ void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
     }
     m_feeds = feeds;
     m_feedRows->setRows(rows);
-    m_details->setRows(Rules::deviceDetails(
-        device, sampleRateText(device.nominalSampleRate), Rules::carrying(m_uid, chain.destinations())));
+    m_details->setRows(Rules::deviceDetails(device, FigureText::sampleRate(device.nominalSampleRate),
+        Rules::carrying(m_uid, chain.destinations())));
 }
 
 } // namespace olbrix

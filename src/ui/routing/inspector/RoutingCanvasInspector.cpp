@@ -1,6 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
@@ -8,7 +9,6 @@
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
-#include "ui/widgets/SampleRateText.h"
 
 #include <QVBoxLayout>
 
@@ -28,6 +28,7 @@ RoutingCanvasInspector::RoutingCanvasInspector(RoutingCanvasView& root, QWidget*
     MasterChainController& chain = model.chain();
     connect(&m_root, &RoutingCanvasView::focusChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::isBusyChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
@@ -125,7 +126,7 @@ void RoutingCanvasInspector::syncPage()
     if (m_pending && m_page.kind == Rules::Page::Kind::pendingInput) {
         const AudioDeviceInfo device = model.inputDevices().at(m_page.index);
         m_pending->set(device.name, Rules::pendingInputSubtitle(device),
-            Rules::pendingInputRows(device, sampleRateText(device.nominalSampleRate)));
+            Rules::pendingInputRows(device, FigureText::sampleRate(device.nominalSampleRate)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 
+#include "app/view/FigureText.h"
 #include "core/OutputSelection.h"
 #include "ui/palettes/Native.h"
 #include "ui/palettes/RoutingCanvasTint.h"
@@ -97,18 +98,6 @@ bool isMuted(float gain)
     return !(gain > MixChannel::kMutedGain);
 }
 
-QString levelText(float gain)
-{
-    if (isMuted(gain))
-        return QStringLiteral("\u2212\u221E dB");
-    return QString::asprintf("%+.1f dB", 20.0 * std::log10(static_cast<double>(gain)));
-}
-
-QString milliseconds(double ms)
-{
-    return QString::asprintf("%.1f ms", ms);
-}
-
 double sourceDelayMs(const MixChannel& channel, const std::vector<MixDestination>& destinations,
     const std::function<double(const QString&)>& latencyMs)
 {
@@ -133,7 +122,7 @@ Rows sourceDetails(const MixChannel& channel, const QStringList& mixNames, doubl
     return { { QStringLiteral("Kind"), kindText(channel.kind) },
         { QStringLiteral("Mixes"),
             mixNames.isEmpty() ? QStringLiteral("Not routed") : mixNames.join(QStringLiteral(", ")) },
-        { QStringLiteral("Delay to speakers"), milliseconds(delayMs) } };
+        { QStringLiteral("Delay to speakers"), FigureText::milliseconds(delayMs) } };
 }
 
 Rows pendingAppRows(const AudioProcessInfo& process)
@@ -195,7 +184,7 @@ Rows mixDetails(const QStringList& feeders, double latencyMs, int outputCount)
 {
     return { { QStringLiteral("Sources"),
                  feeders.isEmpty() ? QStringLiteral("None yet") : feeders.join(QStringLiteral(", ")) },
-        { QStringLiteral("Plug-in delay"), milliseconds(latencyMs) },
+        { QStringLiteral("Plug-in delay"), FigureText::milliseconds(latencyMs) },
         { QStringLiteral("Outputs"),
             outputCount == 0 ? QStringLiteral("None") : QString::number(outputCount) } };
 }
@@ -203,7 +192,7 @@ Rows mixDetails(const QStringList& feeders, double latencyMs, int outputCount)
 std::optional<QString> pluginTrailing(double latencyMs)
 {
     if (latencyMs > 0)
-        return milliseconds(latencyMs);
+        return FigureText::milliseconds(latencyMs);
     return std::nullopt;
 }
 

@@ -41,10 +41,7 @@ QString kindSymbol(const SourceKind& kind);
 QColor kindTint(const SourceKind& kind);
 
 bool isMuted(float gain);
-// "−∞ dB" while muted, else the gain in dB with its sign and one decimal.
-QString levelText(float gain);
 
-QString milliseconds(double ms);
 // The largest of the mixes' delays, 0 for none; `latencyMs` answers 0 where no engine runs yet.
 double sourceDelayMs(const MixChannel& channel, const std::vector<MixDestination>& destinations,
     const std::function<double(const QString&)>& latencyMs);

@@ -1,6 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasView.h"
@@ -120,7 +121,7 @@ void RoutingCanvasSourcePage::sync()
     m_routes = kept;
     m_routeRows->setRows(rows);
 
-    const QString level = Rules::levelText(channel->gain);
+    const QString level = FigureText::gain(channel->gain);
     if (m_level->text() != level)
         m_level->setText(level);
     if (!m_slider->isSliderDown()) {

@@ -1,4 +1,4 @@
-#include "ui/canvas/inspector/TivaneCanvasPanelChoice.h"
+#include "ui/canvas/panels/TivaneCanvasPanelChoice.h"
 
 #include "core/Overloaded.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"

@@ -1,4 +1,4 @@
-#include "app/view/MixHealth.h"
+#include "app/chain/MixHealth.h"
 
 #include <gtest/gtest.h>
 

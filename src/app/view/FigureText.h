@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/chain/MixChannel.h"
+
+#include <QLocale>
+#include <QString>
+
+// The mix's figures as text, one definition each, for every style that prints them: a view that
+// shows a gain, a latency, an elapsed time or a rate calls these, so two styles never read one value
+// two ways. Pure; main thread.
+namespace olbrix::FigureText {
+
+// The latency every style judges its read-outs against: at or over it (above it in the strips)
+// a latency is shown as a warning.
+inline constexpr double kLatencyPassMarkMs = 15.0;
+
+// The one silence floor: at or below it a gain reads −∞. It is the mix's own mute threshold
+// (0.0001, −80 dB), so a source reads −∞ exactly when every style shows it muted; a gain the fader
+// can still reach (0.001, −60 dB) reads as the level it plays at.
+inline constexpr float kSilentGain = MixChannel::kMutedGain;
+
+// A linear gain as a signed level with one decimal ("+0.0", "-6.0"), worked in 32-bit float as
+// the gain is stored, or "−∞" at or below `kSilentGain` and for NaN: what a narrow readout shows.
+QString level(float gain);
+// The same with its unit: "+0.0 dB", "−∞ dB".
+QString gain(float gain);
+
+// A time in milliseconds with one decimal: "12.3 ms" (in `locale`'s digits; the C locale by
+// default, as every style but the list's readout prints it).
+QString milliseconds(double ms, const QLocale& locale = QLocale::c());
+// A linear peak (full scale 1) with two decimals: "0.26".
+QString peak(double peak);
+// An elapsed time in seconds with one decimal: "1.5 s".
+QString seconds(double seconds);
+// A nominal rate in whole hertz with the locale's grouping, "48,000 Hz"; "—" when unknown (0,
+// negative or NaN).
+QString sampleRate(double hertz, const QLocale& locale = QLocale());
+
+} // namespace olbrix::FigureText

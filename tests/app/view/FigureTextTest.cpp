@@ -1,0 +1,72 @@
+#include "app/view/FigureText.h"
+
+#include "support/ScopedLocale.h"
+
+#include <QLocale>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace olbrix {
+namespace {
+
+TEST(FigureText, GainReadsDecibelsAboveTheOneSilenceFloor)
+{
+    const struct {
+        float gain;
+        const char* level;
+    } cases[] = {
+        { 1.0f, "+0.0" },
+        { 2.0f, "+6.0" },
+        { 0.5f, "-6.0" },
+        { 1.5f, "+3.5" },
+        { 4.0f, "+12.0" },
+        { 0.0011f, "-59.2" },
+        // The fader's lowest step and a gain below it: levels, not silence.
+        { 0.001f, "-60.0" },
+        { 0.0005f, "-66.0" },
+        { 0.0002f, "-74.0" },
+        { 0.00011f, "-79.2" },
+        // At the floor and below: the mix plays nothing.
+        { 0.0001f, "\u2212\u221E" },
+        { 0.0f, "\u2212\u221E" },
+        { -1.0f, "\u2212\u221E" },
+        { std::numeric_limits<float>::quiet_NaN(), "\u2212\u221E" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FigureText::level(c.gain), QString::fromUtf8(c.level)) << c.gain;
+        EXPECT_EQ(FigureText::gain(c.gain), QString::fromUtf8(c.level) + QStringLiteral(" dB")) << c.gain;
+        // Silent in text exactly when the mix counts the source as muted.
+        MixChannel channel;
+        channel.gain = c.gain;
+        EXPECT_EQ(FigureText::level(c.gain) == QStringLiteral("\u2212\u221E"), channel.isMuted()) << c.gain;
+    }
+}
+
+TEST(FigureText, TimesWithOneDecimal)
+{
+    EXPECT_EQ(FigureText::milliseconds(12.34), "12.3 ms");
+    EXPECT_EQ(FigureText::milliseconds(0), "0.0 ms");
+    EXPECT_EQ(FigureText::milliseconds(1250), "1250.0 ms");
+    EXPECT_EQ(FigureText::milliseconds(1250, QLocale(QLocale::English, QLocale::UnitedStates)), "1,250.0 ms");
+    EXPECT_EQ(FigureText::milliseconds(12.34, QLocale(QLocale::German, QLocale::Germany)), "12,3 ms");
+    EXPECT_EQ(FigureText::peak(0), "0.00");
+    EXPECT_EQ(FigureText::peak(0.256), "0.26");
+    EXPECT_EQ(FigureText::seconds(0), "0.0 s");
+    EXPECT_EQ(FigureText::seconds(1.54), "1.5 s");
+}
+
+TEST(FigureText, SampleRateInTheLocalesDigits)
+{
+    const test::ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(FigureText::sampleRate(48000), QStringLiteral("48,000 Hz"));
+    EXPECT_EQ(FigureText::sampleRate(44100.4), QStringLiteral("44,100 Hz"));
+    EXPECT_EQ(FigureText::sampleRate(96000.4), QStringLiteral("96,000 Hz"));
+    for (double none : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_EQ(FigureText::sampleRate(none), QStringLiteral("\u2014")) << none;
+    locale.set(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FigureText::sampleRate(48000), QStringLiteral("48.000 Hz"));
+}
+
+} // namespace
+} // namespace olbrix
