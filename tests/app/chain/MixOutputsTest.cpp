@@ -186,17 +186,19 @@ TEST_F(Outputs, TheSummarySaysHowManyOutputsPlayWithoutDriftCompensation)
     EXPECT_EQ(chain->statusLine(), "Main → 2 outputs — OLBRIX built the aggregate, drift off for 1.");
 }
 
-TEST_F(Outputs, WhileEngagedNoOutputsStopsSilently)
+// Main's last output taken away while engaged: the mix says so and lets its program play at its own
+// output, rather than holding it muted where nothing is heard.
+TEST_F(Outputs, WhileEngagedNoOutputsSaysSoAndLetsItsProgramPlay)
 {
     addA();
     chain->engage();
-    const QString before = chain->statusLine();
     chain->setOutputs({}, "main");
-    EXPECT_EQ(chain->statusLine(), before);
+    EXPECT_EQ(chain->statusLine(), "Main has no output. App A plays at its own output again.");
     EXPECT_TRUE(chain->isEngaged());
+    EXPECT_TRUE(chain->playsNowhere());
     run(0.5);
-    // After the 4 ms its muting fades over.
-    EXPECT_LT(world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.45), 0.001) << "A is tapped and muted";
+    EXPECT_NEAR(world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.45), MixWorld::kToneLevel, 0.015)
+        << "A is heard at its own output";
 }
 
 // A failed restart leaves the destination stopped: the status line must say so, not claim the

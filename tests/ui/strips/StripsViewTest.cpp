@@ -90,6 +90,12 @@ TEST_F(Strips, TheAddTileOffersEverySourceAndASendAndMovesNoFocus)
     ASSERT_EQ(chain().channels().size(), 3u);
     EXPECT_EQ(chain().channels()[0].name, QStringLiteral("app-a"));
     EXPECT_EQ(chain().channels()[2].id, QStringLiteral("dev.%1").arg(model.world.lineIn));
+    // What is in the mix reads so and cannot be chosen again.
+    for (const QString title : { "app-a", "System Mix", "Line In" }) {
+        const QAction* added = item(v.addTile(), title);
+        ASSERT_TRUE(added) << title.toStdString();
+        EXPECT_TRUE(added->isChecked() && !added->isEnabled()) << title.toStdString();
+    }
     item(v.addTile(), QStringLiteral("Add Send"))->trigger();
     settle();
     const QString a = appID(model.world.appA);
