@@ -139,6 +139,11 @@ QString back(const QStringList& devices)
 }
 } // namespace
 
+QString engagedWithoutOutput(const QStringList& failures)
+{
+    return QStringLiteral("Engaged with no output — ") + failures.join(kFailureSeparator);
+}
+
 QString noOutputLeft(const QString& destinationName)
 {
     return destinationName + QStringLiteral(" has no output.");

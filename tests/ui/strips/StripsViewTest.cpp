@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <vector>
 
 namespace olbrix::test {
 namespace {
@@ -392,11 +393,15 @@ TEST_F(Strips, UnderrunsShowInTheFooterOnceCounted)
     model.world.advance(0.2);
     chain().refreshMeters();
     const auto before = chain().underruns();
-    // An edge from a source nobody opens starves one cycle of Main's device per cycle.
-    chain().routing().addSource(QStringLiteral("dev.99"));
+    // An edge from a source that handed over one block and then nothing starves one cycle of
+    // Main's device per cycle (before its first block nothing counts: nothing was late).
+    const auto starved = chain().routing().addSource(QStringLiteral("dev.99"));
     chain().routing().connect(QStringLiteral("dev.99"), kMain);
+    const std::vector<float> block(2 * 1024, 0.0f);
+    starved->write(block.data(), 1024);
+    starved->write(block.data(), 1024);
     const auto cycles = model.world.server().cycleCount(model.world.speakers);
-    while (model.world.server().cycleCount(model.world.speakers) == cycles)
+    while (model.world.server().cycleCount(model.world.speakers) < cycles + 8)
         model.world.advance(0.001);
     chain().refreshMeters();
     ASSERT_GT(chain().underruns(), before);
