@@ -7,10 +7,12 @@
 #include "ui/strips/TivaneStripsFooter.h"
 #include "ui/strips/TivaneStripsHeader.h"
 #include "ui/strips/TivaneStripsNamePlate.h"
+#include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsTinyButton.h"
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -352,6 +354,18 @@ TEST_F(Strips, TheHeaderEngagesAndShowsTheLargestPluginDelay)
     EXPECT_EQ(
         destination(kMain)->bandLatencyText(), QStringLiteral("\u03A3") + QString::asprintf("%.1f", mainMs));
     EXPECT_EQ(destination(QStringLiteral("send.1"))->pdcValue()->text(), QString::asprintf("%.1f", sendMs));
+
+    // Main, the only destination A feeds, loses its output: engaged, the control says it plays
+    // nowhere, and the destination's inspector speaks of no output.
+    const QStringList mainOutputs = chain().destination(kMain)->outputUIDs;
+    chain().setOutputs({}, kMain);
+    EXPECT_EQ(header->engageButton()->text(), QStringLiteral("Engaged \u2014 no output"));
+    EXPECT_TRUE(header->engageButton()->isChecked()) << "it keeps its action";
+    EXPECT_GE(header->engageButton()->sizeHint().width(),
+        QFontMetrics(TivaneStripsPaint::font(11.5)).horizontalAdvance(header->engageButton()->text()))
+        << "sized to its words";
+    chain().setOutputs(mainOutputs, kMain);
+    EXPECT_EQ(header->engageButton()->text(), QStringLiteral("Engaged"));
 
     header->engageButton()->click();
     EXPECT_FALSE(chain().isEngaged());
