@@ -8,6 +8,7 @@
 #include "platform/engine/IOUnit.h"
 #include "platform/engine/InputNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -67,6 +68,11 @@ std::uint32_t DeviceInputSession::outputCapacity(
     return std::uint32_t(targetRate / inputRate * double(inputFrames)) + 16;
 }
 
+std::uint32_t DeviceInputSession::blockFramesFor(std::uint32_t deviceFrames)
+{
+    return deviceFrames == 0 ? kTapBufferFrames : std::min(deviceFrames, kTapBufferFrames);
+}
+
 void DeviceInputSession::activate()
 {
     if (m_isRunning)
@@ -96,21 +102,23 @@ void DeviceInputSession::activate()
     std::unique_ptr<engine::AudioConverter> converter = engine::AudioConverter::make(*inputFormat, *target);
     if (!converter)
         throw SessionError::converterUnavailable();
-    const std::uint32_t capacity = outputCapacity(m_targetSampleRate, inputRate, kTapBufferFrames);
+    const std::uint32_t block = blockFramesFor(info ? info->bufferFrames : 0);
+    const std::uint32_t capacity = outputCapacity(m_targetSampleRate, inputRate, block);
     std::unique_ptr<engine::PCMBuffer> converted = engine::PCMBuffer::make(*target, capacity);
-    if (!converted || !converter->prepare(kTapBufferFrames))
+    if (!converted || !converter->prepare(block))
         throw SessionError::converterUnavailable();
     m_converter = std::move(converter);
     m_converted = std::move(converted);
     m_stereo.assign(std::size_t(capacity) * 2, 0.0f);
+    m_blockFrames = block;
     log(QStringLiteral("converting to %1 Hz, %2 ch → stereo ring")
             .arg(decimalText(m_targetSampleRate))
             .arg(channels));
 
     // The tap thread is joined when the tap is removed (invalidate, also on destruction), so
     // the block never outlives this object.
-    input->installTap(0, kTapBufferFrames, inputFormat,
-        [this](const engine::PCMBuffer& buffer, double) { process(buffer); });
+    input->installTap(
+        0, block, inputFormat, [this](const engine::PCMBuffer& buffer, double) { process(buffer); });
     try {
         m_engine.start();
     } catch (const std::exception& error) {
@@ -138,6 +146,12 @@ void DeviceInputSession::dropConversion()
     m_converter.reset();
     m_converted.reset();
     m_stereo = {};
+}
+
+bool DeviceInputSession::isCaughtUp() const
+{
+    const auto& input = m_engine.inputNode();
+    return !input || input->pendingFrames() < m_blockFrames;
 }
 
 float DeviceInputSession::consumePeak()

@@ -56,6 +56,9 @@ public:
         std::int32_t m_status;
     };
 
+    // The block the input's tap hands over: the device's own cycle, so the input is as prompt as
+    // the device allows (every block is a cycle of delay the mix must keep in hand); this when the
+    // device tells none, and at most this.
     static constexpr std::uint32_t kTapBufferFrames = 4096;
 
     DeviceInputSession(std::uint32_t deviceID, std::shared_ptr<AudioSink> ring, double targetSampleRate);
@@ -73,10 +76,16 @@ public:
     bool isActive() const { return m_isRunning; }
     std::uint64_t callbacksSinceStart() const { return m_callbacks.load(std::memory_order_relaxed); }
     std::uint64_t framesToRing() const { return m_framesToRing.load(std::memory_order_relaxed); }
+    // Whether the tap thread has handed over every whole block the device delivered. Main thread.
+    bool isCaughtUp() const;
     const QStringList& trace() const { return m_trace; }
     std::uint32_t deviceID() const { return m_deviceID; }
     const std::shared_ptr<AudioSink>& ring() const { return m_ring; }
     double targetSampleRate() const { return m_targetSampleRate; }
+    // Frames of one block the tap hands over, at the device's rate (set by activate()).
+    std::uint32_t blockFrames() const { return m_blockFrames; }
+    // The tap's block for a device cycle of `deviceFrames` (0: not known).
+    static std::uint32_t blockFramesFor(std::uint32_t deviceFrames);
 
     // Frames the converter's output buffer holds for one input buffer.
     static std::uint32_t outputCapacity(double targetRate, double inputRate, std::uint32_t inputFrames);
@@ -99,6 +108,7 @@ private:
     std::unique_ptr<engine::PCMBuffer> m_converted;
     std::vector<float> m_stereo;
     bool m_isRunning = false;
+    std::uint32_t m_blockFrames = kTapBufferFrames;
     std::atomic<std::uint64_t> m_callbacks { 0 };
     std::atomic<std::uint64_t> m_framesToRing { 0 };
     PeakCell m_peak;

@@ -160,8 +160,9 @@ RingRateMatcher::Measure RingRateMatcher::measure(std::uint64_t hostTime) const
         m.valid = true;
         m.timed = true;
         m.delay = producer - reading;
-        m.lag = std::max(
-            0.0, double(std::int64_t(stamp.time.deliveredHostTime - stamp.time.firstFrameHostTime)) * perNanosecond);
+        m.lag = std::max(0.0,
+            double(std::int64_t(stamp.time.deliveredHostTime - stamp.time.firstFrameHostTime))
+                * perNanosecond);
         return m;
     }
     const std::int64_t fill = m_ring->fillLevelFrames();
@@ -408,10 +409,10 @@ void RingRateMatcher::render(
         std::memset(out[c], 0, std::size_t(silence) * sizeof(float));
         std::memset(out[c] + produced, 0, std::size_t(frames - produced) * sizeof(float));
     }
-    // A cycle that wanted audio from an empty ring is an underrun; a cycle that played some and
-    // ran short pads the gap, which is counted in frames. Either way the audio is placed again
-    // once it is back.
-    if (wasEmpty && (silence >= frames || produced < frames))
+    // A cycle that wanted audio from an empty ring is an underrun (not before the producer's first
+    // block: nothing was late then); a cycle that played some and ran short pads the gap, which is
+    // counted in frames. Either way the audio is placed again once it is back.
+    if (wasEmpty && m_ring->largestBlockFrames() > 0 && (silence >= frames || produced < frames))
         m_underruns.fetch_add(1, std::memory_order_relaxed);
     if (silence < frames && produced < frames) {
         if (!(wasEmpty && produced == silence))

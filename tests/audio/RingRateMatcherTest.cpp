@@ -183,7 +183,8 @@ TEST(RingRateMatcher, HoldsTheTargetDelayAcrossClockOffsets)
         clocks.run(20.0);
         const std::int64_t target = clocks.matcher().targetFrames();
         EXPECT_EQ(target, 512 + clocks.matcher().lookAheadFrames() + RingRateMatcher::kHeadroomFrames);
-        clocks.run(60.0, [&] { worstLate = std::max(worstLate, std::fabs(clocks.matcher().delayErrorFrames())); });
+        clocks.run(
+            60.0, [&] { worstLate = std::max(worstLate, std::fabs(clocks.matcher().delayErrorFrames())); });
         EXPECT_LT(worstLate, 0.5) << "the delay stays on the target once settled";
         // The resampler's ratio moves in steps of about 1 ppm.
         EXPECT_NEAR(clocks.matcher().correction() * 1e6, ppm, 1.5);
@@ -257,7 +258,8 @@ TEST(RingRateMatcher, TheDelayDoesNotDependOnTheStartingPhase)
 // stamps: the target grows by that block, and nothing runs short.
 TEST(RingRateMatcher, APastStampedProducerAddsItsBlockToTheTarget)
 {
-    TwoClocks clocks({ .producerPPM = 150, .producerBlock = 1024, .outputCycle = 256, .handOverAfterCapture = true });
+    TwoClocks clocks(
+        { .producerPPM = 150, .producerBlock = 1024, .outputCycle = 256, .handOverAfterCapture = true });
     clocks.run(40.0);
     EXPECT_EQ(clocks.matcher().targetFrames(),
         1024 + 256 + clocks.matcher().lookAheadFrames() + RingRateMatcher::kHeadroomFrames);
@@ -277,6 +279,21 @@ TEST(RingRateMatcher, WithoutTimeTheFillIsHeld)
         EXPECT_LT(clocks.ring().fillLevelFrames(), 2 * 512 + 64);
         EXPECT_EQ(countSineDiscontinuities(lastSeconds(clocks.heard(), 59.0), kMatcherRate, kTone), 0);
     }
+}
+
+// Cycles before the producer's first block lost nothing: an input that starts late (its first block
+// a whole device buffer after the output's first cycle) is no underrun.
+TEST(RingRateMatcher, CountsNoUnderrunBeforeTheFirstBlock)
+{
+    TwoClocks clocks({});
+    clocks.setProducing(false);
+    clocks.run(0.2);
+    EXPECT_EQ(clocks.matcher().underruns(), 0u);
+    EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+    clocks.setProducing(true);
+    clocks.run(1.0);
+    EXPECT_TRUE(clocks.matcher().isPlaying());
+    EXPECT_EQ(clocks.matcher().underruns(), 0u);
 }
 
 // A cycle that finds the ring empty counts one underrun; a cycle that plays some audio and runs

@@ -133,6 +133,17 @@ TEST_F(Routing, UnderrunsAreSummedOverEveryDestinationAndReset)
     main.engine().startOffline(512);
     send.engine().startOffline(512);
     main.engine().renderOffline(256);
+    EXPECT_EQ(routing.underrunCount(), 0u) << "nothing counted before the source's first block";
+    // Audio that runs out: from then on every cycle of each destination that finds none counts.
+    const std::vector<float> block(2 * 64, 0.0f);
+    for (int i = 0; i < 16; ++i)
+        routing.sink(QStringLiteral("sys"))->write(block.data(), 64);
+    for (int i = 0; i < 8; ++i) {
+        main.engine().renderOffline(256);
+        send.engine().renderOffline(256);
+    }
+    routing.resetUnderrunCount();
+    main.engine().renderOffline(256);
     send.engine().renderOffline(256);
     send.engine().renderOffline(256);
     EXPECT_EQ(routing.underrunCount(), 3u);

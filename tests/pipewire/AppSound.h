@@ -34,17 +34,19 @@ inline QString memoryFolderTemplate()
 }
 
 /// A program (pw-play) playing a stereo tone at -12 dBFS into a sink for a minute, under its own
-/// node name; it is a process of its own to the audio server.
+/// node name; it is a process of its own to the audio server. `properties`: more of its stream's
+/// properties (`application.name=OtherApp`).
 class TonePlayer {
 public:
-    TonePlayer(const QString& name, double frequency, const QString& sink = QStringLiteral("sinkA"))
+    TonePlayer(const QString& name, double frequency, const QString& sink = QStringLiteral("sinkA"),
+        const QString& properties = {})
         : m_folder(memoryFolderTemplate())
     {
         const QString file = m_folder.filePath(name + ".wav");
         if (!writeToneFile(file, frequency, kAppLevel, 60.0, 2))
             return;
-        m_process = PrivatePipeWire::shared().launch(
-            "pw-play", { "--target", sink, "-P", QStringLiteral("{ node.name=%1 }").arg(name), file });
+        m_process = PrivatePipeWire::shared().launch("pw-play",
+            { "--target", sink, "-P", QStringLiteral("{ node.name=%1 %2 }").arg(name, properties), file });
     }
     ~TonePlayer() { quit(); }
 

@@ -64,7 +64,8 @@ TEST(PipeWireProcesses, APlayingProgramIsAProcessWhileItPlays)
     const auto* process = findPID(inventory, pid);
     EXPECT_FALSE(process->isRunningInput);
     EXPECT_EQ(readString(process->id, hal::kSelectorName), "pw-play");
-    EXPECT_EQ(process->bundleID, QString("pw-cat")); // no application id: the binary
+    // No application id: its name with its binary, as pw-play and pw-record share the binary.
+    EXPECT_EQ(process->bundleID, QString("pw-play (pw-cat)"));
     hal::ObjectID byPID = 0;
     std::uint32_t size = sizeof byPID;
     ASSERT_EQ(

@@ -5,11 +5,13 @@
 #include "MonitorProbe.h"
 #include "app/chain/MasterChainController.h"
 #include "app/shell/AudioServerLine.h"
+#include "app/view/PresenceText.h"
 #include "audio/DeviceInventory.h"
 #include "audio/ProcessInventory.h"
 #include "support/PipeWireWorld.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -134,6 +136,8 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
         const double saidAfterMs = double(monotonicNow() - removed) / 1e6;
         EXPECT_TRUE(chain->isEngaged());
         EXPECT_TRUE(chain->goesNowhere(MasterChainController::mainID));
+        EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged — no output");
+        EXPECT_EQ(chain->outputSummary(MasterChainController::mainID), "No output — goes nowhere yet.");
         EXPECT_FALSE(playsInto(QStringLiteral("sinkB"))) << "Main does not move to the other sink";
         ASSERT_TRUE(
             dispatch::pumpMainUntil([&] { return atB.firstHeard(removed, 1000.0).has_value(); }, kSettle))
@@ -150,6 +154,7 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
     const std::uint64_t back = monotonicNow();
     ASSERT_TRUE(statusBecomes("Main plays again: Sink A is back.")) << chain->statusLine().toStdString();
     EXPECT_FALSE(chain->goesNowhere(MasterChainController::mainID));
+    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged");
     MonitorProbe atA(QStringLiteral("sinkA"));
     ASSERT_TRUE(atA.ready());
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return atA.firstHeard(back, 1000.0).has_value(); }, kSettle))
@@ -222,6 +227,67 @@ TEST_F(PipeWireWorldChange, AProgramKilledAndStartedAgain)
     EXPECT_LT(atB.levelOver(0.8, 1000.0), kGoneAtItsSink);
     chain->disengage();
     EXPECT_TRUE(dispatch::pumpMainUntil([] { return !privateSinksLeft(); }, kSettle));
+}
+
+// A, in the mix, quits. A program of the same binary under another name (OtherApp) starts, and one
+// of A's very identity that only records: neither is taken for A. OtherApp is heard at its own sink,
+// never through Main; A started again is taken again.
+TEST_F(PipeWireWorldChange, AnotherProgramOfTheSameBinaryIsNeverTakenForASource)
+{
+    engageA();
+    a->quit();
+    ASSERT_TRUE(statusBecomes("App A is not running; it rejoins the mix when it plays again."))
+        << chain->statusLine().toStdString();
+
+    QTemporaryDir folder(memoryFolderTemplate());
+    const auto recorder = PrivatePipeWire::shared().launch("pw-play",
+        { "--record", "--target", "sinkB", "-P", "{ node.name=recorder stream.capture.sink=true }",
+            folder.filePath("recorded.wav") });
+    const std::uint64_t started = monotonicNow();
+    TonePlayer other("otherApp", 440.0, QStringLiteral("sinkB"), QStringLiteral("application.name=OtherApp"));
+    const hal::ObjectID otherProcess = other.process();
+    ASSERT_NE(otherProcess, 0u);
+    const auto listed = [&](std::int64_t pid) {
+        const auto& all = processes->processes();
+        return std::any_of(all.begin(), all.end(), [&](const AudioProcessInfo& p) { return p.pid == pid; });
+    };
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return listed(other.pid()) && listed(recorder->processId()); }, kSettle));
+    for (const AudioProcessInfo& process : processes->processes())
+        std::cout << "[ measured ] pid " << process.pid << " is \""
+                  << process.bundleID.value_or("?").toStdString() << "\""
+                  << (process.isRunningOutput ? ", playing" : "")
+                  << (process.isRunningInput ? ", recording" : "") << "\n";
+    MonitorProbe atA(QStringLiteral("sinkA"));
+    MonitorProbe atB(QStringLiteral("sinkB"));
+    ASSERT_TRUE(atA.ready() && atB.ready());
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return atB.firstHeard(started, 440.0).has_value(); }, kSettle))
+        << "OtherApp at its own sink: " << atB.levelOver(0.5, 440.0) << " dBFS";
+    // Time for the mix to take it, were it to.
+    ASSERT_TRUE(atA.listen(1.0) && atB.listen(1.0));
+    std::cout << "[ measured ] OtherApp (same binary as A) from its start: heard at its own sink after "
+              << double(*atB.firstHeard(started, 440.0) - started) / 1e6 << " ms; over the next second "
+              << atB.levelOver(1.0, 440.0) << " dBFS there, " << atA.levelOver(1.0, 440.0)
+              << " dBFS through Main\n";
+    EXPECT_FALSE(chain->isRunning(appA()));
+    EXPECT_EQ(chain->channels().front().kind, SourceKind { AppSource { processA } }) << "nothing taken";
+    EXPECT_EQ(chain->channels().front().name, "App A");
+    EXPECT_LT(atA.levelOver(1.0, 440.0), kGoneAtItsSink) << "OtherApp is not played through Main";
+    EXPECT_GT(atB.levelOver(1.0, 440.0), -13.0) << "OtherApp plays at its own sink";
+
+    startA();
+    ASSERT_TRUE(statusBecomes("App A is back in the mix.")) << chain->statusLine().toStdString();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return atA.levelOver(0.5, 1000.0) > -13.0; }, kSettle))
+        << "A through Main: " << atA.levelOver(0.5, 1000.0) << " dBFS";
+    ASSERT_TRUE(atA.listen(1.0) && atB.listen(1.0));
+    EXPECT_LT(atA.levelOver(0.8, 440.0), kGoneAtItsSink) << "OtherApp still not through Main";
+    EXPECT_GT(atB.levelOver(0.8, 440.0), -13.0) << "OtherApp still at its own sink";
+    EXPECT_LT(atB.levelOver(0.8, 1000.0), kGoneAtItsSink) << "A is taken from its own sink";
+    std::cout << "[ measured ] A started again: " << atA.levelOver(0.8, 1000.0) << " dBFS through Main, "
+              << atB.levelOver(0.8, 1000.0) << " dBFS at its own sink\n";
+    chain->disengage();
+    recorder->kill();
+    recorder->waitForFinished(3000);
 }
 
 // The daemon (and its session manager) stopped and started: the run ends in words, the footer says

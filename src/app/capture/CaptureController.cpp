@@ -30,8 +30,7 @@ namespace {
 
 QString initialStatus()
 {
-    return QStringLiteral(
-        "Test Tone needs no capture permission. Real sources ask the system for permission on first record.");
+    return QStringLiteral("No source asks for capture permission.");
 }
 
 } // namespace

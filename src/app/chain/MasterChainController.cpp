@@ -72,13 +72,15 @@ QString MasterChainController::outputSummary(const QString& destinationID) const
     if (!index)
         return {};
     const auto& destination = m_destinations[*index];
-    const auto route = OutputRouting::route(destination.outputUIDs, MultiOutputDevice::defaultOutputUID());
+    // What plays: an output that went is no part of it.
+    const QStringList outputs = presentOutputs(destinationID);
+    const auto route = OutputRouting::route(outputs, MultiOutputDevice::defaultOutputUID());
     // "drift-compensated" only when it is true of every output the aggregate does not clock from.
     const auto clock = destination.preferredClockUID ? destination.preferredClockUID
                                                      : MultiOutputDevice::defaultOutputUID();
     qsizetype driftOff = 0;
     // Named: the aggregate points into it.
-    const auto clockedRoute = OutputRouting::route(destination.outputUIDs, clock);
+    const auto clockedRoute = OutputRouting::route(outputs, clock);
     if (const auto* aggregate = clockedRoute.asAggregate())
         for (const QString& uid : aggregate->others)
             if (!isDriftEnabled(uid, destinationID))

@@ -73,12 +73,19 @@ public:
     std::optional<Destination> destination(const QString& id) const;
     std::vector<Destination> sends() const;
     QString outputSummary(const QString& destinationID) const;
+    // The destination's chosen outputs that are present now (all chosen ones without a world).
+    QStringList presentOutputs(const QString& destinationID) const;
+    // Every destination that sources feed goes nowhere: engaged, nothing is heard through the mix.
+    bool playsNowhere() const;
     void addSend();
     void removeSend(const QString& id);
     void renameSend(const QString& id, const QString& name);
 
     // Sources, routes and gains.
+    // Adding a source already in the mix does nothing.
     void addChannel(const SourceKind& kind, const QString& name);
+    // Whether the source is in the mix (one that followed its application to this process counts).
+    bool hasSource(const SourceKind& kind) const;
     void removeChannel(const QString& id);
     bool isRouted(const QString& sourceID, const QString& destinationID) const;
     void toggleRoute(const QString& sourceID, const QString& destinationID);
@@ -216,6 +223,8 @@ private:
     // Following the world (MasterChainWorld.cpp).
     bool followsWorld() const { return m_deviceWorld && m_processWorld; }
     std::optional<QSet<QString>> presentOutputUIDs() const;
+    // The present outputs, or without a world to go by every chosen one.
+    QSet<QString> outputsTakenAsPresent() const;
     // Whether the source's program or device is listed (true for the system mix, and while no
     // world is followed).
     bool isPresent(const MixChannel& channel) const;
@@ -273,6 +282,10 @@ private:
     const ProcessInventory* m_processWorld = nullptr;
     // What each source follows when its object goes: an application's bundle id, a device's UID.
     std::map<QString, QString> m_sourceIdentity;
+    // Per application source: the other programs of its application listed beside the one it
+    // follows, as last seen while that one was there. When it goes they are other copies the user
+    // left out of the mix, not it started again, so never taken for it.
+    std::map<QString, QSet<std::uint32_t>> m_bystanders;
     // Every device name seen, by UID: a device that went is still named in the status line.
     std::map<QString, QString> m_deviceNames;
     // While engaged: sources let go of by the world, to be taken again when they may.

@@ -61,6 +61,7 @@ void MasterChainController::engage()
     }
 
     qsizetype opened = 0;
+    qsizetype parked = 0;
     QStringList sourceFailures;
     const std::vector<MixChannel> channels = m_channels;
     for (const MixChannel& channel : channels) {
@@ -73,6 +74,7 @@ void MasterChainController::engage()
         }
         if (!mayTake(channel)) {
             m_waiting[channel.id] = Waiting::parked;
+            ++parked;
             sourceFailures << MixStatusText::failure(channel.name, MixStatusText::noOutputToFeed());
             continue;
         }
@@ -83,7 +85,8 @@ void MasterChainController::engage()
             sourceFailures << MixStatusText::failure(channel.name, failureDescription(error));
         }
     }
-    if (opened == 0) {
+    // Sources that wait for an output are taken once one is chosen or back: engaged, it says so.
+    if (opened == 0 && parked == 0) {
         teardownRouting();
         setStatusLine(MixStatusText::nothingOpened(sourceFailures));
         return;
@@ -93,7 +96,10 @@ void MasterChainController::engage()
     m_routing->resetUnderrunCount();
     setUnderruns(0);
     setShortReadFrames(0);
-    reportEngaged(opened, sourceFailures);
+    if (opened == 0)
+        setStatusLine(MixStatusText::engagedWithoutOutput(sourceFailures));
+    else
+        reportEngaged(opened, sourceFailures);
     startUITimer();
 }
 

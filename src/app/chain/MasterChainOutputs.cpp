@@ -100,8 +100,11 @@ bool MasterChainController::restartDestinationOutputs(const QString& id)
         reportAbout(id, MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
         return false;
     }
-    if (!destination.outputUIDs.isEmpty())
-        reportAbout(id, MixStatusText::switched(destination.name, outputSummary(id)));
+    // What the sources do now is part of the news: they may play at their own outputs again.
+    news.prepend(destination.outputUIDs.isEmpty()
+            ? MixStatusText::noOutputLeft(destination.name)
+            : MixStatusText::switched(destination.name, outputSummary(id)));
+    reportAbout(id, news.join(u' '));
     return true;
 }
 

@@ -15,13 +15,18 @@ namespace {
 constexpr double kInputTargetRate = 48000;
 } // namespace
 
-void MasterChainController::addChannel(const SourceKind& kind, const QString& name)
+bool MasterChainController::hasSource(const SourceKind& kind) const
 {
     const QString id = MixChannel::idFor(kind);
     // A source that followed its application to this process is the same source.
-    const bool known = std::any_of(m_channels.begin(), m_channels.end(),
+    return std::any_of(m_channels.begin(), m_channels.end(),
         [&](const MixChannel& c) { return c.id == id || c.kind == kind; });
-    if (known)
+}
+
+void MasterChainController::addChannel(const SourceKind& kind, const QString& name)
+{
+    const QString id = MixChannel::idFor(kind);
+    if (hasSource(kind))
         return;
     if (const auto* app = std::get_if<AppSource>(&kind); app && isOwnProcessObject(app->processObjectID)) {
         setStatusLine(MixStatusText::ownOutputRefused());
@@ -46,6 +51,7 @@ void MasterChainController::addChannel(const SourceKind& kind, const QString& na
         // Never shown as a member of the mix: the list is as it was before the call.
         std::erase_if(m_channels, [&](const MixChannel& c) { return c.id == id; });
         m_sourceIdentity.erase(id);
+        m_bystanders.erase(id);
         setStatusLine(MixStatusText::couldNotAdd(name, failureDescription(error)));
     }
 }
@@ -94,6 +100,7 @@ void MasterChainController::removeChannel(const QString& id)
     closeChannel(id);
     m_waiting.erase(id);
     m_sourceIdentity.erase(id);
+    m_bystanders.erase(id);
     if (removed > 0)
         emit channelsChanged();
     if (m_isEngaged)

@@ -42,6 +42,32 @@ std::optional<QSet<QString>> MasterChainController::presentOutputUIDs() const
     return MixHealth::outputUIDs(m_deviceWorld->devices());
 }
 
+QStringList MasterChainController::presentOutputs(const QString& destinationID) const
+{
+    const auto index = destinationIndex(destinationID);
+    if (!index)
+        return {};
+    const QStringList& chosen = m_destinations[*index].outputUIDs;
+    const auto present = presentOutputUIDs();
+    return present ? MixPresence::playableOutputs(chosen, *present) : chosen;
+}
+
+QSet<QString> MasterChainController::outputsTakenAsPresent() const
+{
+    if (const auto present = presentOutputUIDs())
+        return *present;
+    // Without a world to go by, chosen outputs count as present.
+    QSet<QString> chosen;
+    for (const Destination& destination : m_destinations)
+        chosen.unite(QSet<QString>(destination.outputUIDs.begin(), destination.outputUIDs.end()));
+    return chosen;
+}
+
+bool MasterChainController::playsNowhere() const
+{
+    return MixHealth::playsNowhere(m_channels, m_destinations, outputsTakenAsPresent());
+}
+
 bool MasterChainController::isPresent(const MixChannel& channel) const
 {
     if (!followsWorld())
@@ -78,8 +104,7 @@ bool MasterChainController::goesNowhere(const QString& destinationID) const
 
 bool MasterChainController::mayTake(const MixChannel& channel) const
 {
-    const auto present = presentOutputUIDs();
-    return isPresent(channel) && (!present || MixPresence::mayTake(channel, m_destinations, *present));
+    return isPresent(channel) && MixPresence::mayTake(channel, m_destinations, outputsTakenAsPresent());
 }
 
 QString MasterChainController::deviceName(const QString& uid) const
@@ -148,6 +173,22 @@ void MasterChainController::publishPresence()
     emit presenceChanged();
 }
 
+namespace {
+
+// The other processes of an application listed beside the one a source follows.
+QSet<std::uint32_t> runningBeside(
+    std::uint32_t followed, const QString& identity, const QList<AudioProcessInfo>& processes)
+{
+    QSet<std::uint32_t> beside;
+    for (const AudioProcessInfo& process : processes) {
+        if (process.id != followed && process.bundleID == identity)
+            beside.insert(process.id);
+    }
+    return beside;
+}
+
+} // namespace
+
 void MasterChainController::followSources()
 {
     const auto& processes = m_processWorld->processes();
@@ -163,15 +204,19 @@ void MasterChainController::followSources()
     }
     bool changed = false;
     for (MixChannel& channel : m_channels) {
-        if (isPresent(channel))
-            continue;
         const auto identity = m_sourceIdentity.find(channel.id);
+        if (isPresent(channel)) {
+            if (const auto* app = std::get_if<AppSource>(&channel.kind);
+                app && identity != m_sourceIdentity.end())
+                m_bystanders[channel.id] = runningBeside(app->processObjectID, identity->second, processes);
+            continue;
+        }
         if (identity == m_sourceIdentity.end())
             continue;
         std::optional<SourceKind> next;
         if (auto* app = std::get_if<AppSource>(&channel.kind)) {
-            if (const auto process = MixPresence::followedProcess(
-                    app->processObjectID, identity->second, processes, taken, own)) {
+            if (const auto process = MixPresence::followedProcess(app->processObjectID, identity->second,
+                    processes, taken + m_bystanders[channel.id], own)) {
                 taken.insert(*process);
                 next = AppSource { *process };
             }

@@ -36,6 +36,20 @@ qsizetype feeders(const MixDestination& destination, const std::vector<MixChanne
         [&](const MixChannel& channel) { return channel.destinationIDs.contains(destination.id); });
 }
 
+bool playsNowhere(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
+    const QSet<QString>& presentOutputUIDs)
+{
+    bool fed = false;
+    for (const MixDestination& destination : destinations) {
+        if (feeders(destination, channels) == 0)
+            continue;
+        if (!goesNowhere(destination.outputUIDs, presentOutputUIDs))
+            return false;
+        fed = true;
+    }
+    return fed;
+}
+
 Counts counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
     const QList<AudioDeviceInfo>& devices)
 {

@@ -23,6 +23,10 @@ QSet<QString> outputUIDs(const QList<AudioDeviceInfo>& devices);
 bool goesNowhere(const QStringList& chosen, const QSet<QString>& presentOutputUIDs);
 // A destination that plays to no output device listed in `devices` (those present now).
 bool goesNowhere(const MixDestination& destination, const QList<AudioDeviceInfo>& devices);
+// Every destination that sources feed goes nowhere (at least one is fed): engaged, the mix plays
+// nothing anywhere and its programs play at their own outputs.
+bool playsNowhere(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
+    const QSet<QString>& presentOutputUIDs);
 // How many sources feed the destination.
 qsizetype feeders(const MixDestination& destination, const std::vector<MixChannel>& channels);
 

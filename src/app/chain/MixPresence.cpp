@@ -29,7 +29,7 @@ bool mayTake(const MixChannel& channel, const std::vector<MixDestination>& desti
         if (!channel.destinationIDs.contains(destination.id))
             continue;
         feedsAny = true;
-        if (!hasLostOutputs(destination.outputUIDs, presentUIDs))
+        if (!MixHealth::goesNowhere(destination.outputUIDs, presentUIDs))
             return true;
     }
     return !feedsAny;
@@ -45,16 +45,12 @@ std::optional<std::uint32_t> followedProcess(std::uint32_t current, const QStrin
         return current;
     if (identity.isEmpty())
         return std::nullopt;
-    std::optional<std::uint32_t> found;
     for (const AudioProcessInfo& process : processes) {
-        if (process.bundleID != identity || taken.contains(process.id) || process.id == ownProcess)
-            continue;
-        if (process.isRunningOutput)
+        if (process.bundleID == identity && process.isRunningOutput && !taken.contains(process.id)
+            && process.id != ownProcess)
             return process.id;
-        if (!found)
-            found = process.id;
     }
-    return found;
+    return std::nullopt;
 }
 
 QString joinedNames(const QStringList& names)

@@ -24,16 +24,16 @@ QStringList playableOutputs(const QStringList& chosen, const QSet<QString>& pres
 // nowhere either way, as `MixHealth::goesNowhere` tells.
 bool hasLostOutputs(const QStringList& chosen, const QSet<QString>& presentUIDs);
 
-// Whether a source may be tapped while engaged: not while every destination it feeds has lost its
-// outputs, for its programs would then be silent everywhere. Ids of destinations that do not exist
-// are not counted; a source that feeds none is left as it is.
+// Whether a source may be tapped while engaged: not while every destination it feeds goes nowhere
+// (its outputs unplugged, or none chosen), for its programs would then be silent everywhere. Ids of
+// destinations that do not exist are not counted; a source that feeds none is left as it is.
 bool mayTake(const MixChannel& channel, const std::vector<MixDestination>& destinations,
     const QSet<QString>& presentUIDs);
 
 // The process an application source follows: its own while it is listed; else the first listed
-// process of the same application (`identity`, its bundle id) that no other source follows and that
-// is not `ownProcess`, a playing one before the others. None when there is no such process or no
-// identity to go by.
+// process of the same application (`identity`, its bundle id) that plays, that no other source
+// follows (`taken`) and that is not `ownProcess`. One that does not play is never taken: it may only
+// record, and a source is what a program plays. None when there is no such process or no identity.
 std::optional<std::uint32_t> followedProcess(std::uint32_t current, const QString& identity,
     const QList<AudioProcessInfo>& processes, const QSet<std::uint32_t>& taken,
     std::optional<std::uint32_t> ownProcess = std::nullopt);

@@ -90,7 +90,8 @@ QString outputSummary(const OutputRoute& route, qsizetype driftOff)
     if (const auto* aggregate = route.asAggregate()) {
         const QString outputs = QString::number(aggregate->others.size() + 1);
         if (driftOff > 0)
-            return outputs + QStringLiteral(" outputs — OLBRIX built the aggregate, drift off for %1.").arg(driftOff);
+            return outputs
+                + QStringLiteral(" outputs — OLBRIX built the aggregate, drift off for %1.").arg(driftOff);
         return outputs + QStringLiteral(" outputs — OLBRIX built the aggregate, drift-compensated.");
     }
     return QStringLiteral("No output — goes nowhere yet.");
@@ -137,6 +138,16 @@ QString back(const QStringList& devices)
         + (devices.size() == 1 ? QStringLiteral(" is back") : QStringLiteral(" are back"));
 }
 } // namespace
+
+QString engagedWithoutOutput(const QStringList& failures)
+{
+    return QStringLiteral("Engaged with no output — ") + failures.join(kFailureSeparator);
+}
+
+QString noOutputLeft(const QString& destinationName)
+{
+    return destinationName + QStringLiteral(" has no output.");
+}
 
 QString outputsLost(const QString& destinationName, const QStringList& devices)
 {

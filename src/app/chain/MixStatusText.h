@@ -38,6 +38,10 @@ QString drift(bool on, const QString& uid);
 QString delayPad(double milliseconds);
 
 // What the mix says as the audio server's world changes under it. `devices` are device names.
+// Engaged, every source waiting for an output to feed.
+QString engagedWithoutOutput(const QStringList& failures);
+// The user took the destination's last output away while engaged.
+QString noOutputLeft(const QString& destinationName);
 QString outputsLost(const QString& destinationName, const QStringList& devices);
 QString outputsBack(const QString& destinationName, const QStringList& devices);
 // Sources let go of because every destination they feed has lost its outputs.

@@ -18,8 +18,7 @@ namespace {
 
 QString idleStatus()
 {
-    return QStringLiteral(
-        "Idle. Test tone needs no capture permission; arming a tap asks the system for permission.");
+    return QStringLiteral("Idle. Nothing asks for capture permission.");
 }
 
 } // namespace

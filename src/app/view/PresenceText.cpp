@@ -16,4 +16,11 @@ bool hasLostOutputs(const MasterChainController& chain, const QString& destinati
     return destination && !destination->outputUIDs.isEmpty() && chain.goesNowhere(destinationID);
 }
 
+QString engageLabel(const MasterChainController& chain)
+{
+    if (!chain.isEngaged())
+        return QStringLiteral("Engage");
+    return chain.playsNowhere() ? longestEngageLabel : QStringLiteral("Engaged");
+}
+
 } // namespace olbrix::PresenceText

@@ -18,5 +18,11 @@ QString absence(const MasterChainController& chain, const MixChannel& channel);
 bool hasLostOutputs(const MasterChainController& chain, const QString& destinationID);
 inline const QString lostOutputs = QStringLiteral("Not connected — goes nowhere");
 
+// The engage control's label: "Engage", "Engaged", or, engaged while the mix plays nowhere,
+// "Engaged — no output".
+QString engageLabel(const MasterChainController& chain);
+// Its longest label, for controls sized to fit every one.
+inline const QString longestEngageLabel = QStringLiteral("Engaged — no output");
+
 } // namespace PresenceText
 } // namespace olbrix

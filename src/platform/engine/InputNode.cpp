@@ -159,6 +159,13 @@ std::uint64_t InputNode::droppedCycles() const
     return m_tap ? m_tap->dropped.load(std::memory_order_relaxed) : 0;
 }
 
+std::uint64_t InputNode::pendingFrames() const
+{
+    if (!m_tap)
+        return 0;
+    return m_tap->written.load(std::memory_order_acquire) - m_tap->consumed.load(std::memory_order_acquire);
+}
+
 void InputNode::removeTap(std::uint32_t bus)
 {
     if (bus != 0 || !m_tap)

@@ -51,6 +51,8 @@ public:
     bool hasTap() const { return m_tap != nullptr; }
     // Device cycles dropped because the tap thread had fallen a whole ring behind. Main thread.
     std::uint64_t droppedCycles() const;
+    // Frames the device delivered that the tap thread has not handed over yet. Main thread.
+    std::uint64_t pendingFrames() const;
 
     // Called by the engine: opens the device when a tap is installed.
     void startIO();

@@ -44,9 +44,7 @@ AddToMixSection::AddToMixSection(ViewModel& model, SourceKind kind, QString name
 
 void AddToMixSection::sync()
 {
-    const auto& channels = m_model.chain().channels();
-    const bool inMix = std::any_of(channels.begin(), channels.end(),
-        [this](const MixChannel& channel) { return channel.kind == m_kind; });
+    const bool inMix = m_model.chain().hasSource(m_kind);
     m_inMixRow->setVisible(inMix);
     m_add->setVisible(!inMix);
 }

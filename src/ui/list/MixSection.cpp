@@ -6,6 +6,7 @@
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/InMixAction.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 #include <QHBoxLayout>
@@ -189,21 +190,26 @@ SourceRow* MixSection::row(const QString& sourceID) const
 void MixSection::fillAddSourceMenu()
 {
     clearMenuLater(m_addMenu);
-    connect(m_addMenu->addAction(QStringLiteral("System Mix")), &QAction::triggered, this,
+    const MasterChainController& chain = m_model.chain();
+    QAction* systemMix = m_addMenu->addAction(QStringLiteral("System Mix"));
+    markInMix(systemMix, chain.hasSource(SystemMixSource {}));
+    connect(systemMix, &QAction::triggered, this,
         [this] { m_model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
     m_addMenu->addSeparator();
     for (const auto& process : m_model.railProcesses()) {
-        connect(
-            m_addMenu->addAction(m_model.displayName(process)), &QAction::triggered, this, [this, process] {
-                m_model.chain().addChannel(AppSource { process.id }, m_model.displayName(process));
-            });
+        QAction* app = m_addMenu->addAction(m_model.displayName(process));
+        markInMix(app, chain.hasSource(AppSource { process.id }));
+        connect(app, &QAction::triggered, this, [this, process] {
+            m_model.chain().addChannel(AppSource { process.id }, m_model.displayName(process));
+        });
     }
     m_addMenu->addSeparator();
     for (const auto& device : m_model.inputDevices()) {
-        connect(m_addMenu->addAction(device.name), &QAction::triggered, this,
-            [this, id = device.id, name = device.name] {
-                m_model.chain().addChannel(InputDeviceSource { id }, name);
-            });
+        QAction* input = m_addMenu->addAction(device.name);
+        markInMix(input, chain.hasSource(InputDeviceSource { device.id }));
+        connect(input, &QAction::triggered, this, [this, id = device.id, name = device.name] {
+            m_model.chain().addChannel(InputDeviceSource { id }, name);
+        });
     }
 }
 

@@ -16,12 +16,14 @@ QString subtitle(std::size_t destinations, std::size_t sources)
         .arg(sources == 1 ? QStringLiteral("source") : QStringLiteral("sources"));
 }
 
-QString counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations)
+QString counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
+    const QSet<QString>& presentOutputUIDs)
 {
     QSet<QString> outputs;
     for (const auto& destination : destinations)
         for (const auto& uid : destination.outputUIDs)
-            outputs.insert(uid);
+            if (presentOutputUIDs.contains(uid))
+                outputs.insert(uid);
     return QStringLiteral("%1 sources \u00B7 %2 mixes \u00B7 %3 outputs")
         .arg(channels.size())
         .arg(destinations.size())

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -18,8 +19,10 @@ namespace olbrix::RoutingCanvasBarText {
 
 // "1 mix · 0 sources", "2 mixes · 1 source".
 QString subtitle(std::size_t destinations, std::size_t sources);
-// "0 sources · 1 mixes · 0 outputs": always plural; outputs are the distinct UIDs stored.
-QString counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations);
+// "0 sources · 1 mixes · 0 outputs": always plural; outputs are the distinct UIDs stored that are
+// present (`presentOutputUIDs`): one that went plays nothing.
+QString counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
+    const QSet<QString>& presentOutputUIDs);
 // "· 12.3 ms to your speakers" while engaged with a latency above 0; none otherwise.
 std::optional<QString> latency(bool engaged, double latencyMs);
 // The elapsed seconds of a take in `locale` with one decimal: "1.5".

@@ -1,6 +1,7 @@
 #include "ui/routing/RoutingCanvasStatusBar.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/MixHealth.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
@@ -75,27 +76,32 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     row->addWidget(m_counts);
 
     MasterChainController& chain = m_model.chain();
-    for (const auto signal :
-        { &MasterChainController::channelsChanged, &MasterChainController::destinationsChanged })
+    for (const auto signal : { &MasterChainController::channelsChanged,
+             &MasterChainController::destinationsChanged, &MasterChainController::presenceChanged })
         connect(&chain, signal, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_model, &ViewModel::devicesChanged, this, &RoutingCanvasStatusBar::sync);
     sync();
 }
 
 void RoutingCanvasStatusBar::sync()
 {
     const MasterChainController& chain = m_model.chain();
-    static_cast<Dot*>(m_dot)->setColour(
-        chain.isEngaged() ? Native::good : DesignPaint::withOpacity(WidgetStyle::secondary(palette()), 0.4));
+    // Green only while the mix is heard somewhere.
+    const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(palette()), 0.4);
+    static_cast<Dot*>(m_dot)->setColour(!chain.isEngaged() ? idle
+            : chain.playsNowhere()                         ? Native::bad
+                                                           : Native::good);
     if (m_status->fullText() != chain.statusLine())
         m_status->setFullText(chain.statusLine());
     const auto latency = RoutingCanvasBarText::latency(chain.isEngaged(), chain.latencyMs());
     m_latency->setText(latency.value_or(QString()));
     m_latency->setVisible(latency.has_value());
-    const QString counts = RoutingCanvasBarText::counts(chain.channels(), chain.destinations());
+    const QString counts = RoutingCanvasBarText::counts(
+        chain.channels(), chain.destinations(), MixHealth::outputUIDs(m_model.devices()));
     if (m_counts->text() != counts)
         m_counts->setText(counts);
 }

@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
@@ -10,6 +11,7 @@
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/InMixAction.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QButtonGroup>
@@ -123,6 +125,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasToolbar::sync);
     connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasToolbar::sync);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MasterChainController::presenceChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();
     connect(&capture, &CaptureController::isRecordingChanged, this, &RoutingCanvasToolbar::sync);
     connect(&capture, &CaptureController::elapsedChanged, this, &RoutingCanvasToolbar::sync);
@@ -151,7 +154,7 @@ void RoutingCanvasToolbar::sync()
     m_record->setToolTip(DesignPaint::plainToolTip(capture.statusLine()));
 
     const bool engaged = chain.isEngaged();
-    const QString engage = engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage");
+    const QString engage = PresenceText::engageLabel(chain);
     if (m_engage->text() != engage) {
         m_engage->setText(engage);
         m_engage->setIcon(engaged ? QIcon(dot(Qt::white, 6)) : QIcon());
@@ -177,13 +180,14 @@ void RoutingCanvasToolbar::fillAddMenu()
         } else if (item.kind == Kind::newSend) {
             menu->addAction(item.title, this, [this] { m_root.newSend(); });
         } else {
-            menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
+            QAction* action = menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
                 MasterChainController& chain = m_root.model().chain();
                 chain.addChannel(item.source, item.title);
                 // Left as it was when opening the source failed and the mix dropped it again.
                 if (const auto focus = routingCanvasSourceFocus(item.source, chain.channels()))
                     m_root.setFocusTo(*focus);
             });
+            markInMix(action, model.chain().hasSource(item.source));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/EngageToolbarButton.h"
 
 #include "app/chain/MasterChainController.h"
+#include "app/view/PresenceText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
@@ -35,7 +36,7 @@ void EngageToolbarButton::sync()
     const QColor green
         = Contrast::readableInk(Contrast::readableInk(Tivane::accent, colours.color(QPalette::Window)),
             colours.color(QPalette::Button));
-    setText(engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage"));
+    setText(PresenceText::engageLabel(m_chain));
     setToolTip(m_chain.statusLine());
     setIcon(
         Symbols::icon(engaged ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform.circle"),

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
 #include "app/midi/MidiControlService.h"
+#include "app/view/PresenceText.h"
 #include "audio/DeviceInventory.h"
 #include "audio/ProcessInventory.h"
 #include "ui/palettes/Tivane.h"
@@ -118,7 +119,9 @@ void MenuBarMenu::syncMix()
     MasterChainController& chain = m_model.chain();
     const bool engaged = chain.isEngaged();
     // Menus show no coloured text everywhere; the dot carries the green of the engaged state.
-    m_mixState->setText(engaged ? QStringLiteral("Engaged · ") + chain.statusLine() : QStringLiteral("Idle"));
+    m_mixState->setText(engaged
+            ? PresenceText::engageLabel(chain) + QStringLiteral(" · ") + chain.statusLine()
+            : QStringLiteral("Idle"));
     m_mixState->setIcon(engaged ? QIcon(dotSymbol(8, Tivane::accent)) : QIcon());
     m_engage->setText(engaged ? QStringLiteral("Disengage Mix") : QStringLiteral("Engage Mix"));
     m_engage->setToolTip(engaged ? QStringLiteral("Stop re-emitting through the mix")

@@ -51,7 +51,7 @@ QString PermissionFooter::text(CapturePermission::Status status)
 {
     switch (status) {
     case CapturePermission::Status::notDetermined:
-        return QStringLiteral("The system will ask for audio permission the first time you record.");
+        return QStringLiteral("Nothing asks for permission before you record.");
     case CapturePermission::Status::authorized:
         return QStringLiteral("Audio capture allowed");
     case CapturePermission::Status::denied:

@@ -7,6 +7,7 @@
 #include "ui/strips/TivaneStripsCard.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/InMixAction.h"
 
 #include <QFontMetricsF>
 #include <QMenu>
@@ -50,12 +51,14 @@ void TivaneStripsAddTile::buildMenu()
         QAction* action = menu->addAction(TivaneStripsPaint::actionText(item.title));
         switch (item.kind) {
         case Kind::systemMix:
+            markInMix(action, m_model.chain().hasSource(SystemMixSource {}));
             connect(action, &QAction::triggered, this,
                 [this] { m_model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
             break;
         case Kind::app: {
             const auto process
                 = std::find_if(apps.begin(), apps.end(), [&](const auto& p) { return p.id == item.id; });
+            markInMix(action, m_model.chain().hasSource(AppSource { item.id }));
             // The name is read again at the click, as the sidebar shows it then.
             connect(action, &QAction::triggered, this, [this, process = *process] {
                 m_model.chain().addChannel(AppSource { process.id }, m_model.displayName(process));
@@ -63,6 +66,7 @@ void TivaneStripsAddTile::buildMenu()
             break;
         }
         case Kind::input:
+            markInMix(action, m_model.chain().hasSource(InputDeviceSource { item.id }));
             connect(action, &QAction::triggered, this, [this, id = item.id, name = item.title] {
                 m_model.chain().addChannel(InputDeviceSource { id }, name);
             });

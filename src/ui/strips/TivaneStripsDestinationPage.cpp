@@ -325,7 +325,8 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
                 channel.name, sourceTag(channel.kind), channel.destinationIDs.contains(id), Tivane::accent);
         });
 
-    const auto readouts = tivaneStripsDelayReadouts(latency, inserts, feeders, destination.outputUIDs.size());
+    const auto readouts
+        = tivaneStripsDelayReadouts(latency, inserts, feeders, chain.presentOutputs(id).size());
     for (std::size_t i = 0; i < m_readouts.size(); ++i)
         m_readouts[i]->setValue(readouts[i].value, readouts[i].colour);
 

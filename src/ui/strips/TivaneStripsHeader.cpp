@@ -3,6 +3,7 @@
 #include "app/chain/MasterChainController.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
+#include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsChip.h"
@@ -95,8 +96,10 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(TivaneStripsPaint::font(11.5));
-        return { static_cast<int>(
-                     std::ceil(13 + 9 + 8 + metrics.horizontalAdvance(QStringLiteral("Engaged")) + 13)),
+        return { static_cast<int>(std::ceil(13 + 9 + 8
+                     + std::max(metrics.horizontalAdvance(QStringLiteral("Engaged")),
+                         metrics.horizontalAdvance(text()))
+                     + 13)),
             static_cast<int>(std::ceil(metrics.height() + 12)) };
     }
 
@@ -210,7 +213,11 @@ void TivaneStripsHeader::sync()
     MasterChainController& chain = m_model.chain();
     const bool engaged = chain.isEngaged();
     m_engage->setChecked(engaged);
-    m_engage->setText(engaged ? QStringLiteral("Engaged") : QStringLiteral("Engage"));
+    const QString label = PresenceText::engageLabel(chain);
+    if (m_engage->text() != label) {
+        m_engage->setText(label);
+        m_engage->updateGeometry();
+    }
     m_engage->setToolTip(engaged ? QStringLiteral("Stop running audio through the mix")
                                  : QStringLiteral("Run audio through the mix"));
     m_engage->update();

@@ -158,6 +158,9 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     // The PDC chip is read when the header redraws for what it observes, never on a timer.
     connect(&chain, &MasterChainController::destinationsChanged, m_header, &TivaneStripsHeader::sync);
     connect(&chain, &MasterChainController::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
+    // The engage label says when the mix plays nowhere.
+    connect(&chain, &MasterChainController::presenceChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain, &MasterChainController::channelsChanged, m_header, &TivaneStripsHeader::sync);
     connect(&capture, &CaptureController::isRecordingChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::sourceChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::elapsedChanged, m_inspector, &TivaneStripsInspector::syncCapture);

@@ -40,11 +40,11 @@ ProbePanel::ProbePanel(ProbeController& probe, ViewModel& model, QWidget* parent
     column->setSpacing(14);
     column->addWidget(plainLabel(
         QStringLiteral("V1 Erede"), WidgetStyle::weighted(WidgetStyle::title2(), QFont::DemiBold)));
-    auto* criteria
-        = plainLabel(QStringLiteral("GO criteria: capture-permission prompt fires once with our copy · mute "
-                                    "silences the app's direct path · artifact-free on transients · added "
-                                    "latency < 15 ms · A/B flip glitch-free."),
-            WidgetStyle::caption());
+    auto* criteria = plainLabel(
+        QStringLiteral(
+            "GO criteria: mute silences the app's direct path · artifact-free on transients · added "
+            "latency < 15 ms · A/B flip glitch-free."),
+        WidgetStyle::caption());
     criteria->setWordWrap(true);
     WidgetStyle::setTextColour(criteria, WidgetStyle::secondary(palette()));
     column->addWidget(criteria);
@@ -111,8 +111,7 @@ QWidget* ProbePanel::buildButtonRow()
     m_tone->setToolTip(QStringLiteral("No capture permission: tone → ring → engine → output"));
     connect(m_tone, &QPushButton::clicked, this, [this] { m_probe.startSynthetic(); });
     m_tap = new QPushButton;
-    m_tap->setToolTip(
-        QStringLiteral("BENCH EVENT: first arm asks the system for system-audio permission (GO criterion)"));
+    m_tap->setToolTip(QStringLiteral("Taps the target app: app → ring → engine → output"));
     connect(m_tap, &QPushButton::clicked, this, [this] {
         if (m_probe.tapArmed())
             m_probe.disarmTap();

@@ -65,8 +65,7 @@ TEST(CaptureDefaults, StartsIdleWithTheToneAndTheMusicFolder)
     EXPECT_EQ(capture.source(), CaptureController::Source { CaptureController::TestTone {} });
     EXPECT_EQ(capture.format(), CaptureController::FileFormat::wav);
     EXPECT_FALSE(capture.isRecording());
-    EXPECT_EQ(capture.statusLine(),
-        "Test Tone needs no capture permission. Real sources ask the system for permission on first record.");
+    EXPECT_EQ(capture.statusLine(), "No source asks for capture permission.");
     const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     EXPECT_EQ(capture.destinationDirectory(),
         QDir(music.isEmpty() ? QDir::homePath() + "/Music" : music).filePath("OLBRIX"));

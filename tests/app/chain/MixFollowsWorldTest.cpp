@@ -1,6 +1,7 @@
 // The mix following the emulated world as the inventories publish it: outputs unplugged and plugged
 // in again, programs that quit and start again, the server going away and coming back. Heard at the
 // emulated devices' monitors, in virtual time.
+#include "app/view/PresenceText.h"
 #include "audio/DeviceInventory.h"
 #include "audio/ProcessInventory.h"
 #include "platform/dispatch/MainPump.h"
@@ -37,6 +38,12 @@ protected:
         description.outputStreams = { 2 };
         return world.server().addDevice(description);
     }
+    bool listed(hal::ObjectID process) const
+    {
+        const auto& all = processes.processes();
+        return std::any_of(
+            all.begin(), all.end(), [&](const AudioProcessInfo& p) { return p.id == process; });
+    }
     bool statusBecomes(const QString& text)
     {
         return dispatch::pumpMainUntil([&] { return chain->statusLine() == text; });
@@ -67,6 +74,9 @@ TEST_F(MixFollowsWorld, AnOutputThatGoesAndComesBack)
         << chain->statusLine().toStdString();
     EXPECT_TRUE(chain->isEngaged()) << "it waits for its output";
     EXPECT_TRUE(chain->goesNowhere("main"));
+    EXPECT_TRUE(chain->playsNowhere());
+    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged — no output");
+    EXPECT_EQ(chain->outputSummary("main"), "No output — goes nowhere yet.") << "not the output that went";
     EXPECT_EQ(world.tapCount(), 0u);
     run(1.0);
     EXPECT_GT(world.toneAt(world.speakers, MixWorld::kFrequencyA), kHeard) << "no silence everywhere";
@@ -74,10 +84,36 @@ TEST_F(MixFollowsWorld, AnOutputThatGoesAndComesBack)
     const auto again = plugIn(MixWorld::headphonesUID, "Headphones");
     ASSERT_TRUE(statusBecomes("Main plays again: Headphones is back."));
     EXPECT_FALSE(chain->goesNowhere("main"));
+    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged");
     EXPECT_EQ(chain->destination("main")->outputUIDs, QStringList { qs(MixWorld::headphonesUID) });
     EXPECT_EQ(world.tapCount(), 1u);
     run(1.0);
     EXPECT_GT(world.toneAt(again, MixWorld::kFrequencyA), kHeard) << "what is checked is what plays";
+    EXPECT_LT(world.toneAt(world.speakers, MixWorld::kFrequencyA), kSilent);
+}
+
+// Main's only output wire cut while engaged: as when it is unplugged, the mix says it plays nowhere
+// and its program plays at its own output; the wire made again takes it back.
+TEST_F(MixFollowsWorld, TheOnlyOutputCutWhileEngaged)
+{
+    engageAOnHeadphones();
+    chain->setOutputs({}, "main");
+    EXPECT_EQ(chain->statusLine(), "Main has no output. App A plays at its own output again.");
+    EXPECT_TRUE(chain->isEngaged()) << "the control keeps its action";
+    EXPECT_TRUE(chain->playsNowhere());
+    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged — no output");
+    EXPECT_EQ(world.tapCount(), 0u);
+    run(1.0);
+    EXPECT_GT(world.toneAt(world.speakers, MixWorld::kFrequencyA), kHeard) << "no silence everywhere";
+    EXPECT_LT(world.toneAt(world.headphones, MixWorld::kFrequencyA), kSilent);
+
+    chain->setOutputs({ qs(MixWorld::headphonesUID) }, "main");
+    EXPECT_EQ(chain->statusLine(), "Main → 1 output — playing direct, no aggregate.");
+    EXPECT_FALSE(chain->playsNowhere());
+    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged");
+    EXPECT_EQ(world.tapCount(), 1u);
+    run(1.0);
+    EXPECT_GT(world.toneAt(world.headphones, MixWorld::kFrequencyA), kHeard);
     EXPECT_LT(world.toneAt(world.speakers, MixWorld::kFrequencyA), kSilent);
 }
 
@@ -135,6 +171,38 @@ TEST_F(MixFollowsWorld, AProgramThatQuitsAndPlaysAgain)
     // Added again under its new id, it is the same source: nothing is added.
     chain->addChannel(AppSource { again }, "App A again");
     EXPECT_EQ(chain->channels().size(), 2u);
+}
+
+// A source stands for its program: when that quits, another copy of the application that played
+// beside it is left where the user left it, and one that does not play (it may only record) is
+// never taken; the application playing again is.
+TEST_F(MixFollowsWorld, OnlyTheApplicationPlayingAgainIsTakenForASource)
+{
+    constexpr double kBeside = 660.0;
+    const auto beside = world.server().spawnProcess({ world.pids.next(), "org.example.app-a", "App A",
+        hal::SineSignal { kBeside, MixWorld::kToneLevel }, world.speakers, true, false });
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return listed(beside); }));
+    engageAOnHeadphones();
+    ASSERT_TRUE(world.server().quitProcess(world.appA));
+    ASSERT_TRUE(statusBecomes("App A is not running; it rejoins the mix when it plays again."));
+    const auto recorder = world.server().spawnProcess({ world.pids.next(), "org.example.app-a", "App A",
+        hal::SilenceSignal {}, world.speakers, false, true });
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return listed(recorder); }));
+    run(1.0);
+    EXPECT_FALSE(chain->isRunning(appA()));
+    EXPECT_EQ(chain->channels().front().kind, SourceKind { AppSource { world.appA } });
+    EXPECT_EQ(world.tapCount(), 0u);
+    EXPECT_GT(world.toneAt(world.speakers, kBeside), kHeard) << "the other copy plays where it did";
+    EXPECT_LT(world.toneAt(world.headphones, kBeside), kSilent);
+
+    const auto again = world.server().spawnProcess({ world.pids.next(), "org.example.app-a", "App A",
+        hal::SineSignal { MixWorld::kFrequencyA, MixWorld::kToneLevel }, world.speakers, true, false });
+    ASSERT_TRUE(statusBecomes("App A is back in the mix."));
+    EXPECT_EQ(chain->channels().front().kind, SourceKind { AppSource { again } });
+    run(1.0);
+    EXPECT_GT(world.toneAt(world.headphones, MixWorld::kFrequencyA), kHeard);
+    EXPECT_LT(world.toneAt(world.headphones, kBeside), kSilent);
+    EXPECT_GT(world.toneAt(world.speakers, kBeside), kHeard);
 }
 
 // While disengaged the source follows its application too, so the next engage takes the program

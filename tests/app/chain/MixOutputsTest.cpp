@@ -1,3 +1,4 @@
+#include "app/view/PresenceText.h"
 #include "support/MixFixture.h"
 
 #include <limits>
@@ -186,17 +187,44 @@ TEST_F(Outputs, TheSummarySaysHowManyOutputsPlayWithoutDriftCompensation)
     EXPECT_EQ(chain->statusLine(), "Main → 2 outputs — OLBRIX built the aggregate, drift off for 1.");
 }
 
-TEST_F(Outputs, WhileEngagedNoOutputsStopsSilently)
+// Engaging while every source waits for an output: engaged, saying so, its program heard at its own
+// output until the send it feeds has one.
+TEST_F(Outputs, EngagedWithEverySourceWaitingForAnOutput)
+{
+    addA();
+    chain->addSend();
+    chain->toggleRoute(appA(), "send.1");
+    chain->toggleRoute(appA(), "main");
+    chain->engage();
+    EXPECT_TRUE(chain->isEngaged());
+    EXPECT_EQ(
+        chain->statusLine(), "Engaged with no output — App A: the destinations it feeds have no output");
+    EXPECT_TRUE(chain->playsNowhere());
+    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged — no output");
+    run(0.5);
+    EXPECT_NEAR(world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.45), MixWorld::kToneLevel, 0.015);
+
+    chain->setOutputs({ qs(MixWorld::headphonesUID) }, "send.1");
+    EXPECT_EQ(chain->statusLine(), "Send 1 → 1 output — playing direct, no aggregate.");
+    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged");
+    run(0.5);
+    EXPECT_NEAR(world.toneAt(world.headphones, MixWorld::kFrequencyA, 0.45), MixWorld::kToneLevel, 0.015);
+    EXPECT_LT(world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.45), 0.001);
+}
+
+// Main's last output taken away while engaged: the mix says so and lets its program play at its own
+// output, rather than holding it muted where nothing is heard.
+TEST_F(Outputs, WhileEngagedNoOutputsSaysSoAndLetsItsProgramPlay)
 {
     addA();
     chain->engage();
-    const QString before = chain->statusLine();
     chain->setOutputs({}, "main");
-    EXPECT_EQ(chain->statusLine(), before);
+    EXPECT_EQ(chain->statusLine(), "Main has no output. App A plays at its own output again.");
     EXPECT_TRUE(chain->isEngaged());
+    EXPECT_TRUE(chain->playsNowhere());
     run(0.5);
-    // After the 4 ms its muting fades over.
-    EXPECT_LT(world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.45), 0.001) << "A is tapped and muted";
+    EXPECT_NEAR(world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.45), MixWorld::kToneLevel, 0.015)
+        << "A is heard at its own output";
 }
 
 // A failed restart leaves the destination stopped: the status line must say so, not claim the

@@ -46,7 +46,8 @@ TEST(MixPresence, ASourceIsTakenWhileOneOfItsDestinationsCanPlay)
         { { "main" }, false }, // its only destination lost its output
         { { "main", "send.3" }, false },
         { { "main", "send.1" }, true }, // heard through Send 1
-        { { "send.2" }, true }, // no output chosen: left as the user made it
+        { { "send.2" }, false }, // no output chosen: it would be heard nowhere either
+        { { "send.2", "send.1" }, true },
         { {}, true }, // routed nowhere: left as it is
         { { "send.9" }, true }, // a destination that does not exist counts for nothing
         { { "send.9", "main" }, false },
@@ -65,6 +66,9 @@ TEST(MixPresence, AnApplicationSourceFollowsAProgramOfTheSameApplication)
         { 10, 100, QString("org.example.player"), false, false },
         { 11, 101, QString("org.example.player"), true, false },
         { 12, 102, QString("org.example.other"), true, false },
+        { 15, 105, QString("org.example.recorder"), false, true },
+        { 16, 106, QString("org.example.recorder"), false, false },
+        { 17, 107, QString("org.example.both"), true, true },
         { 13, 103, std::nullopt, true, false },
         { 14, 104, QString("org.example.self"), true, false },
     };
@@ -77,9 +81,11 @@ TEST(MixPresence, AnApplicationSourceFollowsAProgramOfTheSameApplication)
         std::optional<std::uint32_t> followed;
     } cases[] = {
         { "still listed", 12, "org.example.other", {}, {}, 12u },
-        { "a playing one first", 5, "org.example.player", {}, {}, 11u },
-        { "else any", 5, "org.example.player", { 11 }, {}, 10u },
-        { "every one taken", 5, "org.example.player", { 10, 11 }, {}, std::nullopt },
+        { "a playing one", 5, "org.example.player", {}, {}, 11u },
+        { "never one that does not play", 5, "org.example.player", { 11 }, {}, std::nullopt },
+        { "never one that only records", 5, "org.example.recorder", {}, {}, std::nullopt },
+        { "one that plays and records", 5, "org.example.both", {}, {}, 17u },
+        { "the one it follows, though it stopped", 10, "org.example.player", {}, {}, 10u },
         { "none of that application", 5, "org.example.gone", {}, {}, std::nullopt },
         { "no identity", 5, "", {}, {}, std::nullopt },
         { "never this process", 5, "org.example.self", {}, 14u, std::nullopt },

@@ -227,7 +227,7 @@ TEST_F(Sources, AnInputDeviceOpensWithoutTouchingThePermission)
     constexpr double kStep = 0.05;
     for (double t = kStep; t <= 1.0 + 1e-9; t += kStep) {
         world.advance(kStep);
-        const auto blocks = std::uint64_t(t * MixWorld::kSampleRate / DeviceInputSession::kTapBufferFrames);
+        const auto blocks = std::uint64_t(t * MixWorld::kSampleRate / session->blockFrames());
         ASSERT_TRUE(dispatch::pumpMainUntil([&] { return session->callbacksSinceStart() >= blocks; }))
             << "the input tap delivered " << session->callbacksSinceStart() << " of " << blocks << " blocks";
     }

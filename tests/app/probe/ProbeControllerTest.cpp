@@ -8,8 +8,7 @@ namespace {
 using Probe = ProbeFixture;
 using Permission = CapturePermission::Status;
 
-const QString kIdle = QStringLiteral(
-    "Idle. Test tone needs no capture permission; arming a tap asks the system for permission.");
+const QString kIdle = QStringLiteral("Idle. Nothing asks for capture permission.");
 
 TEST_F(Probe, StartsIdleAndStartsNothing)
 {

@@ -132,7 +132,7 @@ TEST_F(CaptureRoad, AnInputDeviceAt44100IsRecordedAt48000WithItsPitch)
     // real time, before each step of virtual time.
     for (int step = 1; step <= 20; ++step) {
         world.advance(0.1);
-        const auto blocks = std::uint64_t(step * 0.1 * 44100 / DeviceInputSession::kTapBufferFrames);
+        const auto blocks = std::uint64_t(step * 0.1 * 44100 / session->blockFrames());
         ASSERT_TRUE(dispatch::pumpMainUntil([&] { return session->callbacksSinceStart() >= blocks; }));
         capture->refreshMeter();
     }

@@ -19,7 +19,7 @@ bool advanceAndDeliver(EmulatedWorld& world, const DeviceInputSession& session, 
     constexpr double kStep = 0.05;
     for (double t = kStep; t <= seconds + 1e-9; t += kStep) {
         world.advance(kStep);
-        const auto blocks = std::uint64_t(t * rate / DeviceInputSession::kTapBufferFrames);
+        const auto blocks = std::uint64_t(t * rate / session.blockFrames());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (session.callbacksSinceStart() < blocks) {
             if (std::chrono::steady_clock::now() > deadline)

@@ -1,12 +1,13 @@
 #include "RoutingWorld.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace olbrix;
 using namespace olbrix::test;
 
-// A source that nothing writes into starves its edge: every cycle of the destination counts one
-// underrun for it, while the fed edge beside it counts none.
+// A source whose audio ran out starves its edge: every cycle of the destination counts one underrun
+// for it (none before its first block), while the fed edge beside it counts none.
 TEST(MixUnderruns, AStarvedEdgeCountsEveryCycleAndAFedEdgeNone)
 {
     RoutingWorld mix;
@@ -23,13 +24,22 @@ TEST(MixUnderruns, AStarvedEdgeCountsEveryCycleAndAFedEdgeNone)
     mix.world.advance(0.5);
     EXPECT_EQ(mix.routing->underrunCount(), 0u) << "the fed edge never runs dry";
 
-    mix.routing->addSource(QStringLiteral("dev.99")); // opened by nobody
+    // A source that has not handed over its first block yet was late for nothing.
+    const auto starved = mix.routing->addSource(QStringLiteral("dev.99"));
     mix.routing->connect(QStringLiteral("dev.99"), QStringLiteral("main"));
+    mix.world.advance(0.5);
+    EXPECT_EQ(mix.routing->underrunCount(), 0u) << "nothing counted before its first block";
+
+    // One block, and then nothing: every cycle after it ran out is counted.
+    const std::vector<float> block(2 * 64, 0.0f);
+    for (int i = 0; i < 16; ++i)
+        starved->write(block.data(), 64);
     cycles = server.cycleCount(mix.world.speakers);
     mix.world.advance(0.5);
     const std::uint64_t starvedCycles = server.cycleCount(mix.world.speakers) - cycles;
     EXPECT_GT(starvedCycles, 40u);
-    EXPECT_EQ(mix.routing->underrunCount(), starvedCycles);
+    EXPECT_GE(mix.routing->underrunCount(), starvedCycles - 3) << "all but the cycles that played it";
+    EXPECT_LE(mix.routing->underrunCount(), starvedCycles);
 
     // The tap closes: its edge starves too, from the cycle after its ring ran out.
     tap.invalidate();

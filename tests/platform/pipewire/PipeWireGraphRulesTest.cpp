@@ -63,7 +63,7 @@ TEST(PipeWireGraphRules, IdentityPrefersTheNodeThenTheClient)
         { {},
             { { "application.process.id", "41" }, { "application.name", "Player" },
                 { "application.process.binary", "player" }, { "application.icon-name", "player-icon" } },
-            { 41, "player", "Player", "player-icon" } },
+            { 41, "Player (player)", "Player", "player-icon" } },
         // A sound server's client: the node names the program, the client is the server.
         { { { "application.process.id", "77" }, { "application.name", "Browser" },
               { "application.id", "org.example.Browser" } },
@@ -74,6 +74,19 @@ TEST(PipeWireGraphRules, IdentityPrefersTheNodeThenTheClient)
         // A name from the binary when none is given.
         { { { "application.process.binary", "pw-cat" } }, { { "pipewire.sec.pid", "9" } },
             { 9, "pw-cat", "pw-cat", "" } },
+        // Programs of one binary are told apart by the name they give; a name alone will do.
+        { { { "application.process.binary", "pw-cat" }, { "application.name", "OtherApp" } },
+            { { "pipewire.sec.pid", "9" } }, { 9, "OtherApp (pw-cat)", "OtherApp", "" } },
+        { { { "application.process.binary", "pw-cat" }, { "application.name", "pw-cat" } },
+            { { "pipewire.sec.pid", "9" } }, { 9, "pw-cat", "pw-cat", "" } },
+        { { { "application.name", "Game" } }, { { "pipewire.sec.pid", "9" } }, { 9, "Game", "Game", "" } },
+        // A sandboxed program: the sandbox's app id on its client names it, an id of its own first.
+        { { { "application.process.binary", "python3" }, { "application.name", "Tool" } },
+            { { "pipewire.sec.pid", "9" }, { "pipewire.access.portal.app_id", "org.example.Tool" } },
+            { 9, "org.example.Tool", "Tool", "" } },
+        { { { "application.id", "org.example.Own" } },
+            { { "pipewire.sec.pid", "9" }, { "pipewire.access.portal.app_id", "org.example.Tool" } },
+            { 9, "org.example.Own", "", "" } },
         { { { "application.process.id", "junk" } }, {}, { -1, "", "", "" } },
         { { { "application.process.id", "0" } }, {}, { -1, "", "", "" } },
     };

@@ -38,11 +38,11 @@ TEST(CanvasHeaderRules, TransportLooks)
     using TivaneCanvasHeaderText::TransportLook;
     QColor glow = Tivane::accent;
     glow.setAlphaF(0.13f);
-    EXPECT_EQ(TivaneCanvasHeaderText::engageLook(true),
+    EXPECT_EQ(TivaneCanvasHeaderText::engageLook(true, "Engaged"),
         (TransportLook { "Engaged", Tivane::accent, Tivane::accent, glow, Tivane::accent }));
     const TransportLook off { "Engage", Tivane::dim, TivaneCanvasPalette::label, Tivane::raised,
         Tivane::lineSoft };
-    EXPECT_EQ(TivaneCanvasHeaderText::engageLook(false), off);
+    EXPECT_EQ(TivaneCanvasHeaderText::engageLook(false, "Engage"), off);
     EXPECT_EQ(TivaneCanvasHeaderText::recordLook(true).text, "Recording");
     EXPECT_EQ(TivaneCanvasHeaderText::recordLook(true).dot, TivaneCanvasPalette::output);
     EXPECT_EQ(TivaneCanvasHeaderText::recordLook(false).text, "Record");

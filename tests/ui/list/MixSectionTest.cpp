@@ -25,6 +25,8 @@ TEST_F(ListMix, EmptyMixShowsTheNoteAndTheAddMenu)
     EXPECT_EQ(items[0]->text(), QStringLiteral("System Mix"));
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_TRUE(item(mix->addSourceButton(), QStringLiteral("Line In")));
+    EXPECT_TRUE(item(mix->addSourceButton(), QStringLiteral("System Mix"))->isEnabled());
+    EXPECT_FALSE(item(mix->addSourceButton(), QStringLiteral("System Mix"))->isChecked());
 
     item(mix->addSourceButton(), QStringLiteral("System Mix"))->trigger();
     item(mix->addSourceButton(), QStringLiteral("System Mix"))->trigger();
@@ -36,6 +38,13 @@ TEST_F(ListMix, EmptyMixShowsTheNoteAndTheAddMenu)
     EXPECT_FALSE(shown(mix->emptyNote()));
     for (const auto& channel : model.chain().channels())
         EXPECT_TRUE(mix->row(channel.id)) << channel.id.toStdString();
+    // What is in the mix reads so in the menu and cannot be chosen again.
+    for (const QString title : { "System Mix", "app-a", "Line In" }) {
+        const QAction* added = item(mix->addSourceButton(), title);
+        ASSERT_TRUE(added) << title.toStdString();
+        EXPECT_TRUE(added->isChecked()) << title.toStdString();
+        EXPECT_FALSE(added->isEnabled()) << title.toStdString();
+    }
 }
 
 TEST_F(ListMix, RowsShowGainAndFollowTheSlider)

@@ -371,12 +371,16 @@ TEST(DiagramBars, Texts)
     EXPECT_EQ(subtitle(2, 1), QStringLiteral("2 mixes \u00B7 1 source"));
     EXPECT_EQ(subtitle(2, 3), QStringLiteral("2 mixes \u00B7 3 sources"));
 
-    EXPECT_EQ(
-        counts({}, { destination("main", {}) }), QStringLiteral("0 sources \u00B7 1 mixes \u00B7 0 outputs"));
+    EXPECT_EQ(counts({}, { destination("main", {}) }, { "x" }),
+        QStringLiteral("0 sources \u00B7 1 mixes \u00B7 0 outputs"));
     EXPECT_EQ(counts({ channel("a", {}) },
                   { destination("main", { "x" }), destination("send.1", { "x" }),
-                      destination("send.2", { "x", "gone" }) }),
+                      destination("send.2", { "x", "y", "gone" }) },
+                  { "x", "y" }),
         QStringLiteral("1 sources \u00B7 3 mixes \u00B7 2 outputs"));
+    EXPECT_EQ(counts({}, { destination("main", { "gone" }) }, { "x" }),
+        QStringLiteral("0 sources \u00B7 1 mixes \u00B7 0 outputs"))
+        << "an output that went plays nothing";
 
     EXPECT_EQ(latency(true, 12.34), QStringLiteral("\u00B7 12.3 ms to your speakers"));
     EXPECT_EQ(latency(true, 592.0 / 48.0), QStringLiteral("\u00B7 12.3 ms to your speakers"));

@@ -75,9 +75,12 @@ TEST_F(DiagramView, BarsSummariseTheMix)
     addA();
     EXPECT_EQ(toolbar().summaryLabel()->text(), QStringLiteral("2 mixes \u00B7 1 source"));
 
-    // Adding a source that is one already focuses it.
+    // A source added is focused; in the menu it then reads as in the mix and cannot be chosen again.
     view->setFocusTo(std::nullopt);
     item(toolbar().addButton(), QStringLiteral("System Mix"))->trigger();
+    const QAction* added = item(toolbar().addButton(), QStringLiteral("System Mix"));
+    EXPECT_TRUE(added->isChecked());
+    EXPECT_FALSE(added->isEnabled());
     item(toolbar().addButton(), QStringLiteral("System Mix"))->trigger();
     EXPECT_EQ(chain().channels().size(), 2u);
     EXPECT_EQ(view->focus(), RoutingCanvasFocus::source(QStringLiteral("sys")));

@@ -7,16 +7,19 @@
 #include "ui/strips/TivaneStripsFooter.h"
 #include "ui/strips/TivaneStripsHeader.h"
 #include "ui/strips/TivaneStripsNamePlate.h"
+#include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsTinyButton.h"
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <vector>
 
 namespace olbrix::test {
 namespace {
@@ -90,6 +93,12 @@ TEST_F(Strips, TheAddTileOffersEverySourceAndASendAndMovesNoFocus)
     ASSERT_EQ(chain().channels().size(), 3u);
     EXPECT_EQ(chain().channels()[0].name, QStringLiteral("app-a"));
     EXPECT_EQ(chain().channels()[2].id, QStringLiteral("dev.%1").arg(model.world.lineIn));
+    // What is in the mix reads so and cannot be chosen again.
+    for (const QString title : { "app-a", "System Mix", "Line In" }) {
+        const QAction* added = item(v.addTile(), title);
+        ASSERT_TRUE(added) << title.toStdString();
+        EXPECT_TRUE(added->isChecked() && !added->isEnabled()) << title.toStdString();
+    }
     item(v.addTile(), QStringLiteral("Add Send"))->trigger();
     settle();
     const QString a = appID(model.world.appA);
@@ -346,6 +355,18 @@ TEST_F(Strips, TheHeaderEngagesAndShowsTheLargestPluginDelay)
         destination(kMain)->bandLatencyText(), QStringLiteral("\u03A3") + QString::asprintf("%.1f", mainMs));
     EXPECT_EQ(destination(QStringLiteral("send.1"))->pdcValue()->text(), QString::asprintf("%.1f", sendMs));
 
+    // Main, the only destination A feeds, loses its output: engaged, the control says it plays
+    // nowhere, and the destination's inspector speaks of no output.
+    const QStringList mainOutputs = chain().destination(kMain)->outputUIDs;
+    chain().setOutputs({}, kMain);
+    EXPECT_EQ(header->engageButton()->text(), QStringLiteral("Engaged \u2014 no output"));
+    EXPECT_TRUE(header->engageButton()->isChecked()) << "it keeps its action";
+    EXPECT_GE(header->engageButton()->sizeHint().width(),
+        QFontMetrics(TivaneStripsPaint::font(11.5)).horizontalAdvance(header->engageButton()->text()))
+        << "sized to its words";
+    chain().setOutputs(mainOutputs, kMain);
+    EXPECT_EQ(header->engageButton()->text(), QStringLiteral("Engaged"));
+
     header->engageButton()->click();
     EXPECT_FALSE(chain().isEngaged());
     EXPECT_EQ(header->engageButton()->text(), QStringLiteral("Engage"));
@@ -386,11 +407,15 @@ TEST_F(Strips, UnderrunsShowInTheFooterOnceCounted)
     model.world.advance(0.2);
     chain().refreshMeters();
     const auto before = chain().underruns();
-    // An edge from a source nobody opens starves one cycle of Main's device per cycle.
-    chain().routing().addSource(QStringLiteral("dev.99"));
+    // An edge from a source that handed over one block and then nothing starves one cycle of
+    // Main's device per cycle (before its first block nothing counts: nothing was late).
+    const auto starved = chain().routing().addSource(QStringLiteral("dev.99"));
     chain().routing().connect(QStringLiteral("dev.99"), kMain);
+    const std::vector<float> block(2 * 1024, 0.0f);
+    starved->write(block.data(), 1024);
+    starved->write(block.data(), 1024);
     const auto cycles = model.world.server().cycleCount(model.world.speakers);
-    while (model.world.server().cycleCount(model.world.speakers) == cycles)
+    while (model.world.server().cycleCount(model.world.speakers) < cycles + 8)
         model.world.advance(0.001);
     chain().refreshMeters();
     ASSERT_GT(chain().underruns(), before);

@@ -113,12 +113,15 @@ ProcessIdentity identityOf(const Properties& node, const Properties& client)
                        .value_or(pidIn(client, "application.process.id")
                                      .value_or(pidIn(client, "pipewire.sec.pid").value_or(-1)));
     const std::string binary = firstOf(node, client, { "application.process.binary" });
-    identity.bundleID = firstOf(node, client, { "application.id" });
+    const std::string name = firstOf(node, client, { "application.name" });
+    identity.bundleID = firstOf(node, client, { "application.id", "pipewire.access.portal.app_id" });
+    // Many programs share a binary (interpreters, helpers, the pw-* tools) and few set an id: the
+    // name they give tells them apart.
     if (identity.bundleID.empty())
-        identity.bundleID = binary;
-    identity.name = firstOf(node, client, { "application.name" });
-    if (identity.name.empty())
-        identity.name = binary;
+        identity.bundleID = name.empty() || name == binary ? binary
+            : binary.empty()                               ? name
+                                                           : name + " (" + binary + ")";
+    identity.name = name.empty() ? binary : name;
     identity.iconName = firstOf(node, client, { "application.icon-name" });
     return identity;
 }

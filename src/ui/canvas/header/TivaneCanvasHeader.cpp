@@ -3,6 +3,7 @@
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
 #include "app/view/MixFigures.h"
+#include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/header/TivaneCanvasBrand.h"
@@ -43,7 +44,8 @@ TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent)
     , m_tidy(new TivaneCanvasSmallButton(QStringLiteral("Tidy"), this))
     , m_clock(new TivaneCanvasPill(QStringLiteral("CLK"), TivaneCanvasPalette::clock, true, this))
     , m_delay(new TivaneCanvasPill(QStringLiteral("PDC"), TivaneCanvasPalette::routing, false, this))
-    , m_engage(new TivaneCanvasTransportButton(TivaneCanvasHeaderText::engageLook(false), this))
+    , m_engage(new TivaneCanvasTransportButton(
+          TivaneCanvasHeaderText::engageLook(false, PresenceText::engageLabel(view.model().chain())), this))
     , m_record(new TivaneCanvasTransportButton(TivaneCanvasHeaderText::recordLook(false), this))
 {
     setObjectName(QStringLiteral("canvasHeader"));
@@ -94,7 +96,8 @@ void TivaneCanvasHeader::sync()
     m_clock->setValue(m_view.graph().clockLabel);
     m_delay->setValue(TivaneCanvasHeaderText::delay(MixFigures::largestPluginDelayMs(chain)));
 
-    m_engage->setLook(TivaneCanvasHeaderText::engageLook(chain.isEngaged()));
+    m_engage->setLook(
+        TivaneCanvasHeaderText::engageLook(chain.isEngaged(), PresenceText::engageLabel(chain)));
     if (m_engage->toolTip() != chain.statusLine())
         m_engage->setToolTip(chain.statusLine());
 

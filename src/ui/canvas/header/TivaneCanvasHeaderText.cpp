@@ -42,9 +42,9 @@ QString recordTooltip(const std::optional<QString>& captureStatusLine)
     return captureStatusLine.value_or(QStringLiteral("Record what this source is playing"));
 }
 
-TransportLook engageLook(bool engaged)
+TransportLook engageLook(bool engaged, const QString& label)
 {
-    return transportLook(engaged, QStringLiteral("Engaged"), QStringLiteral("Engage"), Tivane::accent);
+    return transportLook(engaged, label, label, Tivane::accent);
 }
 
 TransportLook recordLook(bool recording)

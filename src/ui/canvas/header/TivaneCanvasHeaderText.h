@@ -25,7 +25,8 @@ struct TransportLook {
     QColor border;
     friend bool operator==(const TransportLook&, const TransportLook&) = default;
 };
-TransportLook engageLook(bool engaged);
+// `label`: the engage control's label of the moment (`PresenceText::engageLabel`).
+TransportLook engageLook(bool engaged, const QString& label);
 TransportLook recordLook(bool recording);
 
 } // namespace olbrix::TivaneCanvasHeaderText

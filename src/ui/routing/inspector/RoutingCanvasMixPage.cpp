@@ -124,7 +124,8 @@ void RoutingCanvasMixPage::sync()
     m_pluginsGroup->set(QStringLiteral("Plug-ins"), Rules::pluginTrailing(latency),
         QStringLiteral("Serial, top to bottom. Bypassed plug-ins drop out of the delay."));
 
-    m_details->setRows(Rules::mixDetails(feeders, latency, static_cast<int>(destination->outputUIDs.size())));
+    m_details->setRows(
+        Rules::mixDetails(feeders, latency, static_cast<int>(chain.presentOutputs(m_id).size())));
 }
 
 } // namespace olbrix
