@@ -1,7 +1,7 @@
 #include "ui/routing/RoutingCanvasStatusBar.h"
 
 #include "app/chain/MasterChainController.h"
-#include "app/view/MixHealth.h"
+#include "app/chain/MixHealth.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
