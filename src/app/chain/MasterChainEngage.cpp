@@ -154,7 +154,12 @@ void MasterChainController::refreshMeters()
         return;
     const auto* mainEngine = m_routing->destinationEngine(mainID);
     setLatencyMs(mainEngine ? mainEngine->totalLatencySeconds() * 1000 : 0);
-    setUnderruns(m_routing->underrunCount());
+    const quint64 underruns = m_routing->underrunCount();
+    // A cycle the mix could not fill is heard as a gap: logged once per tick with the count.
+    if (underruns > m_underruns)
+        m_logger.error(
+            QStringLiteral("underrun: %1 cycles not filled since engage").arg(underruns).toStdString());
+    setUnderruns(underruns);
     const quint64 shortReads = m_routing->shortReadFrameCount();
     // A gap padded with silence is a drop-out the listener hears: it goes to the log as it happens.
     if (shortReads > m_shortReadFrames)
