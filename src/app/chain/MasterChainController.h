@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/chain/CountLogPace.h"
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
 #include "audio/AudioUnitHost.h"
@@ -127,7 +128,8 @@ public:
     void refreshPresetList();
 
     // One meter tick (what the 0.25 s timer does): Main's latency, the underrun and short-read
-    // totals and each open source's peak. Does nothing while disengaged. Public so tests can tick in virtual time.
+    // totals and each open source's peak. Does nothing while disengaged. Public so tests can tick in virtual
+    // time.
     void refreshMeters();
     bool isMeterTimerActive() const { return m_uiTimer && m_uiTimer->isActive(); }
     // The open capture of an input-device source, if any (diagnostics and tests).
@@ -243,6 +245,8 @@ private:
     double m_latencyMs = 0;
     quint64 m_underruns = 0;
     quint64 m_shortReadFrames = 0;
+    CountLogPace m_underrunLog;
+    CountLogPace m_shortReadLog;
     bool m_isBusy = false;
     QStringList m_presetNames;
     std::vector<ChainPresetStore::Unreadable> m_unreadablePresets;
