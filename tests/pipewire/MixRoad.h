@@ -183,8 +183,9 @@ public:
         m_profiler.waitForStarted(5000);
     }
 
-    // Whether `sink`, which the graph plays to, drove the last cycle logged; none when nothing was
-    // logged.
+    // Whether `sink`, which the graph plays to, drove while it was heard: it never showed among the
+    // nodes that follow a driver, in any cycle logged (the profiler logs every driver's cycles, so the
+    // last line alone may be another graph's); none when nothing was logged.
     std::optional<bool> stop(const QString& sink)
     {
         m_profiler.terminate();
@@ -193,17 +194,16 @@ public:
         const auto id = PrivatePipeWire::shared().nodeID(sink);
         if (!id || !file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        const auto lines = file.readAll().split('\n');
-        // The last line may be cut short.
-        const QByteArray last = lines.size() >= 3 ? lines[lines.size() - 3] : QByteArray();
-        const auto fields = last.split('\t');
         bool follows = false;
         bool logged = false;
-        for (qsizetype at = 4; at < fields.size(); at += 8) {
-            bool number = false;
-            const int follower = fields[at].trimmed().toInt(&number);
-            logged = logged || number;
-            follows = follows || (number && follower == *id);
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const auto fields = line.split('\t');
+            for (qsizetype at = 4; at < fields.size(); at += 8) {
+                bool number = false;
+                const int follower = fields[at].trimmed().toInt(&number);
+                logged = logged || number;
+                follows = follows || (number && follower == *id);
+            }
         }
         return logged ? std::optional<bool>(!follows) : std::nullopt;
     }
