@@ -129,7 +129,8 @@ std::shared_ptr<engine::SourceNode> MasterChainEngine::makeSourceNode(
             const std::int64_t n = std::min<std::int64_t>(frames, c.scratchFrames);
             if (c.matcher) {
                 float* planes[engine::AudioFormat::kMaxChannels] = {};
-                const auto count = std::min<std::uint32_t>(output.numberBuffers, engine::AudioFormat::kMaxChannels);
+                const auto count
+                    = std::min<std::uint32_t>(output.numberBuffers, engine::AudioFormat::kMaxChannels);
                 for (std::uint32_t i = 0; i < count; ++i)
                     planes[i] = static_cast<float*>(output.buffers[i].data);
                 c.matcher->render(planes, count, n, owner->cycleHostTime());
@@ -282,6 +283,8 @@ void MasterChainEngine::stop()
     if (!m_running)
         return;
     m_engine.stop();
+    // The next run counts afresh; what this one lost stays counted.
+    m_lostCyclesOffset += std::int64_t(m_engine.outputNode()->lostCycles());
     {
         engine::Engine::Batch batch(m_engine);
         for (const auto& unit : m_chainUnits)
@@ -330,9 +333,14 @@ void MasterChainEngine::restartMatchers(std::int64_t cycleFrames, std::uint32_t 
             input.context->matcher->restart(m_cycleFrames, m_clockDomain);
 }
 
+std::uint64_t MasterChainEngine::lostOutputCycles() const
+{
+    return std::uint64_t(std::int64_t(m_engine.outputNode()->lostCycles()) + m_lostCyclesOffset);
+}
+
 std::uint64_t MasterChainEngine::underrunCount() const
 {
-    std::uint64_t total = 0;
+    std::uint64_t total = lostOutputCycles();
     for (const auto& input : m_inputs) {
         total += input.context->underruns.load(std::memory_order_relaxed);
         if (input.context->matcher)
@@ -354,6 +362,7 @@ std::uint64_t MasterChainEngine::shortReadFrameCount() const
 
 void MasterChainEngine::resetUnderrunCount()
 {
+    m_lostCyclesOffset = -std::int64_t(m_engine.outputNode()->lostCycles());
     for (const auto& input : m_inputs) {
         input.context->underruns.exchange(0, std::memory_order_relaxed);
         input.context->shortReadFrames.exchange(0, std::memory_order_relaxed);

@@ -70,8 +70,10 @@ public:
     const std::vector<Unit>& units() const { return m_chainUnits; }
     void setBypass(const Unit& unit, bool bypass);
 
-    // Cycles of any input that found its ring empty.
+    // Cycles of any input that found its ring empty, and output cycles the server could not run.
     std::uint64_t underrunCount() const;
+    // Output cycles the server could not run (part of the underruns).
+    std::uint64_t lostOutputCycles() const;
     // Frames of silence padded into cycles whose ring held too little, over every input.
     std::uint64_t shortReadFrameCount() const;
     // Zeroes both counts.
@@ -143,6 +145,8 @@ private:
     RingReading m_reading;
     std::int64_t m_cycleFrames;
     std::uint32_t m_clockDomain = 0;
+    // Added to the output's count of lost cycles: earlier runs' counts, less those reset.
+    std::int64_t m_lostCyclesOffset = 0;
     bool m_running = false;
     bool m_offline = false;
 };

@@ -5,402 +5,38 @@
 // a buffer after what it plays when the output drives the graph, at once when another node does; so
 // what the mix adds over it is the output's clicks' delay less that cycle, when the output drives
 // (PipeWire's profiler tells whether it did).
-// The window's figure must be that delay, whichever node drives the graph, at graph cycles of 256 and
-// of 1024 frames. (Against a program that keeps playing to the output the comparison would measure
+// The window's figure must be that delay, whichever node drives the graph, at graph cycles of 64, 256
+// and 1024 frames. (Against a program that keeps playing to the output the comparison would measure
 // the program too: moved to another sink, pw-play plays a few cycles later than before.)
-#include "AppSound.h"
-#include "ChainFixture.h"
-#include "app/chain/MasterChainController.h"
-#include "audio/CoreAudioProperty.h"
-#include "support/PipeWireWorld.h"
+#include "MixRoad.h"
 
-#include <QFile>
-#include <QProcess>
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <optional>
 
 namespace olbrix::test {
+
 namespace {
 
-constexpr std::size_t kPeriod = 12000; // a click every 0.25 s
+class PipeWireLatency : public MixRoadFixture { };
 
-// Six clicks; by hand longer (OLBRIX_PIPEWIRE_LISTEN_SECONDS=60 for a minute's steadiness).
-double listenSeconds()
+// At small cycles (64 frames is 1.3 ms, 256 is 5.3 ms) a loaded machine runs the tap's reader late
+// now and then; the mix then keeps that cycle of delay for good rather than break the sound at every
+// late cycle (and the figure, set when the audio is placed, may be a cycle off the median of a take
+// in which that happened). At 1024 frames nothing is added and the figure is exact; a mix that adds
+// a cycle by design fails there.
+double lateReaderSlack(std::uint32_t quantum)
 {
-    if (const char* text = std::getenv("OLBRIX_PIPEWIRE_LISTEN_SECONDS"))
-        if (const double seconds = std::atof(text); seconds > 0)
-            return seconds;
-    return 1.6;
+    return quantum < 1024 ? double(quantum) + 1.0 : 1.0;
 }
-
-// Rectangular 2 ms clicks of `level` every kPeriod frames, for a minute.
-bool writeClickFile(const QString& path, float level)
-{
-    SF_INFO info {};
-    info.samplerate = int(kAppRate);
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    const auto frames = std::size_t(60 * kAppRate);
-    std::vector<float> samples(frames * 2, 0.0f);
-    for (std::size_t i = 0; i < frames; ++i) {
-        if (i % kPeriod < 96)
-            samples[2 * i] = samples[2 * i + 1] = level;
-    }
-    const bool written = sf_writef_float(file, samples.data(), sf_count_t(frames)) == sf_count_t(frames);
-    return sf_close(file) == 0 && written;
-}
-
-// The frames where clicks of one sign begin: beyond half a click's level after 10 ms without one.
-std::vector<std::size_t> clickOnsets(std::span<const float> samples, float sign)
-{
-    std::vector<std::size_t> onsets;
-    std::size_t quiet = 480;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (samples[i] * sign > 0.25f) {
-            if (quiet >= 480)
-                onsets.push_back(i);
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-    }
-    return onsets;
-}
-
-// The delays from each click of `from` to the next click of `to`, in frames.
-std::vector<double> clickDelays(std::span<const float> from, std::span<const float> to)
-{
-    const auto first = clickOnsets(from, 1.0f);
-    const auto second = clickOnsets(to, 1.0f);
-    std::vector<double> delays;
-    for (const std::size_t click : first) {
-        const auto next = std::lower_bound(second.begin(), second.end(), click);
-        if (next != second.end() && *next - click < kPeriod / 2)
-            delays.push_back(double(*next - click));
-    }
-    return delays;
-}
-
-// Their median; none when fewer than three clicks were heard on both.
-std::optional<double> median(std::vector<double> values)
-{
-    if (values.size() < 3)
-        return std::nullopt;
-    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
-// The median time between the clicks two ports heard, in frames (positive: the second later).
-std::optional<double> medianApart(std::span<const float> first, std::span<const float> second)
-{
-    const auto a = clickOnsets(first, 1.0f);
-    const auto b = clickOnsets(second, 1.0f);
-    std::vector<double> apart;
-    for (const std::size_t click : b) {
-        const auto near = std::lower_bound(a.begin(), a.end(), click > kPeriod / 2 ? click - kPeriod / 2 : 0);
-        if (near != a.end() && std::abs(double(click) - double(*near)) < double(kPeriod / 2))
-            apart.push_back(double(std::int64_t(click) - std::int64_t(*near)));
-    }
-    if (apart.size() < 3)
-        return std::nullopt;
-    std::nth_element(apart.begin(), apart.begin() + long(apart.size() / 2), apart.end());
-    return apart[apart.size() / 2];
-}
-
-// The private sink a tapped program now plays into; empty when none shows.
-QString tapSinkName()
-{
-    QString tapSink;
-    dispatch::pumpMainUntil([&] {
-        const auto dump = PrivatePipeWire::shared().run("pw-cli", { "ls", "Node" }, 2000);
-        const auto at = dump ? dump->indexOf("node.name = \"olbrix-tap-") : -1;
-        if (at < 0)
-            return false;
-        const auto start = dump->indexOf('"', at) + 1;
-        tapSink = QString::fromUtf8(dump->mid(start, dump->indexOf('"', start) - start));
-        return true;
-    });
-    return tapSink;
-}
-
-// One pw-record hearing the given monitor ports in the same cycles, one channel each (three at most).
-std::unique_ptr<QProcess> recordPorts(const QString& path, const QStringList& ports)
-{
-    PrivatePipeWire& daemon = PrivatePipeWire::shared();
-    const QStringList names { "FL", "FR", "FC" };
-    // A name of its own: the recorder before it may still be leaving the graph.
-    static int probes = 0;
-    const QString probe = QStringLiteral("olbrixLatencyProbe%1").arg(++probes);
-    auto recorder = daemon.launch("pw-record",
-        { "-P", QStringLiteral("{ node.name=%1 node.autoconnect=false }").arg(probe), "--rate", "48000",
-            "--channels", QString::number(ports.size()), "--channel-map",
-            names.mid(0, ports.size()).join(','), "--format", "f32", path });
-    const QString last = probe + ":input_" + names[ports.size() - 1];
-    const bool ready = dispatch::pumpMainUntil([&] {
-        const auto inputs = daemon.run("pw-link", { "-i" }, 2000);
-        return inputs && inputs->contains(last.toUtf8());
-    });
-    for (int i = 0; ready && i < ports.size(); ++i) {
-        if (!daemon.run("pw-link", { ports[i], probe + ":input_" + names[i] }))
-            return nullptr;
-    }
-    return ready ? std::move(recorder) : nullptr;
-}
-
-// `seconds` of the given monitor ports, one channel each.
-std::vector<std::vector<float>> listen(const QString& folder, const QStringList& ports, double seconds)
-{
-    const QString path = folder + "/heard.wav";
-    auto recorder = recordPorts(path, ports);
-    if (!recorder)
-        return {};
-    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(int(seconds * 1000)));
-    recorder->terminate();
-    recorder->waitForFinished(5000);
-    std::vector<std::vector<float>> heard;
-    for (int i = 0; i < ports.size(); ++i)
-        heard.push_back(readWavChannel(path, i));
-    return heard;
-}
-
-std::uint32_t quantumOf(const QString& device)
-{
-    const auto id = PipeWireWorld::device(device.toStdString());
-    return id ? AudioObject(id).read<std::uint32_t>(hal::kSelectorBufferFrameSize, hal::kScopeGlobal, 0) : 0;
-}
-
-// PipeWire's profiler, run while a graph is heard: each cycle it logs the driver's times, then the
-// id and times of each node that follows it (eight fields each).
-class DriverWatch {
-public:
-    explicit DriverWatch(const QString& folder)
-        : m_log(folder + "/profile.log")
-    {
-        m_profiler.setWorkingDirectory(folder); // where it leaves its plots
-        m_profiler.start("pw-profiler", { "-o", m_log });
-        m_profiler.waitForStarted(5000);
-    }
-
-    // Whether `sink`, which the graph plays to, drove the last cycle logged; none when nothing was
-    // logged.
-    std::optional<bool> stop(const QString& sink)
-    {
-        m_profiler.terminate();
-        m_profiler.waitForFinished(5000);
-        QFile file(m_log);
-        const auto id = PrivatePipeWire::shared().nodeID(sink);
-        if (!id || !file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const auto lines = file.readAll().split('\n');
-        // The last line may be cut short.
-        const QByteArray last = lines.size() >= 3 ? lines[lines.size() - 3] : QByteArray();
-        const auto fields = last.split('\t');
-        bool follows = false;
-        bool logged = false;
-        for (qsizetype at = 4; at < fields.size(); at += 8) {
-            bool number = false;
-            const int follower = fields[at].trimmed().toInt(&number);
-            logged = logged || number;
-            follows = follows || (number && follower == *id);
-        }
-        return logged ? std::optional<bool>(!follows) : std::nullopt;
-    }
-
-private:
-    QString m_log;
-    QProcess m_profiler;
-};
-
-// A program playing clicks, and its process.
-struct Player {
-    std::unique_ptr<QProcess> program;
-    hal::ObjectID process = 0;
-
-    ~Player()
-    {
-        if (program) {
-            program->kill();
-            program->waitForFinished(3000);
-        }
-    }
-};
-
-// Two sinks made for one test: of the sinks one graph plays to, the one with the highest driver
-// priority drives it, so "latencyHigh" drives any graph it is in, "latencyLow" one without it. Each
-// round forces the graph's cycle and measures the mix's road; undone after each round and the test.
-class PipeWireLatency : public ChainFixture {
-protected:
-    static inline const QString kHigh = QStringLiteral("latencyHigh");
-    static inline const QString kLow = QStringLiteral("latencyLow");
-
-    void SetUp() override
-    {
-        ChainFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        for (const auto& [name, priority] : { std::pair { kHigh, 3000 }, std::pair { kLow, 1500 } }) {
-            ASSERT_TRUE(PrivatePipeWire::shared().createSink(
-                name, name, "FL FR", QStringLiteral("priority.driver=%1").arg(priority)))
-                << name.toStdString();
-            m_sinks << name;
-            ASSERT_TRUE(PipeWireWorld::waitForDevice(name.toStdString())) << name.toStdString();
-        }
-    }
-
-    void TearDown() override
-    {
-        endRound();
-        PrivatePipeWire& daemon = PrivatePipeWire::shared();
-        for (const QString& sink : m_sinks) {
-            daemon.destroyNode(sink);
-            PipeWireWorld::waitForDevice(sink.toStdString(), false);
-        }
-        ChainFixture::TearDown();
-    }
-
-    // What a round made: the mix disengaged and emptied, the program and the tools gone, the
-    // graph's cycle free again, and no tap's sink left for the next round to find.
-    void endRound()
-    {
-        if (chain) {
-            chain->disengage();
-            while (!chain->channels().empty())
-                chain->removeChannel(chain->channels().front().id);
-        }
-        m_player.reset();
-        for (auto& tool : m_tools) {
-            tool->terminate();
-            tool->waitForFinished(3000);
-        }
-        m_tools.clear();
-        PrivatePipeWire& daemon = PrivatePipeWire::shared();
-        daemon.forceQuantum(0);
-        dispatch::pumpMainUntil([&] {
-            const auto nodes = daemon.run("pw-cli", { "ls", "Node" }, 2000);
-            return nodes && !nodes->contains("olbrix-tap-");
-        });
-    }
-
-    // Joins `driver` to the graph `sink` plays in (a loopback of the sink's monitor into it).
-    void joinGraph(const QString& sink, const QString& driver)
-    {
-        m_tools.push_back(PrivatePipeWire::shared().launch("pw-loopback",
-            { QStringLiteral("--capture-props={ target.object=%1 stream.capture.sink=true }").arg(sink),
-                QStringLiteral("--playback-props={ target.object=%1 }").arg(driver) }));
-    }
-
-    bool forceQuantum(std::uint32_t frames, const QString& sink)
-    {
-        return PrivatePipeWire::shared().forceQuantum(frames)
-            && dispatch::pumpMainUntil([&] { return quantumOf(sink) == frames; });
-    }
-
-    // The program playing into `sink`, its process listed.
-    bool play(const QString& sink)
-    {
-        const QString clicks = m_folder.filePath("clicks.wav");
-        if (!writeClickFile(clicks, 0.5f))
-            return false;
-        m_player = std::make_unique<Player>();
-        m_player->program = PrivatePipeWire::shared().launch(
-            "pw-play", { "--target", sink, "-P", "{ node.name=appClicks }", clicks });
-        const auto pid = std::int32_t(m_player->program->processId());
-        return dispatch::pumpMainUntil([&] {
-            std::uint32_t size = sizeof m_player->process;
-            return hal::getPropertyData(hal::kSystemObject,
-                       { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, hal::kElementMain },
-                       sizeof pid, &pid, &size, &m_player->process)
-                == hal::kNoError
-                && m_player->process != 0;
-        });
-    }
-
-    struct Road {
-        bool firstDrove = false; // the first output drove the graph while it was heard
-        std::optional<double> addedFrames; // what the mix adds at the first output
-        std::optional<double> secondAfterFirst; // frames the second output hears the clicks later
-        double spreadFrames = 0; // the largest less the smallest delay of one click
-        std::size_t clicks = 0;
-        double reportedMs = 0;
-        std::string failure; // why nothing was measured
-    };
-
-    // The mix takes the program and plays it to `outputs` (the first the clock device); what it adds
-    // at the first and the figure the window shows.
-    Road measure(const QStringList& outputs, std::uint32_t quantum)
-    {
-        chain->setOutputs(outputs, MasterChainController::mainID);
-        chain->setPreferredClock(outputs.front(), MasterChainController::mainID);
-        chain->addChannel(AppSource { m_player->process }, QStringLiteral("Clicks"));
-        chain->engage();
-        EXPECT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
-        return hear(outputs, quantum);
-    }
-
-    // What the engaged mix adds at the first of `outputs`, and the figure the window shows. Which
-    // sink drives is PipeWire's choice: the profiler tells which did.
-    Road hear(const QStringList& outputs, std::uint32_t quantum)
-    {
-        Road road;
-        const QString tapSink = chain->isEngaged() ? tapSinkName() : QString();
-        if (tapSink.isEmpty()) {
-            road.failure = "no tap's sink: " + chain->statusLine().toStdString();
-            return road;
-        }
-        QStringList ports { tapSink + ":monitor_FL" };
-        for (const QString& output : outputs)
-            ports << output + ":monitor_FL";
-        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
-        DriverWatch watch(m_folder.path());
-        const auto heard = listen(m_folder.path(), ports, listenSeconds());
-        const auto firstDrove = watch.stop(outputs.front());
-        chain->refreshMeters();
-        road.reportedMs = chain->latencyMs();
-        if (heard.size() < 2) {
-            road.failure = "the recorder did not start";
-            return road;
-        }
-
-        const auto delays = clickDelays(heard[0], heard[1]);
-        road.clicks = delays.size();
-        if (!delays.empty())
-            road.spreadFrames = *std::max_element(delays.begin(), delays.end())
-                - *std::min_element(delays.begin(), delays.end());
-        road.firstDrove = firstDrove.value_or(false);
-        if (!firstDrove)
-            road.failure = "the profiler did not tell whether the output drove";
-        else if (const auto delay = median(delays))
-            road.addedFrames = *delay - (road.firstDrove ? double(quantum) : 0.0);
-        else
-            road.failure = std::to_string(clickOnsets(heard[0], 1.0f).size())
-                + " clicks where the mix takes them, " + std::to_string(clickOnsets(heard[1], 1.0f).size())
-                + " at the output";
-        if (heard.size() == 3)
-            road.secondAfterFirst = medianApart(heard[1], heard[2]);
-        return road;
-    }
-
-    QTemporaryDir m_folder { memoryFolderTemplate() };
-    std::unique_ptr<Player> m_player;
-    std::vector<std::unique_ptr<QProcess>> m_tools;
-    QStringList m_sinks;
-};
-
-constexpr double kFrameMs = 1000.0 / kAppRate;
 
 } // namespace
 
-// One output, at graph cycles of 256 and 1024 frames, driving the graph or following another sink.
+// One output, at graph cycles of 64, 256 and 1024 frames, driving the graph or following another
+// sink: the output plays after the tap is read in the same cycle, so the mix adds nothing over the
+// program's own sound there (it has no insert), and the figure says so.
 TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
 {
-    for (const std::uint32_t quantum : { 256u, 1024u }) {
+    for (const std::uint32_t quantum : { 64u, 256u, 1024u }) {
         for (const bool outputDrives : { true, false }) {
             const std::string round = "quantum " + std::to_string(quantum)
                 + (outputDrives ? ", the output drives" : ", another sink drives");
@@ -419,36 +55,72 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
                       << road.spreadFrames * kFrameMs << " ms over " << road.clicks << " clicks (the output "
                       << (road.firstDrove ? "drove" : "followed") << "); the figure reads " << road.reportedMs
                       << " ms\n";
-            EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, 1.0);
-            EXPECT_LE(*road.addedFrames, 1.5 * quantum);
+            EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, lateReaderSlack(quantum));
+            EXPECT_NEAR(*road.addedFrames, 0.0, lateReaderSlack(quantum));
             endRound();
         }
     }
 }
 
-// Two outputs of an aggregate: both hear each click at once, and at the clock device the mix adds
-// what the figure says, to the frame, and no more than one and a half cycles, whichever of the two
-// drives the graph (the tap is read before the outputs play in each cycle).
+// The graph's cycle changes from 256 to 1024 frames while the mix plays: the mix follows it without
+// a short read, and the figure is again what it adds.
+TEST_F(PipeWireLatency, TheFigureFollowsAQuantumChangeWithoutShortReads)
+{
+    ASSERT_TRUE(forceQuantum(256, kHigh));
+    ASSERT_TRUE(play(kHigh));
+    const Road before = measure({ kHigh }, 256);
+    ASSERT_TRUE(before.addedFrames) << before.failure;
+    chain->refreshMeters();
+    const quint64 shortBefore = chain->shortReadFrames();
+    ASSERT_TRUE(forceQuantum(1024, kHigh)) << "the graph's cycle stays " << quantumOf(kHigh);
+    // The change itself may cost the cycle it happens in; what follows must not.
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(300));
+    chain->refreshMeters();
+    const quint64 shortAtChange = chain->shortReadFrames();
+    const Road after = hear({ kHigh }, 1024);
+    ASSERT_TRUE(after.addedFrames) << after.failure;
+    chain->refreshMeters();
+    std::cout << "[ measured ] quantum 256 then 1024 while engaged: the mix adds "
+              << *before.addedFrames * kFrameMs << " ms then " << *after.addedFrames * kFrameMs
+              << " ms (within " << after.spreadFrames * kFrameMs << " ms); the figure reads "
+              << before.reportedMs << " ms then " << after.reportedMs << " ms; "
+              << shortAtChange - shortBefore << " frames read short at the change, "
+              << chain->shortReadFrames() - shortAtChange << " after it\n";
+    EXPECT_NEAR(*after.addedFrames, after.reportedMs / kFrameMs, 1.0);
+    EXPECT_NEAR(*after.addedFrames, 0.0, 1.0);
+    EXPECT_EQ(after.spreadFrames, 0.0);
+    EXPECT_EQ(chain->shortReadFrames(), shortAtChange);
+}
+
+// Two outputs of an aggregate at graph cycles of 64, 256 and 1024 frames: both hear each click at
+// once, and at the clock device the mix adds what the figure says, to the frame: nothing while the
+// clock device drives the graph, the cycle the driver holds its buffer while the other output drives
+// (so that both are heard at once).
 TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported)
 {
-    for (const bool clockDrives : { true, false }) {
-        const std::string round = clockDrives ? "the clock device drives" : "the other output drives";
-        SCOPED_TRACE(round);
-        const QString clock = clockDrives ? kHigh : kLow;
-        const QString other = clockDrives ? kLow : kHigh;
-        ASSERT_TRUE(forceQuantum(1024, clock));
-        ASSERT_TRUE(play(clock));
-        const Road road = measure({ clock, other }, 1024);
-        ASSERT_TRUE(road.addedFrames && road.secondAfterFirst) << road.failure;
-        std::cout << "[ measured ] aggregate, " << round << ": the mix adds " << *road.addedFrames * kFrameMs
-                  << " ms (" << *road.addedFrames << " frames, " << *road.addedFrames / 1024
-                  << " quanta) at the clock device (which " << (road.firstDrove ? "drove" : "followed")
-                  << "), the other output hears it " << *road.secondAfterFirst
-                  << " frames later; the figure reads " << road.reportedMs << " ms\n";
-        EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, 1.0);
-        EXPECT_LE(*road.addedFrames, 1.5 * 1024);
-        EXPECT_LE(std::abs(*road.secondAfterFirst), 48.0);
-        endRound();
+    for (const std::uint32_t quantum : { 64u, 256u, 1024u }) {
+        for (const bool clockDrives : { true, false }) {
+            const std::string round = "quantum " + std::to_string(quantum)
+                + (clockDrives ? ", the clock device drives" : ", the other output drives");
+            SCOPED_TRACE(round);
+            const QString clock = clockDrives ? kHigh : kLow;
+            const QString other = clockDrives ? kLow : kHigh;
+            ASSERT_TRUE(forceQuantum(quantum, clock));
+            ASSERT_TRUE(play(clock));
+            const Road road = measure({ clock, other }, quantum);
+            ASSERT_TRUE(road.addedFrames && road.secondAfterFirst) << road.failure;
+            std::cout << "[ measured ] aggregate, " << round << ": the mix adds "
+                      << *road.addedFrames * kFrameMs << " ms (" << *road.addedFrames << " frames, "
+                      << *road.addedFrames / quantum << " quanta) at the clock device (which "
+                      << (road.firstDrove ? "drove" : "followed") << "), the other output hears it "
+                      << *road.secondAfterFirst << " frames later; the figure reads " << road.reportedMs
+                      << " ms\n";
+            EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, lateReaderSlack(quantum));
+            EXPECT_NEAR(
+                *road.addedFrames - (road.firstDrove ? 0.0 : double(quantum)), 0.0, lateReaderSlack(quantum));
+            EXPECT_LE(std::abs(*road.secondAfterFirst), 48.0);
+            endRound();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/chain/CountLogPace.h"
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
 #include "audio/AudioUnitHost.h"
@@ -257,6 +258,8 @@ private:
     double m_latencyMs = 0;
     quint64 m_underruns = 0;
     quint64 m_shortReadFrames = 0;
+    CountLogPace m_underrunLog;
+    CountLogPace m_shortReadLog;
     bool m_isBusy = false;
     QStringList m_presetNames;
     std::vector<ChainPresetStore::Unreadable> m_unreadablePresets;

@@ -96,6 +96,8 @@ void MasterChainController::engage()
     m_routing->resetUnderrunCount();
     setUnderruns(0);
     setShortReadFrames(0);
+    m_underrunLog.reset();
+    m_shortReadLog.reset();
     if (opened == 0)
         setStatusLine(MixStatusText::engagedWithoutOutput(sourceFailures));
     else
@@ -160,10 +162,16 @@ void MasterChainController::refreshMeters()
         return;
     const auto* mainEngine = m_routing->destinationEngine(mainID);
     setLatencyMs(mainEngine ? mainEngine->totalLatencySeconds() * 1000 : 0);
-    setUnderruns(m_routing->underrunCount());
+    const auto now = CountLogPace::Clock::now();
+    const quint64 underruns = m_routing->underrunCount();
+    // A cycle the mix could not fill is heard as a gap: it goes to the log with the count.
+    if (m_underrunLog.shouldLog(underruns, now))
+        m_logger.error(
+            QStringLiteral("underrun: %1 cycles not filled since engage").arg(underruns).toStdString());
+    setUnderruns(underruns);
     const quint64 shortReads = m_routing->shortReadFrameCount();
-    // A gap padded with silence is a drop-out the listener hears: it goes to the log as it happens.
-    if (shortReads > m_shortReadFrames)
+    // A gap padded with silence is a drop-out the listener hears: it goes to the log too.
+    if (m_shortReadLog.shouldLog(shortReads, now))
         m_logger.error(QStringLiteral("short read: %1 frames of silence padded since engage")
                            .arg(shortReads)
                            .toStdString());

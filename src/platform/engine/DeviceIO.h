@@ -3,8 +3,10 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/engine/AudioBufferList.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace engine {
@@ -52,9 +54,13 @@ public:
     // Stops the device and removes the procedure; after it returns the callback no longer runs.
     void stop();
     bool isRunning() const { return m_running; }
+    // Any thread: cycles the server could not run since the start, told by the device's sample time
+    // jumping ahead of the last cycle's end.
+    std::uint64_t lostCycles() const { return m_lost->load(std::memory_order_relaxed); }
 
 private:
     std::uint32_t m_device = 0;
+    std::shared_ptr<std::atomic<std::uint64_t>> m_lost = std::make_shared<std::atomic<std::uint64_t>>(0);
     void* m_procID = nullptr;
     bool m_running = false;
     Callback m_callback;

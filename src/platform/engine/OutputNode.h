@@ -34,6 +34,9 @@ public:
     // The device's rate and output channels, in the standard format; 48 kHz stereo without one.
     AudioFormat deviceFormat() const;
 
+    // Any thread: output cycles the server could not run since the I/O started.
+    std::uint64_t lostCycles() const { return m_io.lostCycles(); }
+
     // Called by the engine.
     void startIO(class Engine& engine);
     void stopIO();

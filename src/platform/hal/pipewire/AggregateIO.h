@@ -1,27 +1,27 @@
 #pragma once
 
 #include "platform/hal/Server.h"
+#include "platform/hal/pipewire/AggregatePlan.h"
 #include "platform/hal/pipewire/CycleJoin.h"
 #include "platform/hal/pipewire/FrameRing.h"
-#include "platform/hal/pipewire/HalObjects.h"
 #include "platform/hal/pipewire/PipeWireStream.h"
 #include "platform/hal/pipewire/PositionRing.h"
 
 #include <atomic>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace hal::pipewire {
 
-/// One started I/O procedure on an aggregate: a stream per tap or source it reads and per
-/// sub-device it plays to, and one block call per cycle with one buffer per aggregate stream, in
-/// order. Streams of the clock device and of sub-devices with drift on share one node group, so
-/// PipeWire runs them in one graph and rate-matches the devices that follow its driver; a
-/// sub-device with drift off keeps its own driver and is fed through a ring without it.
-/// An aggregate that only reads (a tap's) has its first input lead: the block runs in its cycle,
-/// the other inputs hand their audio over through rings, and it tells the cycle join it ran.
-/// An aggregate that only plays, to more than one sub-device, plays each cycle after the readers
+/// One started I/O procedure on an aggregate (or an output device alone), made from its plan: a
+/// stream per tap or source it reads and per sub-device it plays to, and one block call per cycle
+/// with one buffer per aggregate stream, in order. Streams of the clock device and of sub-devices
+/// with drift on share one node group, so PipeWire runs them in one graph and rate-matches the
+/// devices that follow its driver; a sub-device with drift off keeps its own driver and is fed
+/// through a ring without it.
+/// A reader (it only reads taps) has its first input lead: the block runs in its cycle, the other
+/// inputs hand their audio over through rings, and it tells the cycle join it ran.
+/// A player (it only plays, its clock device among its outputs) plays each cycle after the readers
 /// of the join (see PlayerTurn): the block runs then, and its grouped sub-devices' streams run only
 /// when that triggers them, right after; each plays the block of its own cycle, found by the
 /// graph's clock position. A stream of silence into the clock device paces it at the cycle's start
@@ -33,15 +33,11 @@ namespace hal::pipewire {
 /// Made and destroyed with the PipeWire loop locked; the block runs on the data thread.
 class AggregateIO final : CycleJoin::Player {
 public:
-    struct Naming {
-        std::string nodeName;
-        std::string group;
-    };
-
-    static std::unique_ptr<AggregateIO> start(pw_core* core, pw_loop* dataLoop,
-        const AggregateObject& aggregate, std::shared_ptr<const IOBlock> block, const Naming& naming,
-        std::uint32_t quantum, std::shared_ptr<std::atomic<std::uint32_t>> alignment,
-        std::shared_ptr<CycleJoin> join, std::string* error);
+    /// None when the plan has no stream or PipeWire refuses one. `join` takes part when the plan
+    /// is a reader's or a player's.
+    static std::unique_ptr<AggregateIO> start(pw_core* core, pw_loop* dataLoop, const AggregatePlan& plan,
+        std::shared_ptr<const IOBlock> block, std::shared_ptr<std::atomic<std::uint32_t>> alignment,
+        std::shared_ptr<CycleJoin> join);
     ~AggregateIO() override;
     AggregateIO(const AggregateIO&) = delete;
     AggregateIO& operator=(const AggregateIO&) = delete;
@@ -53,12 +49,15 @@ public:
 
 private:
     struct Leg;
+    using LegRole = AggregatePlan::LegRole;
     AggregateIO() = default;
     // Data thread, from the leading stream.
     void cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept;
     // Data thread: runs the block for the cycle and hands its output to the sub-devices' streams;
     // the leader's (when it plays) into `samples`.
     void render(Leg* leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept;
+    // Data thread: the sample time of the cycle about to run, past any cycle of the graph not run.
+    void followGraph(std::uint32_t frames, const StreamClock& clock) noexcept;
     // Data thread: whether the graph's driver is a sub-device in step this cycle, and so how much
     // later than the streams of `sink` (the one that plays the cycle) the clock device is heard.
     void noteDriver(std::uint32_t sink, std::uint32_t frames, const StreamClock& clock) noexcept;
@@ -75,15 +74,12 @@ private:
 
     std::shared_ptr<const IOBlock> m_block;
     std::vector<std::unique_ptr<Leg>> m_legs;
-    std::uint32_t m_inputCount = 0;
-    std::uint32_t m_outputCount = 0;
     std::uint32_t m_prime = 0;
     /// Data thread: whether the graph's driver is one of the sub-devices in step, this cycle.
     bool m_driverPlays = false;
     std::shared_ptr<std::atomic<std::uint32_t>> m_alignment;
     std::shared_ptr<CycleJoin> m_join;
-    enum class Role { own, reader, player };
-    Role m_role = Role::own;
+    AggregatePlan::Role m_role = AggregatePlan::Role::own;
     bool m_joined = false; // control side: registered with the join
     /// The node of the clock device's sink (0: none known).
     std::uint32_t m_clockSink = 0;
@@ -93,6 +89,9 @@ private:
     BufferListStorage m_inputs;
     BufferListStorage m_outputs;
     double m_sampleTime = 0;
+    /// Data thread: where the last cycle run ended on the clock of `m_lastDriver`.
+    std::uint32_t m_lastDriver = 0;
+    std::uint64_t m_nextPosition = 0;
 };
 
 } // namespace hal::pipewire

@@ -38,6 +38,28 @@ struct Proc {
     bool started() const { return stream || aggregate; }
 };
 
+// An output device's procedure plays as an aggregate of that device alone: after the taps are read
+// in each cycle (see CycleJoin), so the mix adds no cycle over a program's own sound there.
+AggregateObject playing(const DeviceObject& device)
+{
+    AggregateObject aggregate;
+    aggregate.id = device.id;
+    aggregate.uid = device.uid;
+    aggregate.name = device.name;
+    aggregate.clockUID = device.uid;
+    aggregate.sampleRate = device.sampleRate;
+    aggregate.bufferFrames = device.bufferFrames;
+    aggregate.outputLatencyFrames = device.latencyFrames;
+    aggregate.subDevices.push_back({ device.uid, false, device.channels, device.positions, device.node });
+    AggregateObject::Stream stream;
+    stream.id = device.stream;
+    stream.channels = device.channels;
+    stream.node = device.uid;
+    stream.positions = device.positions;
+    aggregate.streams.push_back(stream);
+    return aggregate;
+}
+
 struct Listener {
     ObjectID object = 0;
     PropertyAddress address;
@@ -96,7 +118,7 @@ OwnProcess PipeWireServer::Impl::own() const
     self.name = options.ownName;
     std::lock_guard lock(mutex);
     for (const Proc& proc : procs) {
-        if (proc.aggregate) {
+        if (proc.aggregate && !objects.device(proc.device)) {
             if (const AggregateObject* aggregate = objects.aggregate(proc.device)) {
                 for (const auto& stream : aggregate->streams) {
                     self.runningOutput = self.runningOutput || !stream.input;
@@ -105,7 +127,7 @@ OwnProcess PipeWireServer::Impl::own() const
             }
             continue;
         }
-        if (!proc.stream)
+        if (!proc.started())
             continue;
         const DeviceObject* device = objects.device(proc.device);
         if (!device)
@@ -684,7 +706,7 @@ OSStatus PipeWireServer::createIOProcIDWithBlock(
     proc.id = reinterpret_cast<IOProcID>(m_impl->nextProcToken++);
     proc.device = device;
     proc.block = std::make_shared<const IOBlock>(std::move(block));
-    if (!aggregate)
+    if (capture)
         proc.processor = std::make_unique<IOBlockProcessor>(proc.block, capture);
     *procID = proc.id;
     m_impl->procs.push_back(std::move(proc));
@@ -713,6 +735,7 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
     Impl& s = *m_impl;
     StreamRequest request;
     std::optional<AggregateObject> aggregate;
+    bool output = false;
     {
         std::lock_guard lock(s.mutex);
         const DeviceObject* found = s.objects.device(device);
@@ -720,7 +743,10 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
             aggregate = *made;
         else if (!found)
             return kBadDeviceError;
-        else
+        else if (found->isOutput) {
+            output = true;
+            aggregate = playing(*found);
+        } else
             request = s.streamFor(*found);
     }
     if (!procID)
@@ -734,16 +760,23 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
     if (!core)
         return kBadDeviceError;
     if (aggregate) {
-        AggregateIO::Naming naming;
+        StreamNaming naming;
         naming.nodeName = s.options.ownName;
         naming.group = kOwnGroup;
+        if (output) {
+            // As a device's own stream (see streamFor).
+            naming.removedWithTarget = false;
+            naming.latencyFrames = aggregate->bufferFrames;
+        }
         if (!s.join)
             s.join = std::make_shared<CycleJoin>(s.connection->dataLoop());
-        found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), *aggregate, found->block,
-            naming, s.lastGraph.quantum, aggregate->alignmentFrames, s.join, nullptr);
+        const AggregatePlan plan = planAggregate(*aggregate, naming, s.lastGraph.quantum, true);
+        found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), plan, found->block,
+            output ? nullptr : aggregate->alignmentFrames, s.join);
         if (!found->aggregate)
             return kUnspecifiedError;
-        s.readersChanged(*aggregate, +1);
+        if (!output)
+            s.readersChanged(*aggregate, +1);
     } else {
         found->stream
             = PipeWireStream::connect(core, s.connection->dataLoop(), request, *found->processor, nullptr);

@@ -1,0 +1,403 @@
+#pragma once
+
+// The mix road against what a listener hears at the outputs: a program playing clicks or a tone,
+// two sinks made for one test (one that drives any graph it is in, one that follows), the graph's
+// cycle forced, ports recorded in the same cycles and PipeWire's profiler telling which node drove.
+// Shared by the latency and the break tests. Main thread.
+#include "AppSound.h"
+#include "ChainFixture.h"
+#include "app/chain/MasterChainController.h"
+#include "audio/CoreAudioProperty.h"
+#include "support/PipeWireWorld.h"
+
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
+
+namespace olbrix::test {
+
+inline constexpr std::size_t kPeriod = 12000; // a click every 0.25 s
+
+// Six clicks; by hand longer (OLBRIX_PIPEWIRE_LISTEN_SECONDS=60 for a minute's steadiness).
+inline double listenSeconds()
+{
+    if (const char* text = std::getenv("OLBRIX_PIPEWIRE_LISTEN_SECONDS"))
+        if (const double seconds = std::atof(text); seconds > 0)
+            return seconds;
+    return 1.6;
+}
+
+// Rectangular 2 ms clicks of `level` every kPeriod frames, for a minute.
+inline bool writeClickFile(const QString& path, float level)
+{
+    SF_INFO info {};
+    info.samplerate = int(kAppRate);
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const auto frames = std::size_t(60 * kAppRate);
+    std::vector<float> samples(frames * 2, 0.0f);
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (i % kPeriod < 96)
+            samples[2 * i] = samples[2 * i + 1] = level;
+    }
+    const bool written = sf_writef_float(file, samples.data(), sf_count_t(frames)) == sf_count_t(frames);
+    return sf_close(file) == 0 && written;
+}
+
+// The frames where clicks of one sign begin: beyond half a click's level after 10 ms without one.
+std::vector<std::size_t> clickOnsets(std::span<const float> samples, float sign)
+{
+    std::vector<std::size_t> onsets;
+    std::size_t quiet = 480;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] * sign > 0.25f) {
+            if (quiet >= 480)
+                onsets.push_back(i);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return onsets;
+}
+
+// The delays from each click of `from` to the next click of `to`, in frames.
+std::vector<double> clickDelays(std::span<const float> from, std::span<const float> to)
+{
+    const auto first = clickOnsets(from, 1.0f);
+    const auto second = clickOnsets(to, 1.0f);
+    std::vector<double> delays;
+    for (const std::size_t click : first) {
+        const auto next = std::lower_bound(second.begin(), second.end(), click);
+        if (next != second.end() && *next - click < kPeriod / 2)
+            delays.push_back(double(*next - click));
+    }
+    return delays;
+}
+
+// Their median; none when fewer than three clicks were heard on both.
+std::optional<double> median(std::vector<double> values)
+{
+    if (values.size() < 3)
+        return std::nullopt;
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The median time between the clicks two ports heard, in frames (positive: the second later).
+std::optional<double> medianApart(std::span<const float> first, std::span<const float> second)
+{
+    const auto a = clickOnsets(first, 1.0f);
+    const auto b = clickOnsets(second, 1.0f);
+    std::vector<double> apart;
+    for (const std::size_t click : b) {
+        const auto near = std::lower_bound(a.begin(), a.end(), click > kPeriod / 2 ? click - kPeriod / 2 : 0);
+        if (near != a.end() && std::abs(double(click) - double(*near)) < double(kPeriod / 2))
+            apart.push_back(double(std::int64_t(click) - std::int64_t(*near)));
+    }
+    if (apart.size() < 3)
+        return std::nullopt;
+    std::nth_element(apart.begin(), apart.begin() + long(apart.size() / 2), apart.end());
+    return apart[apart.size() / 2];
+}
+
+// The private sink a tapped program now plays into; empty when none shows.
+inline QString tapSinkName()
+{
+    QString tapSink;
+    dispatch::pumpMainUntil([&] {
+        const auto dump = PrivatePipeWire::shared().run("pw-cli", { "ls", "Node" }, 2000);
+        const auto at = dump ? dump->indexOf("node.name = \"olbrix-tap-") : -1;
+        if (at < 0)
+            return false;
+        const auto start = dump->indexOf('"', at) + 1;
+        tapSink = QString::fromUtf8(dump->mid(start, dump->indexOf('"', start) - start));
+        return true;
+    });
+    return tapSink;
+}
+
+// One pw-record hearing the given monitor ports in the same cycles, one channel each (three at most).
+std::unique_ptr<QProcess> recordPorts(const QString& path, const QStringList& ports)
+{
+    PrivatePipeWire& daemon = PrivatePipeWire::shared();
+    const QStringList names { "FL", "FR", "FC" };
+    // A name of its own: the recorder before it may still be leaving the graph.
+    static int probes = 0;
+    const QString probe = QStringLiteral("olbrixLatencyProbe%1").arg(++probes);
+    auto recorder = daemon.launch("pw-record",
+        { "-P", QStringLiteral("{ node.name=%1 node.autoconnect=false }").arg(probe), "--rate", "48000",
+            "--channels", QString::number(ports.size()), "--channel-map",
+            names.mid(0, ports.size()).join(','), "--format", "f32", path });
+    const QString last = probe + ":input_" + names[ports.size() - 1];
+    const bool ready = dispatch::pumpMainUntil([&] {
+        const auto inputs = daemon.run("pw-link", { "-i" }, 2000);
+        return inputs && inputs->contains(last.toUtf8());
+    });
+    for (int i = 0; ready && i < ports.size(); ++i) {
+        if (!daemon.run("pw-link", { ports[i], probe + ":input_" + names[i] }))
+            return nullptr;
+    }
+    return ready ? std::move(recorder) : nullptr;
+}
+
+// `seconds` of the given monitor ports, one channel each.
+std::vector<std::vector<float>> listen(const QString& folder, const QStringList& ports, double seconds)
+{
+    const QString path = folder + "/heard.wav";
+    auto recorder = recordPorts(path, ports);
+    if (!recorder)
+        return {};
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(int(seconds * 1000)));
+    recorder->terminate();
+    recorder->waitForFinished(5000);
+    std::vector<std::vector<float>> heard;
+    for (int i = 0; i < ports.size(); ++i)
+        heard.push_back(readWavChannel(path, i));
+    return heard;
+}
+
+inline std::uint32_t quantumOf(const QString& device)
+{
+    const auto id = PipeWireWorld::device(device.toStdString());
+    return id ? AudioObject(id).read<std::uint32_t>(hal::kSelectorBufferFrameSize, hal::kScopeGlobal, 0) : 0;
+}
+
+// PipeWire's profiler, run while a graph is heard: each cycle it logs the driver's times, then the
+// id and times of each node that follows it (eight fields each).
+class DriverWatch {
+public:
+    explicit DriverWatch(const QString& folder)
+        : m_log(folder + "/profile.log")
+    {
+        m_profiler.setWorkingDirectory(folder); // where it leaves its plots
+        m_profiler.start("pw-profiler", { "-o", m_log });
+        m_profiler.waitForStarted(5000);
+    }
+
+    // Whether `sink`, which the graph plays to, drove while it was heard: it never showed among the
+    // nodes that follow a driver, in any cycle logged (the profiler logs every driver's cycles, so the
+    // last line alone may be another graph's); none when nothing was logged.
+    std::optional<bool> stop(const QString& sink)
+    {
+        m_profiler.terminate();
+        m_profiler.waitForFinished(5000);
+        QFile file(m_log);
+        const auto id = PrivatePipeWire::shared().nodeID(sink);
+        if (!id || !file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        bool follows = false;
+        bool logged = false;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const auto fields = line.split('\t');
+            for (qsizetype at = 4; at < fields.size(); at += 8) {
+                bool number = false;
+                const int follower = fields[at].trimmed().toInt(&number);
+                logged = logged || number;
+                follows = follows || (number && follower == *id);
+            }
+        }
+        return logged ? std::optional<bool>(!follows) : std::nullopt;
+    }
+
+private:
+    QString m_log;
+    QProcess m_profiler;
+};
+
+// A program playing clicks or a tone, and its process.
+struct Player {
+    std::unique_ptr<QProcess> program;
+    hal::ObjectID process = 0;
+
+    ~Player()
+    {
+        if (program) {
+            program->kill();
+            program->waitForFinished(3000);
+        }
+    }
+};
+
+// Two sinks made for one test: of the sinks one graph plays to, the one with the highest driver
+// priority drives it, so "latencyHigh" drives any graph it is in, "latencyLow" one without it. Each
+// round forces the graph's cycle and measures the mix's road; undone after each round and the test.
+class MixRoadFixture : public ChainFixture {
+protected:
+    static inline const QString kHigh = QStringLiteral("latencyHigh");
+    static inline const QString kLow = QStringLiteral("latencyLow");
+
+    void SetUp() override
+    {
+        ChainFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const auto& [name, priority] : { std::pair { kHigh, 3000 }, std::pair { kLow, 1500 } }) {
+            ASSERT_TRUE(PrivatePipeWire::shared().createSink(
+                name, name, "FL FR", QStringLiteral("priority.driver=%1").arg(priority)))
+                << name.toStdString();
+            m_sinks << name;
+            ASSERT_TRUE(PipeWireWorld::waitForDevice(name.toStdString())) << name.toStdString();
+        }
+    }
+
+    void TearDown() override
+    {
+        endRound();
+        PrivatePipeWire& daemon = PrivatePipeWire::shared();
+        for (const QString& sink : m_sinks) {
+            daemon.destroyNode(sink);
+            PipeWireWorld::waitForDevice(sink.toStdString(), false);
+        }
+        ChainFixture::TearDown();
+    }
+
+    // What a round made: the mix disengaged and emptied, the program and the tools gone, the
+    // graph's cycle free again, and no tap's sink left for the next round to find.
+    void endRound()
+    {
+        if (chain) {
+            chain->disengage();
+            while (!chain->channels().empty())
+                chain->removeChannel(chain->channels().front().id);
+        }
+        m_player.reset();
+        for (auto& tool : m_tools) {
+            tool->terminate();
+            tool->waitForFinished(3000);
+        }
+        m_tools.clear();
+        PrivatePipeWire& daemon = PrivatePipeWire::shared();
+        daemon.forceQuantum(0);
+        dispatch::pumpMainUntil([&] {
+            const auto nodes = daemon.run("pw-cli", { "ls", "Node" }, 2000);
+            return nodes && !nodes->contains("olbrix-tap-");
+        });
+    }
+
+    // Joins `driver` to the graph `sink` plays in (a loopback of the sink's monitor into it).
+    void joinGraph(const QString& sink, const QString& driver)
+    {
+        m_tools.push_back(PrivatePipeWire::shared().launch("pw-loopback",
+            { QStringLiteral("--capture-props={ target.object=%1 stream.capture.sink=true }").arg(sink),
+                QStringLiteral("--playback-props={ target.object=%1 }").arg(driver) }));
+    }
+
+    bool forceQuantum(std::uint32_t frames, const QString& sink)
+    {
+        return PrivatePipeWire::shared().forceQuantum(frames)
+            && dispatch::pumpMainUntil([&] { return quantumOf(sink) == frames; });
+    }
+
+    // The program playing clicks into `sink`, its process listed.
+    bool play(const QString& sink)
+    {
+        const QString clicks = m_folder.filePath("clicks.wav");
+        return writeClickFile(clicks, 0.5f) && playFile(sink, clicks, QStringLiteral("appClicks"));
+    }
+
+    // The program playing a 1 kHz tone at -12 dBFS for `seconds` into `sink`, as node `name`.
+    bool playTone(const QString& sink, const QString& name, double seconds)
+    {
+        const QString tone = m_folder.filePath("tone.wav");
+        return writeToneFile(tone, 1000.0, kAppLevel, seconds, 2) && playFile(sink, tone, name);
+    }
+
+    bool playFile(const QString& sink, const QString& file, const QString& name)
+    {
+        m_player = std::make_unique<Player>();
+        m_player->program = PrivatePipeWire::shared().launch(
+            "pw-play", { "--target", sink, "-P", QStringLiteral("{ node.name=%1 }").arg(name), file });
+        const auto pid = std::int32_t(m_player->program->processId());
+        return dispatch::pumpMainUntil([&] {
+            std::uint32_t size = sizeof m_player->process;
+            return hal::getPropertyData(hal::kSystemObject,
+                       { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, hal::kElementMain },
+                       sizeof pid, &pid, &size, &m_player->process)
+                == hal::kNoError
+                && m_player->process != 0;
+        });
+    }
+
+    struct Road {
+        bool firstDrove = false; // the first output drove the graph while it was heard
+        std::optional<double> addedFrames; // what the mix adds at the first output
+        std::optional<double> secondAfterFirst; // frames the second output hears the clicks later
+        double spreadFrames = 0; // the largest less the smallest delay of one click
+        std::size_t clicks = 0;
+        double reportedMs = 0;
+        std::string failure; // why nothing was measured
+    };
+
+    // The mix takes the program and plays it to `outputs` (the first the clock device); what it adds
+    // at the first and the figure the window shows.
+    Road measure(const QStringList& outputs, std::uint32_t quantum)
+    {
+        chain->setOutputs(outputs, MasterChainController::mainID);
+        chain->setPreferredClock(outputs.front(), MasterChainController::mainID);
+        chain->addChannel(AppSource { m_player->process }, QStringLiteral("Clicks"));
+        chain->engage();
+        EXPECT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+        return hear(outputs, quantum);
+    }
+
+    // What the engaged mix adds at the first of `outputs`, and the figure the window shows. Which
+    // sink drives is PipeWire's choice: the profiler tells which did.
+    Road hear(const QStringList& outputs, std::uint32_t quantum)
+    {
+        Road road;
+        const QString tapSink = chain->isEngaged() ? tapSinkName() : QString();
+        if (tapSink.isEmpty()) {
+            road.failure = "no tap's sink: " + chain->statusLine().toStdString();
+            return road;
+        }
+        QStringList ports { tapSink + ":monitor_FL" };
+        for (const QString& output : outputs)
+            ports << output + ":monitor_FL";
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
+        DriverWatch watch(m_folder.path());
+        const auto heard = listen(m_folder.path(), ports, listenSeconds());
+        const auto firstDrove = watch.stop(outputs.front());
+        chain->refreshMeters();
+        road.reportedMs = chain->latencyMs();
+        if (heard.size() < 2) {
+            road.failure = "the recorder did not start";
+            return road;
+        }
+
+        const auto delays = clickDelays(heard[0], heard[1]);
+        road.clicks = delays.size();
+        if (!delays.empty())
+            road.spreadFrames = *std::max_element(delays.begin(), delays.end())
+                - *std::min_element(delays.begin(), delays.end());
+        road.firstDrove = firstDrove.value_or(false);
+        if (!firstDrove)
+            road.failure = "the profiler did not tell whether the output drove";
+        else if (const auto delay = median(delays))
+            road.addedFrames = *delay - (road.firstDrove ? double(quantum) : 0.0);
+        else
+            road.failure = std::to_string(clickOnsets(heard[0], 1.0f).size())
+                + " clicks where the mix takes them, " + std::to_string(clickOnsets(heard[1], 1.0f).size())
+                + " at the output";
+        if (heard.size() == 3)
+            road.secondAfterFirst = medianApart(heard[1], heard[2]);
+        return road;
+    }
+
+    QTemporaryDir m_folder { memoryFolderTemplate() };
+    std::unique_ptr<Player> m_player;
+    std::vector<std::unique_ptr<QProcess>> m_tools;
+    QStringList m_sinks;
+};
+
+inline constexpr double kFrameMs = 1000.0 / kAppRate;
+
+} // namespace olbrix::test

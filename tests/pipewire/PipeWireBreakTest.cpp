@@ -1,0 +1,126 @@
+// Breaks of a tone through the mix against the program's own port, at small graph cycles, with the
+// output driving the graph or following another sink. Both are recorded in the same cycles; a take
+// whose program broke too (a loaded machine's missed cycle) cannot judge the mix. On a clean take
+// every break at the output must come with a cycle the mix counted in the window's underruns: a
+// loaded machine still runs this process's cycles late now and then, but never silently. Takes of
+// seconds here; by hand longer (OLBRIX_PIPEWIRE_BREAK_SECONDS=600, see scripts/pipewire-breaks.sh),
+// where the breaks are measured against the program's, not judged.
+#include "MixRoad.h"
+#include "support/Lv2Installed.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace olbrix::test {
+
+class PipeWireBreaks : public MixRoadFixture {
+protected:
+    static double takeSeconds()
+    {
+        if (const char* text = std::getenv("OLBRIX_PIPEWIRE_BREAK_SECONDS"))
+            if (const double seconds = std::atof(text); seconds > 0)
+                return seconds;
+        return 3.0;
+    }
+
+    // The first output port of the program's node, as pw-link lists it.
+    static QString programPort(const QString& node)
+    {
+        QString port;
+        dispatch::pumpMainUntil([&] {
+            const auto outputs = PrivatePipeWire::shared().run("pw-link", { "-o" }, 2000);
+            for (const QByteArray& line : outputs ? outputs->split('\n') : QList<QByteArray>()) {
+                if (line.startsWith((node + ":output_").toUtf8())) {
+                    port = QString::fromUtf8(line.trimmed());
+                    return true;
+                }
+            }
+            return false;
+        });
+        return port;
+    }
+
+    // The program plays a tone into the first of `outputs` (the clock device), the mix takes it
+    // (through an LV2 insert when asked) and plays it there; the breaks at the program's own port
+    // and at that output over one take, and the underruns counted meanwhile.
+    void listenForBreaks(const std::string& round, const QStringList& outputs, bool insert)
+    {
+        const double seconds = takeSeconds();
+        ASSERT_TRUE(playTone(outputs.front(), QStringLiteral("appTone"), seconds + 10));
+        chain->setOutputs(outputs, MasterChainController::mainID);
+        chain->setPreferredClock(outputs.front(), MasterChainController::mainID);
+        chain->addChannel(AppSource { m_player->process }, QStringLiteral("Tone"));
+        if (insert) {
+            chain->addPlugin(Lv2Installed::descriptor(kSwhAmp), MasterChainController::mainID);
+            ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !chain->isBusy(); }));
+        }
+        chain->engage();
+        ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+        const QString program = programPort(QStringLiteral("appTone"));
+        ASSERT_FALSE(program.isEmpty());
+        ASSERT_FALSE(tapSinkName().isEmpty());
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
+        // A take whose program broke (the machine missed its cycle) cannot tell the mix's breaks
+        // from the program's: a short one is taken again, three times at most.
+        const int takes = seconds > 10 ? 1 : 3;
+        for (int take = 1; take <= takes; ++take) {
+            chain->refreshMeters();
+            const quint64 underrunsBefore = chain->underruns();
+            const auto heard = listen(m_folder.path(), { program, outputs.front() + ":monitor_FL" }, seconds);
+            chain->refreshMeters();
+            const quint64 underruns = chain->underruns() - underrunsBefore;
+            ASSERT_EQ(heard.size(), 2u);
+            const auto skip = std::size_t(0.3 * kAppRate);
+            ASSERT_GT(heard[0].size(), skip + std::size_t(kAppRate)) << "the recorder heard too little";
+            const auto programHeard = std::span<const float>(heard[0]).subspan(skip);
+            const auto outputHeard = std::span<const float>(heard[1]).subspan(skip);
+            const int programBreaks = countSineDiscontinuities(programHeard, kAppRate, 1000.0);
+            const int outputBreaks = countSineDiscontinuities(outputHeard, kAppRate, 1000.0);
+            std::cout << "[ measured ] " << round << ", take " << take << " of " << seconds
+                      << " s: " << programBreaks << " breaks at the program's own port, " << outputBreaks
+                      << " at the output; " << underruns << " underruns counted\n";
+            EXPECT_GT(rms(outputHeard), 0.1) << "the tone is not heard through the mix";
+            if (programBreaks > 0)
+                continue;
+            // A lost cycle breaks the tone where its gap begins and ends, and where the audio after
+            // it is placed again; a break without one is a cycle lost silently.
+            EXPECT_LE(outputBreaks, 4 * int(underruns)) << "a break nobody counted";
+            return;
+        }
+        std::cout << "[ measured ] " << round << ": every take's program broke (a loaded machine)\n";
+    }
+};
+
+TEST_F(PipeWireBreaks, OneOutputBreaksOnlyWhereItCountsALostCycle)
+{
+    for (const std::uint32_t quantum : { 256u, 128u }) {
+        for (const bool outputDrives : { false, true }) {
+            const std::string round = "one output, quantum " + std::to_string(quantum)
+                + (outputDrives ? ", the output drives" : ", another sink drives");
+            SCOPED_TRACE(round);
+            const QString output = outputDrives ? kHigh : kLow;
+            if (!outputDrives)
+                joinGraph(output, kHigh);
+            ASSERT_TRUE(forceQuantum(quantum, output)) << "the graph's cycle stays " << quantumOf(output);
+            listenForBreaks(round, { output }, false);
+            endRound();
+        }
+    }
+}
+
+// Main to both sinks, clock on the one that drives, through an LV2 insert.
+TEST_F(PipeWireBreaks, AnAggregateWithAnInsertBreaksOnlyWhereItCountsALostCycle)
+{
+    if (!Lv2Installed::any())
+        GTEST_SKIP() << "no LV2 plug-in installed";
+    const Lv2Installed plugins;
+    for (const std::uint32_t quantum : { 256u, 128u }) {
+        const std::string round = "aggregate with an LV2 insert, quantum " + std::to_string(quantum);
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(forceQuantum(quantum, kHigh)) << "the graph's cycle stays " << quantumOf(kHigh);
+        listenForBreaks(round, { kHigh, kLow }, true);
+        endRound();
+    }
+}
+
+} // namespace olbrix::test
