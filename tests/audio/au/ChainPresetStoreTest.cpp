@@ -365,7 +365,7 @@ TEST_F(ChainPresetStoreTest, ASaveRefusesToReplaceAFileThatHoldsAnythingButThisP
             store().save(preset(r.name));
             ADD_FAILURE() << "replaced";
         } catch (const FileError& error) {
-            EXPECT_EQ(error.description(), r.description);
+            EXPECT_EQ(error.description().toStdString(), std::string(r.description));
         }
     }
     QFile notes(QDir(folder()).filePath("Notes.json"));
@@ -397,9 +397,9 @@ TEST_F(ChainPresetStoreTest, WhatAKilledSaveLeftAsideGoesAtTheNextListingOrSaveO
     EXPECT_EQ(files(), expected) << "the listing removed every preset's";
 }
 
-// A version below zero was never written, and a preset holding more inserts than any chain keeps
-// is refused before its slots cost anything: each is listed unreadable with its reason.
-TEST_F(ChainPresetStoreTest, AnImpossibleVersionOrTooManyInsertsIsListedUnreadableWithItsReason)
+// A preset that names no version, or holds more inserts than any chain keeps (refused before its
+// slots cost anything), is listed unreadable with its reason; versions 0 and below read as 1.
+TEST_F(ChainPresetStoreTest, NoVersionOrTooManyInsertsIsListedUnreadableWithItsReason)
 {
     const auto slotTexts = [](qsizetype count) {
         QByteArray text;
@@ -447,9 +447,7 @@ TEST_F(ChainPresetStoreTest, AnImpossibleVersionOrTooManyInsertsIsListedUnreadab
         const char* description;
     } refused[] = {
         { "Long", tooMany, "a preset keeps at most 256 inserts; the chain holds 257" },
-        { "Missing", {},
-            "\u201cMissing.json\u201d holds a preset OLBRIX cannot read (the preset file is damaged (key "
-            "not found at schemaVersion: no value for key \"schemaVersion\")); it is kept" },
+        { "Missing", {}, "\u201cMissing.json\u201d is not a chain preset; it is kept" },
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name);
@@ -457,7 +455,7 @@ TEST_F(ChainPresetStoreTest, AnImpossibleVersionOrTooManyInsertsIsListedUnreadab
             store().save(preset(r.name, r.slotStates));
             ADD_FAILURE() << "saved";
         } catch (const FileError& error) {
-            EXPECT_EQ(error.description(), r.description);
+            EXPECT_EQ(error.description().toStdString(), std::string(r.description));
         }
     }
     EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath("Long.json")));
