@@ -10,6 +10,7 @@
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QButtonGroup>
@@ -89,12 +90,14 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_summary->setFont(WidgetStyle::caption());
     m_summary->setTextFormat(Qt::PlainText);
-    WidgetStyle::setTextColour(m_summary, WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*m_summary, WidgetStyle::secondary);
     row->addWidget(m_summary);
     row->addStretch(1);
 
     m_add->setText(QStringLiteral("Add Source"));
-    m_add->setIcon(Symbols::icon(QStringLiteral("plus"), WidgetStyle::primary(palette()), 12));
+    PaletteFollow::follow(*m_add, [add = m_add] {
+        add->setIcon(Symbols::icon(QStringLiteral("plus"), WidgetStyle::primary(add->palette()), 12));
+    });
     m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_add->setPopupMode(QToolButton::InstantPopup);
     m_add->setAutoRaise(true);

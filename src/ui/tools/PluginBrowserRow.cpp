@@ -1,6 +1,7 @@
 #include "ui/tools/PluginBrowserRow.h"
 
 #include "ui/widgets/Badge.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidge
     m_name->setTextFormat(Qt::PlainText);
     m_maker->setTextFormat(Qt::PlainText);
     m_maker->setFont(WidgetStyle::caption());
-    WidgetStyle::setTextColour(m_maker, WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*m_maker, WidgetStyle::secondary);
     names->addWidget(m_name);
     names->addWidget(m_maker);
     row->addLayout(names);

@@ -1,5 +1,6 @@
 #include "ui/widgets/Badge.h"
 
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QPainter>
@@ -47,7 +48,9 @@ void Badge::paintEvent(QPaintEvent*)
     QColor fill = m_tint;
     fill.setAlphaF(0.18f * m_tint.alphaF());
     painter.fillPath(capsule, fill);
-    painter.setPen(m_tint);
+    // The tint as text, darkened or lightened as far as it reads on its own fill over the window.
+    const QColor shownFill = Contrast::shownOver(fill, palette().color(backgroundRole()));
+    painter.setPen(Contrast::readableOver(m_tint, shownFill));
     painter.drawText(box, Qt::AlignCenter, m_text);
 }
 

@@ -5,8 +5,9 @@
 
 namespace olbrix {
 
-// A small capsule label: the text in `tint` on `tint` at 18 % opacity. Used by the plug-in
-// browser's rows. Main thread only.
+// A small capsule label: the text in `tint` on `tint` at 18 % opacity, the text darkened or
+// lightened as far as it reads there in the palette it is drawn in. Used by the plug-in browser's
+// rows. Main thread only.
 class Badge : public QWidget {
     Q_OBJECT
 

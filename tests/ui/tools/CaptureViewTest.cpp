@@ -179,7 +179,9 @@ TEST_F(CaptureViewTest, AFailureReadsInTheErrorColourAndNothingOverlapsAtTheDefa
     panel().diagnostics()->disclosureButton()->click();
     ASSERT_TRUE(panel().diagnostics()->isExpanded());
     QApplication::processEvents();
-    EXPECT_EQ(panel().statusLabel()->palette().color(QPalette::WindowText), WidgetStyle::red);
+    const QColor failureRed = WidgetStyle::readableOn(WidgetStyle::red, panel().palette());
+    EXPECT_EQ(panel().statusLabel()->palette().color(QPalette::WindowText), failureRed);
+    EXPECT_NEAR(failureRed.hue(), WidgetStyle::red.hue(), 2);
 
     // Every row of the panel, the diagnostics' log and its button included, keeps a place of its own.
     QList<QWidget*> rows;
@@ -209,7 +211,8 @@ TEST_F(CaptureViewTest, AFailureReadsInTheErrorColourAndNothingOverlapsAtTheDefa
         panel().sourcePicker()->findText(QStringLiteral("Test tone (no capture permission)")));
     panel().recordButton()->click();
     ASSERT_TRUE(capture->isRecording());
-    EXPECT_NE(panel().statusLabel()->palette().color(QPalette::WindowText), WidgetStyle::red);
+    EXPECT_EQ(panel().statusLabel()->palette().color(QPalette::WindowText),
+        WidgetStyle::secondary(panel().palette()));
     panel().recordButton()->click();
 }
 

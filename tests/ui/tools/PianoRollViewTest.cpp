@@ -10,6 +10,7 @@
 #include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
@@ -84,6 +87,32 @@ TEST_F(PianoRollViewTest, NoJournalShowsTheEmptyStateWithoutError)
     EXPECT_FALSE(view.errorLabel()->isVisible());
     view.resize(900, 560);
     test::saveArtifact(&view, QStringLiteral("pianoroll-empty"));
+}
+
+// The "Follow" box shows on the dark header, checked or not: its fill stands out from the header
+// as a control's outline must (3:1), and its mark reads on its fill.
+TEST_F(PianoRollViewTest, TheFollowBoxShowsOnItsHeader)
+{
+    PianoRollView view(path);
+    view.show();
+    settle(view);
+    QCheckBox* box = view.followBox();
+    for (const bool checked : { false, true }) {
+        SCOPED_TRACE(checked ? "checked" : "unchecked");
+        box->setChecked(checked);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QImage image = box->grab().toImage();
+        const QColor header = box->parentWidget()->palette().color(QPalette::Window);
+        const QColor fill = image.pixelColor(indicator.left() + 2, indicator.bottom() - 2);
+        EXPECT_GE(Contrast::ratio(fill, header), 3.0)
+            << fill.name().toStdString() << " on " << header.name().toStdString();
+    }
+    box->setChecked(false);
+    EXPECT_GE(Contrast::ratio(box->palette().color(QPalette::Text), box->palette().color(QPalette::Base)),
+        Contrast::kReadable)
+        << "the mark on the box";
 }
 
 TEST_F(PianoRollViewTest, ListsEventsNewestFirstWithTheirActions)
@@ -184,13 +213,15 @@ TEST_F(PianoRollViewTest, AnUnreadableJournalKeepsTheEarlierListAndSaysWhy)
 TEST_F(PianoRollViewTest, ValuesOutOfRangeAreShownInRangeWithoutOverflow)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    appendRaw(R"({"at":-9000000000000000,"event":{"address":{"bank":0,"channel":-9223372036854775807},"kind":"note","number":255,"value":255}})"
-              "\n"
-              R"({"at":9000000000000000,"event":{"address":{"bank":0,"channel":9223372036854775807},"kind":"cc","number":7,"value":200}})"
-              "\n"
-              R"({"at":1.5,"event":{"address":{"bank":0,"channel":0},"kind":"program","number":200,"value":0}})"
-              "\n");
-    ASSERT_EQ(BusEventPark(path).loadRecords().entries.at(2).event.number, 200) << "the journal keeps what it read";
+    appendRaw(
+        R"({"at":-9000000000000000,"event":{"address":{"bank":0,"channel":-9223372036854775807},"kind":"note","number":255,"value":255}})"
+        "\n"
+        R"({"at":9000000000000000,"event":{"address":{"bank":0,"channel":9223372036854775807},"kind":"cc","number":7,"value":200}})"
+        "\n"
+        R"({"at":1.5,"event":{"address":{"bank":0,"channel":0},"kind":"program","number":200,"value":0}})"
+        "\n");
+    ASSERT_EQ(BusEventPark(path).loadRecords().entries.at(2).event.number, 200)
+        << "the journal keeps what it read";
     PianoRollView view(path);
     view.resize(900, 560);
     view.show();
