@@ -4,6 +4,7 @@
 #include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,7 +16,7 @@ PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidge
     , m_descriptor(descriptor)
     , m_name(new QLabel)
     , m_maker(new QLabel)
-    , m_format(new Badge(descriptor.formatBadge(), WidgetStyle::secondary(palette())))
+    , m_format(new Badge(descriptor.formatBadge(), WidgetStyle::secondary(QApplication::palette())))
     , m_inProcess(new Badge(QStringLiteral("in-proc"), WidgetStyle::orange))
 {
     auto* row = new QHBoxLayout(this);
@@ -32,6 +33,9 @@ PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidge
     row->addLayout(names);
     row->addStretch(1);
     row->addWidget(m_format);
+    PaletteFollow::follow(*m_format, [format = m_format] {
+        format->setTint(WidgetStyle::secondary(PaletteFollow::surrounding(*format)));
+    });
     m_inProcess->setToolTip(
         QStringLiteral("Not sandbox-safe: hosted in-process; a crash could affect the app"));
     row->addWidget(m_inProcess);

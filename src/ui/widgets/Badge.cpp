@@ -32,6 +32,14 @@ void Badge::setText(const QString& text)
     update();
 }
 
+void Badge::setTint(const QColor& tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
 QSize Badge::sizeHint() const
 {
     const QFontMetrics metrics(font());

@@ -17,6 +17,7 @@ public:
     const QString& text() const { return m_text; }
     const QColor& tint() const { return m_tint; }
     void setText(const QString& text);
+    void setTint(const QColor& tint);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
