@@ -12,6 +12,7 @@
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
+#include "ui/widgets/WindowPaletteWatch.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 namespace olbrix {
@@ -103,6 +105,13 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     m_add->setAutoRaise(true);
     m_add->setMenu(new QMenu(m_add));
     m_add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    // The style sheet fixed the palette the button was first polished with: it takes the window's
+    // again as that changes (unpolished first, which puts the fixed one back).
+    new WindowPaletteWatch(*m_add, [add = m_add] {
+        add->style()->unpolish(add);
+        add->setPalette(add->window()->palette());
+        add->style()->polish(add);
+    });
     connect(m_add->menu(), &QMenu::aboutToShow, this, &RoutingCanvasToolbar::fillAddMenu);
     row->addWidget(m_add);
 

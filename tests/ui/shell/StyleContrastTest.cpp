@@ -183,21 +183,41 @@ protected:
 };
 
 // The desktop turns from light to dark, or back, while a style is on screen: everything it drew
-// in the old appearance takes the new one.
+// in the old appearance takes the new one. What reads is measured as above; what no longer shows
+// at all (a caption in the colour of a board that kept the old one) is told by counting the marks
+// against those of the same style built in the new appearance.
 TEST_F(StyleContrastTest, EveryStyleReadsAfterTheDesktopSwitchesWhileItRuns)
 {
+    const auto other = [](ViewStyle style) {
+        return style == ViewStyle::console ? ViewStyle::routing : ViewStyle::console;
+    };
     for (const bool startsDark : { false, true }) {
         for (const ViewStyle style : kAllViewStyles) {
-            QApplication::setPalette(startsDark ? darkDesktop() : lightDesktop());
-            show(style);
-            QApplication::setPalette(startsDark ? lightDesktop() : darkDesktop());
-            settle();
             const std::string what = rawValue(style).toStdString()
                 + (startsDark ? " switched to a light desktop" : " switched to a dark desktop");
             SCOPED_TRACE(what);
+            // Built in the new appearance, for the count.
+            QApplication::setPalette(startsDark ? lightDesktop() : darkDesktop());
+            show(other(style));
+            show(style);
+            const size_t built = marks(window()).size();
+            if (qEnvironmentVariableIsSet("OLBRIX_CONTRAST_SHOTS"))
+                shot(window()).save(qEnvironmentVariable("OLBRIX_CONTRAST_SHOTS") + QStringLiteral("/built-")
+                    + QString::fromStdString(what).replace(QLatin1Char(' '), QLatin1Char('-'))
+                    + QStringLiteral(".png"));
+
+            QApplication::setPalette(startsDark ? darkDesktop() : lightDesktop());
+            show(other(style));
+            show(style);
+            QApplication::setPalette(startsDark ? lightDesktop() : darkDesktop());
+            settle();
             const auto worst = measure(what);
             ASSERT_TRUE(worst);
             EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
+            const size_t switched = marks(window()).size();
+            std::cout << "[ contrast ] " << what << ": " << switched << " marks, " << built
+                      << " when built so\n";
+            EXPECT_GE(switched, built) << "marks that no longer show after the switch";
         }
     }
 }
@@ -323,8 +343,13 @@ TEST_F(StyleContrastTest, MenusShowTheirEdge)
         const QPoint centre(image.width() / 2, image.height() / 2);
         for (const QPoint& at : sides) {
             const QColor edge = image.pixelColor(at);
-            const QPoint in = at + QPoint(at.x() < centre.x() ? 2 : at.x() > centre.x() ? -2 : 0,
-                                  at.y() < centre.y() ? 2 : at.y() > centre.y() ? -2 : 0);
+            const QPoint in = at
+                + QPoint(at.x() < centre.x()  ? 2
+                        : at.x() > centre.x() ? -2
+                                              : 0,
+                    at.y() < centre.y()       ? 2
+                        : at.y() > centre.y() ? -2
+                                              : 0);
             const QColor inside = image.pixelColor(in);
             EXPECT_GE(Contrast::ratio(edge, inside), 3.0)
                 << edge.name().toStdString() << " at " << at.x() << "," << at.y() << " in "

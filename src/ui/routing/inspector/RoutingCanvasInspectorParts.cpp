@@ -137,12 +137,11 @@ QPushButton* routingCanvasRemoveButton(const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(30);
-    QPalette palette = button->palette();
     // Read against the button's lighter top as the style draws it, too.
-    const QColor face = palette.color(QPalette::Button);
-    palette.setColor(QPalette::ButtonText,
-        Contrast::readableInk(Contrast::readableInk(Native::bad, face), face.lighter(130)));
-    button->setPalette(palette);
+    PaletteFollow::textColour(*button, [](const QPalette& palette) {
+        const QColor face = palette.color(QPalette::Button);
+        return Contrast::readableInk(Contrast::readableInk(Native::bad, face), face.lighter(130));
+    });
     return button;
 }
 
