@@ -320,8 +320,8 @@ void CapturePanel::tintRecord()
 {
     const bool recording = m_capture.isRecording();
     const QPalette around = PaletteFollow::surrounding(*m_record);
-    const QColor tint = recording ? WidgetStyle::readableOnButton(WidgetStyle::red, around)
-                                  : WidgetStyle::primary(around);
+    const QColor tint
+        = recording ? WidgetStyle::readableOnButton(WidgetStyle::red, around) : WidgetStyle::primary(around);
     m_record->setIcon(
         ToolIcons::icon(recording ? ToolIcons::Symbol::stopFill : ToolIcons::Symbol::recordCircle, tint));
     WidgetStyle::setTextColour(m_record, tint);
