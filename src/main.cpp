@@ -1,9 +1,11 @@
 #include "app/shell/CommandLine.h"
+#include "app/shell/DisplayCheck.h"
 #include "core/AppIdentity.h"
 #include "ui/shell/ShellApplication.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -36,6 +38,13 @@ int main(int argc, char** argv)
         const QCoreApplication core(argc, argv);
         print(olbrix::parseCommandLine(QCoreApplication::arguments()).text, stdout);
         return 0;
+    }
+
+    // Qt aborts when its platform finds no display; say what to do instead, as a failed start.
+    const auto variable = [](const char* name) { return qEnvironmentVariable(name); };
+    if (const std::optional<QString> missing = olbrix::missingDisplay(argumentsOf(argc, argv), variable)) {
+        print(*missing + QLatin1Char('\n'), stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);

@@ -8,6 +8,7 @@
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/SymbolGlyph.h"
 #include "ui/widgets/WidgetStyle.h"
 
@@ -71,7 +72,7 @@ SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, Q
     m_name = new ElidedLabel(nameButton, Qt::ElideRight);
     m_maker = new ElidedLabel(nameButton, Qt::ElideRight);
     m_maker->setFont(WidgetStyle::caption());
-    WidgetStyle::setTextColour(m_maker, WidgetStyle::secondary(m_maker->palette()));
+    PaletteFollow::textColour(*m_maker, WidgetStyle::secondary);
     for (auto* label : { m_name, m_maker })
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_name);
@@ -272,12 +273,10 @@ void InsertsBlock::syncLatency()
         return;
     m_latency->setText(readout->text);
     m_latency->setProperty("overPassMark", readout->isOverPassMark);
-    QPalette palette = m_latency->palette();
-    palette.setColor(QPalette::WindowText,
-        readout->isOverPassMark
-            ? WidgetStyle::readableOn(warningOrange(), palette)
-            : WidgetStyle::readableOn(QApplication::palette().color(QPalette::PlaceholderText), palette));
-    m_latency->setPalette(palette);
+    PaletteFollow::textColour(*m_latency, [over = readout->isOverPassMark](const QPalette& palette) {
+        return WidgetStyle::readableOn(
+            over ? warningOrange() : palette.color(QPalette::PlaceholderText), palette);
+    });
 }
 
 SlotRow* InsertsBlock::row(const QUuid& slotID) const

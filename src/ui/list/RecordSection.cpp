@@ -1,7 +1,10 @@
 #include "ui/list/RecordSection.h"
 
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/SymbolGlyph.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -65,10 +68,11 @@ void RecordSection::sync()
 {
     const bool recording = m_recorder.isRecording();
     m_record->setText(recording ? QStringLiteral("Stop") : QStringLiteral("Record"));
-    QPalette palette = m_record->palette();
-    palette.setColor(QPalette::ButtonText,
-        recording ? QColor(255, 59, 48) : QApplication::palette().color(QPalette::ButtonText));
-    m_record->setPalette(palette);
+    // Red made readable on the button, or the button's own text colour.
+    PaletteFollow::textColour(*m_record, [recording](const QPalette& palette) {
+        return recording ? WidgetStyle::readableOnButton(WidgetStyle::red, palette)
+                         : palette.color(QPalette::ButtonText);
+    });
     showSymbol(m_record, recording ? QStringLiteral("stop.fill") : QStringLiteral("record.circle"));
     m_time->setVisible(recording);
     m_elapsed->setText(QLocale().toString(m_recorder.elapsed(), 'f', 1));

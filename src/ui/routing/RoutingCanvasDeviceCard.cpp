@@ -79,7 +79,7 @@ void RoutingCanvasDeviceCard::paintContent(QPainter& painter, const QRectF& rect
         painter.drawText(capsule, Qt::AlignCenter, text);
     }
     if (const auto rate = rateText()) {
-        painter.setFont(DesignPaint::font(WidgetStyle::caption2().pointSizeF(), QFont::Normal, true));
+        painter.setFont(WidgetStyle::caption2Mono());
         painter.setPen(WidgetStyle::tertiary(palette));
         painter.drawText(QRectF(kPad, footerMid - 9, rect.width() - 2 * kPad, 18),
             Qt::AlignRight | Qt::AlignVCenter, *rate);

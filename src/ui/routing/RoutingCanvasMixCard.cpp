@@ -23,6 +23,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 
 namespace olbrix {
 
@@ -248,10 +249,11 @@ void RoutingCanvasMixCard::paintContent(QPainter& painter, const QRectF& rect)
     double right = rect.width() - kPad;
     const double latency = latencyMs();
     if (const auto text = RoutingCanvasCardText::latencyText(latency)) {
-        painter.setFont(DesignPaint::font(WidgetStyle::caption2().pointSizeF(), QFont::Normal, true));
+        painter.setFont(WidgetStyle::caption2Mono());
         const double width = painter.fontMetrics().horizontalAdvance(*text) + 14;
-        const QRectF capsule(right - width, kPad + kBadge / 2 - 8, width, 16);
-        DesignPaint::fillRounded(painter, capsule, 8, WidgetStyle::quinary(palette));
+        const double height = std::max(16.0, painter.fontMetrics().height() + 2.0);
+        const QRectF capsule(right - width, kPad + kBadge / 2 - height / 2, width, height);
+        DesignPaint::fillRounded(painter, capsule, height / 2, WidgetStyle::quinary(palette));
         const QColor window = palette.color(QPalette::Window);
         const QColor capsuleShown = Contrast::shownOver(
             WidgetStyle::quinary(palette), Contrast::shownOver(WidgetStyle::quinary(palette), window));

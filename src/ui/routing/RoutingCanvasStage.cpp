@@ -14,6 +14,7 @@
 #include "ui/routing/blocks/RoutingCanvasHandle.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QApplication>
@@ -98,7 +99,6 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
         QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     m_board->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_board->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_board->setBackgroundBrush(palette().color(QPalette::Window));
     m_board->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     m_board->installEventFilter(this);
     m_board->viewport()->installEventFilter(this);
@@ -111,9 +111,6 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
     m_captions->setZValue(-10);
     connect(m_catcher, &RoutingCanvasTapCatcher::tapped, this, [this] { m_root.setFocusTo(std::nullopt); });
 
-    const QColor glyph = WidgetStyle::primary(palette());
-    m_zoomOut->setIcon(Symbols::icon(QStringLiteral("minus"), glyph, 12));
-    m_zoomIn->setIcon(Symbols::icon(QStringLiteral("plus"), glyph, 12));
     QFont digits = WidgetStyle::captionMono();
     m_zoomReset->setFont(digits);
     auto* zoomRow = new QHBoxLayout(m_zoomControls);
@@ -127,13 +124,20 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
         [this] { m_root.setZoom(RoutingCanvasBoard::zoomedIn(m_root.zoom())); });
     connect(m_zoomReset, &QToolButton::clicked, this, [this] { m_root.setZoom(1.0); });
 
-    m_tidy->setIcon(Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), glyph, 12));
     m_tidy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* tidyRow = new QHBoxLayout(m_tidyControl);
     tidyRow->setContentsMargins(6, 2, 6, 2);
     tidyRow->addWidget(m_tidy);
     m_tidyControl->setGraphicsEffect(new QGraphicsOpacityEffect(m_tidyControl));
     connect(m_tidy, &QToolButton::clicked, this, &RoutingCanvasStage::tidy);
+    // The board and the symbols take the window's colours again when the desktop's change.
+    PaletteFollow::follow(*this, [this] {
+        m_board->setBackgroundBrush(palette().color(QPalette::Window));
+        const QColor glyph = WidgetStyle::primary(palette());
+        m_zoomOut->setIcon(Symbols::icon(QStringLiteral("minus"), glyph, 12));
+        m_zoomIn->setIcon(Symbols::icon(QStringLiteral("plus"), glyph, 12));
+        m_tidy->setIcon(Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), glyph, 12));
+    });
 
     MasterChainController& chain = m_root.model().chain();
     connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasStage::rebuild);

@@ -7,6 +7,7 @@
 #include "ui/routing/RoutingCanvasBarText.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
@@ -61,11 +62,10 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 6, 14, 6);
     row->setSpacing(9);
-    const QColor secondary = WidgetStyle::secondary(palette());
     for (QLabel* label : { static_cast<QLabel*>(m_status), m_latency, m_counts }) {
         label->setFont(WidgetStyle::caption());
         label->setTextFormat(Qt::PlainText);
-        WidgetStyle::setTextColour(label, secondary);
+        PaletteFollow::textColour(*label, WidgetStyle::secondary);
     }
     m_latency->setFont(WidgetStyle::captionMono());
     m_counts->setFont(WidgetStyle::captionMono());
@@ -84,7 +84,7 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     connect(&chain, &MasterChainController::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&m_model, &ViewModel::devicesChanged, this, &RoutingCanvasStatusBar::sync);
-    sync();
+    PaletteFollow::follow(*this, [this] { sync(); });
 }
 
 void RoutingCanvasStatusBar::sync()

@@ -12,7 +12,9 @@
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/InMixAction.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
+#include "ui/widgets/WindowPaletteWatch.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 namespace olbrix {
@@ -91,17 +94,26 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_summary->setFont(WidgetStyle::caption());
     m_summary->setTextFormat(Qt::PlainText);
-    WidgetStyle::setTextColour(m_summary, WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*m_summary, WidgetStyle::secondary);
     row->addWidget(m_summary);
     row->addStretch(1);
 
     m_add->setText(QStringLiteral("Add Source"));
-    m_add->setIcon(Symbols::icon(QStringLiteral("plus"), WidgetStyle::primary(palette()), 12));
+    PaletteFollow::follow(*m_add, [add = m_add] {
+        add->setIcon(Symbols::icon(QStringLiteral("plus"), WidgetStyle::primary(add->palette()), 12));
+    });
     m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_add->setPopupMode(QToolButton::InstantPopup);
     m_add->setAutoRaise(true);
     m_add->setMenu(new QMenu(m_add));
     m_add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    // The style sheet fixed the palette the button was first polished with: it takes the window's
+    // again as that changes (unpolished first, which puts the fixed one back).
+    new WindowPaletteWatch(*m_add, [add = m_add] {
+        add->style()->unpolish(add);
+        add->setPalette(add->window()->palette());
+        add->style()->polish(add);
+    });
     connect(m_add->menu(), &QMenu::aboutToShow, this, &RoutingCanvasToolbar::fillAddMenu);
     row->addWidget(m_add);
 

@@ -167,12 +167,15 @@ QPalette MainWindowView::stylePalette() const
     return palette;
 }
 
-void MainWindowView::changeEvent(QEvent* event)
+bool MainWindowView::event(QEvent* event)
 {
-    QMainWindow::changeEvent(event);
-    // The light styles follow the desktop's appearance as it changes.
+    const bool handled = QMainWindow::event(event);
+    // The light styles follow the desktop's appearance as it changes. Qt hands this event to
+    // `event` alone, never to `changeEvent`; the window's own palette, set from the old one, would
+    // otherwise stay.
     if (event->type() == QEvent::ApplicationPaletteChange && !m_prefersDark)
         setPalette(stylePalette());
+    return handled;
 }
 
 } // namespace olbrix

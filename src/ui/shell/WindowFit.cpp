@@ -4,6 +4,13 @@
 
 namespace olbrix {
 
+QSize fittedMinimumSize(const QSize& minimum, const QRect& available)
+{
+    if (available.isEmpty() || minimum.isEmpty())
+        return minimum;
+    return minimum.boundedTo(available.size() - kWindowDecorationAllowance).expandedTo(QSize(1, 1));
+}
+
 QSize fittedWindowSize(const QSize& wanted, const QSize& minimum, const QRect& available)
 {
     if (available.isEmpty())
@@ -11,7 +18,7 @@ QSize fittedWindowSize(const QSize& wanted, const QSize& minimum, const QRect& a
     const QSize room = available.size() - kWindowDecorationAllowance;
     QSize size(std::min(wanted.width(), room.width()), std::min(wanted.height(), room.height()));
     if (!minimum.isEmpty())
-        size = size.expandedTo(minimum);
+        size = size.expandedTo(fittedMinimumSize(minimum, available));
     return size.expandedTo(QSize(1, 1));
 }
 

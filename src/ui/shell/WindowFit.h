@@ -11,8 +11,12 @@ namespace olbrix {
 inline constexpr QSize kWindowDecorationAllowance { 16, 48 };
 
 // The size a window opens at: `wanted`, shrunk to the room the screen leaves (its available
-// geometry less the decoration allowance), never below `minimum` (empty: none).
+// geometry less the decoration allowance), never below `fittedMinimumSize` (empty: none).
 QSize fittedWindowSize(const QSize& wanted, const QSize& minimum, const QRect& available);
+
+// A window's minimum size on a screen: `minimum`, shrunk to the room the screen leaves, so that
+// the window fits a small screen whole, frame and all; `minimum` itself without a screen.
+QSize fittedMinimumSize(const QSize& minimum, const QRect& available);
 
 // Where a tool window's frame of `frame` size opens: beside the main window's frame `main` (to
 // its right, else to its left) with its top `cascade` steps lower, one step per tool window

@@ -36,12 +36,12 @@ QWidget* WindowRegistry::open(const QString& id)
         w->setParent(nullptr);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowTitle(QString::fromUtf8(desc->title));
-        if (!desc->minimumSize.isEmpty())
-            w->setMinimumSize(desc->minimumSize);
-        // A scaled desktop can leave less room than the default size asks for.
+        // A scaled desktop or a small screen can leave less room than the sizes ask for.
         const QWidget* main = firstWindow();
         const QScreen* screen = main && main != w ? main->screen() : w->screen();
         const QRect available = screen ? screen->availableGeometry() : QRect();
+        if (!desc->minimumSize.isEmpty())
+            w->setMinimumSize(fittedMinimumSize(desc->minimumSize, available));
         w->resize(fittedWindowSize(desc->defaultSize, desc->minimumSize, available));
         if (main && main != w && main->isVisible())
             w->move(toolWindowPosition(

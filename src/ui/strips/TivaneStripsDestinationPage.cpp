@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -196,16 +197,25 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
                                            "QToolButton::menu-indicator { image: none; width: 0; }")
                                 .arg(Tivane::accent.name(), Tivane::dim.name()));
     auto* menu = new QMenu(m_recall);
+    menu->setToolTipsVisible(true);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         const MasterChainController& chain = m_model.chain();
+        // Long names are shortened so that the menu stays on the screen; each whole in its tooltip.
+        const QScreen* screen = m_recall->screen();
+        const QFontMetrics metrics(menu->font());
+        const int width
+            = tivaneStripsRecallWidth(metrics, screen ? screen->availableGeometry().width() : 1024);
         for (const auto& entry : tivaneStripsRecallItems(chain.presetNames(), chain.unreadablePresets())) {
             using Kind = TivaneStripsRecallItem::Kind;
             if (entry.kind == Kind::separator) {
                 menu->addSeparator();
                 continue;
             }
-            QAction* item = menu->addAction(TivaneStripsPaint::actionText(entry.text));
+            const QString shown = tivaneStripsRecallShown(entry, metrics, width);
+            QAction* item = menu->addAction(TivaneStripsPaint::actionText(shown));
+            if (shown != entry.text)
+                item->setToolTip(entry.text);
             if (entry.kind == Kind::unreadable) {
                 item->setEnabled(false);
                 continue;

@@ -63,13 +63,38 @@ std::vector<TivaneStripsRecallItem> tivaneStripsRecallItems(
     using Kind = TivaneStripsRecallItem::Kind;
     std::vector<TivaneStripsRecallItem> items;
     for (const QString& name : presetNames)
-        items.push_back({ Kind::preset, name });
+        items.push_back({ Kind::preset, name, name });
     if (!presetNames.isEmpty() && !unreadable.empty())
-        items.push_back({ Kind::separator, QString() });
+        items.push_back({ Kind::separator, QString(), QString() });
     for (const auto& file : unreadable)
-        items.push_back(
-            { Kind::unreadable, QStringLiteral("\u201C%1\u201D \u2014 %2").arg(file.fileName, file.reason) });
+        items.push_back({ Kind::unreadable,
+            QStringLiteral("\u201C%1\u201D \u2014 %2").arg(file.fileName, file.reason), file.fileName });
     return items;
+}
+
+QString tivaneStripsRecallShown(const TivaneStripsRecallItem& item, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(item.text) <= width)
+        return item.text;
+    QString shown = item.text;
+    const qsizetype at = item.name.isEmpty() ? -1 : item.text.indexOf(item.name);
+    if (at >= 0) {
+        const QString before = item.text.left(at);
+        const QString after = item.text.mid(at + item.name.size());
+        // The name gives way first, but keeps some sixteen letters to be told by.
+        const int room
+            = std::max(width - metrics.horizontalAdvance(before) - metrics.horizontalAdvance(after),
+                16 * metrics.averageCharWidth());
+        shown = before + metrics.elidedText(item.name, Qt::ElideMiddle, room) + after;
+    }
+    return metrics.elidedText(shown, Qt::ElideRight, width);
+}
+
+int tivaneStripsRecallWidth(const QFontMetrics& metrics, int screenWidth)
+{
+    // The menu's own frame, margins and check column around the text.
+    constexpr int kMenuChrome = 96;
+    return std::max(1, std::min(80 * metrics.averageCharWidth(), screenWidth - kMenuChrome));
 }
 
 } // namespace olbrix

@@ -4,6 +4,7 @@
 #include "core/InsertSlot.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -48,11 +49,23 @@ struct TivaneStripsRecallItem {
     enum class Kind { preset, separator, unreadable };
     Kind kind = Kind::preset;
     QString text;
+    // The preset's or the file's name within `text`.
+    QString name;
     friend bool operator==(const TivaneStripsRecallItem&, const TivaneStripsRecallItem&) = default;
 };
 
 // The presets by name, in the list's order, then the unreadable files in theirs.
 std::vector<TivaneStripsRecallItem> tivaneStripsRecallItems(
     const QStringList& presetNames, const std::vector<ChainPresetStore::Unreadable>& unreadable);
+
+// What an item shows in at most `width` pixels of `metrics`: its text whole where it fits; else
+// its name shortened in the middle (to no less than some sixteen letters), so that as much of a file's
+// reason shows as fits, and what still does not fit cut at the end. The menu's tooltip keeps the
+// whole text.
+QString tivaneStripsRecallShown(const TivaneStripsRecallItem& item, const QFontMetrics& metrics, int width);
+
+// The widest an item's text may be in a menu on a screen `screenWidth` pixels wide, in `metrics`:
+// about eighty characters, and never so wide that the menu would not fit the screen.
+int tivaneStripsRecallWidth(const QFontMetrics& metrics, int screenWidth);
 
 } // namespace olbrix

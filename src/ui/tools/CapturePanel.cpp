@@ -7,7 +7,9 @@
 #include "ui/tools/CaptureTimecode.h"
 #include "ui/tools/DiagnosticsPane.h"
 #include "ui/tools/ToolWidgets.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/TextFieldFocus.h"
 #include "ui/widgets/ToolIcons.h"
 #include "ui/widgets/WidgetStyle.h"
@@ -106,7 +108,6 @@ CapturePanel::CapturePanel(CaptureController& capture, ViewModel& model, QWidget
     m_status = plainLabel(QString(), WidgetStyle::caption());
     m_status->setObjectName(QStringLiteral("captureStatus"));
     m_status->setWordWrap(true);
-    WidgetStyle::setTextColour(m_status, WidgetStyle::secondary(palette()));
     column->addWidget(m_status);
 
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
@@ -139,9 +140,10 @@ void CapturePanel::syncStatus()
     m_status->setText(line);
     // A failure must not read like progress.
     const bool failure = captureStatusIsFailure(line);
-    const QColor colour = failure ? WidgetStyle::red : WidgetStyle::secondary(palette());
-    if (m_status->palette().color(QPalette::WindowText) != colour)
-        WidgetStyle::setTextColour(m_status, colour);
+    PaletteFollow::textColour(*m_status,
+        failure ? PaletteFollow::ColourRule(
+            [](const QPalette& p) { return WidgetStyle::readableOn(WidgetStyle::red, p); })
+                : WidgetStyle::secondary);
     const QFont font = failure ? WidgetStyle::callout() : WidgetStyle::caption();
     if (m_status->font() != font)
         m_status->setFont(font);
@@ -160,7 +162,7 @@ QWidget* CapturePanel::buildFolderRow()
     layout->addWidget(plainLabel(QStringLiteral("Folder"), font()));
     m_folder = new ElidedLabel;
     m_folder->setFont(WidgetStyle::calloutMono());
-    WidgetStyle::setTextColour(m_folder, WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*m_folder, WidgetStyle::secondary);
     layout->addWidget(m_folder, 1);
     m_choose = new QPushButton(QStringLiteral("Choose…"));
     connect(m_choose, &QPushButton::clicked, this, [this] { m_capture.chooseDestination(); });
@@ -179,6 +181,7 @@ QWidget* CapturePanel::buildRecordRow()
     m_record->setMinimumWidth(90);
     m_record->setFocusPolicy(Qt::TabFocus);
     connect(m_record, &QPushButton::clicked, this, &CapturePanel::pressRecord);
+    PaletteFollow::follow(*m_record, [this] { tintRecord(); });
     layout->addWidget(m_record);
     QFont time = WidgetStyle::weighted(WidgetStyle::title2(), QFont::Medium);
     time.setFamily(WidgetStyle::bodyMono().family());
@@ -204,7 +207,9 @@ QWidget* CapturePanel::buildLastRecordingRow()
     m_reveal = new QPushButton(QStringLiteral("Reveal"));
     m_reveal->setFlat(true);
     m_reveal->setCursor(Qt::PointingHandCursor);
-    WidgetStyle::setTextColour(m_reveal, palette().color(QPalette::Link));
+    PaletteFollow::textColour(*m_reveal, [](const QPalette& p) {
+        return Contrast::readableInk(p.color(QPalette::Link), p.color(QPalette::Window));
+    });
     connect(m_reveal, &QPushButton::clicked, this, [this] { m_capture.revealLastRecording(); });
     layout->addWidget(m_reveal);
     layout->addStretch(1);
@@ -304,15 +309,22 @@ void CapturePanel::syncRecording()
     const QString title = recording ? QStringLiteral("Stop") : QStringLiteral("Record");
     if (m_record->text() != title) {
         m_record->setText(title);
-        const QColor tint = recording ? WidgetStyle::red : WidgetStyle::primary(palette());
-        m_record->setIcon(
-            ToolIcons::icon(recording ? ToolIcons::Symbol::stopFill : ToolIcons::Symbol::recordCircle, tint));
-        WidgetStyle::setTextColour(m_record, tint);
+        tintRecord();
     }
     m_elapsed->setText(timecode(m_capture.elapsed()));
-    WidgetStyle::setTextColour(
-        m_elapsed, recording ? WidgetStyle::primary(palette()) : WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*m_elapsed, recording ? WidgetStyle::primary : WidgetStyle::secondary);
     m_meter->setLevel(m_capture.peak());
+}
+
+void CapturePanel::tintRecord()
+{
+    const bool recording = m_capture.isRecording();
+    const QPalette around = PaletteFollow::surrounding(*m_record);
+    const QColor tint
+        = recording ? WidgetStyle::readableOnButton(WidgetStyle::red, around) : WidgetStyle::primary(around);
+    m_record->setIcon(
+        ToolIcons::icon(recording ? ToolIcons::Symbol::stopFill : ToolIcons::Symbol::recordCircle, tint));
+    WidgetStyle::setTextColour(m_record, tint);
 }
 
 void CapturePanel::syncFolder()

@@ -65,6 +65,8 @@ private:
     std::vector<SourceEntry> sourceEntries() const;
     void syncSources();
     void syncRecording();
+    // The record button's symbol and text in its state's colour, made readable on the button.
+    void tintRecord();
     void syncFolder();
     void syncLastRecording();
     void syncStatus();

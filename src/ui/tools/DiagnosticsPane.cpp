@@ -1,6 +1,7 @@
 #include "ui/tools/DiagnosticsPane.h"
 
 #include "ui/tools/DiagnosticsLineRule.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QClipboard>
@@ -96,13 +97,13 @@ void DiagnosticsPane::setLines(const QStringList& lines)
 
 void DiagnosticsPane::syncLabel(QLabel* label, const QString& line)
 {
-    const QColor colour = diagnosticsLineTone(line) == DiagnosticsLineTone::orange
-        ? WidgetStyle::orange
-        : WidgetStyle::secondary(palette());
     if (label->text() != line)
         label->setText(line);
-    if (label->palette().color(QPalette::WindowText) != colour)
-        WidgetStyle::setTextColour(label, colour);
+    if (diagnosticsLineTone(line) == DiagnosticsLineTone::orange)
+        PaletteFollow::textColour(
+            *label, [](const QPalette& p) { return WidgetStyle::readableOn(WidgetStyle::orange, p); });
+    else
+        PaletteFollow::textColour(*label, WidgetStyle::secondary);
 }
 
 void DiagnosticsPane::copyToClipboard() const

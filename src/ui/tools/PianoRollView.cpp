@@ -137,8 +137,11 @@ QWidget* PianoRollView::buildHeader()
 
     m_follow = new QCheckBox(QStringLiteral("Follow"));
     m_follow->setFont(systemFont(11, false));
+    // A light box with a dark mark: the desktop style edges the box a shade darker than the
+    // window, which on this dark header shows nothing, so the box itself must stand out.
     QPalette followPalette = m_follow->palette();
-    followPalette.setColor(QPalette::Base, Tivane::raised);
+    followPalette.setColor(QPalette::Base, Tivane::dim);
+    followPalette.setColor(QPalette::Text, Tivane::bg);
     m_follow->setPalette(followPalette);
     connect(m_follow, &QCheckBox::toggled, this, &PianoRollView::setFollow);
     row->addWidget(m_follow);

@@ -1,8 +1,10 @@
 #include "ui/tools/PluginBrowserRow.h"
 
 #include "ui/widgets/Badge.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,7 +17,7 @@ PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidge
     , m_name(new QLabel)
     , m_maker(new QLabel)
     , m_sideChain(new QLabel(AudioUnitDescriptor::silentSideChainNote()))
-    , m_format(new Badge(descriptor.formatBadge(), WidgetStyle::secondary(palette())))
+    , m_format(new Badge(descriptor.formatBadge(), WidgetStyle::secondary(QApplication::palette())))
     , m_inProcess(new Badge(QStringLiteral("in-proc"), WidgetStyle::orange))
 {
     auto* row = new QHBoxLayout(this);
@@ -26,17 +28,20 @@ PluginBrowserRow::PluginBrowserRow(const AudioUnitDescriptor& descriptor, QWidge
     m_name->setTextFormat(Qt::PlainText);
     m_maker->setTextFormat(Qt::PlainText);
     m_maker->setFont(WidgetStyle::caption());
-    WidgetStyle::setTextColour(m_maker, WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*m_maker, WidgetStyle::secondary);
     names->addWidget(m_name);
     names->addWidget(m_maker);
     m_sideChain->setTextFormat(Qt::PlainText);
     m_sideChain->setFont(WidgetStyle::caption());
     m_sideChain->setWordWrap(true);
-    WidgetStyle::setTextColour(m_sideChain, WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*m_sideChain, WidgetStyle::secondary);
     names->addWidget(m_sideChain);
     row->addLayout(names);
     row->addStretch(1);
     row->addWidget(m_format);
+    PaletteFollow::follow(*m_format, [format = m_format] {
+        format->setTint(WidgetStyle::secondary(PaletteFollow::surrounding(*format)));
+    });
     m_inProcess->setToolTip(
         QStringLiteral("Not sandbox-safe: hosted in-process; a crash could affect the app"));
     row->addWidget(m_inProcess);

@@ -72,7 +72,7 @@ void PluginBrowserView::build()
     spinner->setFixedWidth(120);
     scanningColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     scanningColumn->addWidget(
-        plainLabel(QStringLiteral("Scanning effect plug-ins…"), font(), WidgetStyle::secondary(palette())), 0,
+        plainLabel(QStringLiteral("Scanning effect plug-ins…"), font(), WidgetStyle::secondary), 0,
         Qt::AlignHCenter);
     scanningColumn->addStretch(1);
     m_content->addWidget(scanning);
@@ -92,10 +92,10 @@ void PluginBrowserView::build()
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(6);
     emptyColumn->addStretch(1);
-    m_emptyTitle = plainLabel(QString(), font(), WidgetStyle::secondary(palette()));
+    m_emptyTitle = plainLabel(QString(), font(), WidgetStyle::secondary);
     m_emptyHint
         = plainLabel(QStringLiteral("Install the LV2 build of your plugins (most installers include it)."),
-            WidgetStyle::caption(), WidgetStyle::tertiary(palette()));
+            WidgetStyle::caption(), WidgetStyle::tertiary);
     emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
@@ -123,8 +123,11 @@ QWidget* PluginBrowserView::buildControls()
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
     auto* glass = new QLabel;
-    glass->setPixmap(ToolIcons::icon(ToolIcons::Symbol::magnifyingGlass, WidgetStyle::secondary(palette()))
-                         .pixmap(16, 16));
+    PaletteFollow::follow(*glass, [glass] {
+        glass->setPixmap(ToolIcons::icon(
+            ToolIcons::Symbol::magnifyingGlass, WidgetStyle::secondary(PaletteFollow::surrounding(*glass)))
+                             .pixmap(16, 16));
+    });
     row->addWidget(glass);
 
     m_search = new QLineEdit;
@@ -141,7 +144,10 @@ QWidget* PluginBrowserView::buildControls()
 
     m_rescan = new QToolButton;
     m_rescan->setAutoRaise(true);
-    m_rescan->setIcon(ToolIcons::icon(ToolIcons::Symbol::arrowClockwise, WidgetStyle::primary(palette())));
+    PaletteFollow::follow(*m_rescan, [rescan = m_rescan] {
+        rescan->setIcon(
+            ToolIcons::icon(ToolIcons::Symbol::arrowClockwise, WidgetStyle::primary(rescan->palette())));
+    });
     m_rescan->setToolTip(QStringLiteral("Rescan installed plugins"));
     connect(m_rescan, &QToolButton::clicked, this, &PluginBrowserView::rescan);
     row->addWidget(m_rescan);
@@ -153,12 +159,12 @@ QWidget* PluginBrowserView::buildFooter()
     auto* footer = new QWidget;
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(12, 12, 12, 12);
-    m_count = plainLabel(QString(), WidgetStyle::caption(), WidgetStyle::secondary(palette()));
+    m_count = plainLabel(QString(), WidgetStyle::caption(), WidgetStyle::secondary);
     row->addWidget(m_count, 0, Qt::AlignTop);
     // Wraps rather than widening the window: a narrow window keeps the whole sentence.
     QLabel* formats = plainLabel(
         QStringLiteral("Plug-ins in other formats never appear — only LV2 and built-in effects are listed."),
-        WidgetStyle::caption(), WidgetStyle::tertiary(palette()));
+        WidgetStyle::caption(), WidgetStyle::tertiary);
     formats->setWordWrap(true);
     formats->setAlignment(Qt::AlignRight | Qt::AlignTop);
     row->addSpacing(12);

@@ -4,7 +4,9 @@
 #include "ui/tools/DiagnosticsPane.h"
 #include "ui/tools/ProbeReadout.h"
 #include "ui/tools/ToolWidgets.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/MeterBar.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractItemView>
@@ -46,7 +48,7 @@ ProbePanel::ProbePanel(ProbeController& probe, ViewModel& model, QWidget* parent
             "latency < 15 ms · A/B flip glitch-free."),
         WidgetStyle::caption());
     criteria->setWordWrap(true);
-    WidgetStyle::setTextColour(criteria, WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*criteria, WidgetStyle::secondary);
     column->addWidget(criteria);
     column->addWidget(divider());
     column->addWidget(buildTargetRow());
@@ -60,7 +62,7 @@ ProbePanel::ProbePanel(ProbeController& probe, ViewModel& model, QWidget* parent
     m_status = plainLabel(QString(), WidgetStyle::caption());
     m_status->setObjectName(QStringLiteral("probeStatus"));
     m_status->setWordWrap(true);
-    WidgetStyle::setTextColour(m_status, WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*m_status, WidgetStyle::secondary);
     column->addWidget(m_status);
 
     connect(&m_probe, &ProbeController::selectedProcessIDChanged, this, &ProbePanel::syncTarget);
@@ -157,7 +159,7 @@ QWidget* ProbePanel::buildABRow()
     });
     layout->addWidget(segments);
     m_flipMethod = plainLabel(QString(), WidgetStyle::caption());
-    WidgetStyle::setTextColour(m_flipMethod, WidgetStyle::secondary(palette()));
+    PaletteFollow::textColour(*m_flipMethod, WidgetStyle::secondary);
     layout->addWidget(m_flipMethod);
     layout->addStretch(1);
     return row;
@@ -170,15 +172,12 @@ QWidget* ProbePanel::buildReadouts()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(24);
     layout->setVerticalSpacing(6);
-    const QColor secondary = WidgetStyle::secondary(palette());
-    const QColor tertiary = WidgetStyle::tertiary(palette());
     const auto label = [&](const QString& text, int row) {
-        QLabel* l = plainLabel(text, WidgetStyle::callout());
-        WidgetStyle::setTextColour(l, secondary);
+        QLabel* l = plainLabel(text, WidgetStyle::callout(), WidgetStyle::secondary);
         layout->addWidget(l, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     };
     const auto note = [&](QLabel* l, int row) {
-        WidgetStyle::setTextColour(l, tertiary);
+        PaletteFollow::textColour(*l, WidgetStyle::tertiary);
         layout->addWidget(l, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
     };
 
@@ -244,7 +243,11 @@ void ProbePanel::syncState()
     m_tone->setEnabled(!running);
     m_stop->setEnabled(running);
     m_tap->setText(armed ? QStringLiteral("Release Tap") : QStringLiteral("Arm Tap…"));
-    WidgetStyle::setTextColour(m_tap, armed ? WidgetStyle::primary(palette()) : WidgetStyle::orange);
+    // Orange, darkened or lightened as far as it reads on the button.
+    PaletteFollow::textColour(
+        *m_tap, armed ? PaletteFollow::ColourRule(WidgetStyle::primary) : [](const QPalette& p) {
+            return WidgetStyle::readableOnButton(WidgetStyle::orange, p);
+        });
     {
         const QSignalBlocker blocker(m_ab);
         (m_probe.engaged() ? m_engagedSegment : m_bypassSegment)->setChecked(true);
@@ -259,8 +262,10 @@ void ProbePanel::syncReadouts()
 {
     const double latency = m_probe.latencyMs();
     m_latency->setText(ProbeReadout::latencyText(m_probe.isRunning(), latency));
-    WidgetStyle::setTextColour(m_latency,
-        ProbeReadout::latencyIsOrange(latency) ? WidgetStyle::orange : WidgetStyle::primary(palette()));
+    PaletteFollow::textColour(*m_latency,
+        ProbeReadout::latencyIsOrange(latency) ? PaletteFollow::ColourRule(
+            [](const QPalette& p) { return WidgetStyle::readableOn(WidgetStyle::orange, p); })
+                                               : WidgetStyle::primary);
     m_meter->setLevel(m_probe.peak());
     m_peak->setText(ProbeReadout::peakText(m_probe.peak()));
     m_underruns->setText(ProbeReadout::underrunsText(m_probe.underruns()));

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <utility>
 
 namespace olbrix::ToolWidgets {
 
@@ -19,6 +20,13 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
 {
     QLabel* label = plainLabel(text, font);
     WidgetStyle::setTextColour(label, colour);
+    return label;
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, PaletteFollow::ColourRule rule)
+{
+    QLabel* label = plainLabel(text, font);
+    PaletteFollow::textColour(*label, std::move(rule));
     return label;
 }
 

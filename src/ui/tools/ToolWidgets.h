@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/PaletteFollow.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -14,6 +16,8 @@ namespace olbrix::ToolWidgets {
 QLabel* plainLabel(const QString& text, const QFont& font);
 // The same, in `colour`.
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour);
+// The same, in the colour `rule` gives for the palette around it, as that palette changes.
+QLabel* plainLabel(const QString& text, const QFont& font, PaletteFollow::ColourRule rule);
 // A thin sunken line between sections.
 QFrame* divider();
 

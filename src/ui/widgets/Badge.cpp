@@ -1,5 +1,6 @@
 #include "ui/widgets/Badge.h"
 
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QPainter>
@@ -31,6 +32,14 @@ void Badge::setText(const QString& text)
     update();
 }
 
+void Badge::setTint(const QColor& tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
 QSize Badge::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -47,7 +56,9 @@ void Badge::paintEvent(QPaintEvent*)
     QColor fill = m_tint;
     fill.setAlphaF(0.18f * m_tint.alphaF());
     painter.fillPath(capsule, fill);
-    painter.setPen(m_tint);
+    // The tint as text, darkened or lightened as far as it reads on its own fill over the window.
+    const QColor shownFill = Contrast::shownOver(fill, palette().color(backgroundRole()));
+    painter.setPen(Contrast::readableOver(m_tint, shownFill));
     painter.drawText(box, Qt::AlignCenter, m_text);
 }
 

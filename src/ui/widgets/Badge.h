@@ -5,8 +5,9 @@
 
 namespace olbrix {
 
-// A small capsule label: the text in `tint` on `tint` at 18 % opacity. Used by the plug-in
-// browser's rows. Main thread only.
+// A small capsule label: the text in `tint` on `tint` at 18 % opacity, the text darkened or
+// lightened as far as it reads there in the palette it is drawn in. Used by the plug-in browser's
+// rows. Main thread only.
 class Badge : public QWidget {
     Q_OBJECT
 
@@ -16,6 +17,7 @@ public:
     const QString& text() const { return m_text; }
     const QColor& tint() const { return m_tint; }
     void setText(const QString& text);
+    void setTint(const QColor& tint);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

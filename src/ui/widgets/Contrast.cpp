@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace olbrix::Contrast {
 
@@ -27,18 +28,24 @@ QColor readableFill(const QColor& fill, const QColor& ink, double wanted)
 {
     if (ratio(fill, ink) >= wanted)
         return fill;
-    // Move the fill's lightness away from the ink's, keeping its hue and saturation.
-    const bool darken = luminance(ink) > luminance(fill);
+    // Move the fill's lightness away from the ink's, keeping its hue and saturation; the other way
+    // where that way cannot reach (a fill a shade lighter than a light ink).
     const QColor hsl = fill.toHsl();
-    for (int step = 1; step <= 100; ++step) {
-        const double lightness = darken ? hsl.lightnessF() * (1.0 - step / 100.0)
-                                        : hsl.lightnessF() + (1.0 - hsl.lightnessF()) * step / 100.0;
-        const QColor shade
-            = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(lightness), fill.alphaF());
-        if (ratio(shade, ink) >= wanted)
-            return shade.toRgb();
-    }
-    return fill;
+    const auto moved = [&](bool darken) -> std::optional<QColor> {
+        for (int step = 1; step <= 100; ++step) {
+            const double lightness = darken ? hsl.lightnessF() * (1.0 - step / 100.0)
+                                            : hsl.lightnessF() + (1.0 - hsl.lightnessF()) * step / 100.0;
+            const QColor shade
+                = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(lightness), fill.alphaF());
+            if (ratio(shade, ink) >= wanted)
+                return shade.toRgb();
+        }
+        return std::nullopt;
+    };
+    const bool darken = luminance(ink) > luminance(fill);
+    if (const auto shade = moved(darken))
+        return *shade;
+    return moved(!darken).value_or(fill);
 }
 
 QColor shownOver(const QColor& colour, const QColor& background)

@@ -1,6 +1,7 @@
 #include "ui/widgets/FormSection.h"
 
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/PaletteFollow.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -49,14 +50,11 @@ QString FormSection::title() const
 
 void makeSecondary(QWidget* widget)
 {
-    QPalette palette = widget->palette();
     // The placeholder colour, as dark (or light) as it takes to read on the window.
-    const QColor secondary
-        = Contrast::readableOver(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Window));
-    palette.setColor(QPalette::WindowText, secondary);
-    palette.setColor(QPalette::Text, secondary);
-    palette.setColor(QPalette::ButtonText, secondary);
-    widget->setPalette(palette);
+    PaletteFollow::textColour(*widget, [](const QPalette& palette) {
+        return Contrast::readableOver(
+            palette.color(QPalette::PlaceholderText), palette.color(QPalette::Window));
+    });
 }
 
 void makeCaption(QWidget* widget)

@@ -58,6 +58,10 @@ QFont caption2()
 {
     return sized(QApplication::font(), 0.8);
 }
+QFont caption2Mono()
+{
+    return sized(mono(), 0.8);
+}
 QFont callout()
 {
     return sized(QApplication::font(), 0.95);
@@ -112,6 +116,13 @@ QColor readableOn(const QColor& ink, const QPalette& palette, double wanted)
     const QColor window = palette.color(QPalette::Window);
     const QColor card = Contrast::shownOver(shade(palette, 0.08), window);
     return Contrast::readableInk(Contrast::readableOver(ink, window, wanted), card, wanted);
+}
+
+QColor readableOnButton(const QColor& ink, const QPalette& palette)
+{
+    const QColor button = palette.color(QPalette::Button);
+    return Contrast::readableInk(
+        Contrast::readableInk(readableOn(ink, palette), button.lighter(130)), button);
 }
 
 QColor barMaterial(const QPalette& palette)

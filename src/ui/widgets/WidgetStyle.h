@@ -13,6 +13,7 @@ namespace olbrix::WidgetStyle {
 QFont caption();
 QFont captionMono();
 QFont caption2();
+QFont caption2Mono();
 QFont callout();
 QFont calloutMono();
 QFont bodyMono();
@@ -37,6 +38,10 @@ inline const QColor red { 255, 59, 48 };
 // drawn in a window of `palette`: darkened on a light window, lightened on a dark one, just as far
 // as it needs to read there and on a card's quinary fill; its hue kept.
 QColor readableOn(const QColor& ink, const QPalette& palette, double wanted = 4.5);
+
+// A fixed colour as a button's text: `readableOn` the window, and readable on the button's face,
+// which desktop styles draw up to a third lighter than the button colour on a dark button.
+QColor readableOnButton(const QColor& ink, const QPalette& palette);
 
 // Applies a text colour to a widget's foreground roles.
 void setTextColour(class QWidget* widget, const QColor& colour);

@@ -52,6 +52,39 @@ TEST(TivaneCanvasBoardGeometryTest, FitCentresTheGraphWithinZoomLimits)
     EXPECT_FALSE(Board::fit({ 0, 0, 100, 1 }, { 500, 500 }));
 }
 
+// The empty mix's tiles beside its panel: fitted where there is room, never smaller than reads,
+// and past the board's far side (never under the panel) where a small board has no room.
+TEST(TivaneCanvasBoardGeometryTest, TheEmptyMixBesideItsPanelStaysReadable)
+{
+    struct Case {
+        const char* name;
+        QSizeF viewport;
+        QSizeF panel;
+        double zoom; // 0: only checked against the floor
+    };
+    const QRectF graph(0, 0, 900, 160);
+    const Case cases[] = {
+        { "a large board fits it", { 2400, 900 }, { 320, 260 }, Board::kFitMaxZoom },
+        { "a 1024 x 640 screen's board", { 1000, 470 }, { 320, 260 }, 0 },
+        { "a tiny board", { 400, 300 }, { 320, 260 }, Board::kReadableZoom },
+        { "room for a zoom between", { 1500, 700 }, { 320, 260 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto arranged = Board::fitBesidePanel(graph, c.viewport, c.panel);
+        ASSERT_TRUE(arranged);
+        const Board::View& view = arranged->view;
+        EXPECT_GE(view.zoom, Board::kReadableZoom);
+        EXPECT_LE(view.zoom, Board::kFitMaxZoom);
+        if (c.zoom > 0) {
+            EXPECT_DOUBLE_EQ(view.zoom, c.zoom);
+        }
+        const QRectF panel(arranged->panel, c.panel);
+        const QRectF tiles(Board::toBoard(view, graph.topLeft()), Board::toBoard(view, graph.bottomRight()));
+        EXPECT_FALSE(panel.intersects(tiles)) << "under the panel";
+    }
+}
+
 TEST(TivaneCanvasBoardGeometryTest, StepsKeepTheCentreAndMagnifyKeepsTheAnchor)
 {
     const QSizeF viewport(800, 600);

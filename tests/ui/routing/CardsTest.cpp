@@ -12,6 +12,7 @@
 #include "ui/routing/blocks/RoutingCanvasFader.h"
 #include "ui/routing/blocks/RoutingCanvasHandle.h"
 #include "ui/routing/blocks/RoutingCanvasPill.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QDrag>
 #include <QGraphicsSceneDragDropEvent>
@@ -533,6 +534,60 @@ TEST_F(DiagramCards, DeviceCardNamesTheSystemOutputAndTheRate)
 
     dragOnScreen(stage().cardRect(QStringLiteral("d:") + usb())->center(), { 0, 0 });
     EXPECT_EQ(view->focus(), RoutingCanvasFocus::device(usb()));
+}
+
+// How many pixel rows of `area` hold ink: pixels far from the area's corner colour.
+int inkRows(const QImage& image, const QRect& area)
+{
+    const QColor ground = image.pixelColor(area.topLeft());
+    int first = -1, last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                    + std::abs(c.blue() - ground.blue())
+                > 90) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The rate a device card names is drawn at the size of the desktop's small caption, its point
+// size taken as it is and not converted a second time.
+TEST_F(DiagramCards, TheRateIsDrawnAtTheSmallCaptionsSize)
+{
+    show();
+    RoutingCanvasDeviceCard* card = device(speakers());
+    ASSERT_TRUE(card && card->rateText());
+    const QString text = *card->rateText();
+    const QSize size = card->size().toSize();
+    QImage drawn(size * 2, QImage::Format_RGB32);
+    drawn.setDevicePixelRatio(2);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        QStyleOptionGraphicsItem option;
+        card->paint(&painter, &option, nullptr);
+    }
+    // The rate sits at the right of the footer; nothing else is drawn there.
+    const QRect footer(drawn.width() * 2 / 3, drawn.height() - 2 * 34, drawn.width() / 3 - 2 * 14, 2 * 26);
+    const int rate = inkRows(drawn, footer);
+
+    QImage expected(QSize(200, 40) * 2, QImage::Format_RGB32);
+    expected.setDevicePixelRatio(2);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setFont(WidgetStyle::caption2Mono());
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, 0, 200, 40), Qt::AlignCenter, text);
+    }
+    const int wanted = inkRows(expected, expected.rect());
+    ASSERT_GT(wanted, 0);
+    EXPECT_NEAR(rate, wanted, 1) << "drawn " << rate << " pixel rows high, the caption's text is " << wanted;
 }
 
 TEST_F(DiagramCards, ThePhoneSpeakerHint)

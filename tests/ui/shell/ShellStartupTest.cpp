@@ -249,6 +249,30 @@ TEST_F(ShellProgramTest, HelpAndVersionAnswerWithoutReachingTheRunningInstance)
     EXPECT_EQ(activations, 1);
 }
 
+// Started with nothing of a desktop around it, the program says in one line what it needs and
+// fails as a start that cannot go on does, instead of Qt's abort.
+TEST(ShellProgramWithoutDisplay, SaysItNeedsAGraphicalSessionAndExitsWithStatusOne)
+{
+    const QString program
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/olbrix"));
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "no program at " << program.toStdString();
+    QTemporaryDir home;
+    QProcessEnvironment bare;
+    bare.insert(QStringLiteral("HOME"), home.path());
+    QProcess launched;
+    launched.setProcessEnvironment(bare);
+    launched.start(program, {});
+    ASSERT_TRUE(launched.waitForFinished(30000));
+    const QString said = QString::fromLocal8Bit(launched.readAllStandardError());
+    EXPECT_EQ(launched.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(launched.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("OLBRIX needs a graphical session"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen"))) << said.toStdString();
+    EXPECT_EQ(said.count(QLatin1Char('\n')), 1) << said.toStdString();
+    EXPECT_TRUE(launched.readAllStandardOutput().isEmpty());
+}
+
 TEST_F(ShellFixture, StartsInOrderMigratingOnceBeforeTheMainWindowPicksItsStyle)
 {
     struct Case {

@@ -3,7 +3,10 @@
 #include "app/shell/ViewStyleSettings.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/shell/PairMenu.h"
+#include "ui/shell/WindowRegistry.h"
+#include "ui/strips/TivaneStripsAddTile.h"
 #include "ui/strips/TivaneStripsView.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QAbstractScrollArea>
@@ -152,14 +155,16 @@ protected:
         }
         return all;
     }
-    // The worst mark of the window as it is drawn now; says it on standard output for the record.
-    std::optional<test::InkMark> measure(const std::string& what)
+    // The worst mark of the main window as it is drawn now; says it on standard output for the
+    // record.
+    std::optional<test::InkMark> measure(const std::string& what) { return measure(window(), what); }
+    std::optional<test::InkMark> measure(QWidget& shown, const std::string& what)
     {
-        auto found = marks(window());
+        auto found = marks(shown);
         const auto worst = test::worstMark(found);
         std::cout << "[ contrast ] " << what << ": " << (worst ? describe(*worst) : "no marks") << '\n';
         if (qEnvironmentVariableIsSet("OLBRIX_CONTRAST_SHOTS")) {
-            shot(window()).save(qEnvironmentVariable("OLBRIX_CONTRAST_SHOTS") + QLatin1Char('/')
+            shot(shown).save(qEnvironmentVariable("OLBRIX_CONTRAST_SHOTS") + QLatin1Char('/')
                 + QString::fromStdString(what).replace(QLatin1Char(' '), QLatin1Char('-'))
                 + QStringLiteral(".png"));
             std::sort(found.begin(), found.end(),
@@ -176,6 +181,78 @@ protected:
         return worst;
     }
 };
+
+// The desktop turns from light to dark, or back, while a style is on screen: everything it drew
+// in the old appearance takes the new one. What reads is measured as above; what no longer shows
+// at all (a caption in the colour of a board that kept the old one) is told by counting the marks
+// against those of the same style built in the new appearance.
+TEST_F(StyleContrastTest, EveryStyleReadsAfterTheDesktopSwitchesWhileItRuns)
+{
+    const auto other = [](ViewStyle style) {
+        return style == ViewStyle::console ? ViewStyle::routing : ViewStyle::console;
+    };
+    for (const bool startsDark : { false, true }) {
+        for (const ViewStyle style : kAllViewStyles) {
+            const std::string what = rawValue(style).toStdString()
+                + (startsDark ? " switched to a light desktop" : " switched to a dark desktop");
+            SCOPED_TRACE(what);
+            // Built in the new appearance, for the count.
+            QApplication::setPalette(startsDark ? lightDesktop() : darkDesktop());
+            show(other(style));
+            show(style);
+            const size_t built = marks(window()).size();
+            if (qEnvironmentVariableIsSet("OLBRIX_CONTRAST_SHOTS"))
+                shot(window()).save(qEnvironmentVariable("OLBRIX_CONTRAST_SHOTS") + QStringLiteral("/built-")
+                    + QString::fromStdString(what).replace(QLatin1Char(' '), QLatin1Char('-'))
+                    + QStringLiteral(".png"));
+
+            QApplication::setPalette(startsDark ? darkDesktop() : lightDesktop());
+            show(other(style));
+            show(style);
+            QApplication::setPalette(startsDark ? lightDesktop() : darkDesktop());
+            settle();
+            const auto worst = measure(what);
+            ASSERT_TRUE(worst);
+            EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
+            const size_t switched = marks(window()).size();
+            std::cout << "[ contrast ] " << what << ": " << switched << " marks, " << built
+                      << " when built so\n";
+            EXPECT_GE(switched, built) << "marks that no longer show after the switch";
+        }
+    }
+}
+
+// Each tool window reads on a light and a dark desktop, and again after the desktop switches while
+// it is open.
+TEST_F(StyleContrastTest, EveryToolWindowReadsOnEitherDesktopAndAfterASwitch)
+{
+    const char* const tools[] = { "capture", "probe", "pianoroll", "plugins" };
+    for (const bool startsDark : { false, true }) {
+        for (const char* id : tools) {
+            QApplication::setPalette(startsDark ? darkDesktop() : lightDesktop());
+            shell->openWindow(QLatin1String(id));
+            settle();
+            QWidget* tool = shell->windows().window(QLatin1String(id));
+            ASSERT_TRUE(tool && tool->isVisible()) << id;
+            const std::string name = tool->windowTitle().toStdString();
+            for (const bool switched : { false, true }) {
+                if (switched) {
+                    QApplication::setPalette(startsDark ? lightDesktop() : darkDesktop());
+                    settle();
+                }
+                const bool dark = startsDark != switched;
+                const std::string what = name + (dark ? " on a dark desktop" : " on a light desktop")
+                    + (switched ? " after a switch" : "");
+                SCOPED_TRACE(what);
+                const auto worst = measure(*tool, what);
+                ASSERT_TRUE(worst);
+                EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
+            }
+            tool->close();
+            settle();
+        }
+    }
+}
 
 TEST_F(StyleContrastTest, EveryStyleReadsOnALightAndADarkDesktop)
 {
@@ -239,6 +316,48 @@ TEST_F(StyleContrastTest, MenusWearThePaletteOfTheWindowTheyOpenFrom)
         ASSERT_TRUE(worst);
         EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
         menu->hide();
+    }
+}
+
+// A menu's edge shows against the window it opens over, in a light style and a dark one: the
+// strips' add menu, dark on a dark board, had none.
+TEST_F(StyleContrastTest, MenusShowTheirEdge)
+{
+    for (const ViewStyle style : { ViewStyle::strips, ViewStyle::canvas, ViewStyle::console }) {
+        SCOPED_TRACE(rawValue(style).toStdString());
+        show(style);
+        QMenu* menu = window().pairMenu()->menu();
+        if (style == ViewStyle::strips) {
+            auto* add = window().findChild<TivaneStripsAddTile*>();
+            ASSERT_TRUE(add && add->menu());
+            menu = add->menu();
+        }
+        menu->popup(window().mapToGlobal(QPoint(200, 100)));
+        settle();
+        ASSERT_TRUE(menu->isVisible());
+        const QImage image = menu->grab().toImage();
+        const QColor behind = window().palette().color(QPalette::Window);
+        // The middle of each side, against the menu's body two pixels in.
+        const QPoint sides[] = { { 0, image.height() / 2 }, { image.width() - 1, image.height() / 2 },
+            { image.width() / 2, 0 }, { image.width() / 2, image.height() - 1 } };
+        const QPoint centre(image.width() / 2, image.height() / 2);
+        for (const QPoint& at : sides) {
+            const QColor edge = image.pixelColor(at);
+            const QPoint in = at
+                + QPoint(at.x() < centre.x()  ? 2
+                        : at.x() > centre.x() ? -2
+                                              : 0,
+                    at.y() < centre.y()       ? 2
+                        : at.y() > centre.y() ? -2
+                                              : 0);
+            const QColor inside = image.pixelColor(in);
+            EXPECT_GE(Contrast::ratio(edge, inside), 3.0)
+                << edge.name().toStdString() << " at " << at.x() << "," << at.y() << " in "
+                << inside.name().toStdString();
+            EXPECT_GE(Contrast::ratio(edge, behind), 3.0) << edge.name().toStdString();
+        }
+        menu->hide();
+        settle();
     }
 }
 

@@ -3,6 +3,8 @@
 #include "ui/strips/TivaneStripsInspectorPage.h"
 #include "ui/strips/TivaneStripsInspectorRows.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 namespace olbrix {
@@ -179,19 +181,70 @@ TEST(StripsInspectorRules, RecallItemsListPresetsThenFilesThatDoNotRead)
     } cases[] = {
         { {}, {}, {} },
         { { QStringLiteral("B"), QStringLiteral("a") }, {},
-            { { Kind::preset, QStringLiteral("B") }, { Kind::preset, QStringLiteral("a") } } },
+            { { Kind::preset, QStringLiteral("B"), QStringLiteral("B") },
+                { Kind::preset, QStringLiteral("a"), QStringLiteral("a") } } },
         { {}, broken,
-            { { Kind::unreadable, QStringLiteral("\u201Ca.json\u201D \u2014 why") },
+            { { Kind::unreadable, QStringLiteral("\u201Ca.json\u201D \u2014 why"), QStringLiteral("a.json") },
                 { Kind::unreadable,
-                    QStringLiteral("\u201C\uFFFD.json\u201D \u2014 its file name is not valid UTF-8") } } },
+                    QStringLiteral("\u201C\uFFFD.json\u201D \u2014 its file name is not valid UTF-8"),
+                    QStringLiteral("\uFFFD.json") } } },
         { { QStringLiteral("B") }, { broken[0] },
-            { { Kind::preset, QStringLiteral("B") }, { Kind::separator, QString() },
-                { Kind::unreadable, QStringLiteral("\u201Ca.json\u201D \u2014 why") } } },
+            { { Kind::preset, QStringLiteral("B"), QStringLiteral("B") },
+                { Kind::separator, QString(), QString() },
+                { Kind::unreadable, QStringLiteral("\u201Ca.json\u201D \u2014 why"),
+                    QStringLiteral("a.json") } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.names.join(u',').toStdString());
         EXPECT_EQ(tivaneStripsRecallItems(c.names, c.unreadable), c.items);
     }
+}
+
+// A long entry is shortened to the width given: a file's name in its middle, so that its reason
+// reads whole; the text cut at its end only where the reason alone is too wide.
+TEST(StripsInspectorRules, RecallEntriesShortenTheirNamesToTheWidthGiven)
+{
+    using Kind = TivaneStripsRecallItem::Kind;
+    const QFontMetrics metrics(QApplication::font());
+    const QString longName = QString(120, QLatin1Char('n')) + QStringLiteral(".json");
+    const QString reason = QStringLiteral("the preset file is damaged (unterminated object)");
+    const QString longReason = QString(300, QLatin1Char('r'));
+    const auto unreadable = [](const QString& name, const QString& why) {
+        return TivaneStripsRecallItem { Kind::unreadable,
+            QStringLiteral("\u201C%1\u201D \u2014 %2").arg(name, why), name };
+    };
+    const int width = 80 * metrics.averageCharWidth();
+    const struct {
+        const char* name;
+        TivaneStripsRecallItem item;
+        bool whole;
+        QString endsWith; // empty: not checked
+    } cases[] = {
+        { "a short file", unreadable(QStringLiteral("a.json"), reason), true, {} },
+        { "a short preset", { Kind::preset, QStringLiteral("Warm"), QStringLiteral("Warm") }, true, {} },
+        { "a long file name keeps its reason", unreadable(longName, reason), false,
+            QStringLiteral("nnnn.json\u201D \u2014 ") + reason },
+        { "a long preset name", { Kind::preset, longName, longName }, false, QStringLiteral("nn.json") },
+        { "a reason too long itself", unreadable(QStringLiteral("a.json"), longReason), false,
+            QStringLiteral("\u2026") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = tivaneStripsRecallShown(c.item, metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+        EXPECT_EQ(shown == c.item.text, c.whole) << shown.toStdString();
+        if (!c.endsWith.isEmpty())
+            EXPECT_TRUE(shown.endsWith(c.endsWith)) << shown.toStdString();
+        if (!c.whole)
+            EXPECT_TRUE(shown.contains(QStringLiteral("\u2026"))) << shown.toStdString();
+    }
+    // A short name stays whole before a reason too long to show whole.
+    EXPECT_TRUE(tivaneStripsRecallShown(unreadable(QStringLiteral("broken.json"), longReason), metrics, width)
+                    .startsWith(QStringLiteral("\u201Cbroken.json\u201D \u2014 rrr")));
+    // Eighty characters, but never wider than a small screen leaves for the text.
+    EXPECT_EQ(tivaneStripsRecallWidth(metrics, 4000), 80 * metrics.averageCharWidth());
+    EXPECT_LE(tivaneStripsRecallWidth(metrics, 400), 400 - 64);
+    EXPECT_GE(tivaneStripsRecallWidth(metrics, 10), 1);
 }
 
 TEST(StripsInspectorRules, DelayValuesAndColours)

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
@@ -498,6 +500,48 @@ TEST_F(StripsInspector, TheRecallMenuShowsFilesThatDoNotReadDisabledWithTheirRea
     ASSERT_EQ(titles.size(), 4);
     EXPECT_EQ(titles.mid(0, 2), (QStringList { QStringLiteral("Warm"), QStringLiteral("---") }));
     EXPECT_TRUE(item(page->recallButton(), QStringLiteral("Warm"))->isEnabled());
+}
+
+// A file with a very long name that does not read: its entry is shortened in the name, keeps its
+// reason and the whole text in its tooltip, and the menu opens whole on the screen.
+TEST_F(StripsInspector, TheRecallMenuStaysOnTheScreenWithALongName)
+{
+    auto& v = show();
+    TivaneStripsDestinationPage* page = destinationPage(v);
+    removePresets();
+    const QString folder = ChainPresetStore().directory();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QString(200, QLatin1Char('x')) + QStringLiteral(".json");
+    QFile file(QDir(folder).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ not json");
+    file.close();
+    chain().refreshPresetList();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return chain().unreadablePresets().size() == 1; }));
+    settle();
+    QToolButton* recall = page->recallButton();
+    ASSERT_TRUE(recall);
+    QMenu* menu = opened(recall);
+    ASSERT_EQ(menu->actions().size(), 1);
+    const QAction* entry = menu->actions().front();
+    const QString whole = QStringLiteral("\u201C") + name + QStringLiteral("\u201D \u2014 ")
+        + chain().unreadablePresets().front().reason;
+    EXPECT_EQ(entry->toolTip(), whole);
+    EXPECT_TRUE(menu->toolTipsVisible());
+    EXPECT_LT(entry->text().size(), whole.size());
+    // The name shortened first: as much of the reason shows as the width leaves.
+    EXPECT_TRUE(entry->text().contains(QStringLiteral("\u2026"))) << entry->text().toStdString();
+    EXPECT_TRUE(entry->text().contains(QStringLiteral("\u201D \u2014 the preset file is damaged")))
+        << entry->text().toStdString();
+
+    // Opened where the button is, at the right edge of its screen.
+    const QRect screen = recall->screen()->availableGeometry();
+    menu->popup(QPoint(screen.right() - 40, screen.top() + 40));
+    settle();
+    EXPECT_TRUE(screen.contains(menu->frameGeometry()))
+        << menu->frameGeometry().width() << " wide on " << screen.width();
+    menu->hide();
+    removePresets();
 }
 
 // What each page's picture shows, read from its widgets: every text whole, nothing over anything

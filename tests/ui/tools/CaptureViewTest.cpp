@@ -1,5 +1,6 @@
 #include "ui/tools/CaptureView.h"
 
+#include "../InkMarks.h"
 #include "KeyTyping.h"
 #include "ToolArtifacts.h"
 #include "ToolModel.h"
@@ -135,6 +136,34 @@ TEST_F(CaptureViewTest, SpaceTogglesRecordingButNotWhileATextFieldHasFocus)
     EXPECT_TRUE(panel().lastRecordingRow()->isHidden());
 }
 
+// "Stop" and its symbol read on the button while recording, on a light and a dark window, and
+// take the new colours when the window's change under them.
+TEST_F(CaptureViewTest, StopReadsOnItsButtonOnALightAndADarkWindow)
+{
+    panel().recordButton()->click();
+    ASSERT_TRUE(capture->isRecording());
+    QPushButton* stop = panel().recordButton();
+    ASSERT_EQ(stop->text(), QStringLiteral("Stop"));
+    QPalette dark = view->palette();
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
+    dark.setColor(QPalette::Button, QColor(0x36, 0x36, 0x3a));
+    for (const auto role : { QPalette::WindowText, QPalette::ButtonText, QPalette::Text })
+        dark.setColor(role, QColor(0xf2, 0xf2, 0xf2));
+    for (const QPalette& palette : { view->palette(), dark }) {
+        view->setPalette(palette);
+        QApplication::processEvents();
+        QImage image(stop->size() * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(palette.color(QPalette::Window));
+        stop->render(&image);
+        const auto worst = test::worstMark(test::inkMarks(image));
+        ASSERT_TRUE(worst);
+        EXPECT_GE(worst->margin(), 1.0) << worst->ratio << ":1, ink " << worst->ink.name().toStdString()
+                                        << " on " << worst->background.name().toStdString();
+    }
+    panel().recordButton()->click();
+}
+
 TEST_F(CaptureViewTest, AThreeSecondToneFileIsAsLongAsTheTimeShown)
 {
     panel().recordButton()->click();
@@ -179,7 +208,9 @@ TEST_F(CaptureViewTest, AFailureReadsInTheErrorColourAndNothingOverlapsAtTheDefa
     panel().diagnostics()->disclosureButton()->click();
     ASSERT_TRUE(panel().diagnostics()->isExpanded());
     QApplication::processEvents();
-    EXPECT_EQ(panel().statusLabel()->palette().color(QPalette::WindowText), WidgetStyle::red);
+    const QColor failureRed = WidgetStyle::readableOn(WidgetStyle::red, panel().palette());
+    EXPECT_EQ(panel().statusLabel()->palette().color(QPalette::WindowText), failureRed);
+    EXPECT_NEAR(failureRed.hue(), WidgetStyle::red.hue(), 2);
 
     // Every row of the panel, the diagnostics' log and its button included, keeps a place of its own.
     QList<QWidget*> rows;
@@ -209,7 +240,8 @@ TEST_F(CaptureViewTest, AFailureReadsInTheErrorColourAndNothingOverlapsAtTheDefa
         panel().sourcePicker()->findText(QStringLiteral("Test tone (no capture permission)")));
     panel().recordButton()->click();
     ASSERT_TRUE(capture->isRecording());
-    EXPECT_NE(panel().statusLabel()->palette().color(QPalette::WindowText), WidgetStyle::red);
+    EXPECT_EQ(panel().statusLabel()->palette().color(QPalette::WindowText),
+        WidgetStyle::secondary(panel().palette()));
     panel().recordButton()->click();
 }
 

@@ -58,7 +58,10 @@ TEST(DiagnosticsPane, ShowsEveryLineInOrderCollapsedAtFirst)
     ASSERT_EQ(pane.lineLabels().size(), 3u);
     EXPECT_EQ(pane.lineLabels()[0]->text(), QStringLiteral("same"));
     EXPECT_EQ(pane.lineLabels()[2]->text(), QStringLiteral("same"));
-    EXPECT_EQ(pane.lineLabels()[1]->palette().color(QPalette::WindowText), WidgetStyle::orange);
+    // Orange, as dark as it needs to read on the pane.
+    const QColor orange = pane.lineLabels()[1]->palette().color(QPalette::WindowText);
+    EXPECT_EQ(orange, WidgetStyle::readableOn(WidgetStyle::orange, pane.palette()));
+    EXPECT_NEAR(orange.hue(), WidgetStyle::orange.hue(), 2);
     EXPECT_EQ(
         pane.lineLabels()[0]->palette().color(QPalette::WindowText), WidgetStyle::secondary(pane.palette()));
     EXPECT_TRUE(pane.lineLabels()[0]->textInteractionFlags() & Qt::TextSelectableByMouse);

@@ -10,6 +10,7 @@
 #include "ui/tools/PianoRollRecord.h"
 #include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
+#include "ui/widgets/Contrast.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
@@ -217,6 +220,32 @@ TEST_F(PianoRollViewTest, OpeningAndClosingManyTimesKeepsNoMemory)
         cycle();
     const qint64 grown = residentBytes() - before;
     EXPECT_LT(grown, qint64 { 1 } << 20) << grown / 300 << " bytes per opening";
+}
+
+// The "Follow" box shows on the dark header, checked or not: its fill stands out from the header
+// as a control's outline must (3:1), and its mark reads on its fill.
+TEST_F(PianoRollViewTest, TheFollowBoxShowsOnItsHeader)
+{
+    PianoRollView view(path);
+    view.show();
+    settle(view);
+    QCheckBox* box = view.followBox();
+    for (const bool checked : { false, true }) {
+        SCOPED_TRACE(checked ? "checked" : "unchecked");
+        box->setChecked(checked);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QImage image = box->grab().toImage();
+        const QColor header = box->parentWidget()->palette().color(QPalette::Window);
+        const QColor fill = image.pixelColor(indicator.left() + 2, indicator.bottom() - 2);
+        EXPECT_GE(Contrast::ratio(fill, header), 3.0)
+            << fill.name().toStdString() << " on " << header.name().toStdString();
+    }
+    box->setChecked(false);
+    EXPECT_GE(Contrast::ratio(box->palette().color(QPalette::Text), box->palette().color(QPalette::Base)),
+        Contrast::kReadable)
+        << "the mark on the box";
 }
 
 TEST_F(PianoRollViewTest, ListsEventsNewestFirstWithTheirActions)

@@ -30,6 +30,10 @@ TEST(Contrast, AFillIsShadedOnlyAsFarAsItsInkNeeds)
         { QColor(0x30, 0x8c, 0xc6), Qt::black, false }, // already reads
         { QColor(0x50, 0x50, 0x58), QColor(0x20, 0x20, 0x24), true }, // dark ink on dark: lighter
         { QColor(0x1d, 0x4e, 0x2b), QColor(0xe7, 0xe7, 0xea), false },
+        // A pale fill a shade lighter than pale ink: no lighter shade reads, a darker one does.
+        { QColor(0xf2, 0xf2, 0xf4), QColor(0xee, 0xee, 0xee), true },
+        // A dark fill a shade darker than dark ink: lighter.
+        { QColor(0x10, 0x10, 0x12), QColor(0x14, 0x14, 0x18), true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fill.name().toStdString() + " under " + c.ink.name().toStdString());

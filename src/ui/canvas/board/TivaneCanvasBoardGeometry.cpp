@@ -47,12 +47,11 @@ struct Placement {
 Placement placeIn(
     const QRectF& bounds, const QRectF& area, const QSizeF& viewport, QPointF panel, bool awayIsX)
 {
-    // An empty mix's few tiles may shrink further than a fit's smallest zoom, so they stay whole
-    // on a small board beside the panel.
-    constexpr double kSmallestZoom = 0.25;
+    // An empty mix's few tiles are what a new user reads first: on a small board they stay
+    // readable and run past its far side rather than shrink to a picture.
     const double zoom = std::clamp(std::min((area.width() - 2 * kMargin) / bounds.width(),
                                        (area.height() - 2 * kMargin) / bounds.height()),
-        kSmallestZoom, kFitMaxZoom);
+        kReadableZoom, kFitMaxZoom);
     const double w = bounds.width() * zoom;
     const double h = bounds.height() * zoom;
     double x = area.left() + (area.width() - w) / 2;

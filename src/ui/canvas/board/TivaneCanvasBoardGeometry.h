@@ -26,6 +26,9 @@ inline constexpr double kMaxZoom = 1.8;
 // A fit never enlarges a small graph beyond this.
 inline constexpr double kFitMaxZoom = 1.05;
 inline constexpr double kZoomStep = 0.15;
+// The smallest zoom at which a tile's smallest text (its 10-point subtitle) still shows at 8
+// points, which reads.
+inline constexpr double kReadableZoom = 0.8;
 // Board points a press must travel before it pans.
 inline constexpr double kPanThreshold = 2;
 
@@ -37,8 +40,9 @@ QPointF toWorld(const View& view, QPointF board);
 std::optional<View> fit(const QRectF& bounds, const QSizeF& viewport);
 // An empty mix's panel and the graph, placed so that neither covers the other: the panel at the
 // left of the board or at its top, whichever leaves the graph larger, and the graph fitted into
-// the rest as `fit` does, down to a zoom of 0.25. Where even that leaves the graph larger than its
-// part, it overflows the board's far side, never the panel. None where `fit` gives none.
+// the rest as `fit` does, but never below `kReadableZoom`. Where that leaves the graph larger than
+// its part, it overflows the board's far side, never the panel, and the user pans to the rest.
+// None where `fit` gives none.
 struct PanelArrangement {
     // The panel's top-left corner, in board points.
     QPointF panel;

@@ -2,6 +2,7 @@
 
 #include "ui/routing/blocks/RoutingCanvasRows.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QFontMetrics>
@@ -36,7 +37,7 @@ void RoutingCanvasDetailRows::setRows(const QList<Pair>& rows)
         key->setFont(DesignPaint::font(12.5));
         key->setTextFormat(Qt::PlainText);
         key->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        WidgetStyle::setTextColour(key, WidgetStyle::secondary(key->palette()));
+        PaletteFollow::textColour(*key, WidgetStyle::secondary);
         auto* value = new QLabel(row);
         const QFont digits = DesignPaint::font(12.5, QFont::Normal, true);
         value->setFont(digits);

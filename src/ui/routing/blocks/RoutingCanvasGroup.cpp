@@ -1,6 +1,7 @@
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ QLabel* secondaryText(const QFont& font, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
-    WidgetStyle::setTextColour(label, WidgetStyle::secondary(label->palette()));
+    PaletteFollow::textColour(*label, WidgetStyle::secondary);
     return label;
 }
 

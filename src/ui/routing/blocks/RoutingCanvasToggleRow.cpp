@@ -3,6 +3,7 @@
 #include "ui/palettes/Native.h"
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,7 @@ RoutingCanvasToggleRow::RoutingCanvasToggleRow(QWidget* parent)
     m_title->setTextFormat(Qt::PlainText);
     m_subtitle->setFont(WidgetStyle::caption2());
     m_subtitle->setTextFormat(Qt::PlainText);
-    WidgetStyle::setTextColour(m_subtitle, WidgetStyle::secondary(m_subtitle->palette()));
+    PaletteFollow::textColour(*m_subtitle, WidgetStyle::secondary);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);

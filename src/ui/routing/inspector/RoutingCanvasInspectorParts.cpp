@@ -5,6 +5,7 @@
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/ScrollFit.h"
 #include "ui/widgets/WidgetStyle.h"
 
@@ -64,12 +65,14 @@ RoutingCanvasInspectorHeader::RoutingCanvasInspectorHeader(QWidget* parent)
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    WidgetStyle::setTextColour(m_subtitle, WidgetStyle::secondary(m_subtitle->palette()));
+    PaletteFollow::textColour(*m_subtitle, WidgetStyle::secondary);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     m_close->setAutoRaise(true);
-    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(palette()), 10));
+    PaletteFollow::follow(*m_close, [close = m_close] {
+        close->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(close->palette()), 10));
+    });
     m_close->setToolTip(DesignPaint::plainToolTip(QStringLiteral("Close the inspector")));
     m_close->setAccessibleName(QStringLiteral("Close the inspector"));
     row->addWidget(m_close, 0, Qt::AlignVCenter);
@@ -134,12 +137,11 @@ QPushButton* routingCanvasRemoveButton(const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(30);
-    QPalette palette = button->palette();
     // Read against the button's lighter top as the style draws it, too.
-    const QColor face = palette.color(QPalette::Button);
-    palette.setColor(QPalette::ButtonText,
-        Contrast::readableInk(Contrast::readableInk(Native::bad, face), face.lighter(130)));
-    button->setPalette(palette);
+    PaletteFollow::textColour(*button, [](const QPalette& palette) {
+        const QColor face = palette.color(QPalette::Button);
+        return Contrast::readableInk(Contrast::readableInk(Native::bad, face), face.lighter(130));
+    });
     return button;
 }
 
@@ -189,7 +191,7 @@ RoutingCanvasMissingPage::RoutingCanvasMissingPage(const QString& message, QWidg
     m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    WidgetStyle::setTextColour(m_message, WidgetStyle::secondary(m_message->palette()));
+    PaletteFollow::textColour(*m_message, WidgetStyle::secondary);
     stack->addWidget(m_message);
     m_showMain->setDefault(true);
     stack->addWidget(m_showMain, 0, Qt::AlignHCenter);

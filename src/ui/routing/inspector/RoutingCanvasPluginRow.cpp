@@ -6,6 +6,7 @@
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ RoutingCanvasPluginRow::RoutingCanvasPluginRow(
     m_maker->setFont(WidgetStyle::caption2());
     m_maker->setTextFormat(Qt::PlainText);
     m_maker->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    WidgetStyle::setTextColour(m_maker, WidgetStyle::secondary(m_maker->palette()));
+    PaletteFollow::textColour(*m_maker, WidgetStyle::secondary);
     texts->addWidget(m_name);
     texts->addWidget(m_maker);
     row->addLayout(texts, 1);
@@ -49,7 +50,9 @@ RoutingCanvasPluginRow::RoutingCanvasPluginRow(
     row->addWidget(m_open, 0, Qt::AlignVCenter);
     row->addWidget(m_active, 0, Qt::AlignVCenter);
     m_remove->setAutoRaise(true);
-    m_remove->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(palette()), 9));
+    PaletteFollow::follow(*m_remove, [remove = m_remove] {
+        remove->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(remove->palette()), 9));
+    });
     row->addWidget(m_remove, 0, Qt::AlignVCenter);
     setContextMenuPolicy(Qt::CustomContextMenu);
 

@@ -13,6 +13,7 @@
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/Divider.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ RoutingCanvasSourcePage::RoutingCanvasSourcePage(RoutingCanvasView& root, QStrin
     auto* levelRow = new QHBoxLayout;
     auto* levelKey = new QLabel(QStringLiteral("Level"));
     levelKey->setFont(DesignPaint::font(12.5));
-    WidgetStyle::setTextColour(levelKey, WidgetStyle::secondary(levelKey->palette()));
+    PaletteFollow::textColour(*levelKey, WidgetStyle::secondary);
     m_level = new QLabel;
     m_level->setFont(DesignPaint::font(13, QFont::DemiBold, true));
     levelRow->addWidget(levelKey);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <functional>
+
+class QWidget;
+
+namespace olbrix {
+
+// Colours a widget derives from the palette around it, kept in step with that palette: the
+// desktop turning from light to dark (or back) while the application runs, or the widget moving
+// into a window of another appearance. Main thread only.
+namespace PaletteFollow {
+
+// A colour as a rule of the palette it is drawn in (`WidgetStyle::secondary`, a tint made
+// readable there…).
+using ColourRule = std::function<QColor(const QPalette&)>;
+
+// Runs `apply` now and again whenever `widget`'s palette changes. `apply` may set the widget's own
+// palette roles; that change does not call it again. Lives as long as the widget.
+void follow(QWidget& widget, std::function<void()> apply);
+
+// The widget's text colour (its window, plain and button text roles) as `rule` gives it for the
+// palette around the widget, now and after each change of that palette.
+void textColour(QWidget& widget, ColourRule rule);
+
+// A window's placeholder colour (hints in empty fields; secondary text in the views) as the
+// desktop's, made to read at 4.5:1 on the window, now and as either changes.
+void readablePlaceholder(QWidget& window);
+
+// The palette a widget stands in, with the text colour it inherits rather than any it was given:
+// what a rule is applied to.
+QPalette surrounding(const QWidget& widget);
+
+} // namespace PaletteFollow
+
+} // namespace olbrix
