@@ -14,6 +14,7 @@
 #include "platform/world/InstalledPlugins.h"
 #include "platform/world/World.h"
 #include "support/MixWorld.h"
+#include "support/ResidentMemory.h"
 #include "ui/shell/ShellApplication.h"
 #include "ui/shell/WindowRegistry.h"
 #include "ui/tools/PluginBrowserView.h"
@@ -246,18 +247,6 @@ void BM_RecallTwoInserts(benchmark::State& state)
 }
 BENCHMARK(BM_RecallTwoInserts)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
 // `cycle` run `count` times; what a load leaves pending until its time-out is let run out.
 void residentOver(benchmark::State& state, const std::function<void()>& cycle)
 {
@@ -269,12 +258,12 @@ void residentOver(benchmark::State& state, const std::function<void()>& cycle)
     cycle();
     settleTimeOuts();
     for (auto _ : state) {
-        const qint64 before = residentBytes();
+        const qint64 before = test::residentBytes();
         for (int i = 0; i < state.range(0); ++i)
             cycle();
         settleTimeOuts();
         state.counters["rss_before_mb"] = double(before) / 1e6;
-        state.counters["rss_after_mb"] = double(residentBytes()) / 1e6;
+        state.counters["rss_after_mb"] = double(test::residentBytes()) / 1e6;
     }
 }
 

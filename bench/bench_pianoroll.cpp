@@ -4,6 +4,7 @@
 // closing the window while it reads a long journal, and what each opening keeps.
 #include "core/BusEventPark.h"
 #include "core/JsonWriter.h"
+#include "support/ResidentMemory.h"
 #include "ui/tools/PianoRollTimeline.h"
 #include "ui/tools/PianoRollView.h"
 
@@ -366,19 +367,6 @@ BENCHMARK(BM_CloseWhileReading)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The process's resident memory, in bytes.
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
 // Opening and closing the window `range(0)` times over a journal of 100 events, each time until
 // its read has come in: what resident memory grows by per opening, after 50 openings to warm up.
 void BM_OpenCloseResidentGrowth(benchmark::State& state)
@@ -402,13 +390,13 @@ void BM_OpenCloseResidentGrowth(benchmark::State& state)
     };
     for (int i = 0; i < 50; ++i)
         cycle();
-    const qint64 before = residentBytes();
+    const qint64 before = olbrix::test::residentBytes();
     const auto openings = state.range(0);
     for (auto _ : state) {
         for (qint64 i = 0; i < openings; ++i)
             cycle();
     }
-    const qint64 after = residentBytes();
+    const qint64 after = olbrix::test::residentBytes();
     state.counters["resident_mb_after"] = static_cast<double>(after) / 1e6;
     state.counters["bytes_per_opening"] = static_cast<double>(after - before) / static_cast<double>(openings);
 }

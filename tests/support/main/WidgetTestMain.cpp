@@ -1,12 +1,9 @@
-#include "support/main/Leftovers.h"
-#include "support/main/PluginLibraries.h"
-#include "support/main/RealtimeGuard.h"
 #include "support/main/TestFolders.h"
 #include "support/main/TestFonts.h"
+#include "support/main/TestRun.h"
 
 #include <QApplication>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <string_view>
 
 // Widget tests run on the offscreen platform unless the caller chose another, on a screen of a
@@ -14,20 +11,12 @@
 // they ask for, with the fonts the test environment chose.
 int main(int argc, char** argv)
 {
-    olbrix::test::installRealtimeGuard();
-    olbrix::test::keepPluginLibrariesMapped();
-    olbrix::test::isolateUserFolders();
+    olbrix::test::prepareTestProcess();
     olbrix::test::chooseTestFonts(olbrix::test::runFolder());
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!platform || std::string_view(platform) == "offscreen")
         setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OLBRIX_TEST_SCREENS "/desktop.json", 1);
     QApplication app(argc, argv);
     olbrix::test::applyTestFonts();
-    QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX-test"));
-    QCoreApplication::setApplicationName(QStringLiteral("OLBRIX-test"));
-    ::testing::InitGoogleTest(&argc, argv);
-    olbrix::test::giveEachTestItsOwnFolders();
-    olbrix::test::watchForLeftovers();
-    const int failed = RUN_ALL_TESTS();
-    return failed != 0 || olbrix::test::testsWithLeftovers() > 0 ? 1 : 0;
+    return olbrix::test::runTests(argc, argv);
 }

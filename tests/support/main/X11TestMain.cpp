@@ -1,22 +1,17 @@
 #include "support/PrivateXServer.h"
-#include "support/main/Leftovers.h"
-#include "support/main/PluginLibraries.h"
-#include "support/main/RealtimeGuard.h"
 #include "support/main/TestFolders.h"
 #include "support/main/TestFonts.h"
+#include "support/main/TestRun.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 // Tests of what only an X11 desktop shows (plug-ins' own editors): a private X server started here,
 // before the application, and Qt's xcb platform on it.
 int main(int argc, char** argv)
 {
-    olbrix::test::installRealtimeGuard();
-    olbrix::test::keepPluginLibrariesMapped();
-    olbrix::test::isolateUserFolders();
+    olbrix::test::prepareTestProcess();
     olbrix::test::chooseTestFonts(olbrix::test::runFolder());
     olbrix::test::PrivateXServer server;
     if (!server.start()) {
@@ -28,13 +23,7 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         olbrix::test::applyTestFonts();
-        QCoreApplication::setOrganizationName(QStringLiteral("OLBRIX-test"));
-        QCoreApplication::setApplicationName(QStringLiteral("OLBRIX-test"));
-        ::testing::InitGoogleTest(&argc, argv);
-        olbrix::test::giveEachTestItsOwnFolders();
-        olbrix::test::watchForLeftovers();
-        const int failed = RUN_ALL_TESTS();
-        result = failed != 0 || olbrix::test::testsWithLeftovers() > 0 ? 1 : 0;
+        result = olbrix::test::runTests(argc, argv);
     }
     return result;
 }

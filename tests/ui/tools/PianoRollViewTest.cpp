@@ -4,6 +4,7 @@
 #include "core/BusEventPark.h"
 #include "core/FileAccess.h"
 #include "support/HeldTimers.h"
+#include "support/ResidentMemory.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/tools/PianoRollEventList.h"
 #include "ui/tools/PianoRollEventModel.h"
@@ -169,39 +170,12 @@ TEST_F(PianoRollViewTest, ClosingWhileReadingStopsTheRead)
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return threadCount() <= before; }, std::chrono::seconds(20)));
 }
 
-// AddressSanitizer's allocator holds freed memory back and maps shadow memory as it goes: the
-// resident size says nothing of what the code keeps.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kResidentSizeReadable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kResidentSizeReadable = false;
-#else
-constexpr bool kResidentSizeReadable = true;
-#endif
-#else
-constexpr bool kResidentSizeReadable = true;
-#endif
-
-// The process's resident memory, in bytes.
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
 // Opening and closing the roll keeps nothing: after a warm-up, 300 more openings (each until its
 // read came in) leave resident memory where it was, give or take what the allocator holds back.
 // (Each opening kept about 16 kB: the style's cached drawings under its own palette's key.)
 TEST_F(PianoRollViewTest, OpeningAndClosingManyTimesKeepsNoMemory)
 {
-    if (!kResidentSizeReadable)
+    if (!test::kResidentSizeReadable)
         GTEST_SKIP() << "resident size means nothing under AddressSanitizer";
     for (int i = 0; i < 20; ++i)
         append(record(i, BusEvent::Kind::note, 1 + i % 16, 60, 100));
@@ -215,10 +189,10 @@ TEST_F(PianoRollViewTest, OpeningAndClosingManyTimesKeepsNoMemory)
     };
     for (int i = 0; i < 50; ++i)
         cycle();
-    const qint64 before = residentBytes();
+    const qint64 before = test::residentBytes();
     for (int i = 0; i < 300; ++i)
         cycle();
-    const qint64 grown = residentBytes() - before;
+    const qint64 grown = test::residentBytes() - before;
     EXPECT_LT(grown, qint64 { 1 } << 20) << grown / 300 << " bytes per opening";
 }
 
