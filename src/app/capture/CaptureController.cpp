@@ -130,8 +130,8 @@ bool CaptureController::openInputDevice(hal::ObjectID deviceID)
     } catch (const std::exception& error) {
         setTraceLines(session->trace());
         session->invalidate();
-        setStatusLine(QStringLiteral("Input capture failed: ") + failureDescription(error)
-            + QStringLiteral(". Check capture permission in system settings."));
+        setStatusLine(
+            QStringLiteral("Input capture failed: ") + failureDescription(error) + QStringLiteral("."));
         return false;
     }
     setTraceLines(session->trace());

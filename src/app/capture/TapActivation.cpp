@@ -14,7 +14,8 @@ std::optional<QString> activateTap(ProcessTapSession& tap, CapturePermission& pe
         tap.invalidate();
         permission.setStatus(CapturePermission::Status::denied);
         return QStringLiteral("Tap failed: ") + failureDescription(error)
-            + QStringLiteral(". If permission was denied, re-enable in system settings.");
+            + QStringLiteral(
+                ". If capture was denied, allow it with \u201cOpen Capture Permission Settings\u201d.");
     }
     trace = tap.trace();
     permission.setStatus(CapturePermission::Status::authorized);

@@ -142,7 +142,8 @@ TEST_F(Capture, ATapThatFailsIsReportedAndRecordsTheDenial)
     capture->record();
     EXPECT_FALSE(capture->isRecording());
     EXPECT_TRUE(capture->statusLine().startsWith("Tap failed: ")) << capture->statusLine().toStdString();
-    EXPECT_TRUE(capture->statusLine().endsWith(". If permission was denied, re-enable in system settings."));
+    EXPECT_TRUE(capture->statusLine().endsWith(
+        ". If capture was denied, allow it with \u201cOpen Capture Permission Settings\u201d."));
     EXPECT_FALSE(capture->traceLines().isEmpty());
     EXPECT_EQ(permission->status(), CapturePermission::Status::denied);
     EXPECT_TRUE(recordings().isEmpty());
@@ -179,7 +180,8 @@ TEST_F(Capture, AnInputDeviceThatFailsIsReported)
     EXPECT_FALSE(capture->isRecording());
     EXPECT_TRUE(capture->statusLine().startsWith("Input capture failed: "))
         << capture->statusLine().toStdString();
-    EXPECT_TRUE(capture->statusLine().endsWith(". Check capture permission in system settings."));
+    EXPECT_FALSE(capture->statusLine().contains(QStringLiteral("permission")))
+        << "an input device asks for no permission";
     EXPECT_FALSE(capture->traceLines().isEmpty());
     EXPECT_EQ(permission->status(), CapturePermission::Status::notDetermined);
 }

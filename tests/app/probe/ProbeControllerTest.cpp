@@ -65,7 +65,8 @@ TEST_F(Probe, ATapThatFailsDuringTheToneLeavesTheBenchRunningOnSilence)
     probe->armTap();
     EXPECT_FALSE(probe->tapArmed());
     EXPECT_TRUE(probe->statusLine().startsWith("Tap failed: ")) << probe->statusLine().toStdString();
-    EXPECT_TRUE(probe->statusLine().endsWith(". If permission was denied, re-enable in system settings."));
+    EXPECT_TRUE(probe->statusLine().endsWith(
+        ". If capture was denied, allow it with \u201cOpen Capture Permission Settings\u201d."));
     EXPECT_EQ(permission->status(), Permission::denied);
     EXPECT_FALSE(probe->traceLines().isEmpty());
     EXPECT_TRUE(probe->isRunning());

@@ -252,8 +252,10 @@ TEST(CaptureStatusRule, FailuresAreToldFromProgress)
         bool failure;
     } cases[] = {
         { "Could not start recording: cannot create destination directory /x", true },
-        { "Tap failed: permission denied. If permission was denied, re-enable in system settings.", true },
-        { "Input capture failed: gone. Check capture permission in system settings.", true },
+        { "Tap failed: permission denied. If capture was denied, allow it with \u201cOpen Capture Permission "
+          "Settings\u201d.",
+            true },
+        { "Input capture failed: gone.", true },
         { "Stopped with error: cannot write", true },
         { "Write error: No space left on device — stopping.", true },
         { "OLBRIX's own output cannot be a source: it would feed back into itself.", true },
