@@ -61,8 +61,9 @@ TEST(UserFolders, OnlyAnAbsoluteFolderOtherThanTheRootIsAHome)
         SCOPED_TRACE(c.home ? c.home->toStdString() : "unset");
         const HomeAside aside(c.home);
         EXPECT_EQ(UserFolders::home().has_value(), c.usable);
-        if (!c.usable)
+        if (!c.usable) {
             EXPECT_EQ(UserFolders::whyNoHome(), c.why);
+        }
     }
 }
 

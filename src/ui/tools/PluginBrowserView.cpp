@@ -252,7 +252,7 @@ void PluginBrowserView::fillRows()
 {
     QElapsedTimer spent;
     spent.start();
-    const qsizetype total = qsizetype(m_target.size());
+    const auto total = qsizetype(m_target.size());
     const auto enough = [&spent](int doneThisTurn) {
         return doneThisTurn >= kRowsAlwaysMadeAtOnce && spent.elapsed() >= kFillMillisecondsPerTurn;
     };

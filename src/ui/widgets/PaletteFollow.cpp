@@ -115,7 +115,7 @@ void readablePlaceholder(QWidget& window)
 void textColour(QWidget& widget, ColourRule rule)
 {
     // Found by name: only this file makes an object of that name.
-    QObject* found
+    auto* found
         = widget.findChild<QObject*>(QLatin1String(TextColourFollower::kName), Qt::FindDirectChildrenOnly);
     auto* follower = found ? static_cast<TextColourFollower*>(found) : new TextColourFollower(widget);
     follower->setRule(std::move(rule));

@@ -6,13 +6,11 @@
 
 class QWidget;
 
-namespace olbrix {
+namespace olbrix::PaletteFollow {
 
 // Colours a widget derives from the palette around it, kept in step with that palette: the
 // desktop turning from light to dark (or back) while the application runs, or the widget moving
 // into a window of another appearance. Main thread only.
-namespace PaletteFollow {
-
 // A colour as a rule of the palette it is drawn in (`WidgetStyle::secondary`, a tint made
 // readable there…).
 using ColourRule = std::function<QColor(const QPalette&)>;
@@ -33,6 +31,4 @@ void readablePlaceholder(QWidget& window);
 // what a rule is applied to.
 QPalette surrounding(const QWidget& widget);
 
-} // namespace PaletteFollow
-
-} // namespace olbrix
+} // namespace olbrix::PaletteFollow

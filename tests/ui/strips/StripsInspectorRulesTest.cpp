@@ -233,10 +233,12 @@ TEST(StripsInspectorRules, RecallEntriesShortenTheirNamesToTheWidthGiven)
         const QString shown = tivaneStripsRecallShown(c.item, metrics, width);
         EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
         EXPECT_EQ(shown == c.item.text, c.whole) << shown.toStdString();
-        if (!c.endsWith.isEmpty())
+        if (!c.endsWith.isEmpty()) {
             EXPECT_TRUE(shown.endsWith(c.endsWith)) << shown.toStdString();
-        if (!c.whole)
+        }
+        if (!c.whole) {
             EXPECT_TRUE(shown.contains(QStringLiteral("\u2026"))) << shown.toStdString();
+        }
     }
     // A short name stays whole before a reason too long to show whole.
     EXPECT_TRUE(tivaneStripsRecallShown(unreadable(QStringLiteral("broken.json"), longReason), metrics, width)

@@ -14,7 +14,7 @@ MessageRing::MessageRing(std::uint32_t capacity)
 
 void MessageRing::write(std::uint64_t at, const void* data, std::uint32_t size) noexcept
 {
-    const std::size_t start = std::size_t(at & m_mask);
+    const auto start = std::size_t(at & m_mask);
     const std::size_t first = std::min<std::size_t>(size, m_bytes.size() - start);
     std::memcpy(m_bytes.data() + start, data, first);
     std::memcpy(m_bytes.data(), static_cast<const std::uint8_t*>(data) + first, size - first);
@@ -22,7 +22,7 @@ void MessageRing::write(std::uint64_t at, const void* data, std::uint32_t size) 
 
 void MessageRing::read(std::uint64_t at, void* out, std::uint32_t size) const noexcept
 {
-    const std::size_t start = std::size_t(at & m_mask);
+    const auto start = std::size_t(at & m_mask);
     const std::size_t first = std::min<std::size_t>(size, m_bytes.size() - start);
     std::memcpy(out, m_bytes.data() + start, first);
     std::memcpy(static_cast<std::uint8_t*>(out) + first, m_bytes.data(), size - first);
