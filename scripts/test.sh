@@ -21,6 +21,7 @@ case "${1:-}" in
     kind=asan
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
     # The clock tests play minutes per output in the plain run; a sanitizer checks memory, not
     # clocks, and half a minute each keeps its run within CI's time.
     export OLBRIX_CLOCK_TEST_MINUTES=0.5

@@ -12,7 +12,10 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
+#include <memory>
+#include <mutex>
 #include <pthread.h>
+#include <vector>
 
 namespace {
 
@@ -57,6 +60,23 @@ struct WorkerGain {
     std::atomic<bool> workedOnRunThread { false };
     std::uint32_t endRuns = 0;
     char file[256] = {};
+    // Every level the work made and has not released: a response or a release still under way
+    // when the plug-in goes is freed with it. Touched by the work and cleanup only.
+    std::mutex ownedLock;
+    std::vector<std::unique_ptr<Gain>> owned;
+
+    Gain* own(float value)
+    {
+        const std::lock_guard lock(ownedLock);
+        owned.push_back(std::make_unique<Gain>(Gain { value }));
+        return owned.back().get();
+    }
+
+    void release(const Gain* gain)
+    {
+        const std::lock_guard lock(ownedLock);
+        std::erase_if(owned, [gain](const std::unique_ptr<Gain>& held) { return held.get() == gain; });
+    }
 };
 
 LV2_Handle instantiateWorkerGain(
@@ -129,7 +149,7 @@ LV2_Worker_Status work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
     switch (message.kind) {
     case Kind::setLevel:
         // Allocates, as loading a real impulse would: never on the audio thread.
-        message.gain = new Gain { message.level };
+        message.gain = plugin->own(message.level);
         return respond(respondHandle, sizeof message, &message);
     case Kind::loadFile: {
         float value = 0;
@@ -140,11 +160,11 @@ LV2_Worker_Status work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
         std::fclose(file);
         if (read != 1)
             return LV2_WORKER_ERR_UNKNOWN;
-        message.gain = new Gain { value };
+        message.gain = plugin->own(value);
         return respond(respondHandle, sizeof message, &message);
     }
     case Kind::release:
-        delete message.gain;
+        plugin->release(message.gain);
         return LV2_WORKER_SUCCESS;
     }
     return LV2_WORKER_ERR_UNKNOWN;
@@ -237,9 +257,7 @@ const void* workerGainData(const char* uri)
 
 void cleanupWorkerGain(LV2_Handle handle)
 {
-    auto* plugin = static_cast<WorkerGain*>(handle);
-    delete plugin->current;
-    delete plugin;
+    delete static_cast<WorkerGain*>(handle);
 }
 
 // ---- side-chain, side-chain-group

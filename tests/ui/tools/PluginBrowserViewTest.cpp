@@ -120,7 +120,9 @@ TEST(PluginBrowserView, ALongCatalogueIsListedWholeAndInOrderWhateverTheSearchDo
 {
     ScriptedScan scan;
     scan.result.clear();
-    for (int n = 0; n < 1500; ++n)
+    // Many screenfuls, few enough to fill in moments under AddressSanitizer too.
+    constexpr int kCount = 400;
+    for (int n = 0; n < kCount; ++n)
         scan.result.push_back(effect(100 + n, QStringLiteral("Effect %1").arg(n, 4, 10, QLatin1Char('0')),
             QStringLiteral("Maker"), false, true));
     PluginBrowserView view(scan.function());
@@ -139,16 +141,15 @@ TEST(PluginBrowserView, ALongCatalogueIsListedWholeAndInOrderWhateverTheSearchDo
     QStringList expected;
     for (const AudioUnitDescriptor& d : view.model().filtered())
         expected << d.name;
-    EXPECT_GT(expected.size(), 300) << "the names with a 7 in them";
-    EXPECT_LT(expected.size(), 1500);
+    EXPECT_EQ(expected.size(), 76) << "the names with a 7 in them";
     EXPECT_EQ(names(), expected);
 
     view.searchField()->clear();
     view.model().setQuery(QString());
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !view.isFilling(); }));
-    EXPECT_EQ(view.rows().size(), 1500);
+    EXPECT_EQ(view.rows().size(), kCount);
     EXPECT_EQ(names().front(), QStringLiteral("Effect 0000"));
-    EXPECT_EQ(names().back(), QStringLiteral("Effect 1499"));
+    EXPECT_EQ(names().back(), QStringLiteral("Effect 0399"));
 }
 
 TEST(PluginBrowserView, MakerFilterListsEveryMakerOfTheWholeCatalogue)
