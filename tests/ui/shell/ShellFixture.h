@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
 #include "audio/DeviceInventory.h"
+#include "audio/ProcessInventory.h"
 #include "platform/dispatch/MainPump.h"
 #include "platform/midi/MidiEmulation.h"
 #include "platform/world/World.h"
@@ -39,6 +40,14 @@ protected:
         ASSERT_TRUE(shell);
         ASSERT_TRUE(
             dispatch::pumpMainUntil([&] { return shell->model().deviceInventory().devices().size() == 4; }));
+        // The applications are listed apart from the devices: a test that engages one at once must
+        // not find it missing.
+        ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+            for (const auto& process : shell->model().processInventory().processes())
+                if (process.id == world.appA)
+                    return true;
+            return false;
+        }));
     }
 
     MainWindowView& window()
