@@ -20,6 +20,11 @@ struct InputCase {
     bool onTheOutputsClock;
 };
 
+void PrintTo(const InputCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class InputRoad : public MixFixture, public ::testing::WithParamInterface<InputCase> {
 protected:
     static constexpr std::uint32_t kSharedClock = 77;
