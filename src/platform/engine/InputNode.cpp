@@ -125,7 +125,10 @@ void InputNode::installTap(
         && (format->sampleRate() != input->sampleRate() || format->channelCount() != input->channelCount()))
         throw EngineError(
             kEngineErrorInvalidState, "A tap delivers in the input's own rate and channel count.");
-    m_tap = std::make_unique<Tap>(bufferSize, *input, std::move(block));
+    auto tap = std::make_unique<Tap>(bufferSize, *input, std::move(block));
+    if (!tap->buffer)
+        throw EngineError(kEngineErrorInvalidState, "The tap's buffer could not be made.");
+    m_tap = std::move(tap);
 }
 
 void InputNode::removeTap(std::uint32_t bus)
