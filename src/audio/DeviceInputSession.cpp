@@ -1,6 +1,7 @@
 #include "audio/DeviceInputSession.h"
 
 #include "audio/DecimalText.h"
+#include "audio/InputBlockTime.h"
 #include "core/AppIdentity.h"
 #include "core/ChannelMapping.h"
 #include "platform/engine/DeviceIO.h"
@@ -111,14 +112,19 @@ void DeviceInputSession::activate()
     m_converted = std::move(converted);
     m_stereo.assign(std::size_t(capacity) * 2, 0.0f);
     m_blockFrames = block;
+    m_inputRate = inputRate;
+    m_clockDomain = info ? info->clockDomain : 0;
+    m_framesMade = 0;
     log(QStringLiteral("converting to %1 Hz, %2 ch → stereo ring")
             .arg(decimalText(m_targetSampleRate))
             .arg(channels));
 
-    // The tap thread is joined when the tap is removed (invalidate, also on destruction), so
-    // the block never outlives this object.
-    input->installTap(
-        0, block, inputFormat, [this](const engine::PCMBuffer& buffer, double) { process(buffer); });
+    // The device is stopped when the tap is removed (invalidate, also on destruction), so the
+    // block never outlives this object.
+    input->installTap(0, block, inputFormat,
+        [this](const engine::PCMBuffer& buffer, double sampleTime, std::uint64_t hostTime) {
+            process(buffer, sampleTime, hostTime);
+        });
     try {
         m_engine.start();
     } catch (const std::exception& error) {
@@ -148,19 +154,13 @@ void DeviceInputSession::dropConversion()
     m_stereo = {};
 }
 
-bool DeviceInputSession::isCaughtUp() const
-{
-    const auto& input = m_engine.inputNode();
-    return !input || input->pendingFrames() < m_blockFrames;
-}
-
 float DeviceInputSession::consumePeak()
 {
     return m_peak.take();
 }
 
-// Input tap thread.
-void DeviceInputSession::process(const engine::PCMBuffer& buffer)
+// The input device's I/O thread.
+void DeviceInputSession::process(const engine::PCMBuffer& buffer, double sampleTime, std::uint64_t hostTime)
 {
     engine::AudioConverter* converter = m_converter.get();
     engine::PCMBuffer* output = m_converted.get();
@@ -193,7 +193,16 @@ void DeviceInputSession::process(const engine::PCMBuffer& buffer)
         peak = std::max(peak, std::fabs(stereo[i]));
     m_peak.raise(peak);
 
-    const std::int64_t accepted = m_ring->write(stereo, std::int64_t(frames));
+    const std::uint64_t madeBefore = m_framesMade;
+    m_framesMade += frames;
+    std::int64_t accepted = 0;
+    if (hostTime == engine::kNoHostTime) {
+        accepted = m_ring->write(stereo, std::int64_t(frames));
+    } else {
+        const BlockTime time = InputBlockTime::of({ hostTime, std::uint64_t(sampleTime), madeBefore,
+            m_inputRate, m_targetSampleRate, m_clockDomain });
+        accepted = m_ring->write(stereo, std::int64_t(frames), time);
+    }
     m_framesToRing.fetch_add(std::uint64_t(std::max<std::int64_t>(accepted, 0)), std::memory_order_relaxed);
 }
 

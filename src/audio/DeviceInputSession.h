@@ -23,7 +23,8 @@ namespace olbrix {
 // capture controller one per recording of an input device.
 //
 // activate(), invalidate(), consumePeak() and trace() are main-thread only; the conversion runs
-// on the engine's input tap thread.
+// on the input device's I/O thread, within the cycle that captured the audio, and every block goes
+// to the sink stamped with its capture time (`InputBlockTime`), so the mix adds no block of its own.
 class DeviceInputSession {
 public:
     class SessionError : public Error {
@@ -56,9 +57,8 @@ public:
         std::int32_t m_status;
     };
 
-    // The block the input's tap hands over: the device's own cycle, so the input is as prompt as
-    // the device allows (every block is a cycle of delay the mix must keep in hand); this when the
-    // device tells none, and at most this.
+    // The most frames converted at once: a device cycle longer than this is converted in parts;
+    // the converter is prepared for it when the device tells no cycle.
     static constexpr std::uint32_t kTapBufferFrames = 4096;
 
     DeviceInputSession(std::uint32_t deviceID, std::shared_ptr<AudioSink> ring, double targetSampleRate);
@@ -76,15 +76,13 @@ public:
     bool isActive() const { return m_isRunning; }
     std::uint64_t callbacksSinceStart() const { return m_callbacks.load(std::memory_order_relaxed); }
     std::uint64_t framesToRing() const { return m_framesToRing.load(std::memory_order_relaxed); }
-    // Whether the tap thread has handed over every whole block the device delivered. Main thread.
-    bool isCaughtUp() const;
     const QStringList& trace() const { return m_trace; }
     std::uint32_t deviceID() const { return m_deviceID; }
     const std::shared_ptr<AudioSink>& ring() const { return m_ring; }
     double targetSampleRate() const { return m_targetSampleRate; }
-    // Frames of one block the tap hands over, at the device's rate (set by activate()).
+    // The most frames of one block converted at once, at the device's rate (set by activate()).
     std::uint32_t blockFrames() const { return m_blockFrames; }
-    // The tap's block for a device cycle of `deviceFrames` (0: not known).
+    // The largest block for a device cycle of `deviceFrames` (0: not known).
     static std::uint32_t blockFramesFor(std::uint32_t deviceFrames);
 
     // Frames the converter's output buffer holds for one input buffer.
@@ -92,7 +90,7 @@ public:
 
 private:
     void log(const QString& line);
-    void process(const engine::PCMBuffer& buffer);
+    void process(const engine::PCMBuffer& buffer, double sampleTime, std::uint64_t hostTime);
     void dropConversion();
 
     std::uint32_t m_deviceID;
@@ -101,14 +99,18 @@ private:
     QStringList m_trace;
     oslog::Logger m_logger;
     engine::Engine m_engine;
-    // Made before the tap is installed and dropped after it is removed (which waits for the tap
-    // thread), so the tap thread never sees them change under it; sized for one tap block, so the
-    // tap thread allocates nothing.
+    // Made before the tap is installed and dropped after it is removed (which waits for the I/O
+    // thread), so the I/O thread never sees them change under it; sized for one block, so the
+    // I/O thread allocates nothing.
     std::unique_ptr<engine::AudioConverter> m_converter;
     std::unique_ptr<engine::PCMBuffer> m_converted;
     std::vector<float> m_stereo;
     bool m_isRunning = false;
     std::uint32_t m_blockFrames = kTapBufferFrames;
+    double m_inputRate = 0.0;
+    std::uint32_t m_clockDomain = 0;
+    // I/O thread: frames the converter made since the engine started.
+    std::uint64_t m_framesMade = 0;
     std::atomic<std::uint64_t> m_callbacks { 0 };
     std::atomic<std::uint64_t> m_framesToRing { 0 };
     PeakCell m_peak;

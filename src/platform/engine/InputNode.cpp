@@ -4,51 +4,53 @@
 #include "platform/engine/RenderPlan.h"
 #include "platform/realtime/Section.h"
 
-#include <bit>
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <semaphore>
 #include <string>
 
 namespace engine {
 
-// What the I/O procedure and the tap thread share: a single-producer, single-consumer ring of
-// interleaved frames and a semaphore that wakes the tap thread. Built before the device starts,
-// freed after both sides stopped.
+// What the I/O procedure hands each cycle through: the tap's block and a buffer made for its
+// largest part, so the I/O thread allocates nothing. Built before the device starts, freed after
+// it stopped.
 struct InputNode::Tap {
     std::uint32_t bufferSize;
     AudioFormat format;
     TapBlock block;
     std::uint32_t channels;
-    std::uint64_t capacity; // frames, a power of two
-    std::vector<float> ring;
-    std::atomic<std::uint64_t> written { 0 };
-    std::atomic<std::uint64_t> consumed { 0 };
-    std::atomic<std::uint64_t> dropped { 0 };
-    std::counting_semaphore<> wake { 0 };
-    std::atomic<bool> stop { false };
     std::unique_ptr<PCMBuffer> buffer;
+    double sampleTime = 0.0;
 
     Tap(std::uint32_t size, const AudioFormat& f, TapBlock b)
         : bufferSize(size)
         , format(f)
         , block(std::move(b))
         , channels(f.channelCount())
-        , capacity(std::bit_ceil(std::uint64_t(size) * 16))
-        , ring(capacity * channels, 0.0f)
         , buffer(PCMBuffer::make(f, size))
     {
     }
 
-    // I/O thread: gathers the device's buffers frame by frame into the ring.
-    void push(const AudioBufferList& input, std::uint32_t frames)
+    // I/O thread: gathers the device's buffers into the tap's buffer, part by part, and hands
+    // each part on at once.
+    void cycle(const AudioBufferList& input, std::uint32_t frames, std::uint64_t hostTime)
     {
-        const std::uint64_t w = written.load(std::memory_order_relaxed);
-        const std::uint64_t used = w - consumed.load(std::memory_order_acquire);
-        if (capacity - used < frames) {
-            dropped.fetch_add(1, std::memory_order_relaxed);
-            return;
+        const realtime::Section section("input block");
+        for (std::uint32_t offset = 0; offset < frames; offset += bufferSize) {
+            const std::uint32_t part = std::min(bufferSize, frames - offset);
+            gather(input, offset, part);
+            buffer->setFrameLength(part);
+            const std::uint64_t partTime = hostTime == kNoHostTime
+                ? kNoHostTime
+                : hostTime + std::uint64_t(std::llround(double(offset) * 1e9 / format.sampleRate()));
+            block(*buffer, sampleTime, partTime);
+            sampleTime += part;
         }
+    }
+
+    void gather(const AudioBufferList& input, std::uint32_t offset, std::uint32_t frames)
+    {
+        float* const* planes = buffer->floatChannelData();
         std::uint32_t channel = 0;
         for (std::uint32_t b = 0; b < input.numberBuffers && channel < channels; ++b) {
             const AudioBuffer& buf = input.buffers[b];
@@ -57,39 +59,11 @@ struct InputNode::Tap {
             const std::uint32_t available = buf.data ? buf.dataByteSize / (width * 4) : 0;
             for (std::uint32_t k = 0; k < width && channel < channels; ++k, ++channel)
                 for (std::uint32_t i = 0; i < frames; ++i)
-                    ring[((w + i) & (capacity - 1)) * channels + channel]
-                        = i < available ? samples[std::size_t(i) * width + k] : 0.0f;
+                    planes[channel][i]
+                        = offset + i < available ? samples[std::size_t(offset + i) * width + k] : 0.0f;
         }
         for (; channel < channels; ++channel)
-            for (std::uint32_t i = 0; i < frames; ++i)
-                ring[((w + i) & (capacity - 1)) * channels + channel] = 0.0f;
-        written.store(w + frames, std::memory_order_release);
-        wake.release();
-    }
-
-    // Tap thread: hands every whole block to the tap block.
-    void run()
-    {
-        double sampleTime = 0.0;
-        while (!stop.load(std::memory_order_acquire)) {
-            wake.try_acquire_for(std::chrono::milliseconds(20));
-            for (;;) {
-                const std::uint64_t r = consumed.load(std::memory_order_relaxed);
-                if (written.load(std::memory_order_acquire) - r < bufferSize)
-                    break;
-                float* const* planes = buffer->floatChannelData();
-                for (std::uint32_t i = 0; i < bufferSize; ++i) {
-                    const float* frame = &ring[((r + i) & (capacity - 1)) * channels];
-                    for (std::uint32_t c = 0; c < channels; ++c)
-                        planes[c][i] = frame[c];
-                }
-                consumed.store(r + bufferSize, std::memory_order_release);
-                buffer->setFrameLength(bufferSize);
-                const realtime::Section section("input block");
-                block(*buffer, sampleTime);
-                sampleTime += bufferSize;
-            }
-        }
+            std::memset(planes[channel], 0, std::size_t(frames) * sizeof(float));
     }
 };
 
@@ -151,19 +125,10 @@ void InputNode::installTap(
         && (format->sampleRate() != input->sampleRate() || format->channelCount() != input->channelCount()))
         throw EngineError(
             kEngineErrorInvalidState, "A tap delivers in the input's own rate and channel count.");
-    m_tap = std::make_unique<Tap>(bufferSize, *input, std::move(block));
-}
-
-std::uint64_t InputNode::droppedCycles() const
-{
-    return m_tap ? m_tap->dropped.load(std::memory_order_relaxed) : 0;
-}
-
-std::uint64_t InputNode::pendingFrames() const
-{
-    if (!m_tap)
-        return 0;
-    return m_tap->written.load(std::memory_order_acquire) - m_tap->consumed.load(std::memory_order_acquire);
+    auto tap = std::make_unique<Tap>(bufferSize, *input, std::move(block));
+    if (!tap->buffer)
+        throw EngineError(kEngineErrorInvalidState, "The tap's buffer could not be made.");
+    m_tap = std::move(tap);
 }
 
 void InputNode::removeTap(std::uint32_t bus)
@@ -182,29 +147,19 @@ void InputNode::startIO()
     if (!id)
         throw EngineError(kAudioUnitErr_InvalidPropertyValue, "There is no input device to record from.");
     Tap* tap = m_tap.get();
-    tap->stop.store(false);
-    m_thread = std::thread([tap] { tap->run(); });
-    const std::int32_t status = m_io.start(
-        *id, [tap](const AudioBufferList* input, AudioBufferList*, std::uint32_t frames, std::uint64_t) {
+    tap->sampleTime = 0.0;
+    const std::int32_t status = m_io.start(*id,
+        [tap](const AudioBufferList* input, AudioBufferList*, std::uint32_t frames, std::uint64_t hostTime) {
             if (input)
-                tap->push(*input, frames);
+                tap->cycle(*input, frames, hostTime);
         });
-    if (status != 0) {
-        tap->stop.store(true);
-        tap->wake.release();
-        m_thread.join();
+    if (status != 0)
         throw EngineError(status, "The input device could not be started (" + std::to_string(status) + ").");
-    }
 }
 
 void InputNode::stopIO()
 {
     m_io.stop();
-    if (m_thread.joinable()) {
-        m_tap->stop.store(true, std::memory_order_release);
-        m_tap->wake.release();
-        m_thread.join();
-    }
 }
 
 } // namespace engine

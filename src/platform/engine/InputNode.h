@@ -6,24 +6,23 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/PCMBuffer.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
-#include <vector>
 
 namespace engine {
 
 // The engine's input: its I/O unit's current device (property 2000) is an input device, and a
-// tap on bus 0 delivers that device's audio in blocks of the tap's size, in the device's own
-// format (rate and channels), on a thread of the node's own. It does not feed the graph.
+// tap on bus 0 hands each of that device's cycles on, in the device's own format (rate and
+// channels), on the device's I/O thread within the cycle, so that a reader on the same clock can
+// play it in the cycle it was captured in. It does not feed the graph.
 // Main thread only, but for the tap block.
 class InputNode final : public Node, public IOUnit {
 public:
-    // Called on the input tap thread with each block (standard format, frameLength = the
-    // tap's buffer size) and the sample time of its first frame.
-    using TapBlock = std::function<void(const PCMBuffer& buffer, double sampleTime)>;
+    // Called on the device's I/O thread with each cycle, in parts of at most the tap's buffer size
+    // (standard format), with the sample time of the part's first frame and its host time on the
+    // server's clock (kNoHostTime when the server gives none). Allocates, locks and waits never.
+    using TapBlock = std::function<void(const PCMBuffer& buffer, double sampleTime, std::uint64_t hostTime)>;
 
     static std::shared_ptr<InputNode> make();
     ~InputNode() override;
@@ -44,15 +43,11 @@ public:
 
     // Throws EngineError for a bus other than 0, a tap already installed, a size of 0, or a
     // format whose rate or channels differ from the input format. A tap installed while the
-    // engine runs starts delivering at the next engine start.
+    // engine runs starts delivering at the next engine start. `bufferSize`: the largest part.
     void installTap(
         std::uint32_t bus, std::uint32_t bufferSize, std::optional<AudioFormat> format, TapBlock block);
     void removeTap(std::uint32_t bus);
     bool hasTap() const { return m_tap != nullptr; }
-    // Device cycles dropped because the tap thread had fallen a whole ring behind. Main thread.
-    std::uint64_t droppedCycles() const;
-    // Frames the device delivered that the tap thread has not handed over yet. Main thread.
-    std::uint64_t pendingFrames() const;
 
     // Called by the engine: opens the device when a tap is installed.
     void startIO();
@@ -65,7 +60,6 @@ private:
     device::CurrentDevice m_device { device::CurrentDevice::Direction::input };
     std::unique_ptr<Tap> m_tap;
     device::IOProc m_io;
-    std::thread m_thread;
 };
 
 } // namespace engine

@@ -1,4 +1,3 @@
-#include "platform/dispatch/MainPump.h"
 #include "support/MixFixture.h"
 
 #include <algorithm>
@@ -222,21 +221,15 @@ TEST_F(Sources, AnInputDeviceOpensWithoutTouchingThePermission)
     const QString id = QStringLiteral("dev.") + QString::number(world.lineIn);
     const auto* session = chain->inputSession(id);
     ASSERT_TRUE(session);
-    // The capture hands its blocks on from a thread of its own: let it keep up, as it would in
-    // real time, before each step of virtual time.
-    constexpr double kStep = 0.05;
-    for (double t = kStep; t <= 1.0 + 1e-9; t += kStep) {
-        world.advance(kStep);
-        const auto blocks = std::uint64_t(t * MixWorld::kSampleRate / session->blockFrames());
-        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return session->callbacksSinceStart() >= blocks; }))
-            << "the input tap delivered " << session->callbacksSinceStart() << " of " << blocks << " blocks";
-    }
+    // The capture hands each cycle on within the cycle: when a step of virtual time returns, every
+    // cycle of it reached the mix.
+    const std::uint64_t cycles = world.server().cycleCount(world.lineIn);
+    world.advance(1.0);
+    EXPECT_EQ(session->callbacksSinceStart(), world.server().cycleCount(world.lineIn) - cycles);
     chain->refreshMeters();
     ASSERT_TRUE(chain->sourcePeaks().contains(id));
     EXPECT_NEAR(chain->sourcePeaks().at(id), MixWorld::kToneLevel, 0.02);
-    // Reaches Main's output; its level is not measured here: the capture's thread hands blocks on
-    // at its own pace, racing the engine's cycles inside each step of virtual time.
-    EXPECT_GT(world.toneAt(world.speakers, 300.0), 0.01);
+    EXPECT_NEAR(world.toneAt(world.speakers, 300.0), MixWorld::kToneLevel, 0.015) << "heard through Main";
 }
 
 TEST_F(Sources, AFailingInputDeviceIsReportedAndLeavesThePermissionAlone)

@@ -2,7 +2,6 @@
 // recorded in virtual time and read back by independent tools (ffprobe, sox, ffmpeg).
 #include "app/QuitSignalBridge.h"
 #include "audio/DeviceInputSession.h"
-#include "platform/dispatch/MainPump.h"
 #include "platform/engine/AudioFileFaults.h"
 #include "support/AudioFileProbe.h"
 #include "support/CaptureFixture.h"
@@ -11,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <span>
 
@@ -128,12 +128,12 @@ TEST_F(CaptureRoad, AnInputDeviceAt44100IsRecordedAt48000WithItsPitch)
     const auto* session = capture->inputSession();
     ASSERT_TRUE(session);
 
-    // The capture hands its blocks on from a thread of its own: let it keep up, as it would in
-    // real time, before each step of virtual time.
+    // The capture hands each cycle on within the cycle: every step of virtual time is recorded
+    // when it returns.
+    const std::uint64_t cycles = world.server().cycleCount(device);
     for (int step = 1; step <= 20; ++step) {
         world.advance(0.1);
-        const auto blocks = std::uint64_t(step * 0.1 * 44100 / session->blockFrames());
-        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return session->callbacksSinceStart() >= blocks; }));
+        ASSERT_EQ(session->callbacksSinceStart(), world.server().cycleCount(device) - cycles);
         capture->refreshMeter();
     }
     capture->stop();

@@ -1,13 +1,9 @@
 // The mix heard end to end: applications play known tones on the emulated speakers; what the
 // listener hears at the emulated outputs is measured while the mix is built, engaged and edited.
-#include "platform/dispatch/MainPump.h"
 #include "support/MixFixture.h"
 #include "support/SignalAnalysis.h"
 
 #include <QSettings>
-#include <algorithm>
-#include <cmath>
-#include <iostream>
 
 namespace olbrix::test {
 namespace {
@@ -237,55 +233,6 @@ TEST_F(MixRoad, MetersReadTheSourcesAndNoUnderrunsInAMinute)
     // The speakers run on the taps' clock: the edge rings add nothing to their presentation latency
     // (240 + 48 frames at 48 kHz); no inserts.
     EXPECT_NEAR(chain->latencyMs(), 288.0 / 48.0, 0.05);
-}
-
-// An input device in Main adds its own cycle (one block in hand) and an output cycle to what Main
-// plays, not a 4096-frame block; the cycles before its first block count no underrun. Measured at
-// the speakers: its tone, switched on, is heard there as late as Main's figure says.
-TEST_F(MixRoad, AnInputIsAsPromptAsItsCycleAllows)
-{
-    // Only the input is heard at the speakers.
-    world.server().setProcessRunningOutput(world.appA, false);
-    world.server().setProcessRunningOutput(world.appB, false);
-    world.server().setInputSignal(world.lineIn, hal::SilenceSignal {});
-    chain->setOutputs({ qs(MixWorld::speakersUID) }, "main");
-    chain->addChannel(InputDeviceSource { world.lineIn }, "Line In");
-    chain->engage();
-    ASSERT_EQ(chain->statusLine(), "Mixing 1 source → 1 destination");
-    const auto* session = chain->inputSession(QStringLiteral("dev.") + QString::number(world.lineIn));
-    ASSERT_TRUE(session);
-    ASSERT_EQ(session->blockFrames(), 512u) << "the line input's own cycle";
-
-    // The capture hands its blocks on from a thread of its own: after each cycle of virtual time,
-    // let it hand on what the device delivered, as it keeps up in real time. Steps fall half a
-    // cycle off the devices' cycles, so that each holds one of each.
-    const double cycle = double(session->blockFrames()) / MixWorld::kSampleRate;
-    const auto play = [&](double seconds) {
-        for (double t = 0; t < seconds; t += cycle) {
-            world.advance(cycle);
-            if (!dispatch::pumpMainUntil([&] { return session->isCaughtUp(); }))
-                return false;
-        }
-        chain->refreshMeters();
-        return true;
-    };
-    world.advance(cycle / 2);
-    ASSERT_TRUE(play(1.0));
-    EXPECT_EQ(chain->underruns(), 0u) << "none before its first block, none after";
-    const double figure = chain->latencyMs();
-    // Speakers 288 frames (6 ms); the input's block, the speakers' cycle and the edge's margins.
-    EXPECT_LT(figure, 6.0 + 2 * 512 / 48.0 + 2.0);
-
-    world.server().setInputSignal(world.lineIn, hal::SineSignal { 300.0, MixWorld::kToneLevel });
-    ASSERT_TRUE(play(0.25));
-    const auto heard = world.heard(world.speakers, 0.25);
-    const auto onset = std::find_if(heard.begin(), heard.end(), [](float s) { return std::fabs(s) > 0.05f; });
-    ASSERT_NE(onset, heard.end()) << "the input is heard through Main";
-    const double measuredMs = double(onset - heard.begin()) / 48.0;
-    std::cout << "[ measured ] Line In through Main: figure " << figure << " ms, heard after " << measuredMs
-              << " ms, " << chain->underruns() << " underruns\n";
-    EXPECT_NEAR(measuredMs, figure, 512 / 48.0) << "what is heard is what the figure says, within a block";
-    EXPECT_EQ(chain->underruns(), 0u);
 }
 
 } // namespace

@@ -3,31 +3,21 @@
 #include "support/EmulatedWorld.h"
 #include "support/SignalAnalysis.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace olbrix;
 using namespace olbrix::test;
 
 namespace {
 
-// Advances virtual time in steps, each time waiting (bounded) for the input tap thread to have
-// handed on every whole block the device delivered, as it would keep up in real time.
-bool advanceAndDeliver(EmulatedWorld& world, const DeviceInputSession& session, double rate, double seconds)
+// Advances virtual time; true when the session handed on every cycle the device ran meanwhile (it
+// does so within each cycle).
+bool advanceAndDeliver(
+    EmulatedWorld& world, const DeviceInputSession& session, hal::ObjectID device, double seconds)
 {
-    constexpr double kStep = 0.05;
-    for (double t = kStep; t <= seconds + 1e-9; t += kStep) {
-        world.advance(kStep);
-        const auto blocks = std::uint64_t(t * rate / session.blockFrames());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (session.callbacksSinceStart() < blocks) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    return true;
+    const std::uint64_t cycles = world.server().cycleCount(device) - session.callbacksSinceStart();
+    world.advance(seconds);
+    return session.callbacksSinceStart() == world.server().cycleCount(device) - cycles;
 }
 
 struct InputCase {
@@ -68,9 +58,9 @@ TEST_P(InputDevices, TheSinkReceivesTheDeviceToneAt48kHzOnBothStereoChannels)
     session.activate(); // a second call changes nothing
     EXPECT_EQ(session.trace(), expectedTrace);
 
-    ASSERT_TRUE(advanceAndDeliver(world, session, c.rate, 1.0));
+    ASSERT_TRUE(advanceAndDeliver(world, session, device, 1.0));
     ASSERT_GT(ring->fillLevelFrames(), 36000);
-    const std::int64_t available = ring->fillLevelFrames(); // the tap thread goes on writing
+    const std::int64_t available = ring->fillLevelFrames();
     std::vector<float> block(std::size_t(available) * 2);
     const auto got = ring->read(block.data(), available);
     block.resize(std::size_t(got) * 2);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 using namespace engine;
 using namespace olbrix::test;
@@ -113,7 +114,7 @@ TEST(EngineOutput, ADeviceThatWillNotStartFailsTheEngineStart)
     EXPECT_FALSE(engine.isRunning());
 }
 
-TEST(EngineInput, TheTapDeliversBlocksOfItsSizeInTheDevicesFormatOnItsOwnThread)
+TEST(EngineInput, TheTapHandsEachCycleOnInPartsOfItsSizeOnTheIOThreadWithItsTimes)
 {
     EmulatedWorld world;
     Engine engine;
@@ -128,38 +129,47 @@ TEST(EngineInput, TheTapDeliversBlocksOfItsSizeInTheDevicesFormatOnItsOwnThread)
     EXPECT_EQ(format->sampleRate(), 48000.0);
     EXPECT_FALSE(input.inputFormat(1));
 
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> wrongShape { false };
-    std::atomic<bool> onMainThread { false };
-    std::atomic<float> level { 0.0f };
-    const auto mainThread = std::this_thread::get_id();
-    input.installTap(0, 1024, std::nullopt, [&](const PCMBuffer& buffer, double) {
-        if (buffer.frameLength() != 1024 || buffer.format().channelCount() != 2)
-            wrongShape = true;
-        if (std::this_thread::get_id() == mainThread)
-            onMainThread = true;
-        level = std::max(level.load(), std::fabs(buffer.floatChannelData()[1][100]));
-        ++blocks;
-    });
-    EXPECT_THROW(input.installTap(0, 1024, std::nullopt, [](const PCMBuffer&, double) {}), EngineError);
-    EXPECT_THROW(input.installTap(1, 1024, std::nullopt, [](const PCMBuffer&, double) {}), EngineError);
-    engine.start();
-    // Two steps of 0.25 s (at most 12 blocks each) stay within the tap's 16-block ring even
-    // when its thread is slow to run; one step of 0.5 s could overrun it on a loaded machine.
-    const auto waitForBlocks = [&](int count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (blocks < count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The interface runs 256-frame cycles: a tap of 128 takes each in two parts, within the cycle.
+    struct Part {
+        std::uint32_t frames;
+        double sampleTime;
+        std::uint64_t hostTime;
     };
-    world.advance(0.25); // 12000 frames: 11 whole blocks
-    waitForBlocks(11);
-    world.advance(0.25); // 24000 frames: 23 whole blocks
-    waitForBlocks(23);
-    EXPECT_EQ(blocks.load(), 23);
+    std::vector<Part> parts;
+    parts.reserve(1024);
+    bool wrongShape = false;
+    bool onMainThread = false;
+    float level = 0.0f;
+    const auto mainThread = std::this_thread::get_id();
+    input.installTap(
+        0, 128, std::nullopt, [&](const PCMBuffer& buffer, double sampleTime, std::uint64_t hostTime) {
+            if (buffer.format().channelCount() != 2 || parts.size() == parts.capacity())
+                wrongShape = true;
+            else
+                parts.push_back({ buffer.frameLength(), sampleTime, hostTime });
+            onMainThread = onMainThread || std::this_thread::get_id() == mainThread;
+            level = std::max(level, std::fabs(buffer.floatChannelData()[1][100]));
+        });
+    const auto noBlock = [](const PCMBuffer&, double, std::uint64_t) {};
+    EXPECT_THROW(input.installTap(0, 128, std::nullopt, noBlock), EngineError);
+    EXPECT_THROW(input.installTap(1, 128, std::nullopt, noBlock), EngineError);
+    engine.start();
+    world.advance(0.25);
+    // Nothing is left to hand on once the server's step returns.
+    const std::uint64_t cycles = world.server().cycleCount(world.usb);
+    ASSERT_GT(cycles, 40u);
+    ASSERT_EQ(parts.size(), 2 * cycles);
     EXPECT_FALSE(wrongShape);
     EXPECT_FALSE(onMainThread);
-    EXPECT_GT(level.load(), 0.0f);
-    EXPECT_EQ(input.droppedCycles(), 0u);
+    EXPECT_GT(level, 0.0f);
+    const double partNs = 128 * 1e9 / 48000.0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        ASSERT_EQ(parts[i].frames, 128u) << "part " << i;
+        ASSERT_EQ(parts[i].sampleTime, 128.0 * double(i)) << "part " << i;
+        if (i > 0) {
+            ASSERT_NEAR(double(parts[i].hostTime - parts[i - 1].hostTime), partNs, 1.0) << "part " << i;
+        }
+    }
     input.removeTap(0);
     engine.stop();
 }
@@ -170,8 +180,9 @@ TEST(EngineInput, ATapMustMatchTheInputFormat)
     Engine engine;
     InputNode& input = *engine.inputNode();
     const auto wrongRate = AudioFormat::standard(48000.0, 1); // the microphone runs at 44.1 kHz
-    EXPECT_THROW(input.installTap(0, 512, wrongRate, [](const PCMBuffer&, double) {}), EngineError);
-    EXPECT_THROW(input.installTap(0, 0, std::nullopt, [](const PCMBuffer&, double) {}), EngineError);
+    const auto noBlock = [](const PCMBuffer&, double, std::uint64_t) {};
+    EXPECT_THROW(input.installTap(0, 512, wrongRate, noBlock), EngineError);
+    EXPECT_THROW(input.installTap(0, 0, std::nullopt, noBlock), EngineError);
     EXPECT_FALSE(input.hasTap());
 }
 
