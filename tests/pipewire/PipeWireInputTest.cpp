@@ -61,8 +61,8 @@ protected:
 } // namespace
 
 // At graph cycles of 64, 256 and 1024 frames, the output driving the graph or following another
-// sink: the source adds at most one cycle (none when the mix reads it before it plays in the same
-// cycle) and the figure says what it adds.
+// sink: the source is read before the output plays in the same cycle, so the mix adds nothing (a
+// late reader on a loaded machine may leave it one cycle behind) and the figure says what it adds.
 TEST_F(PipeWireInput, AnInputSourceAddsAtMostOneCycleAndTheFigureSaysSo)
 {
     for (const std::uint32_t quantum : { 64u, 256u, 1024u }) {
@@ -105,8 +105,9 @@ TEST_F(PipeWireInput, AnInputSourceAddsAtMostOneCycleAndTheFigureSaysSo)
                       << "), " << chain->shortReadFrames() << " frames read short\n";
             // At 64 frames (1.3 ms) a loaded machine misses cycles of either stream now and then; they
             // are counted (and printed above). None is counted before the source's first audio.
-            if (quantum >= 256)
+            if (quantum >= 256) {
                 EXPECT_EQ(ringAtEngage, 0u) << "no underrun before the source's first audio";
+            }
             EXPECT_LE(added, double(quantum) + 1.0);
             EXPECT_NEAR(added, figure / kFrameMs, 1.0);
             endRound();

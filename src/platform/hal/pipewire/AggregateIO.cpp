@@ -1,6 +1,6 @@
 #include "platform/hal/pipewire/AggregateIO.h"
 
-#include "platform/hal/pipewire/IOBlockProcessor.h"
+#include "platform/hal/pipewire/BlockTimes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -38,6 +38,8 @@ StreamRequest readingRequest(
     request.nodeName = naming.nodeName;
     request.mediaName = aggregate.name;
     request.target = stream.node;
+    request.removedWithTarget = naming.removedWithTarget;
+    request.latencyFrames = naming.latencyFrames;
     request.capture = true;
     request.monitor = stream.monitor;
     request.channels = stream.channels;

@@ -14,7 +14,7 @@ struct StreamNaming {
     std::string nodeName;
     /// The node group of the streams that run on one driver.
     std::string group;
-    /// Of the streams to sub-devices (see StreamRequest).
+    /// Of the streams to devices (see StreamRequest).
     bool removedWithTarget = true;
     std::uint32_t latencyFrames = 0;
 };

@@ -4,7 +4,6 @@
 #include "platform/hal/pipewire/GraphRules.h"
 #include "platform/hal/pipewire/GraphWatcher.h"
 #include "platform/hal/pipewire/HalObjects.h"
-#include "platform/hal/pipewire/IOBlockProcessor.h"
 #include "platform/hal/pipewire/PipeWireConnection.h"
 #include "platform/hal/pipewire/PipeWireProperties.h"
 #include "platform/hal/pipewire/PipeWireStream.h"
@@ -30,17 +29,16 @@ constexpr const char* kOwnGroup = "olbrix";
 struct Proc {
     IOProcID id = nullptr;
     ObjectID device = 0;
-    std::unique_ptr<IOBlockProcessor> processor;
     std::shared_ptr<const IOBlock> block;
-    // While started: one stream on a device, or the aggregate's streams.
-    std::unique_ptr<PipeWireStream> stream;
+    // While started: the streams of the device, or of the aggregate.
     std::unique_ptr<AggregateIO> aggregate;
-    bool started() const { return stream || aggregate; }
+    bool started() const { return aggregate != nullptr; }
 };
 
-// An output device's procedure plays as an aggregate of that device alone: after the taps are read
-// in each cycle (see CycleJoin), so the mix adds no cycle over a program's own sound there.
-AggregateObject playing(const DeviceObject& device)
+// A device's procedure runs as an aggregate of that device alone, so it takes its turn in the cycle
+// join (see CycleJoin): an output plays after the taps and inputs are read in each cycle, an input is
+// one of those readers; the mix adds no cycle over a program's or a source's own sound.
+AggregateObject alone(const DeviceObject& device)
 {
     AggregateObject aggregate;
     aggregate.id = device.id;
@@ -49,14 +47,17 @@ AggregateObject playing(const DeviceObject& device)
     aggregate.clockUID = device.uid;
     aggregate.sampleRate = device.sampleRate;
     aggregate.bufferFrames = device.bufferFrames;
-    aggregate.outputLatencyFrames = device.latencyFrames;
-    aggregate.subDevices.push_back({ device.uid, false, device.channels, device.positions, device.node });
     AggregateObject::Stream stream;
     stream.id = device.stream;
     stream.channels = device.channels;
     stream.node = device.uid;
     stream.positions = device.positions;
+    stream.input = !device.isOutput;
     aggregate.streams.push_back(stream);
+    if (device.isOutput) {
+        aggregate.outputLatencyFrames = device.latencyFrames;
+        aggregate.subDevices.push_back({ device.uid, false, device.channels, device.positions, device.node });
+    }
     return aggregate;
 }
 
@@ -97,7 +98,6 @@ struct PipeWireServer::Impl {
     void rebuild(const Graph& graph);
     OwnProcess own() const;
     std::vector<Proc>::iterator findProc(ObjectID device, IOProcID id);
-    StreamRequest streamFor(const DeviceObject& device) const;
     void refreshAggregate(AggregateObject& aggregate, const HalObjects& built, const Graph& graph) const;
     std::vector<std::int32_t> pidsOf(const std::vector<ObjectID>& processes) const;
     void readersChanged(const AggregateObject& aggregate, int delta);
@@ -273,7 +273,6 @@ void PipeWireServer::Impl::readersChanged(const AggregateObject& aggregate, int 
 
 void PipeWireServer::Impl::stop(Proc& proc)
 {
-    proc.stream.reset();
     if (proc.aggregate) {
         proc.aggregate.reset();
         const auto found = std::find_if(aggregates.begin(), aggregates.end(),
@@ -287,25 +286,6 @@ std::vector<Proc>::iterator PipeWireServer::Impl::findProc(ObjectID device, IOPr
 {
     return std::find_if(
         procs.begin(), procs.end(), [&](const Proc& p) { return p.device == device && p.id == id; });
-}
-
-StreamRequest PipeWireServer::Impl::streamFor(const DeviceObject& device) const
-{
-    StreamRequest request;
-    request.nodeName = options.ownName;
-    request.mediaName = device.name;
-    request.target = device.uid;
-    // When the device goes, `rebuild` drops the stream at once. Removed by the session manager
-    // instead, from the daemon's side while we tear it down, it left the streams made next (a
-    // device back, a tap taken again) playing or reading silence now and then, on a loaded machine.
-    request.removedWithTarget = false;
-    request.capture = !device.isOutput;
-    request.channels = device.channels;
-    request.positions = device.positions;
-    request.rate = device.sampleRate;
-    request.latencyFrames = device.bufferFrames;
-    request.group = kOwnGroup;
-    return request;
 }
 
 void PipeWireServer::Impl::notify(const std::vector<Change>& changes) const
@@ -342,7 +322,6 @@ std::shared_ptr<PipeWireServer> PipeWireServer::connect(Options options, std::st
     handlers.lost = [s] {
         s->lossPending = true;
         for (Proc& proc : s->procs) {
-            proc.stream.reset();
             proc.aggregate.reset();
         }
         if (s->routing)
@@ -689,16 +668,8 @@ OSStatus PipeWireServer::createIOProcIDWithBlock(
     IOProcID* procID, ObjectID device, dispatch::Queue queue, IOBlock block)
 {
     LoopLock loop(*m_impl->connection);
-    bool capture = false;
-    bool aggregate = false;
-    {
-        std::lock_guard lock(m_impl->mutex);
-        const DeviceObject* found = m_impl->objects.device(device);
-        aggregate = m_impl->objects.aggregate(device) != nullptr;
-        if (!found && !aggregate)
-            return kBadDeviceError;
-        capture = found && !found->isOutput;
-    }
+    if (!m_impl->knows(device))
+        return kBadDeviceError;
     // The block runs on PipeWire's data thread, not on a queue.
     if (!procID || !block || !queue)
         return kIllegalOperationError;
@@ -706,8 +677,6 @@ OSStatus PipeWireServer::createIOProcIDWithBlock(
     proc.id = reinterpret_cast<IOProcID>(m_impl->nextProcToken++);
     proc.device = device;
     proc.block = std::make_shared<const IOBlock>(std::move(block));
-    if (capture)
-        proc.processor = std::make_unique<IOBlockProcessor>(proc.block, capture);
     *procID = proc.id;
     m_impl->procs.push_back(std::move(proc));
     return kNoError;
@@ -733,9 +702,8 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
 {
     LoopLock loop(*m_impl->connection);
     Impl& s = *m_impl;
-    StreamRequest request;
-    std::optional<AggregateObject> aggregate;
-    bool output = false;
+    AggregateObject aggregate;
+    bool own = false;
     {
         std::lock_guard lock(s.mutex);
         const DeviceObject* found = s.objects.device(device);
@@ -743,11 +711,10 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
             aggregate = *made;
         else if (!found)
             return kBadDeviceError;
-        else if (found->isOutput) {
-            output = true;
-            aggregate = playing(*found);
-        } else
-            request = s.streamFor(*found);
+        else {
+            own = true;
+            aggregate = alone(*found);
+        }
     }
     if (!procID)
         return kNoError;
@@ -759,30 +726,26 @@ OSStatus PipeWireServer::deviceStart(ObjectID device, IOProcID procID)
     pw_core* core = s.connection->core();
     if (!core)
         return kBadDeviceError;
-    if (aggregate) {
-        StreamNaming naming;
-        naming.nodeName = s.options.ownName;
-        naming.group = kOwnGroup;
-        if (output) {
-            // As a device's own stream (see streamFor).
-            naming.removedWithTarget = false;
-            naming.latencyFrames = aggregate->bufferFrames;
-        }
-        if (!s.join)
-            s.join = std::make_shared<CycleJoin>(s.connection->dataLoop());
-        const AggregatePlan plan = planAggregate(*aggregate, naming, s.lastGraph.quantum, true);
-        found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), plan, found->block,
-            output ? nullptr : aggregate->alignmentFrames, s.join);
-        if (!found->aggregate)
-            return kUnspecifiedError;
-        if (!output)
-            s.readersChanged(*aggregate, +1);
-    } else {
-        found->stream
-            = PipeWireStream::connect(core, s.connection->dataLoop(), request, *found->processor, nullptr);
-        if (!found->stream)
-            return kUnspecifiedError;
+    StreamNaming naming;
+    naming.nodeName = s.options.ownName;
+    naming.group = kOwnGroup;
+    if (own) {
+        // When the device goes, `rebuild` drops the stream at once. Removed by the session manager
+        // instead, from the daemon's side while we tear it down, it left the streams made next (a
+        // device back, a tap taken again) playing or reading silence now and then, on a loaded
+        // machine.
+        naming.removedWithTarget = false;
+        naming.latencyFrames = aggregate.bufferFrames;
     }
+    if (!s.join)
+        s.join = std::make_shared<CycleJoin>(s.connection->dataLoop());
+    const AggregatePlan plan = planAggregate(aggregate, naming, s.lastGraph.quantum, true);
+    found->aggregate = AggregateIO::start(core, s.connection->dataLoop(), plan, found->block,
+        own ? nullptr : aggregate.alignmentFrames, s.join);
+    if (!found->aggregate)
+        return kUnspecifiedError;
+    if (!own)
+        s.readersChanged(aggregate, +1);
     s.rebuild();
     return kNoError;
 }
