@@ -163,7 +163,12 @@ signals:
     // One source's gain changed (a fader step, a mute), and nothing else: a view updates what shows
     // that source alone. `channelsChanged` is not emitted for it.
     void sourceChanged(const QString& sourceID);
+    // Destinations came or went, or one was renamed.
     void destinationsChanged();
+    // One destination's inserts, outputs, clock, drift flags or delay pads changed, and nothing
+    // else: a view updates what shows that destination, and what reads where the mix plays.
+    // `destinationsChanged` is not emitted for it.
+    void destinationChanged(const QString& destinationID);
     void isEngagedChanged(bool engaged);
     void statusLineChanged(const QString& statusLine);
     void latencyMsChanged(double latencyMs);

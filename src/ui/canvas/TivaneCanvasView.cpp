@@ -252,6 +252,8 @@ void TivaneCanvasView::watchChain(MasterChainController& chain)
     connect(&chain, &MasterChainController::channelsChanged, this, later);
     connect(&chain, &MasterChainController::sourceChanged, this, later);
     connect(&chain, &MasterChainController::destinationsChanged, this, later);
+    // A render draws again only the tiles whose nodes changed.
+    connect(&chain, &MasterChainController::destinationChanged, this, later);
     connect(&chain, &MasterChainController::presenceChanged, this, later);
     connect(&chain, &MasterChainController::isEngagedChanged, this, later);
     connect(&chain, &MasterChainController::statusLineChanged, this, later);

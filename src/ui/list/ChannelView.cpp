@@ -177,6 +177,27 @@ void ChannelView::render()
         m_record->sync();
 }
 
+void ChannelView::syncSource(const QString& sourceID)
+{
+    if (m_mix)
+        m_mix->syncSource(sourceID);
+}
+
+void ChannelView::syncDestination(const QString& destinationID)
+{
+    if (!m_destinations) {
+        render();
+        return;
+    }
+    const auto destination = m_model.chain().destination(destinationID);
+    DestinationSection* section = m_destinations->section(destinationID);
+    if (!destination || !section) {
+        render();
+        return;
+    }
+    section->sync(destination->name);
+}
+
 void ChannelView::clearContent()
 {
     if (m_content) {
@@ -239,8 +260,11 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
         connect(sender, signal, this, &ChannelView::render, Qt::UniqueConnection);
     };
     reconnect(&chain, &MasterChainController::channelsChanged);
-    reconnect(&chain, &MasterChainController::sourceChanged);
+    connect(
+        &chain, &MasterChainController::sourceChanged, this, &ChannelView::syncSource, Qt::UniqueConnection);
     reconnect(&chain, &MasterChainController::destinationsChanged);
+    connect(&chain, &MasterChainController::destinationChanged, this, &ChannelView::syncDestination,
+        Qt::UniqueConnection);
     reconnect(&chain, &MasterChainController::presenceChanged);
     reconnect(&chain, &MasterChainController::isEngagedChanged);
     reconnect(&chain, &MasterChainController::statusLineChanged);

@@ -181,6 +181,12 @@ void MixSection::sync()
         fillAddSourceMenu();
 }
 
+void MixSection::syncSource(const QString& sourceID)
+{
+    if (SourceRow* shown = row(sourceID))
+        shown->sync();
+}
+
 SourceRow* MixSection::row(const QString& sourceID) const
 {
     auto it = m_rows.find(sourceID);

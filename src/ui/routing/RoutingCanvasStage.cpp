@@ -141,8 +141,9 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
 
     MasterChainController& chain = m_root.model().chain();
     connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasStage::syncSource);
     connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&chain, &MasterChainController::destinationChanged, this, &RoutingCanvasStage::syncDestination);
     connect(&chain, &MasterChainController::presenceChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root.model(), &ViewModel::devicesChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root, &RoutingCanvasView::modeChanged, this, [this] {
@@ -305,6 +306,40 @@ void RoutingCanvasStage::syncCards()
         it = m_cards.erase(it);
     }
     syncHint();
+}
+
+void RoutingCanvasStage::syncSource(const QString& sourceID)
+{
+    auto* card
+        = static_cast<RoutingCanvasSourceCard*>(m_cards.value(RoutingCanvasBoard::sourceKey(sourceID)));
+    if (!card)
+        return;
+    for (const auto& channel : m_root.model().chain().channels())
+        if (channel.id == sourceID) {
+            card->set(channel);
+            return;
+        }
+}
+
+void RoutingCanvasStage::syncDestination(const QString& destinationID)
+{
+    const MasterChainController& chain = m_root.model().chain();
+    const auto used = RoutingCanvasBoard::usedDevices(chain.destinations(), m_root.model().outputDevices());
+    const auto uids = [](const QList<AudioDeviceInfo>& devices) {
+        QStringList list;
+        for (const auto& device : devices)
+            list.append(device.uid);
+        return list;
+    };
+    auto* card = static_cast<RoutingCanvasMixCard*>(m_cards.value(RoutingCanvasBoard::mixKey(destinationID)));
+    const auto destination = chain.destination(destinationID);
+    if (!card || !destination || uids(used) != uids(m_devices)) {
+        rebuild();
+        return;
+    }
+    m_devices = used;
+    card->set(*destination);
+    place();
 }
 
 std::optional<QRectF> RoutingCanvasStage::cardRect(const QString& key) const

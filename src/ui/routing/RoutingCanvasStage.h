@@ -75,6 +75,11 @@ protected:
 
 private:
     void syncCards();
+    // One source's gain moved: its card alone.
+    void syncSource(const QString& sourceID);
+    // One destination changed: its card and the cables, unless the devices it plays through
+    // came onto or left the board (then everything).
+    void syncDestination(const QString& destinationID);
     void place();
     void applyZoom();
     void sizeCatcher();

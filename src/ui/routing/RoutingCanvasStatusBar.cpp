@@ -79,7 +79,7 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     for (const auto signal : { &MasterChainController::channelsChanged,
              &MasterChainController::destinationsChanged, &MasterChainController::presenceChanged })
         connect(&chain, signal, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain, &MasterChainController::destinationChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain, &MasterChainController::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);

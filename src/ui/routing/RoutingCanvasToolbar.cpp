@@ -134,8 +134,9 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     MasterChainController& chain = m_root.model().chain();
     connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasToolbar::sync);
     connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasToolbar::sync);
+    // The engage label says when the mix plays nowhere, which a destination's outputs decide.
+    connect(&chain, &MasterChainController::destinationChanged, this, &RoutingCanvasToolbar::sync);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
     connect(&chain, &MasterChainController::presenceChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();

@@ -34,6 +34,8 @@ TivaneStripsRecordButton::TivaneStripsRecordButton(QWidget* parent)
 
 void TivaneStripsRecordButton::set(bool recordingThis, const QString& elapsed)
 {
+    if (m_recordingThis == recordingThis && m_elapsed == elapsed && !text().isEmpty())
+        return;
     m_recordingThis = recordingThis;
     m_elapsed = elapsed;
     setText(recordingThis ? QStringLiteral("Stop") : QStringLiteral("Record this source"));

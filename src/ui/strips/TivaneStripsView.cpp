@@ -149,6 +149,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&chain, &MasterChainController::channelsChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::sourceChanged, this, &TivaneStripsView::syncSource);
     connect(&chain, &MasterChainController::destinationsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MasterChainController::destinationChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::presenceChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::isBusyChanged, this, &TivaneStripsView::refresh);
     connect(&chain, &MasterChainController::presetNamesChanged, this, &TivaneStripsView::refresh);
@@ -157,6 +158,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&chain, &MasterChainController::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
     // The PDC chip is read when the header redraws for what it observes, never on a timer.
     connect(&chain, &MasterChainController::destinationsChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain, &MasterChainController::destinationChanged, m_header, &TivaneStripsHeader::sync);
     connect(&chain, &MasterChainController::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
     // The engage label says when the mix plays nowhere.
     connect(&chain, &MasterChainController::presenceChanged, m_header, &TivaneStripsHeader::sync);

@@ -28,8 +28,10 @@ RoutingCanvasInspector::RoutingCanvasInspector(RoutingCanvasView& root, QWidget*
     MasterChainController& chain = model.chain();
     connect(&m_root, &RoutingCanvasView::focusChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasInspector::syncSource);
     connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(
+        &chain, &MasterChainController::destinationChanged, this, &RoutingCanvasInspector::syncDestination);
     connect(&chain, &MasterChainController::isBusyChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
     connect(&model, &ViewModel::devicesChanged, this, &RoutingCanvasInspector::refresh);
@@ -73,6 +75,19 @@ void RoutingCanvasInspector::refresh()
         }
     }
     syncPage();
+}
+
+void RoutingCanvasInspector::syncSource(const QString& sourceID)
+{
+    if (m_source && m_source->sourceID() == sourceID)
+        m_source->sync();
+}
+
+void RoutingCanvasInspector::syncDestination(const QString& destinationID)
+{
+    if (m_mix && m_mix->destinationID() != destinationID)
+        return;
+    refresh();
 }
 
 QWidget* RoutingCanvasInspector::makePage()
