@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
@@ -159,9 +160,8 @@ void RoutingCanvasToolbar::sync()
 
     const CaptureController& capture = m_root.model().capture();
     m_record->setVisible(RoutingCanvasBarText::recordSource(m_root.model().selection()).has_value());
-    const QString record = capture.isRecording()
-        ? RoutingCanvasBarText::elapsed(capture.elapsed(), QLocale()) + QStringLiteral(" s")
-        : QStringLiteral("Record");
+    const QString record = capture.isRecording() ? FigureText::seconds(capture.elapsed(), QLocale())
+                                                 : QStringLiteral("Record");
     if (m_record->text() != record)
         m_record->setText(record);
     m_record->setToolTip(DesignPaint::plainToolTip(capture.statusLine()));
