@@ -1,7 +1,7 @@
 #include "ui/routing/RoutingCanvasToolbar.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -125,7 +125,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_engage->setCursor(Qt::PointingHandCursor);
     connect(m_engage, &QPushButton::clicked, this, [this] {
-        MasterChainController& chain = m_root.model().chain();
+        MixModel& chain = m_root.model().chain();
         if (chain.isEngaged())
             chain.disengage();
         else
@@ -133,13 +133,13 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     });
     row->addWidget(m_engage);
 
-    MasterChainController& chain = m_root.model().chain();
-    connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasToolbar::sync);
+    MixModel& chain = m_root.model().chain();
+    connect(&chain, &MixModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MixModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
     // The engage label says when the mix plays nowhere, which a destination's outputs decide.
-    connect(&chain, &MasterChainController::destinationChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MasterChainController::presenceChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MixModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MixModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MixModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();
     connect(&capture, &CaptureController::isRecordingChanged, this, &RoutingCanvasToolbar::sync);
     connect(&capture, &CaptureController::elapsedChanged, this, &RoutingCanvasToolbar::sync);
@@ -151,7 +151,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
 void RoutingCanvasToolbar::sync()
 {
-    const MasterChainController& chain = m_root.model().chain();
+    const MixModel& chain = m_root.model().chain();
     (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
     const QString summary
         = RoutingCanvasBarText::subtitle(chain.destinations().size(), chain.channels().size());
@@ -194,7 +194,7 @@ void RoutingCanvasToolbar::fillAddMenu()
             menu->addAction(item.title, this, [this] { m_root.newSend(); });
         } else {
             QAction* action = menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
-                MasterChainController& chain = m_root.model().chain();
+                MixModel& chain = m_root.model().chain();
                 chain.addChannel(item.source, item.title);
                 // Left as it was when opening the source failed and the mix dropped it again.
                 if (const auto focus = routingCanvasSourceFocus(item.source, chain.channels()))

@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindowView.h"
 
 #include "app/AppModel.h"
+#include "app/chain/MasterChainController.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "app/view/AppViewModel.h"
 #include "ui/shell/DarkAppearance.h"

@@ -1,7 +1,7 @@
 #include "ui/strips/TivaneStripsSourcePage.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -219,7 +219,7 @@ void TivaneStripsSourcePage::syncCapture()
 void TivaneStripsSourcePage::removeFromMix()
 {
     m_model.chain().removeChannel(m_channel.id); // its kept gain goes with it
-    m_setFocus(TivaneStripsID::destination(MasterChainController::mainID));
+    m_setFocus(TivaneStripsID::destination(MixModel::mainID));
 }
 
 } // namespace olbrix
