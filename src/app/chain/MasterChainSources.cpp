@@ -135,7 +135,8 @@ bool MasterChainController::isRouted(const QString& sourceID, const QString& des
 void MasterChainController::toggleRoute(const QString& sourceID, const QString& destinationID)
 {
     auto* channel = findChannel(sourceID);
-    if (!channel)
+    // A route to a destination that is not in the mix would feed nothing and count as fed.
+    if (!channel || !destinationIndex(destinationID))
         return;
     const QString& source = sourceID;
     const QString& to = destinationID;
@@ -147,7 +148,9 @@ void MasterChainController::toggleRoute(const QString& sourceID, const QString& 
         if (m_isEngaged)
             m_routing->connect(source, to);
     }
-    emit channelsChanged();
+    // The route is the source's and what feeds the destination: both are named.
+    emit sourceChanged(sourceID);
+    emit destinationChanged(destinationID);
     // A source that now feeds only destinations without output is let go, and one that feeds a
     // playing destination again is taken; a failure to take it is the one thing said.
     if (m_isEngaged) {

@@ -99,16 +99,17 @@ public:
     virtual void loadPreset(const QString& name) = 0;
 
 signals:
-    // Sources came or went, or a source's name, kind or routes changed.
+    // Sources came or went, or a source's name or kind changed.
     void channelsChanged();
-    // One source's gain changed (a fader step, a mute), and nothing else: a view updates what shows
-    // that source alone. `channelsChanged` is not emitted for it.
+    // One source's gain (a fader step, a mute) or routes changed, and nothing else: a view updates
+    // what shows that source alone. `channelsChanged` is not emitted for it; a route toggled names
+    // its destination too (`destinationChanged`).
     void sourceChanged(const QString& sourceID);
     // Destinations came or went, or one was renamed.
     void destinationsChanged();
-    // One destination's inserts, outputs, clock, drift flags or delay pads changed, and nothing
-    // else: a view updates what shows that destination, and what reads where the mix plays.
-    // `destinationsChanged` is not emitted for it.
+    // One destination's inserts, outputs, clock, drift flags, delay pads or the sources feeding it
+    // changed, and nothing else: a view updates what shows that destination, and what reads where
+    // the mix plays. `destinationsChanged` is not emitted for it.
     void destinationChanged(const QString& destinationID);
     void isEngagedChanged(bool engaged);
     void statusLineChanged(const QString& statusLine);

@@ -101,6 +101,31 @@ TEST_F(MixChangeSignals, AnEditThatChangesNothingSaysNothing)
     }
 }
 
+TEST_F(MixChangeSignals, ARouteNamesItsSourceAndItsDestination)
+{
+    chain->addSend();
+    addA();
+    for (const bool routed : { true, false }) {
+        SCOPED_TRACE(routed ? "routed" : "unrouted");
+        const Heard heard = hear([&] { chain->toggleRoute(appA(), "send.1"); });
+        EXPECT_EQ(chain->isRouted(appA(), "send.1"), routed);
+        EXPECT_EQ(heard.sources, QStringList { appA() });
+        EXPECT_EQ(heard.destinations, QStringList { QStringLiteral("send.1") });
+        EXPECT_EQ(heard.sourceLists, 0);
+        EXPECT_EQ(heard.destinationLists, 0);
+    }
+    // Nothing to route to, or nothing to route: nothing changes and nothing is said.
+    const auto before = chain->channels().front().destinationIDs;
+    for (const auto& [source, destination] : { std::pair { appA(), QStringLiteral("send.9") },
+             std::pair { QStringLiteral("app.999"), QStringLiteral("main") } }) {
+        const Heard heard = hear([&] { chain->toggleRoute(source, destination); });
+        EXPECT_TRUE(heard.sources.isEmpty());
+        EXPECT_TRUE(heard.destinations.isEmpty());
+        EXPECT_EQ(heard.sourceLists, 0);
+    }
+    EXPECT_EQ(chain->channels().front().destinationIDs, before);
+}
+
 TEST_F(MixChangeSignals, ListsChangeWithTheCoarseSignals)
 {
     Heard heard = hear([&] { chain->addSend(); });

@@ -27,7 +27,7 @@ public:
     explicit RoutingCanvasInspector(RoutingCanvasView& root, QWidget* parent = nullptr);
 
     void refresh();
-    // One source's gain moved: only its own page shows it.
+    // One source's gain or routes changed: only its own page shows them.
     void syncSource(const QString& sourceID);
     // One destination changed: every page but another mix's reads something of it.
     void syncDestination(const QString& destinationID);
