@@ -5,6 +5,7 @@
 #include "ui/canvas/board/TivaneCanvasDamage.h"
 #include "ui/canvas/inspector/TivaneCanvasInspector.h"
 #include "ui/list/ChannelView.h"
+#include "ui/list/DestinationsSection.h"
 #include "ui/list/MixSection.h"
 #include "ui/routing/RoutingCanvasBoard.h"
 #include "ui/routing/RoutingCanvasCard.h"
@@ -138,19 +139,19 @@ protected:
         settle();
         std::printf("fader step in %s: %d paint events, %d widgets repainted\n", style, probe->paints,
             int(probe->painted.size()));
-        for (const auto& entry : probe->painted)
-            std::printf("  %s\n", qPrintable(entry.className));
         return probe;
     }
 
     // Every repainted widget is within `items`, and there are at most `bound` of them.
-    static void expectOnly(const PaintProbe& probe, const std::vector<const QWidget*>& items, int bound)
+    static void expectOnly(
+        const PaintProbe& probe, const std::vector<const QWidget*>& items, int bound, bool repaints = true)
     {
         for (const auto& entry : probe.painted)
             EXPECT_TRUE(entry.widget && withinItems(entry.widget, items))
                 << entry.className.toStdString() << " repainted outside what shows the stepped source";
         EXPECT_LE(int(probe.painted.size()), bound);
-        EXPECT_GT(probe.paints, 0) << "the step repainted nothing";
+        if (repaints)
+            EXPECT_GT(probe.paints, 0) << "the step repainted nothing";
     }
 
     // Whether anything inside `widget` (or it) repainted.
@@ -247,6 +248,42 @@ TEST_F(FaderStepRepaints, StripsRepaintOneStrip)
     EXPECT_EQ(stepped->gainText(), QStringLiteral("-6.0"));
     // The strip's readout, fader and labels; the rows behind it repaint only where it lies over them.
     expectOnly(*probe, { stepped }, 6);
+}
+
+// A route toggled names its source and its destination: the console updates that source's row
+// (its route menu; nothing on screen shows the route) and no other, the routing board repaints
+// those two cards and the cables.
+TEST_F(FaderStepRepaints, ARouteRepaintsItsSourceAndItsDestination)
+{
+    const QString send = QStringLiteral("send.1");
+    {
+        ChannelView list(model);
+        show(list);
+        std::vector<QPointer<QAction>> others;
+        for (const auto& channel : model.chain().channels())
+            if (channel.id != appA())
+                for (QAction* action : list.mixSection()->row(channel.id)->routeButton()->menu()->actions())
+                    others.emplace_back(action);
+        auto probe = std::make_unique<PaintProbe>(list);
+        model.chain().toggleRoute(appA(), send);
+        settle();
+        std::printf("route toggled in console: %d widgets repainted\n", int(probe->painted.size()));
+        expectOnly(
+            *probe, { list.mixSection()->row(appA()), list.destinationsSection()->section(send) }, 16, false);
+        for (const auto& action : others)
+            EXPECT_TRUE(action && action->parent()) << "another source's row was refreshed";
+        bool shown = false;
+        for (QAction* action : list.mixSection()->row(appA())->routeButton()->menu()->actions())
+            shown |= action->data().toString() == send && action->isChecked();
+        EXPECT_TRUE(shown) << "the row's route menu shows the new route";
+    }
+    RoutingCanvasView routing(model);
+    show(routing);
+    auto probe = std::make_unique<PaintProbe>(routing);
+    model.chain().toggleRoute(appA(), send);
+    settle();
+    std::printf("route toggled in routing: %d widgets repainted\n", int(probe->painted.size()));
+    expectOnly(*probe, { routing.stage()->board()->viewport() }, 1);
 }
 
 // With the stepped source shown in the inspector, the inspector repaints too, and nothing else.
