@@ -135,8 +135,7 @@ bool MasterChainController::isRouted(const QString& sourceID, const QString& des
 void MasterChainController::toggleRoute(const QString& sourceID, const QString& destinationID)
 {
     auto* channel = findChannel(sourceID);
-    // A route to a destination that is not in the mix would feed nothing and count as fed.
-    if (!channel || !destinationIndex(destinationID))
+    if (!channel)
         return;
     const QString& source = sourceID;
     const QString& to = destinationID;

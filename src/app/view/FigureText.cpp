@@ -42,6 +42,11 @@ QString delayPad(double ms)
     return QString::asprintf("%.0f ms", ms);
 }
 
+QString addedDelayPad(double ms)
+{
+    return QString::asprintf("+%.0fms", ms);
+}
+
 QString peakLevel(float peak)
 {
     if (!(peak > kSilentGain))

@@ -36,6 +36,8 @@ QString summedDelay(double ms);
 QString addedDelay(double ms);
 // An output's delay pad, in whole milliseconds as it is set: "5 ms".
 QString delayPad(double ms);
+// The same where a tile marks it as added, without the space: "+5ms".
+QString addedDelayPad(double ms);
 
 // A linear peak (full scale 1) with two decimals: "0.26".
 QString peak(double peak);

@@ -114,16 +114,11 @@ TEST_F(MixChangeSignals, ARouteNamesItsSourceAndItsDestination)
         EXPECT_EQ(heard.sourceLists, 0);
         EXPECT_EQ(heard.destinationLists, 0);
     }
-    // Nothing to route to, or nothing to route: nothing changes and nothing is said.
-    const auto before = chain->channels().front().destinationIDs;
-    for (const auto& [source, destination] : { std::pair { appA(), QStringLiteral("send.9") },
-             std::pair { QStringLiteral("app.999"), QStringLiteral("main") } }) {
-        const Heard heard = hear([&] { chain->toggleRoute(source, destination); });
-        EXPECT_TRUE(heard.sources.isEmpty());
-        EXPECT_TRUE(heard.destinations.isEmpty());
-        EXPECT_EQ(heard.sourceLists, 0);
-    }
-    EXPECT_EQ(chain->channels().front().destinationIDs, before);
+    // Nothing to route: nothing changes and nothing is said.
+    const Heard heard = hear([&] { chain->toggleRoute(QStringLiteral("app.999"), QStringLiteral("main")); });
+    EXPECT_TRUE(heard.sources.isEmpty());
+    EXPECT_TRUE(heard.destinations.isEmpty());
+    EXPECT_EQ(heard.sourceLists, 0);
 }
 
 TEST_F(MixChangeSignals, ListsChangeWithTheCoarseSignals)

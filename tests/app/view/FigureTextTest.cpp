@@ -73,6 +73,7 @@ TEST(FigureText, ShortFormsOfDelaysTimesAndPeaks)
         { "a delay pad", FigureText::delayPad(5), "5 ms" },
         { "a delay pad rounded", FigureText::delayPad(12.6), "13 ms" },
         { "the largest delay pad", FigureText::delayPad(500), "500 ms" },
+        { "a delay pad added", FigureText::addedDelayPad(0.6), "+1ms" },
         { "a peak at full scale", FigureText::peakLevel(1.0f), "+0" },
         { "a peak at half", FigureText::peakLevel(0.5f), "-6" },
         { "a peak over full scale", FigureText::peakLevel(2.0f), "+6" },

@@ -304,14 +304,13 @@ TEST(TivaneCanvasGraphTest, ClockFollowsTheDefaultOutputThenTheChosenMaster)
     EXPECT_EQ(graph.sampleRate, 96000);
 }
 
-// The pad reads as the output panel prints it ("5 ms"), marked as added.
 TEST(TivaneCanvasGraphTest, DelayPadShowsFromAboveHalfAMillisecond)
 {
     const std::pair<double, const char*> cases[] = {
         { 0, "usb" },
         { 0.5, "usb" },
-        { 0.6, "usb \u00B7 +1 ms" },
-        { 400, "usb \u00B7 +400 ms" },
+        { 0.6, "usb \u00B7 +1ms" },
+        { 400, "usb \u00B7 +400ms" },
     };
     for (const auto& [pad, subtitle] : cases) {
         auto snapshot = emptyMix();
@@ -327,8 +326,8 @@ TEST(TivaneCanvasGraphTest, DelayPadShowsFromAboveHalfAMillisecond)
     snapshot.destinations[0].outputUIDs = { "gone", "gone2" };
     snapshot.destinations[0].outputDelayMs = { { "gone", 12 } };
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
-    EXPECT_EQ(nodeNamed(graph, "out.gone").subtitle,
-        QStringLiteral("not connected \u00B7 drift off \u00B7 +12 ms"));
+    EXPECT_EQ(
+        nodeNamed(graph, "out.gone").subtitle, QStringLiteral("not connected \u00B7 drift off \u00B7 +12ms"));
 }
 
 TEST(TivaneCanvasGraphTest, RoutesInIdOrderSkipGoneDestinations)

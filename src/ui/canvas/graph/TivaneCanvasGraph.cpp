@@ -207,7 +207,7 @@ private:
         const auto pad = destination.outputDelayMs.find(uid);
         const double delay = pad == destination.outputDelayMs.end() ? 0 : pad->second;
         if (delay > 0.5)
-            node.subtitle += kDot + QStringLiteral("+") + FigureText::delayPad(delay);
+            node.subtitle += kDot + FigureText::addedDelayPad(delay);
         node.glyph = transport.contains(QStringLiteral("hdmi")) ? QStringLiteral("tv")
                                                                 : QStringLiteral("hifispeaker");
         node.tint = TivaneCanvasPalette::output;
