@@ -150,8 +150,9 @@ protected:
             EXPECT_TRUE(entry.widget && withinItems(entry.widget, items))
                 << entry.className.toStdString() << " repainted outside what shows the stepped source";
         EXPECT_LE(int(probe.painted.size()), bound);
-        if (repaints)
+        if (repaints) {
             EXPECT_GT(probe.paints, 0) << "the step repainted nothing";
+        }
     }
 
     // Whether anything inside `widget` (or it) repainted.
