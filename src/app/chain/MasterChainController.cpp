@@ -27,7 +27,7 @@ MixDestination makeDestination(QString id, QString name, bool isMain)
 } // namespace
 
 MasterChainController::MasterChainController(CapturePermission& capturePermission, QObject* parent)
-    : QObject(parent)
+    : MixModel(parent)
     , m_statusLine(MixStatusText::initial())
     , m_routing(std::make_unique<RoutingEngine>(kSampleRate, kChannelCount, kMaxRenderFrames))
     , m_capturePermission(capturePermission)
@@ -204,6 +204,29 @@ void MasterChainController::setSourcePeaks(std::map<QString, float> peaks)
         return;
     m_sourcePeaks = std::move(peaks);
     emit sourcePeaksChanged();
+}
+
+std::optional<double> MasterChainController::destinationLatencyMs(const QString& destinationID) const
+{
+    const MasterChainEngine* engine = m_routing->destinationEngine(destinationID);
+    if (!engine)
+        return std::nullopt;
+    return engine->totalLatencySeconds() * 1000.0;
+}
+
+double MasterChainController::pluginDelayMs(const QString& destinationID) const
+{
+    const auto index = destinationIndex(destinationID);
+    if (!index)
+        return 0.0;
+    double seconds = 0.0;
+    for (const InsertSlot& slot : m_destinations[*index].chain.slotList()) {
+        if (slot.isBypassed)
+            continue;
+        if (const auto unit = loadedUnit(slot.id, destinationID))
+            seconds += unit->latency();
+    }
+    return seconds * 1000.0;
 }
 
 } // namespace olbrix

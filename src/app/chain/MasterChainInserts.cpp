@@ -74,7 +74,7 @@ void MasterChainController::finishLoad(
         m_loadedUnits[destinationID][slot.id] = engine::EffectNode::make(*unit);
         Destination& destination = m_destinations[*index];
         destination.chain.append(slot);
-        emit destinationsChanged();
+        emit destinationChanged(destinationID);
         pushUnits(destinationID);
         m_logger.info(QStringLiteral("addPlugin appended '%1' — chain now %2")
                           .arg(name)
@@ -111,7 +111,7 @@ void MasterChainController::removeSlot(const QUuid& slotID, const QString& desti
     if (const auto units = m_loadedUnits.find(destinationID); units != m_loadedUnits.end())
         units->second.erase(slotID);
     if (!(m_destinations[*index].chain == before))
-        emit destinationsChanged();
+        emit destinationChanged(destinationID);
     pushUnits(destinationID);
 }
 
@@ -123,7 +123,7 @@ void MasterChainController::moveSlot(int from, int to, const QString& destinatio
     const InsertChain before = m_destinations[*index].chain;
     m_destinations[*index].chain.move(from, to);
     if (!(m_destinations[*index].chain == before))
-        emit destinationsChanged();
+        emit destinationChanged(destinationID);
     pushUnits(destinationID);
 }
 
@@ -145,7 +145,7 @@ void MasterChainController::toggleBypass(const QUuid& slotID, const QString& des
         if (const auto unit = units->second.find(slotID); unit != units->second.end() && unit->second)
             unit->second->processor().setShouldBypass(bypassed);
     }
-    emit destinationsChanged();
+    emit destinationChanged(destinationID);
 }
 
 std::shared_ptr<au::AudioUnit> MasterChainController::loadedUnit(

@@ -33,7 +33,7 @@ void MasterChainController::setOutputs(const QStringList& uids, const QString& d
     if (destination.preferredClockUID && !uids.contains(*destination.preferredClockUID))
         destination.preferredClockUID.reset();
     if (destination != before)
-        emit destinationsChanged();
+        emit destinationChanged(destinationID);
     restartDestinationOutputs(destinationID);
 }
 
@@ -118,7 +118,7 @@ void MasterChainController::setPreferredClock(const std::optional<QString>& uid,
         return;
     if (destination.preferredClockUID != uid) {
         destination.preferredClockUID = uid;
-        emit destinationsChanged();
+        emit destinationChanged(destinationID);
     }
     m_routing->setPreferredClock(uid, destinationID);
     // A failed restart stays in the status line: the destination is stopped and silent.
@@ -137,7 +137,7 @@ void MasterChainController::setDriftEnabled(bool on, const QString& uid, const Q
     const auto existing = destination.driftEnabled.find(uid);
     if (existing == destination.driftEnabled.end() || existing->second != on) {
         destination.driftEnabled[uid] = on;
-        emit destinationsChanged();
+        emit destinationChanged(destinationID);
     }
     m_routing->setDriftEnabled(on, uid, destinationID);
     if (restartDestinationOutputs(destinationID))
@@ -172,7 +172,7 @@ void MasterChainController::setOutputDelayMs(
     const auto existing = destination.outputDelayMs.find(uid);
     if (existing == destination.outputDelayMs.end() || existing->second != limited) {
         destination.outputDelayMs[uid] = limited;
-        emit destinationsChanged();
+        emit destinationChanged(destinationID);
     }
     setStatusLine(MixStatusText::delayPad(limited));
 }

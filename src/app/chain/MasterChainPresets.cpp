@@ -113,13 +113,14 @@ void MasterChainController::loadPreset(const QString& name)
         // The folder changed since it was listed, perhaps: list it again.
         refreshPresetList();
         // Reported from the main queue, as every other outcome of the recall is.
-        dispatch::Queue::main().async([self = QPointer<MasterChainController>(this),
-                                          text = InsertStatusText::recallFailed(ChainPresetStore::describe(error))] {
-            if (!self)
-                return;
-            self->setStatusLine(text);
-            self->setBusy(false);
-        });
+        dispatch::Queue::main().async(
+            [self = QPointer<MasterChainController>(this),
+                text = InsertStatusText::recallFailed(ChainPresetStore::describe(error))] {
+                if (!self)
+                    return;
+                self->setStatusLine(text);
+                self->setBusy(false);
+            });
         return;
     }
     dispatch::Queue::main().async([self = QPointer<MasterChainController>(this), recall] {
@@ -177,7 +178,7 @@ void MasterChainController::finishRecall(const std::shared_ptr<Recall>& recall)
             PluginWindowManager::shared().close(slot.id);
         m_destinations[*index].chain = recall->chain;
         m_loadedUnits[mainID] = std::move(recall->units);
-        emit destinationsChanged();
+        emit destinationChanged(mainID);
         pushUnits(mainID);
     }
     setStatusLine(InsertStatusText::recalled(recall->name, qsizetype(recall->chain.slotList().size())));

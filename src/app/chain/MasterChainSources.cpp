@@ -147,7 +147,9 @@ void MasterChainController::toggleRoute(const QString& sourceID, const QString& 
         if (m_isEngaged)
             m_routing->connect(source, to);
     }
-    emit channelsChanged();
+    // The route is the source's and what feeds the destination: both are named.
+    emit sourceChanged(sourceID);
+    emit destinationChanged(destinationID);
     // A source that now feeds only destinations without output is let go, and one that feeds a
     // playing destination again is taken; a failure to take it is the one thing said.
     if (m_isEngaged) {

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainController.h"
 #include "app/probe/ProbeController.h"
 #include "app/view/CatalogModelPicker.h"
 #include "app/view/ViewRecorder.h"
@@ -51,7 +52,8 @@ AppViewModel::AppViewModel(AppModel& model, QObject* parent)
     , m_model(model)
 {
     connect(&model.deviceInventory(), &DeviceInventory::devicesChanged, this, &ViewModel::devicesChanged);
-    connect(&model.deviceInventory(), &DeviceInventory::defaultOutputIDChanged, this, &ViewModel::devicesChanged);
+    connect(
+        &model.deviceInventory(), &DeviceInventory::defaultOutputIDChanged, this, &ViewModel::devicesChanged);
     connect(&model.deviceInventory(), &DeviceInventory::defaultSystemOutputIDChanged, this,
         &ViewModel::devicesChanged);
     connect(&model, &AppModel::captureCreated, this, &ViewModel::captureCreated);
@@ -101,7 +103,7 @@ QStringList AppViewModel::defaultBadges(const AudioDeviceInfo& device)
     return m_model.defaultBadges(device);
 }
 
-MasterChainController& AppViewModel::chain()
+MixModel& AppViewModel::chain()
 {
     return m_model.chain();
 }

@@ -28,7 +28,7 @@ public:
     QList<AudioDeviceInfo> inputDevices() override;
     QList<AudioDeviceInfo> outputDevices() override;
     QStringList defaultBadges(const AudioDeviceInfo& device) override;
-    MasterChainController& chain() override;
+    MixModel& chain() override;
     ViewRecorder* recorder() override;
     CaptureController& capture() override;
     CaptureController* loadedCapture() override;

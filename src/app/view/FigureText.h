@@ -28,12 +28,32 @@ QString gain(float gain);
 // A time in milliseconds with one decimal: "12.3 ms" (in `locale`'s digits; the C locale by
 // default, as every style but the list's readout prints it).
 QString milliseconds(double ms, const QLocale& locale = QLocale::c());
+// The same number without its unit, for a readout that prints the unit apart: "12.3".
+QString millisecondsValue(double ms);
+// A delay the inserts add up to, where a narrow readout marks it as a sum: "Σ12.3".
+QString summedDelay(double ms);
+// A delay a chain adds, where a badge marks it as added: "+12.3".
+QString addedDelay(double ms);
+// An output's delay pad, in whole milliseconds as it is set: "5 ms".
+QString delayPad(double ms);
+// The same where a tile marks it as added, without the space: "+5ms".
+QString addedDelayPad(double ms);
+
 // A linear peak (full scale 1) with two decimals: "0.26".
 QString peak(double peak);
-// An elapsed time in seconds with one decimal: "1.5 s".
-QString seconds(double seconds);
+// A linear peak as a signed level in whole decibels ("-6", "+0"), or "−∞" at or below the
+// silence floor and for NaN.
+QString peakLevel(float peak);
+// An elapsed time in seconds with one decimal: "1.5 s" (in `locale`'s digits; the C locale by
+// default, as the strips and the canvas print it).
+QString seconds(double seconds, const QLocale& locale = QLocale::c());
+// The same number without its unit, for a readout that prints the unit apart: "1.5".
+QString secondsValue(double seconds, const QLocale& locale = QLocale::c());
 // A nominal rate in whole hertz with the locale's grouping, "48,000 Hz"; "—" when unknown (0,
 // negative or NaN).
 QString sampleRate(double hertz, const QLocale& locale = QLocale());
+// The same rounded to whole kilohertz, for a chip too narrow for the full rate: "48 kHz", "44 kHz";
+// empty when unknown.
+QString sampleRateKilohertz(double hertz);
 
 } // namespace olbrix::FigureText

@@ -3,7 +3,7 @@
 #include <QString>
 
 namespace olbrix {
-class MasterChainController;
+class MixModel;
 }
 
 // The mix's figures as every style shows them, one definition each. Two different figures: the
@@ -14,10 +14,10 @@ class MasterChainController;
 namespace olbrix::MixFigures {
 
 // 0 before the destination's first engage (it has no engine yet) and for an unknown id.
-double latencyMs(const MasterChainController& chain, const QString& destinationID);
+double latencyMs(const MixModel& chain, const QString& destinationID);
 // The non-bypassed inserts' own delay; 0 without inserts and for an unknown id.
-double pluginDelayMs(const MasterChainController& chain, const QString& destinationID);
+double pluginDelayMs(const MixModel& chain, const QString& destinationID);
 // The largest plug-in delay of any destination: the whole mix's PDC.
-double largestPluginDelayMs(const MasterChainController& chain);
+double largestPluginDelayMs(const MixModel& chain);
 
 } // namespace olbrix::MixFigures

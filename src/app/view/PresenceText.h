@@ -4,7 +4,7 @@
 
 namespace olbrix {
 
-class MasterChainController;
+class MixModel;
 struct MixChannel;
 
 // What every style shows of a source or destination the audio server's world has left behind.
@@ -12,15 +12,15 @@ namespace PresenceText {
 
 // "not running" for an application source whose program is not running, "not connected" for an
 // input device that is unplugged; empty while it is there.
-QString absence(const MasterChainController& chain, const MixChannel& channel);
+QString absence(const MixModel& chain, const MixChannel& channel);
 
 // Chosen outputs, none of them connected: the destination goes nowhere until one is back.
-bool hasLostOutputs(const MasterChainController& chain, const QString& destinationID);
+bool hasLostOutputs(const MixModel& chain, const QString& destinationID);
 inline const QString lostOutputs = QStringLiteral("Not connected — goes nowhere");
 
 // The engage control's label: "Engage", "Engaged", or, engaged while the mix plays nowhere,
 // "Engaged — no output".
-QString engageLabel(const MasterChainController& chain);
+QString engageLabel(const MixModel& chain);
 // Its longest label, for controls sized to fit every one.
 inline const QString longestEngageLabel = QStringLiteral("Engaged — no output");
 

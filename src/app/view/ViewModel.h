@@ -15,7 +15,7 @@
 namespace olbrix {
 
 class CaptureController;
-class MasterChainController;
+class MixModel;
 class PickerCatalog;
 class ProbeController;
 class ViewRecorder;
@@ -45,8 +45,8 @@ public:
     // "out", "in", "sys" for the default output, input and system-output device, as published.
     virtual QStringList defaultBadges(const AudioDeviceInfo& device) = 0;
 
-    // The one mix controller, created on first use; lives for the rest of the run.
-    virtual MasterChainController& chain() = 0;
+    // The live mix (the one mix controller), created on first use; lives for the rest of the run.
+    virtual MixModel& chain() = 0;
     // The record controls' view of the run's capture, created on first use; none where the
     // program has no recorder.
     virtual ViewRecorder* recorder() = 0;

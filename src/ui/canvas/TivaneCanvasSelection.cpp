@@ -1,6 +1,6 @@
 #include "ui/canvas/TivaneCanvasSelection.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 namespace olbrix::TivaneCanvasSelection {
@@ -31,7 +31,7 @@ std::optional<QString> nodeID(const ChannelSelection& selection, const TivaneCan
         }
         return std::nullopt;
     }
-    return QStringLiteral("bus.") + MasterChainController::mainID;
+    return QStringLiteral("bus.") + MixModel::mainID;
 }
 
 SourceKind recordSource(const ChannelSelection& selection)
@@ -46,7 +46,7 @@ QString focusDestID(const TivaneCanvasGraph& graph, const std::optional<QString>
     if (const TivaneCanvasNode* node = graph.node(selectedID))
         if (const auto destination = node->kind.destinationID())
             return *destination;
-    return MasterChainController::mainID;
+    return MixModel::mainID;
 }
 
 } // namespace olbrix::TivaneCanvasSelection

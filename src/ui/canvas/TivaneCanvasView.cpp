@@ -1,6 +1,6 @@
 #include "ui/canvas/TivaneCanvasView.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
@@ -243,22 +243,24 @@ void TivaneCanvasView::renderNow()
     emit rendered();
 }
 
-void TivaneCanvasView::watchChain(MasterChainController& chain)
+void TivaneCanvasView::watchChain(MixModel& chain)
 {
     if (m_watchingChain)
         return;
     m_watchingChain = true;
     const auto later = [this] { scheduleRender(); };
-    connect(&chain, &MasterChainController::channelsChanged, this, later);
-    connect(&chain, &MasterChainController::sourceChanged, this, later);
-    connect(&chain, &MasterChainController::destinationsChanged, this, later);
-    connect(&chain, &MasterChainController::presenceChanged, this, later);
-    connect(&chain, &MasterChainController::isEngagedChanged, this, later);
-    connect(&chain, &MasterChainController::statusLineChanged, this, later);
-    connect(&chain, &MasterChainController::latencyMsChanged, this, later);
-    connect(&chain, &MasterChainController::underrunsChanged, this, later);
-    connect(&chain, &MasterChainController::isBusyChanged, this, later);
-    connect(&chain, &MasterChainController::sourcePeaksChanged, this, later);
+    connect(&chain, &MixModel::channelsChanged, this, later);
+    connect(&chain, &MixModel::sourceChanged, this, later);
+    connect(&chain, &MixModel::destinationsChanged, this, later);
+    // A render draws again only the tiles whose nodes changed.
+    connect(&chain, &MixModel::destinationChanged, this, later);
+    connect(&chain, &MixModel::presenceChanged, this, later);
+    connect(&chain, &MixModel::isEngagedChanged, this, later);
+    connect(&chain, &MixModel::statusLineChanged, this, later);
+    connect(&chain, &MixModel::latencyMsChanged, this, later);
+    connect(&chain, &MixModel::underrunsChanged, this, later);
+    connect(&chain, &MixModel::isBusyChanged, this, later);
+    connect(&chain, &MixModel::sourcePeaksChanged, this, later);
 }
 
 void TivaneCanvasView::watchCapture(CaptureController& capture)
@@ -392,7 +394,7 @@ void TivaneCanvasView::deleteSelection()
     if (!bus && !rack)
         return;
     const QString destination = *node->kind.destinationID();
-    if (destination == MasterChainController::mainID)
+    if (destination == MixModel::mainID)
         return; // Main stays
     chain.removeSend(destination);
     setSelectedID(std::nullopt);

@@ -17,7 +17,7 @@ class QVBoxLayout;
 
 namespace olbrix {
 
-class MasterChainController;
+class MixModel;
 class PluginPickerSheet;
 class PluginSheetHost;
 class TivaneCanvasBoard;
@@ -98,7 +98,7 @@ protected:
 private:
     void renderWhenShown();
     TivaneCanvasGraph buildGraph();
-    void watchChain(MasterChainController& chain);
+    void watchChain(MixModel& chain);
     void watchCapture(CaptureController& capture);
     void selectFromSidebar();
     void followSelection(const ChannelSelection& selection);

@@ -1,6 +1,6 @@
 #include "ui/list/AddToMixSection.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"

@@ -1,6 +1,6 @@
 #include "ui/list/ChannelView.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
 #include "app/view/ViewRecorder.h"
@@ -177,6 +177,27 @@ void ChannelView::render()
         m_record->sync();
 }
 
+void ChannelView::syncSource(const QString& sourceID)
+{
+    if (m_mix)
+        m_mix->syncSource(sourceID);
+}
+
+void ChannelView::syncDestination(const QString& destinationID)
+{
+    if (!m_destinations) {
+        render();
+        return;
+    }
+    const auto destination = m_model.chain().destination(destinationID);
+    DestinationSection* section = m_destinations->section(destinationID);
+    if (!destination || !section) {
+        render();
+        return;
+    }
+    section->sync(destination->name);
+}
+
 void ChannelView::clearContent()
 {
     if (m_content) {
@@ -238,13 +259,14 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
     const auto reconnect = [this](auto* sender, auto signal) {
         connect(sender, signal, this, &ChannelView::render, Qt::UniqueConnection);
     };
-    reconnect(&chain, &MasterChainController::channelsChanged);
-    reconnect(&chain, &MasterChainController::sourceChanged);
-    reconnect(&chain, &MasterChainController::destinationsChanged);
-    reconnect(&chain, &MasterChainController::presenceChanged);
-    reconnect(&chain, &MasterChainController::isEngagedChanged);
-    reconnect(&chain, &MasterChainController::statusLineChanged);
-    reconnect(&chain, &MasterChainController::isBusyChanged);
+    reconnect(&chain, &MixModel::channelsChanged);
+    connect(&chain, &MixModel::sourceChanged, this, &ChannelView::syncSource, Qt::UniqueConnection);
+    reconnect(&chain, &MixModel::destinationsChanged);
+    connect(&chain, &MixModel::destinationChanged, this, &ChannelView::syncDestination, Qt::UniqueConnection);
+    reconnect(&chain, &MixModel::presenceChanged);
+    reconnect(&chain, &MixModel::isEngagedChanged);
+    reconnect(&chain, &MixModel::statusLineChanged);
+    reconnect(&chain, &MixModel::isBusyChanged);
 
     ViewRecorder* recorder = nullptr;
     if (content.kind != Content::Kind::output) {

@@ -68,6 +68,11 @@ private:
     struct Content;
     Content resolve();
     void render();
+    // One source's gain or routes changed: only the mix section shows them, in that source's row.
+    void syncSource(const QString& sourceID);
+    // One destination changed: on the mix's form, its section alone; elsewhere the form reads it
+    // whole (Main's use of an output device, where an application goes).
+    void syncDestination(const QString& destinationID);
     void build(const Content& content);
     void fill(const Content& content, QVBoxLayout* column);
     void clearContent();

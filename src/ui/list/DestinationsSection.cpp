@@ -1,6 +1,6 @@
 #include "ui/list/DestinationsSection.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/list/InsertsBlock.h"
 #include "ui/list/OutputPicker.h"

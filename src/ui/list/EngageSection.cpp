@@ -1,6 +1,6 @@
 #include "ui/list/EngageSection.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FormSection.h"
 

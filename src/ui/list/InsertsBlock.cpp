@@ -1,6 +1,6 @@
 #include "ui/list/InsertsBlock.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/list/InsertDrop.h"

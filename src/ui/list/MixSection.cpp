@@ -1,6 +1,6 @@
 #include "ui/list/MixSection.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -22,7 +22,7 @@ namespace olbrix {
 
 namespace {
 
-const MixChannel* findChannel(const MasterChainController& chain, const QString& id)
+const MixChannel* findChannel(const MixModel& chain, const QString& id)
 {
     for (const auto& channel : chain.channels())
         if (channel.id == id)
@@ -181,6 +181,12 @@ void MixSection::sync()
         fillAddSourceMenu();
 }
 
+void MixSection::syncSource(const QString& sourceID)
+{
+    if (SourceRow* shown = row(sourceID))
+        shown->sync();
+}
+
 SourceRow* MixSection::row(const QString& sourceID) const
 {
     auto it = m_rows.find(sourceID);
@@ -190,7 +196,7 @@ SourceRow* MixSection::row(const QString& sourceID) const
 void MixSection::fillAddSourceMenu()
 {
     clearMenuLater(m_addMenu);
-    const MasterChainController& chain = m_model.chain();
+    const MixModel& chain = m_model.chain();
     QAction* systemMix = m_addMenu->addAction(QStringLiteral("System Mix"));
     markInMix(systemMix, chain.hasSource(SystemMixSource {}));
     connect(systemMix, &QAction::triggered, this,

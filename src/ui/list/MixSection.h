@@ -53,6 +53,8 @@ class MixSection final : public QWidget {
 public:
     explicit MixSection(ViewModel& model, QWidget* parent = nullptr);
     void sync();
+    // One source's gain or routes changed: its row alone.
+    void syncSource(const QString& sourceID);
 
     SourceRow* row(const QString& sourceID) const;
     QLabel* emptyNote() const { return m_empty; }

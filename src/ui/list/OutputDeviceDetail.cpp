@@ -1,6 +1,6 @@
 #include "ui/list/OutputDeviceDetail.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
@@ -16,9 +16,9 @@ namespace olbrix {
 
 namespace {
 
-QStringList mainOutputs(const MasterChainController& chain)
+QStringList mainOutputs(const MixModel& chain)
 {
-    const auto main = chain.destination(MasterChainController::mainID);
+    const auto main = chain.destination(MixModel::mainID);
     return main ? main->outputUIDs : QStringList();
 }
 
@@ -55,7 +55,7 @@ OutputDeviceDetail::OutputDeviceDetail(ViewModel& model, const AudioDeviceInfo& 
     outer->addWidget(main);
     connect(m_sendMain, &QCheckBox::clicked, this, [this](bool on) {
         auto& chain = m_model.chain();
-        chain.setOutputs(toggledOutputs(mainOutputs(chain), m_device.uid, on), MasterChainController::mainID);
+        chain.setOutputs(toggledOutputs(mainOutputs(chain), m_device.uid, on), MixModel::mainID);
     });
     sync(device);
 }

@@ -1,6 +1,6 @@
 #include "ui/list/OutputPicker.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
@@ -17,7 +17,7 @@ namespace olbrix {
 
 namespace {
 
-QStringList outputsOf(const MasterChainController& chain, const QString& destinationID)
+QStringList outputsOf(const MixModel& chain, const QString& destinationID)
 {
     const auto destination = chain.destination(destinationID);
     return destination ? destination->outputUIDs : QStringList();

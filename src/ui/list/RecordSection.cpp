@@ -1,5 +1,6 @@
 #include "ui/list/RecordSection.h"
 
+#include "app/view/FigureText.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/PaletteFollow.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -75,7 +75,7 @@ void RecordSection::sync()
     });
     showSymbol(m_record, recording ? QStringLiteral("stop.fill") : QStringLiteral("record.circle"));
     m_time->setVisible(recording);
-    m_elapsed->setText(QLocale().toString(m_recorder.elapsed(), 'f', 1));
+    m_elapsed->setText(FigureText::secondsValue(m_recorder.elapsed(), QLocale()));
     const auto last = m_recorder.lastRecordingFileName();
     m_reveal->setVisible(last.has_value());
     m_reveal->setToolTip(last.value_or(QString()));

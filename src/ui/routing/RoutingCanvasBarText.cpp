@@ -2,7 +2,6 @@
 
 #include "app/view/FigureText.h"
 
-#include <QLocale>
 #include <QSet>
 
 namespace olbrix::RoutingCanvasBarText {
@@ -36,11 +35,6 @@ std::optional<QString> latency(bool engaged, double latencyMs)
         return std::nullopt;
     return QStringLiteral("\u00B7 ") + FigureText::milliseconds(latencyMs)
         + QStringLiteral(" to your speakers");
-}
-
-QString elapsed(double seconds, const QLocale& locale)
-{
-    return locale.toString(seconds, 'f', 1);
 }
 
 std::optional<SourceKind> recordSource(const ChannelSelection& selection)

@@ -7,7 +7,6 @@
 #include "core/AudioProcessInfo.h"
 
 #include <QList>
-#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -25,8 +24,6 @@ QString counts(const std::vector<MixChannel>& channels, const std::vector<MixDes
     const QSet<QString>& presentOutputUIDs);
 // "· 12.3 ms to your speakers" while engaged with a latency above 0; none otherwise.
 std::optional<QString> latency(bool engaged, double latencyMs);
-// The elapsed seconds of a take in `locale` with one decimal: "1.5".
-QString elapsed(double seconds, const QLocale& locale);
 
 // What Record captures for the sidebar selection; none (no button) for an output device.
 std::optional<SourceKind> recordSource(const ChannelSelection& selection);

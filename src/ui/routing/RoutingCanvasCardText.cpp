@@ -49,11 +49,10 @@ std::optional<QString> moreText(int slotCount)
 
 std::optional<QString> rateText(double hertz)
 {
-    // Checked before any integer conversion: NaN and infinity have no integer.
-    if (!std::isfinite(hertz) || !(hertz > 0))
+    const QString text = FigureText::sampleRateKilohertz(hertz);
+    if (text.isEmpty())
         return std::nullopt;
-    // std::round takes halves away from zero; written without a conversion to an integer type.
-    return QString::number(std::round(hertz / 1000.0), 'f', 0) + QStringLiteral(" kHz");
+    return text;
 }
 
 bool isSystemOutput(const QStringList& defaultBadges)

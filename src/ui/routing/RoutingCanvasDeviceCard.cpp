@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasDeviceCard.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
 #include "ui/routing/RoutingCanvasCardText.h"
@@ -50,7 +50,7 @@ bool RoutingCanvasDeviceCard::drop(const QStringList& texts)
     const auto reading = RoutingCanvasDrop::read(texts, RoutingCanvasDrop::kMixPrefix);
     // Copied: each change of outputs redraws the board.
     const QString uid = m_device.uid;
-    MasterChainController& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     for (const QString& id : reading.ids) {
         const auto destination = chain.destination(id);
         QStringList outputs = destination ? destination->outputUIDs : QStringList();

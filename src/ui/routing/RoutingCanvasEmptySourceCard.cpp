@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasEmptySourceCard.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
@@ -72,7 +72,7 @@ void RoutingCanvasEmptySourceCard::fillMenu()
         // The card is gone once a source is added: nothing of it is used after.
         RoutingCanvasView* root = &m_root;
         m_menu->addAction(DesignPaint::actionText(item.title), this, [root, item, isSystemMix] {
-            MasterChainController& chain = root->model().chain();
+            MixModel& chain = root->model().chain();
             chain.addChannel(item.source, item.title);
             // Only the system mix is focused; left as it was when the mix dropped it again.
             if (!isSystemMix)

@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasMixCard.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -83,12 +83,11 @@ RoutingCanvasMixCard::RoutingCanvasMixCard(
     });
     m_moreRow->setPressed([this] { m_root.setFocusTo(RoutingCanvasFocus::mix(m_destination.id)); });
 
-    MasterChainController& chain = m_root.model().chain();
-    connect(&chain, &MasterChainController::isBusyChanged, this,
-        [this](bool busy) { m_addRow->setEnabled(!busy); });
+    MixModel& chain = m_root.model().chain();
+    connect(&chain, &MixModel::isBusyChanged, this, [this](bool busy) { m_addRow->setEnabled(!busy); });
     // The engine's latency is read when drawn; these are the moments it changes.
-    connect(&chain, &MasterChainController::latencyMsChanged, this, [this] { update(); });
-    connect(&chain, &MasterChainController::isEngagedChanged, this, [this] { update(); });
+    connect(&chain, &MixModel::latencyMsChanged, this, [this] { update(); });
+    connect(&chain, &MixModel::isEngagedChanged, this, [this] { update(); });
     m_addRow->setEnabled(!chain.isBusy());
 }
 
@@ -189,7 +188,7 @@ void RoutingCanvasMixCard::fillSlotMenu(int index)
     const InsertSlot& slot = slotList[static_cast<std::size_t>(index)];
     const QUuid slotID = slot.id;
     const QString id = m_destination.id;
-    MasterChainController* chain = &m_root.model().chain();
+    MixModel* chain = &m_root.model().chain();
     connect(m_slotMenu->addAction(QStringLiteral("Open Plug-in Window")), &QAction::triggered, this,
         [chain, slotID, id] { chain->openEditor(slotID, id); });
     connect(m_slotMenu->addAction(slot.isBypassed ? QStringLiteral("Turn On") : QStringLiteral("Bypass")),
@@ -222,7 +221,7 @@ void RoutingCanvasMixCard::fillOutputMenu(QMenu* menu)
         action->setChecked(m_destination.outputUIDs.contains(device.uid));
         const QString uid = device.uid;
         connect(action, &QAction::triggered, this, [this, uid](bool on) {
-            MasterChainController& chain = m_root.model().chain();
+            MixModel& chain = m_root.model().chain();
             const auto current = chain.destination(m_destination.id);
             // Sent even when nothing changes: the controller decides.
             chain.setOutputs(
@@ -236,7 +235,7 @@ bool RoutingCanvasMixCard::drop(const QStringList& texts)
     const auto reading = RoutingCanvasDrop::read(texts, RoutingCanvasDrop::kSourcePrefix);
     // Copied: each route change redraws the board.
     const QString id = m_destination.id;
-    MasterChainController& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     for (const QString& source : reading.ids)
         if (!chain.isRouted(source, id))
             chain.toggleRoute(source, id);

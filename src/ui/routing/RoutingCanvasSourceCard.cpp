@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasSourceCard.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -125,7 +125,7 @@ QStringList RoutingCanvasSourceCard::mixNames() const
 void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
 {
     menu->clear();
-    MasterChainController& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     const QString id = m_channel.id;
     for (const auto& destination : chain.destinations()) {
         QAction* action = menu->addAction(DesignPaint::actionText(destination.name));
@@ -142,7 +142,7 @@ void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
 
 void RoutingCanvasSourceCard::toggleMute()
 {
-    MasterChainController& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     if (isMuted())
         chain.unmute(m_channel.id);
     else

@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasStage.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasBoardItems.h"
 #include "ui/routing/RoutingCanvasCard.h"
@@ -139,11 +139,12 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
         m_tidy->setIcon(Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), glyph, 12));
     });
 
-    MasterChainController& chain = m_root.model().chain();
-    connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasStage::rebuild);
-    connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(&chain, &MasterChainController::presenceChanged, this, &RoutingCanvasStage::rebuild);
+    MixModel& chain = m_root.model().chain();
+    connect(&chain, &MixModel::channelsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&chain, &MixModel::sourceChanged, this, &RoutingCanvasStage::syncSource);
+    connect(&chain, &MixModel::destinationsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&chain, &MixModel::destinationChanged, this, &RoutingCanvasStage::syncDestination);
+    connect(&chain, &MixModel::presenceChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root.model(), &ViewModel::devicesChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root, &RoutingCanvasView::modeChanged, this, [this] {
         m_moved.clear();
@@ -159,7 +160,7 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
 
 void RoutingCanvasStage::rebuild()
 {
-    const MasterChainController& chain = m_root.model().chain();
+    const MixModel& chain = m_root.model().chain();
     m_devices = RoutingCanvasBoard::usedDevices(chain.destinations(), m_root.model().outputDevices());
     QStringList sources;
     for (const auto& channel : chain.channels())
@@ -259,7 +260,7 @@ void RoutingCanvasStage::syncHint()
 
 void RoutingCanvasStage::syncCards()
 {
-    const MasterChainController& chain = m_root.model().chain();
+    const MixModel& chain = m_root.model().chain();
     QSet<QString> keep;
     for (const auto& channel : chain.channels()) {
         const auto rect = m_geometry.sources.constFind(channel.id);
@@ -307,6 +308,40 @@ void RoutingCanvasStage::syncCards()
     syncHint();
 }
 
+void RoutingCanvasStage::syncSource(const QString& sourceID)
+{
+    auto* card
+        = static_cast<RoutingCanvasSourceCard*>(m_cards.value(RoutingCanvasBoard::sourceKey(sourceID)));
+    if (!card)
+        return;
+    for (const auto& channel : m_root.model().chain().channels())
+        if (channel.id == sourceID) {
+            card->set(channel);
+            return;
+        }
+}
+
+void RoutingCanvasStage::syncDestination(const QString& destinationID)
+{
+    const MixModel& chain = m_root.model().chain();
+    const auto used = RoutingCanvasBoard::usedDevices(chain.destinations(), m_root.model().outputDevices());
+    const auto uids = [](const QList<AudioDeviceInfo>& devices) {
+        QStringList list;
+        for (const auto& device : devices)
+            list.append(device.uid);
+        return list;
+    };
+    auto* card = static_cast<RoutingCanvasMixCard*>(m_cards.value(RoutingCanvasBoard::mixKey(destinationID)));
+    const auto destination = chain.destination(destinationID);
+    if (!card || !destination || uids(used) != uids(m_devices)) {
+        rebuild();
+        return;
+    }
+    m_devices = used;
+    card->set(*destination);
+    place();
+}
+
 std::optional<QRectF> RoutingCanvasStage::cardRect(const QString& key) const
 {
     const RoutingCanvasCard* card = m_cards.value(key);
@@ -324,7 +359,7 @@ QList<RoutingCanvasWire> RoutingCanvasStage::wires() const
 {
     if (m_root.mode() != RoutingCanvasMode::diagram)
         return {};
-    const MasterChainController& chain = m_root.model().chain();
+    const MixModel& chain = m_root.model().chain();
     return RoutingCanvasCables::cables(
         chain.channels(), chain.destinations(), m_devices, m_geometry, m_root.focus(), m_moved);
 }

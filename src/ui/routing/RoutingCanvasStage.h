@@ -75,6 +75,12 @@ protected:
 
 private:
     void syncCards();
+    // One source's gain or routes changed: its card alone (the cables follow the destination's
+    // change that comes with a route).
+    void syncSource(const QString& sourceID);
+    // One destination changed: its card and the cables, unless the devices it plays through
+    // came onto or left the board (then everything).
+    void syncDestination(const QString& destinationID);
     void place();
     void applyZoom();
     void sizeCatcher();

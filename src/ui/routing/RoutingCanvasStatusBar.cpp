@@ -1,7 +1,7 @@
 #include "ui/routing/RoutingCanvasStatusBar.h"
 
-#include "app/chain/MasterChainController.h"
 #include "app/chain/MixHealth.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
@@ -75,21 +75,21 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     row->addSpacing(12);
     row->addWidget(m_counts);
 
-    MasterChainController& chain = m_model.chain();
-    for (const auto signal : { &MasterChainController::channelsChanged,
-             &MasterChainController::destinationsChanged, &MasterChainController::presenceChanged })
+    MixModel& chain = m_model.chain();
+    for (const auto signal :
+        { &MixModel::channelsChanged, &MixModel::destinationsChanged, &MixModel::presenceChanged })
         connect(&chain, signal, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain, &MasterChainController::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain, &MasterChainController::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain, &MixModel::destinationChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain, &MixModel::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain, &MixModel::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain, &MixModel::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&m_model, &ViewModel::devicesChanged, this, &RoutingCanvasStatusBar::sync);
     PaletteFollow::follow(*this, [this] { sync(); });
 }
 
 void RoutingCanvasStatusBar::sync()
 {
-    const MasterChainController& chain = m_model.chain();
+    const MixModel& chain = m_model.chain();
     // Green only while the mix is heard somewhere.
     const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(palette()), 0.4);
     static_cast<Dot*>(m_dot)->setColour(!chain.isEngaged() ? idle

@@ -1,7 +1,8 @@
 #include "ui/routing/RoutingCanvasToolbar.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
+#include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
@@ -124,7 +125,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_engage->setCursor(Qt::PointingHandCursor);
     connect(m_engage, &QPushButton::clicked, this, [this] {
-        MasterChainController& chain = m_root.model().chain();
+        MixModel& chain = m_root.model().chain();
         if (chain.isEngaged())
             chain.disengage();
         else
@@ -132,12 +133,13 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     });
     row->addWidget(m_engage);
 
-    MasterChainController& chain = m_root.model().chain();
-    connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MasterChainController::presenceChanged, this, &RoutingCanvasToolbar::sync);
+    MixModel& chain = m_root.model().chain();
+    connect(&chain, &MixModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MixModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
+    // The engage label says when the mix plays nowhere, which a destination's outputs decide.
+    connect(&chain, &MixModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MixModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain, &MixModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();
     connect(&capture, &CaptureController::isRecordingChanged, this, &RoutingCanvasToolbar::sync);
     connect(&capture, &CaptureController::elapsedChanged, this, &RoutingCanvasToolbar::sync);
@@ -149,7 +151,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
 void RoutingCanvasToolbar::sync()
 {
-    const MasterChainController& chain = m_root.model().chain();
+    const MixModel& chain = m_root.model().chain();
     (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
     const QString summary
         = RoutingCanvasBarText::subtitle(chain.destinations().size(), chain.channels().size());
@@ -158,9 +160,8 @@ void RoutingCanvasToolbar::sync()
 
     const CaptureController& capture = m_root.model().capture();
     m_record->setVisible(RoutingCanvasBarText::recordSource(m_root.model().selection()).has_value());
-    const QString record = capture.isRecording()
-        ? RoutingCanvasBarText::elapsed(capture.elapsed(), QLocale()) + QStringLiteral(" s")
-        : QStringLiteral("Record");
+    const QString record = capture.isRecording() ? FigureText::seconds(capture.elapsed(), QLocale())
+                                                 : QStringLiteral("Record");
     if (m_record->text() != record)
         m_record->setText(record);
     m_record->setToolTip(DesignPaint::plainToolTip(capture.statusLine()));
@@ -193,7 +194,7 @@ void RoutingCanvasToolbar::fillAddMenu()
             menu->addAction(item.title, this, [this] { m_root.newSend(); });
         } else {
             QAction* action = menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
-                MasterChainController& chain = m_root.model().chain();
+                MixModel& chain = m_root.model().chain();
                 chain.addChannel(item.source, item.title);
                 // Left as it was when opening the source failed and the mix dropped it again.
                 if (const auto focus = routingCanvasSourceFocus(item.source, chain.channels()))

@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasView.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasFocusRule.h"
 #include "ui/routing/RoutingCanvasStage.h"
@@ -90,7 +90,7 @@ void RoutingCanvasView::setFocusTo(const std::optional<RoutingCanvasFocus>& focu
 
 void RoutingCanvasView::newSend()
 {
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     chain.addSend();
     const auto sends = chain.sends();
     if (sends.empty())

@@ -1,6 +1,6 @@
 #include "ui/shell/EngageToolbarButton.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/PresenceText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/symbols/Symbols.h"
@@ -9,7 +9,7 @@
 
 namespace olbrix {
 
-EngageToolbarButton::EngageToolbarButton(MasterChainController& chain, QWidget* parent)
+EngageToolbarButton::EngageToolbarButton(MixModel& chain, QWidget* parent)
     : QToolButton(parent)
     , m_chain(chain)
 {
@@ -21,8 +21,8 @@ EngageToolbarButton::EngageToolbarButton(MasterChainController& chain, QWidget* 
         else
             m_chain.engage();
     });
-    connect(&m_chain, &MasterChainController::isEngagedChanged, this, &EngageToolbarButton::sync);
-    connect(&m_chain, &MasterChainController::statusLineChanged, this, &EngageToolbarButton::sync);
+    connect(&m_chain, &MixModel::isEngagedChanged, this, &EngageToolbarButton::sync);
+    connect(&m_chain, &MixModel::statusLineChanged, this, &EngageToolbarButton::sync);
     sync();
     new WindowPaletteWatch(*this, [this] { sync(); }); // the dark styles bring their own colours
 }

@@ -4,7 +4,7 @@
 
 namespace olbrix {
 
-class MasterChainController;
+class MixModel;
 
 // The toolbar's engage button: "Engage" with the "waveform.circle" symbol while idle, "Engaged"
 // with "waveform.circle.fill" in the accent green while the mix runs, the mix's status line as its
@@ -13,13 +13,13 @@ class EngageToolbarButton final : public QToolButton {
     Q_OBJECT
 
 public:
-    explicit EngageToolbarButton(MasterChainController& chain, QWidget* parent = nullptr);
+    explicit EngageToolbarButton(MixModel& chain, QWidget* parent = nullptr);
 
 private:
     // Shows the mix's state in the label colour of the window the button sits in, as that changes.
     void sync();
 
-    MasterChainController& m_chain;
+    MixModel& m_chain;
 };
 
 } // namespace olbrix

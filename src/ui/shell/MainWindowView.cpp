@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindowView.h"
 
 #include "app/AppModel.h"
+#include "app/chain/MasterChainController.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "app/view/AppViewModel.h"
 #include "ui/shell/DarkAppearance.h"
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
+#include <utility>
 
 namespace olbrix {
 
@@ -124,6 +126,17 @@ const ChannelSelection& MainWindowView::selection() const
     return m_views->selection();
 }
 
+MainWindowView::~MainWindowView()
+{
+    // The style views read the views' model, a child of this window that goes before the
+    // splitter: they go first, those still waiting for their deletion too (left behind, the next
+    // change of the desktop's palette reached them with their model gone).
+    for (const QPointer<QWidget>& replaced : std::exchange(m_replaced, {}))
+        delete replaced.data();
+    delete m_detail;
+    m_detail = nullptr;
+}
+
 void MainWindowView::setSelection(const ChannelSelection& selection)
 {
     m_views->select(selection);
@@ -139,6 +152,8 @@ void MainWindowView::showStyle(ViewStyle style)
         m_detail->hide();
         m_detail->setParent(nullptr);
         m_detail->deleteLater(); // the change may have come from inside it
+        m_replaced.removeAll(nullptr);
+        m_replaced.append(m_detail);
     }
     QWidget* view = m_detailFactory ? m_detailFactory(style, *this) : nullptr;
     m_detail = view ? view : new QWidget;

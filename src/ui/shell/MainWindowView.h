@@ -3,7 +3,9 @@
 #include "app/shell/ChannelSelection.h"
 #include "app/shell/ViewStyle.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class QSplitter;
@@ -39,6 +41,7 @@ public:
 
     MainWindowView(AppModel& model, ViewStyleSettings& styles, ProcessIconCache& icons,
         DetailFactory detailFactory, QWidget* parent = nullptr);
+    ~MainWindowView() override;
 
     AppModel& model() { return m_model; }
     // What the detail views read and act on; its selection is this window's.
@@ -85,6 +88,8 @@ private:
     QString m_audioServerLine;
     SourceRailView* m_sidebar = nullptr;
     QWidget* m_detail = nullptr;
+    // Views of earlier styles waiting for their deferred deletion.
+    QList<QPointer<QWidget>> m_replaced;
     StylePicker* m_picker = nullptr;
     PairMenu* m_pairMenu = nullptr;
     EngageToolbarButton* m_engage = nullptr;

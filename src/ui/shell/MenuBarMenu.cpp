@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/midi/MidiControlService.h"
 #include "app/view/PresenceText.h"
 #include "audio/DeviceInventory.h"
@@ -32,7 +33,7 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
 {
     setObjectName(QStringLiteral("menuBarMenu"));
     setToolTipsVisible(true);
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     MidiControlService& midi = m_model.midi();
 
     m_inventory = addText(this);
@@ -43,7 +44,7 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
     m_engage = addAction(QString());
     m_engage->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
     connect(m_engage, &QAction::triggered, this, [this] {
-        MasterChainController& mix = m_model.chain();
+        MixModel& mix = m_model.chain();
         if (mix.isEngaged())
             mix.disengage();
         else
@@ -78,8 +79,8 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
     connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &MenuBarMenu::syncInventory);
     connect(
         &m_model.processInventory(), &ProcessInventory::processesChanged, this, &MenuBarMenu::syncInventory);
-    connect(&chain, &MasterChainController::isEngagedChanged, this, &MenuBarMenu::syncMix);
-    connect(&chain, &MasterChainController::statusLineChanged, this, &MenuBarMenu::syncMix);
+    connect(&chain, &MixModel::isEngagedChanged, this, &MenuBarMenu::syncMix);
+    connect(&chain, &MixModel::statusLineChanged, this, &MenuBarMenu::syncMix);
     for (auto signal : { &MidiControlService::isListeningChanged, &MidiControlService::statusLineChanged,
              &MidiControlService::eventCountChanged, &MidiControlService::lastEventTextChanged })
         connect(&midi, signal, this, &MenuBarMenu::syncMidi);
@@ -116,7 +117,7 @@ void MenuBarMenu::syncInventory()
 
 void MenuBarMenu::syncMix()
 {
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     const bool engaged = chain.isEngaged();
     // Menus show no coloured text everywhere; the dot carries the green of the engaged state.
     m_mixState->setText(engaged

@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsAddTile.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsAddItems.h"

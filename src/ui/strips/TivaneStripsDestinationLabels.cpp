@@ -21,7 +21,7 @@ std::optional<QString> bandLatency(double milliseconds)
 {
     if (!(milliseconds > 0.0))
         return std::nullopt;
-    return QString::asprintf("\u03A3%.1f", milliseconds);
+    return FigureText::summedDelay(milliseconds);
 }
 
 QColor bandLatencyColour(double milliseconds)
@@ -31,7 +31,7 @@ QColor bandLatencyColour(double milliseconds)
 
 QString pdcValue(double milliseconds)
 {
-    return QString::asprintf("%.1f", milliseconds);
+    return FigureText::millisecondsValue(milliseconds);
 }
 
 QColor pdcColour(double milliseconds)

@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsDestinationPage.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -200,7 +200,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     menu->setToolTipsVisible(true);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        const MasterChainController& chain = m_model.chain();
+        const MixModel& chain = m_model.chain();
         // Long names are shortened so that the menu stays on the screen; each whole in its tooltip.
         const QScreen* screen = m_recall->screen();
         const QFontMetrics metrics(menu->font());
@@ -232,7 +232,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
         QStringLiteral("Delete send"), tivaneStripsDangerLook(), m_stripSection);
     connect(m_delete, &QAbstractButton::clicked, this, [this] {
         m_model.chain().removeSend(m_destination.id);
-        m_setFocus(TivaneStripsID::destination(MasterChainController::mainID));
+        m_setFocus(TivaneStripsID::destination(MixModel::mainID));
     });
     m_stripSection->rows()->addWidget(m_delete);
 
@@ -244,7 +244,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
 void TivaneStripsDestinationPage::sync(const MixDestination& destination)
 {
     m_destination = destination;
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     const QString id = destination.id;
     const bool isMain = destination.isMain;
     const auto current = chain.destination(id);
@@ -357,7 +357,7 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
 
 void TivaneStripsDestinationPage::syncPresets()
 {
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     if (!m_presetField->hasFocus() && m_presetField->text() != m_presetName) {
         const QSignalBlocker blocker(m_presetField);
         m_presetField->setText(m_presetName);

@@ -1,7 +1,7 @@
 #include "ui/strips/TivaneStripsDestinationStrip.h"
 
-#include "app/chain/MasterChainController.h"
 #include "app/chain/MixHealth.h"
+#include "app/chain/MixModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -112,7 +112,7 @@ TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
 void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool isSelected)
 {
     m_destination = destination;
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     const QColor colour = Labels::tint(destination.isMain);
     // The controller's record, not the copy handed in.
     const auto current = chain.destination(destination.id);

@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsFocus.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 
 namespace olbrix {
 
@@ -36,7 +36,7 @@ TivaneStripsID syncFocus(const ChannelSelection& selection, const std::vector<Mi
         }
         return current;
     }
-    return TivaneStripsID::destination(MasterChainController::mainID);
+    return TivaneStripsID::destination(MixModel::mainID);
 }
 
 } // namespace olbrix

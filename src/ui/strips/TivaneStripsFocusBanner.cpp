@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsFocusBanner.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsLook.h"
@@ -125,7 +125,7 @@ TivaneStripsFocusBanner::TivaneStripsFocusBanner(
 void TivaneStripsFocusBanner::sync()
 {
     using Trailing = TivaneStripsBannerContent::Trailing;
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     m_content = tivaneStripsBanner(m_model.selection(), m_model.processes(), m_model.devices(),
         chain.channels(), [this](const AudioProcessInfo& process) { return m_model.displayName(process); });
     setVisible(m_content.has_value());

@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsFooter.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsFooterText.h"
@@ -123,7 +123,7 @@ TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, QWidget* parent)
 void TivaneStripsFooter::sync()
 {
     namespace Text = TivaneStripsFooterText;
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     const auto counts = Text::counts(chain.channels(), chain.destinations(), m_model.outputDevices());
     m_strips->setText(Text::stripCount(counts.strips));
     m_assignments->setText(Text::assignmentCount(counts.assignments));

@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsHeader.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
@@ -185,7 +185,7 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
     bar->addWidget(m_pdc);
     m_engage = new EngageButton(this);
     connect(m_engage, &QAbstractButton::clicked, this, [this] {
-        MasterChainController& chain = m_model.chain();
+        MixModel& chain = m_model.chain();
         if (chain.isEngaged())
             chain.disengage();
         else
@@ -210,7 +210,7 @@ void TivaneStripsHeader::showLayout(TivaneStripsLayout layout)
 
 void TivaneStripsHeader::sync()
 {
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     const bool engaged = chain.isEngaged();
     m_engage->setChecked(engaged);
     const QString label = PresenceText::engageLabel(chain);

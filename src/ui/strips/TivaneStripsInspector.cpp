@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsInspector.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsDestinationPage.h"
@@ -54,7 +54,7 @@ void TivaneStripsInspector::clearPage()
 
 void TivaneStripsInspector::sync(const TivaneStripsID& focus)
 {
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     const auto choice = tivaneStripsInspectorPage(focus, chain.channels(), chain.destinations());
     const QString key = QString::number(static_cast<int>(choice.kind)) + u':' + choice.id;
     if (key != m_pageKey) {

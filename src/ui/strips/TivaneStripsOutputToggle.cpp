@@ -1,11 +1,11 @@
 #include "ui/strips/TivaneStripsOutputToggle.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "core/OutputSelection.h"
 
 namespace olbrix {
 
-void toggleOutput(MasterChainController& chain, const QString& destinationID, const QString& uid, bool wasOn)
+void toggleOutput(MixModel& chain, const QString& destinationID, const QString& uid, bool wasOn)
 {
     const auto destination = chain.destination(destinationID);
     const QStringList current = destination ? destination->outputUIDs : QStringList {};

@@ -168,6 +168,8 @@ TivaneStripsPickerRow::TivaneStripsPickerRow(QWidget* parent)
 
 void TivaneStripsPickerRow::set(const QString& name, const QString& tag, bool isOn, const QColor& tint)
 {
+    if (text() == name && m_tag == tag && m_isOn == isOn && m_tint == tint)
+        return;
     setText(name);
     m_tag = tag;
     m_isOn = isOn;

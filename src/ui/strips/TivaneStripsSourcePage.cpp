@@ -1,7 +1,7 @@
 #include "ui/strips/TivaneStripsSourcePage.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -34,6 +34,8 @@ TivaneStripsRecordButton::TivaneStripsRecordButton(QWidget* parent)
 
 void TivaneStripsRecordButton::set(bool recordingThis, const QString& elapsed)
 {
+    if (m_recordingThis == recordingThis && m_elapsed == elapsed && !text().isEmpty())
+        return;
     m_recordingThis = recordingThis;
     m_elapsed = elapsed;
     setText(recordingThis ? QStringLiteral("Stop") : QStringLiteral("Record this source"));
@@ -217,7 +219,7 @@ void TivaneStripsSourcePage::syncCapture()
 void TivaneStripsSourcePage::removeFromMix()
 {
     m_model.chain().removeChannel(m_channel.id); // its kept gain goes with it
-    m_setFocus(TivaneStripsID::destination(MasterChainController::mainID));
+    m_setFocus(TivaneStripsID::destination(MixModel::mainID));
 }
 
 } // namespace olbrix

@@ -1,8 +1,8 @@
 #include "ui/strips/TivaneStripsSourceStrip.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainController.h"
 #include "app/chain/MixHealth.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -110,7 +110,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
 {
     namespace Labels = TivaneStripsSourceLabels;
     m_channel = channel;
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     const auto& destinations = chain.destinations();
     const QList<AudioDeviceInfo> devices = m_model.devices();
     const qsizetype routed = channel.destinationIDs.size();
@@ -179,7 +179,7 @@ void TivaneStripsSourceStrip::buildOutMenu()
 {
     QMenu* menu = m_out->menu();
     menu->clear();
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     const QString channelID = m_channel.id;
     for (const auto& destination : chain.destinations()) {
         QAction* toggle = menu->addAction(TivaneStripsPaint::actionText(destination.name));
@@ -210,7 +210,7 @@ void TivaneStripsSourceStrip::pressMute()
 {
     // The strip's M forgets the kept gain once it gave it back.
     if (m_channel.isMuted())
-        m_model.chain().unmute(m_channel.id, MasterChainController::KeptGain::forget);
+        m_model.chain().unmute(m_channel.id, MixModel::KeptGain::forget);
     else
         m_model.chain().mute(m_channel.id);
 }

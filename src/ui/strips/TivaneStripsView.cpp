@@ -1,7 +1,7 @@
 #include "ui/strips/TivaneStripsView.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -144,23 +144,25 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     m_footer = new TivaneStripsFooter(m_model, this);
     screen->addWidget(m_footer);
 
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     CaptureController& capture = m_model.capture();
-    connect(&chain, &MasterChainController::channelsChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MasterChainController::sourceChanged, this, &TivaneStripsView::syncSource);
-    connect(&chain, &MasterChainController::destinationsChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MasterChainController::presenceChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MasterChainController::isBusyChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MasterChainController::presetNamesChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MasterChainController::unreadablePresetsChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MasterChainController::statusLineChanged, m_footer, &TivaneStripsFooter::sync);
-    connect(&chain, &MasterChainController::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
+    connect(&chain, &MixModel::channelsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MixModel::sourceChanged, this, &TivaneStripsView::syncSource);
+    connect(&chain, &MixModel::destinationsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MixModel::destinationChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MixModel::presenceChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MixModel::isBusyChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MixModel::presetNamesChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MixModel::unreadablePresetsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain, &MixModel::statusLineChanged, m_footer, &TivaneStripsFooter::sync);
+    connect(&chain, &MixModel::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
     // The PDC chip is read when the header redraws for what it observes, never on a timer.
-    connect(&chain, &MasterChainController::destinationsChanged, m_header, &TivaneStripsHeader::sync);
-    connect(&chain, &MasterChainController::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain, &MixModel::destinationsChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain, &MixModel::destinationChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain, &MixModel::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
     // The engage label says when the mix plays nowhere.
-    connect(&chain, &MasterChainController::presenceChanged, m_header, &TivaneStripsHeader::sync);
-    connect(&chain, &MasterChainController::channelsChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain, &MixModel::presenceChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain, &MixModel::channelsChanged, m_header, &TivaneStripsHeader::sync);
     connect(&capture, &CaptureController::isRecordingChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::sourceChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::elapsedChanged, m_inspector, &TivaneStripsInspector::syncCapture);
@@ -202,7 +204,7 @@ void TivaneStripsView::setStripsLayout(TivaneStripsLayout layout)
 
 void TivaneStripsView::followSelection()
 {
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     m_focus
         = syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus);
     refresh(); // the banner shows the selection, whether or not the focus moved
@@ -236,7 +238,7 @@ void TivaneStripsView::syncSource(const QString& sourceID)
 
 void TivaneStripsView::syncStrips()
 {
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     QSet<QString> kept;
     for (const auto& channel : chain.channels()) {
         TivaneStripsSourceStrip* strip = m_sources.value(channel.id);
@@ -271,7 +273,7 @@ void TivaneStripsView::syncStrips()
 
 void TivaneStripsView::arrange()
 {
-    MasterChainController& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     const bool rack = m_layout == TivaneStripsLayout::rack;
     QStringList order { TivaneStripsLayouts::rawValue(m_layout) };
     for (const auto& channel : chain.channels())

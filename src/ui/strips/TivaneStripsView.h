@@ -86,7 +86,7 @@ protected:
 
 private:
     void refresh();
-    // One source's gain moved: its strip, and the inspector while it shows that source.
+    // One source's gain or routes changed: its strip, and the inspector while it shows that source.
     void syncSource(const QString& sourceID);
     void syncStrips();
     void arrange();

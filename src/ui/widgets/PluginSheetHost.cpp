@@ -1,6 +1,6 @@
 #include "ui/widgets/PluginSheetHost.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FocusSafety.h"

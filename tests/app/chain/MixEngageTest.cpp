@@ -108,6 +108,7 @@ TEST_F(Engage, EngagingTwiceChangesNothing)
     QObject::connect(chain.get(), &MasterChainController::isEngagedChanged, count);
     QObject::connect(chain.get(), &MasterChainController::channelsChanged, count);
     QObject::connect(chain.get(), &MasterChainController::destinationsChanged, count);
+    QObject::connect(chain.get(), &MasterChainController::destinationChanged, count);
     QObject::connect(chain.get(), &MasterChainController::underrunsChanged, count);
     chain->engage();
     EXPECT_EQ(chain->statusLine(), status);

@@ -56,6 +56,44 @@ TEST(FigureText, TimesWithOneDecimal)
     EXPECT_EQ(FigureText::seconds(1.54), "1.5 s");
 }
 
+// The short forms the narrow readouts print, one definition each for every style.
+TEST(FigureText, ShortFormsOfDelaysTimesAndPeaks)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        const char* what;
+        QString text;
+        const char* expected;
+    } cases[] = {
+        { "a bare latency", FigureText::millisecondsValue(12.34), "12.3" },
+        { "no latency", FigureText::millisecondsValue(0), "0.0" },
+        { "a summed delay", FigureText::summedDelay(12.34), "\u03A312.3" },
+        { "an added delay", FigureText::addedDelay(1.24), "+1.2" },
+        { "an added delay rounded up", FigureText::addedDelay(1.26), "+1.3" },
+        { "a delay pad", FigureText::delayPad(5), "5 ms" },
+        { "a delay pad rounded", FigureText::delayPad(12.6), "13 ms" },
+        { "the largest delay pad", FigureText::delayPad(500), "500 ms" },
+        { "a delay pad added", FigureText::addedDelayPad(0.6), "+1ms" },
+        { "a peak at full scale", FigureText::peakLevel(1.0f), "+0" },
+        { "a peak at half", FigureText::peakLevel(0.5f), "-6" },
+        { "a peak over full scale", FigureText::peakLevel(2.0f), "+6" },
+        { "a peak at the floor", FigureText::peakLevel(0.0001f), "\u2212\u221E" },
+        { "no peak", FigureText::peakLevel(0.0f), "\u2212\u221E" },
+        { "a NaN peak", FigureText::peakLevel(std::numeric_limits<float>::quiet_NaN()), "\u2212\u221E" },
+        { "elapsed seconds", FigureText::seconds(1.54, german), "1,5 s" },
+        { "elapsed seconds bare", FigureText::secondsValue(1.54), "1.5" },
+        { "elapsed seconds bare, locale's digits", FigureText::secondsValue(1.54, german), "1,5" },
+        { "a rate in kilohertz", FigureText::sampleRateKilohertz(48000), "48 kHz" },
+        { "44.1 kHz rounds down", FigureText::sampleRateKilohertz(44100), "44 kHz" },
+        { "a half rounds away from zero", FigureText::sampleRateKilohertz(22500), "23 kHz" },
+        { "no rate", FigureText::sampleRateKilohertz(0), "" },
+        { "a NaN rate", FigureText::sampleRateKilohertz(std::numeric_limits<double>::quiet_NaN()), "" },
+        { "an infinite rate", FigureText::sampleRateKilohertz(std::numeric_limits<double>::infinity()), "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, QString::fromUtf8(c.expected)) << c.what;
+}
+
 TEST(FigureText, SampleRateInTheLocalesDigits)
 {
     const test::ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));

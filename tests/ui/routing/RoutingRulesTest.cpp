@@ -387,9 +387,6 @@ TEST(DiagramBars, Texts)
     EXPECT_FALSE(latency(false, 12.34));
     EXPECT_FALSE(latency(true, 0));
 
-    EXPECT_EQ(elapsed(1.54, QLocale::c()), QStringLiteral("1.5"));
-    EXPECT_EQ(elapsed(1.54, QLocale(QLocale::German)), QStringLiteral("1,5"));
-
     EXPECT_FALSE(recordSource(ChannelSelection { ChannelSelection::Output { 7 } }));
     EXPECT_EQ(
         recordSource(ChannelSelection { SourceKind { AppSource { 9 } } }), SourceKind { AppSource { 9 } });

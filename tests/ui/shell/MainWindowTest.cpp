@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
@@ -67,6 +68,22 @@ TEST_F(MainWindowTest, OpensAtItsDefaultSizeAndShrinksNoFurtherThanItsMinimum)
     EXPECT_EQ(window().windowTitle(), QStringLiteral("OLBRIX"));
     window().resize(400, 300);
     EXPECT_EQ(window().size(), QSize(960, 620));
+}
+
+// A style's view still waiting for its deletion when the window goes goes with it, before the
+// model it reads: left behind, the desktop's next palette change reached it with its model gone.
+TEST_F(MainWindowTest, AReplacedStyleViewGoesWithItsWindow)
+{
+    QPointer<QWidget> replaced = window().detail();
+    ASSERT_TRUE(replaced);
+    shell->styles().setCurrentStyle(ViewStyle::console);
+    ASSERT_TRUE(replaced) << "deleted later, from the event loop";
+    QPointer<QWidget> shown = window().detail();
+    shell.reset();
+    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(shown);
+    QApplication::setPalette(QApplication::palette());
+    QCoreApplication::processEvents();
 }
 
 TEST_F(MainWindowTest, StyleShortcutsSwitchAndStoreTheStyle)

@@ -1,6 +1,7 @@
 #include "ui/canvas/board/TivaneCanvasBoard.h"
 
 #include "ui/canvas/TivaneCanvasState.h"
+#include "ui/canvas/board/TivaneCanvasDamage.h"
 #include "ui/canvas/board/TivaneCanvasNodeGeometry.h"
 #include "ui/canvas/board/TivaneCanvasZoomControls.h"
 #include "ui/canvas/looks/TivaneCanvasCustomize.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <cmath>
+#include <utility>
 
 namespace olbrix {
 
@@ -91,6 +93,13 @@ TivaneCanvasBoard::~TivaneCanvasBoard() = default;
 void TivaneCanvasBoard::render(
     TivaneCanvasGraph graph, bool engaged, bool isEmpty, const std::vector<TivaneCanvasEmptyState::App>& apps)
 {
+    // Only tiles whose nodes changed repaint while the rest of the picture stays as drawn.
+    std::optional<QStringList> damage;
+    if (engaged == m_engaged && m_state.selectedID == m_renderedSelection && !isEmpty
+        && m_emptyState->isHidden())
+        damage = TivaneCanvasDamage::changedNodes(m_graph, graph);
+    const QHash<QString, TivaneCanvasTileLook> looksBefore = std::exchange(m_looks, {});
+    m_renderedSelection = m_state.selectedID;
     m_graph = std::move(graph);
     m_links = m_graph.links();
     m_engaged = engaged;
@@ -114,8 +123,23 @@ void TivaneCanvasBoard::render(
         m_fitKey = key;
         m_fitToken = m_state.fitToken;
         fit();
+        damage.reset();
     }
-    update();
+    if (!damage) {
+        update();
+        return;
+    }
+    for (const auto& node : m_graph.nodes)
+        if (damage->contains(node.id) || !(looksBefore.value(node.id) == m_looks.value(node.id)))
+            update(boardRect(TivaneCanvasDamage::paintedRect(m_graph.positions.value(node.id))));
+}
+
+QRect TivaneCanvasBoard::boardRect(const QRectF& world) const
+{
+    return QRectF(toBoard(world.topLeft()), toBoard(world.bottomRight()))
+        .normalized()
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1);
 }
 
 void TivaneCanvasBoard::readLooks()

@@ -112,6 +112,8 @@ private:
     void readLooks();
     void setView(const TivaneCanvasBoardGeometry::View& view);
     void placeOverlays();
+    // A world rectangle on the board, rounded outwards.
+    QRect boardRect(const QRectF& world) const;
     void selectNodeAt(const QString& id, QPointF position);
     void finishLink(const QString& fromID, QPointF world);
     void nativeGesture(QNativeGestureEvent* event);
@@ -123,6 +125,8 @@ private:
     std::vector<TivaneCanvasGraph::Link> m_links;
     QHash<QString, TivaneCanvasTileLook> m_looks;
     bool m_engaged = false;
+    // The selection the last render drew: another one repaints the whole board.
+    std::optional<QString> m_renderedSelection;
     QString m_fitKey;
     std::optional<int> m_fitToken;
     std::optional<TivaneCanvasLayout> m_fitLayout;

@@ -17,6 +17,8 @@ namespace olbrix {
 struct TivaneCanvasTileLook {
     std::optional<QImage> photo;
     QString symbol;
+
+    friend bool operator==(const TivaneCanvasTileLook&, const TivaneCanvasTileLook&) = default;
 };
 
 // Draws the board's pieces. Everything but the grid is drawn in world points: the caller sets

@@ -17,16 +17,6 @@ namespace olbrix {
 namespace {
 
 const QString kDot = QStringLiteral(" \u00B7 ");
-const QString kMinusInfinity = QStringLiteral("\u2212\u221E");
-// A meter's floor, the same −80 dB as the gains' silence.
-constexpr float kSilentPeak = FigureText::kSilentGain;
-
-QString peakText(float peak)
-{
-    if (!(peak > kSilentPeak))
-        return kMinusInfinity;
-    return QString::asprintf("%+.0f", 20.0 * std::log10(double(peak)));
-}
 
 QString uuidText(const QUuid& id)
 {
@@ -117,7 +107,7 @@ private:
         else if (m_snapshot.isEngaged) {
             const auto peak = m_snapshot.sourcePeaks.find(channel.id);
             const float value = peak == m_snapshot.sourcePeaks.end() ? 0.0f : peak->second;
-            node.subtitle += kDot + peakText(value);
+            node.subtitle += kDot + FigureText::peakLevel(value);
             node.peak = value;
         }
         node.glyph = look.glyph;
@@ -166,7 +156,7 @@ private:
             plugin.depth = 2;
             // The chain's own delay on its last insert; the wires out carry the whole latency.
             if (i + 1 == inserts.size() && pluginDelay > 0)
-                plugin.latencyBadge = QString::asprintf("+%.1f", pluginDelay);
+                plugin.latencyBadge = FigureText::addedDelay(pluginDelay);
             const QString id = plugin.id;
             addNode(std::move(plugin));
             addEdge(QStringLiteral("e.plug.") + destination.id + QLatin1Char('.') + uuidText(slot.id), tail,
@@ -217,7 +207,7 @@ private:
         const auto pad = destination.outputDelayMs.find(uid);
         const double delay = pad == destination.outputDelayMs.end() ? 0 : pad->second;
         if (delay > 0.5)
-            node.subtitle += QString::asprintf(" \u00B7 +%.0fms", delay);
+            node.subtitle += kDot + FigureText::addedDelayPad(delay);
         node.glyph = transport.contains(QStringLiteral("hdmi")) ? QStringLiteral("tv")
                                                                 : QStringLiteral("hifispeaker");
         node.tint = TivaneCanvasPalette::output;

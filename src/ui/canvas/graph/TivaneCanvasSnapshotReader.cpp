@@ -1,13 +1,13 @@
 #include "ui/canvas/graph/TivaneCanvasSnapshotReader.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
 
 namespace olbrix {
 
-TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainController& chain, QList<AudioDeviceInfo> devices,
+TivaneCanvasSnapshot readTivaneCanvasSnapshot(MixModel& chain, QList<AudioDeviceInfo> devices,
     std::optional<std::uint32_t> defaultOutputID, const CaptureController* capture)
 {
     TivaneCanvasSnapshot snapshot;
@@ -21,8 +21,8 @@ TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainController& chain, QLis
     }
     for (const auto& destination : snapshot.destinations) {
         // A destination has an engine from its first engage on; before that, no latency.
-        if (chain.routing().destinationEngine(destination.id))
-            snapshot.latencyMs[destination.id] = MixFigures::latencyMs(chain, destination.id);
+        if (const auto latency = chain.destinationLatencyMs(destination.id))
+            snapshot.latencyMs[destination.id] = *latency;
         snapshot.pluginDelayMs[destination.id] = MixFigures::pluginDelayMs(chain, destination.id);
         auto& drift = snapshot.driftEnabled[destination.id];
         for (const auto& uid : destination.outputUIDs)

@@ -1,7 +1,7 @@
 #include "ui/canvas/header/TivaneCanvasHeader.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -91,7 +91,7 @@ QAbstractButton* TivaneCanvasHeader::tidyButton() const
 
 void TivaneCanvasHeader::sync()
 {
-    const MasterChainController& chain = m_view.model().chain();
+    const MixModel& chain = m_view.model().chain();
     m_picker->showLayout(m_view.state().layout);
     m_clock->setValue(m_view.graph().clockLabel);
     m_delay->setValue(TivaneCanvasHeaderText::delay(MixFigures::largestPluginDelayMs(chain)));

@@ -1,6 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasBusPanel.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
@@ -35,7 +35,7 @@ QString fieldStyle()
         .arg(TivaneCanvasPalette::tile.name(), Tivane::line.name(), Tivane::text.name());
 }
 
-double latencySeconds(MasterChainController& mix, const QString& destID)
+double latencySeconds(MixModel& mix, const QString& destID)
 {
     return MixFigures::latencyMs(mix, destID) / 1000.0;
 }
@@ -115,7 +115,7 @@ TivaneCanvasPatchRow* TivaneCanvasBusPanel::outputRow(std::uint32_t deviceID) co
 
 void TivaneCanvasBusPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    MasterChainController& mix = chain();
+    MixModel& mix = chain();
     const std::optional<MixDestination> destination = mix.destination(m_destID);
     if (!destination) {
         setGone(QStringLiteral("That destination is gone."));

@@ -1,6 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasClockPanel.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputRouting.h"
@@ -35,7 +35,7 @@ TivaneCanvasClockPanel::TivaneCanvasClockPanel(TivaneCanvasView& view, QWidget* 
 
 void TivaneCanvasClockPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    const auto main = chain().destination(MasterChainController::mainID);
+    const auto main = chain().destination(MixModel::mainID);
     const QStringList outputs = main ? main->outputUIDs : QStringList();
     std::optional<QString> defaultUID;
     if (const auto defaultID = this->view().model().defaultOutputID()) {

@@ -1,6 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasOffGraphPanel.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasFont.h"
 #include "ui/canvas/TivaneCanvasView.h"
@@ -144,7 +144,7 @@ void TivaneCanvasOffGraphPanel::sync(const TivaneCanvasPanelChoice&)
 void TivaneCanvasOffGraphPanel::perform()
 {
     ViewModel& model = this->view().model();
-    MasterChainController& mix = model.chain();
+    MixModel& mix = model.chain();
     const ChannelSelection& selection = this->view().selection();
     if (const auto* app = selection.sourceAs<AppSource>()) {
         if (const auto process = findProcess(model, app->processObjectID))
@@ -154,10 +154,10 @@ void TivaneCanvasOffGraphPanel::perform()
             mix.addChannel(*input, device->name);
     } else if (const auto* output = selection.output()) {
         const auto device = findDevice(model, output->deviceID);
-        const auto main = mix.destination(MasterChainController::mainID);
+        const auto main = mix.destination(MixModel::mainID);
         if (!device || !main || main->outputUIDs.contains(device->uid))
             return;
-        mix.setOutputs(main->outputUIDs + QStringList { device->uid }, MasterChainController::mainID);
+        mix.setOutputs(main->outputUIDs + QStringList { device->uid }, MixModel::mainID);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasOutputPanel.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "audio/MultiOutputDevice.h"
@@ -120,7 +120,7 @@ void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
 {
     const auto* output = std::get_if<TivaneCanvasPanelChoice::Output>(&choice.panel);
     const bool isClock = output && output->isClock;
-    MasterChainController& mix = chain();
+    MixModel& mix = chain();
     const auto& destinations = mix.destinations();
 
     QStringList ids;
@@ -210,7 +210,7 @@ void TivaneCanvasOutputPanel::flipDrift()
 
 void TivaneCanvasOutputPanel::unpatch()
 {
-    MasterChainController& mix = chain();
+    MixModel& mix = chain();
     // Copies: each call changes the list being walked.
     const std::vector<MixDestination> destinations = mix.destinations();
     for (const MixDestination& destination : destinations) {

@@ -27,7 +27,7 @@ TivaneCanvasPanel::TivaneCanvasPanel(TivaneCanvasView& view, QWidget* parent)
     m_body->setSpacing(18);
 }
 
-MasterChainController& TivaneCanvasPanel::chain() const
+MixModel& TivaneCanvasPanel::chain() const
 {
     return m_view.model().chain();
 }

@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace olbrix {
 
-class MasterChainController;
+class MixModel;
 class TivaneCanvasView;
 
 // One of the inspector's panels: built once for a node, then told after every render to read
@@ -30,7 +30,7 @@ public:
 
 protected:
     TivaneCanvasView& view() const { return m_view; }
-    MasterChainController& chain() const;
+    MixModel& chain() const;
     // The panel's items, 18 points apart (or `spacing`).
     QVBoxLayout* body() const { return m_body; }
     void setBodySpacing(int spacing);

@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 
 #include "app/chain/MixDestination.h"
+#include "app/view/FigureText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ QString inserts(int count)
 
 QString pad(double milliseconds)
 {
-    return QString::asprintf("%.0f ms", milliseconds);
+    return FigureText::delayPad(milliseconds);
 }
 
 QString routeLabel(const OutputRoute& route)

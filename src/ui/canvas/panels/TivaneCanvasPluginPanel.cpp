@@ -1,6 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasPluginPanel.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"

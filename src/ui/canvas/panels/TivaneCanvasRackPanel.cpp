@@ -1,6 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasRackPanel.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "ui/canvas/TivaneCanvasView.h"
@@ -39,7 +39,7 @@ TivaneCanvasRackPanel::TivaneCanvasRackPanel(TivaneCanvasView& view, QString des
 
 void TivaneCanvasRackPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    MasterChainController& mix = chain();
+    MixModel& mix = chain();
     const auto destination = mix.destination(m_destID);
     const int inserts = destination ? static_cast<int>(destination->chain.slotList().size()) : 0;
     const double seconds = MixFigures::latencyMs(mix, m_destID) / 1000.0;

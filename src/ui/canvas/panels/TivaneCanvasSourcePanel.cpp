@@ -1,6 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasSourcePanel.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasView.h"
@@ -74,7 +74,7 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString
 
 void TivaneCanvasSourcePanel::sync(const TivaneCanvasPanelChoice&)
 {
-    MasterChainController& mix = chain();
+    MixModel& mix = chain();
     const MixChannel* source = nullptr;
     for (const MixChannel& channel : mix.channels())
         if (channel.id == m_channelID) {

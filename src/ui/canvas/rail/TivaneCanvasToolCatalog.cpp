@@ -1,7 +1,7 @@
 #include "ui/canvas/rail/TivaneCanvasToolCatalog.h"
 
-#include "app/chain/MasterChainController.h"
 #include "app/chain/MixChannel.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
@@ -91,7 +91,7 @@ TivaneCanvasToolGroup outputs(const TivaneCanvasCatalogInput& input)
 TivaneCanvasCatalogInput TivaneCanvasCatalogInput::read(ViewModel& model, const QString& focusDestID)
 {
     TivaneCanvasCatalogInput input;
-    const MasterChainController& chain = model.chain();
+    const MixModel& chain = model.chain();
     for (const auto& channel : chain.channels())
         input.sourceKinds.push_back(channel.kind);
     input.focusDestID = focusDestID;

@@ -11,7 +11,7 @@
 
 namespace olbrix {
 
-class MasterChainController;
+class MixModel;
 class ViewModel;
 
 // Everything the rail's catalogue is made of, read once per render.

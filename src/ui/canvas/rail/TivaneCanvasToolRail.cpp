@@ -1,6 +1,6 @@
 #include "ui/canvas/rail/TivaneCanvasToolRail.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "core/Overloaded.h"
 #include "ui/canvas/TivaneCanvasFont.h"
@@ -174,7 +174,7 @@ void TivaneCanvasToolRail::clickChoice(const QString& toolID, const QString& cho
 void TivaneCanvasToolRail::perform(const TivaneCanvasAction& action)
 {
     ViewModel& model = m_view.model();
-    MasterChainController& chain = model.chain();
+    MixModel& chain = model.chain();
     std::visit(Overloaded {
                    [&](const Act::AddChannel& add) { chain.addChannel(add.kind, add.name); },
                    [&](const Act::AddApp& add) {

@@ -1,6 +1,6 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
@@ -70,7 +70,7 @@ TivaneCanvasStatusStrip::TivaneCanvasStatusStrip(TivaneCanvasView& view, QWidget
 
 void TivaneCanvasStatusStrip::sync()
 {
-    const MasterChainController& chain = m_view.model().chain();
+    const MixModel& chain = m_view.model().chain();
     const TivaneCanvasGraph& graph = m_view.graph();
     setText(m_nodes, TivaneCanvasStripText::nodes(qint64(graph.nodes.size())));
     setText(m_connections, TivaneCanvasStripText::connections(qint64(graph.edges.size())));

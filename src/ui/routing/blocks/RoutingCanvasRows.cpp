@@ -25,6 +25,9 @@ RoutingCanvasRows::RoutingCanvasRows(int count, const std::function<QWidget*(int
 
 void RoutingCanvasRows::setRows(const QList<QWidget*>& rows)
 {
+    // Unchanged rows keep their dividers: new ones would lay out and repaint the whole column.
+    if (rows == m_rows)
+        return;
     for (QWidget* old : std::as_const(m_rows))
         if (!rows.contains(old))
             old->deleteLater();

@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
@@ -33,7 +33,7 @@ RoutingCanvasDevicePage::RoutingCanvasDevicePage(RoutingCanvasView& root, QStrin
 
 void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
 {
-    MasterChainController& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     header()->set(
         device.name, Rules::deviceSubtitle(device), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
     QList<QWidget*> rows;
@@ -44,7 +44,7 @@ void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
             row = new RoutingCanvasToggleRow;
             const QString id = destination.id;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, id] {
-                MasterChainController& c = m_root.model().chain();
+                MixModel& c = m_root.model().chain();
                 c.setOutputs(Rules::outputToggle(c.destination(id), m_uid), id);
             });
         }

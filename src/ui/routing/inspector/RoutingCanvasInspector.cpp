@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasView.h"
@@ -25,13 +25,14 @@ RoutingCanvasInspector::RoutingCanvasInspector(RoutingCanvasView& root, QWidget*
     m_stack->setSpacing(0);
     setAutoFillBackground(true);
     ViewModel& model = m_root.model();
-    MasterChainController& chain = model.chain();
+    MixModel& chain = model.chain();
     connect(&m_root, &RoutingCanvasView::focusChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain, &MasterChainController::channelsChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain, &MasterChainController::sourceChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain, &MasterChainController::destinationsChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain, &MasterChainController::isBusyChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain, &MasterChainController::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MixModel::channelsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MixModel::sourceChanged, this, &RoutingCanvasInspector::syncSource);
+    connect(&chain, &MixModel::destinationsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MixModel::destinationChanged, this, &RoutingCanvasInspector::syncDestination);
+    connect(&chain, &MixModel::isBusyChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain, &MixModel::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
     connect(&model, &ViewModel::devicesChanged, this, &RoutingCanvasInspector::refresh);
     connect(&model, &ViewModel::processesChanged, this, &RoutingCanvasInspector::refresh);
     refresh();
@@ -55,7 +56,7 @@ void RoutingCanvasInspector::clearPage()
 void RoutingCanvasInspector::refresh()
 {
     ViewModel& model = m_root.model();
-    MasterChainController& chain = model.chain();
+    MixModel& chain = model.chain();
     const auto& focus = m_root.focus();
     m_page = Rules::page(focus, chain.channels(), chain.destinations(), model.outputDevices(),
         model.processes(), model.inputDevices());
@@ -75,10 +76,23 @@ void RoutingCanvasInspector::refresh()
     syncPage();
 }
 
+void RoutingCanvasInspector::syncSource(const QString& sourceID)
+{
+    if (m_source && m_source->sourceID() == sourceID)
+        m_source->sync();
+}
+
+void RoutingCanvasInspector::syncDestination(const QString& destinationID)
+{
+    if (m_mix && m_mix->destinationID() != destinationID)
+        return;
+    refresh();
+}
+
 QWidget* RoutingCanvasInspector::makePage()
 {
     const auto& focus = m_root.focus();
-    const auto toMain = [this] { m_root.setFocusTo(RoutingCanvasFocus::mix(MasterChainController::mainID)); };
+    const auto toMain = [this] { m_root.setFocusTo(RoutingCanvasFocus::mix(MixModel::mainID)); };
     const auto close = [this] { m_root.setFocusTo(std::nullopt); };
     RoutingCanvasInspectorPage* page = nullptr;
     switch (m_page.kind) {

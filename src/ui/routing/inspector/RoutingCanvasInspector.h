@@ -27,6 +27,10 @@ public:
     explicit RoutingCanvasInspector(RoutingCanvasView& root, QWidget* parent = nullptr);
 
     void refresh();
+    // One source's gain or routes changed: only its own page shows them.
+    void syncSource(const QString& sourceID);
+    // One destination changed: every page but another mix's reads something of it.
+    void syncDestination(const QString& destinationID);
 
     RoutingCanvasInspectorRules::Page page() const { return m_page; }
     // The page shown, when it is of that kind.

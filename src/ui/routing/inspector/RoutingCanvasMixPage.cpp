@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasView.h"
@@ -26,7 +26,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(RoutingCanvasView& root, QString dest
     , m_root(root)
     , m_id(std::move(destinationID))
 {
-    MasterChainController& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     const bool isMain = chain.destination(m_id) && chain.destination(m_id)->isMain;
     if (!isMain) {
         auto* box = new QWidget;
@@ -70,7 +70,7 @@ RoutingCanvasPluginRow* RoutingCanvasMixPage::pluginRow(int index) const
 
 void RoutingCanvasMixPage::sync()
 {
-    MasterChainController& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     const auto destination = chain.destination(m_id);
     if (!destination)
         return;
@@ -92,7 +92,7 @@ void RoutingCanvasMixPage::sync()
             row = new RoutingCanvasToggleRow;
             const QString uid = device.uid;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, uid] {
-                MasterChainController& c = m_root.model().chain();
+                MixModel& c = m_root.model().chain();
                 c.setOutputs(Rules::outputToggle(c.destination(m_id), uid), m_id);
             });
         }

@@ -26,6 +26,7 @@ public:
 
     // Reads the mix again; it must still exist.
     void sync();
+    const QString& destinationID() const { return m_id; }
 
     // None on Main.
     QLineEdit* nameField() const { return m_name; }

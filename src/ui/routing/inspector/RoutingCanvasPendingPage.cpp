@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
@@ -38,7 +38,7 @@ void RoutingCanvasPendingPage::addToMix()
     // Copies: a kept source replaces this page.
     RoutingCanvasView& root = m_root;
     const SourceKind kind = m_kind;
-    MasterChainController& chain = root.model().chain();
+    MixModel& chain = root.model().chain();
     chain.addChannel(kind, m_title);
     for (const auto& channel : chain.channels())
         if (channel.kind == kind) {

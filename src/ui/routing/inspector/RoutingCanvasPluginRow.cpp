@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasPluginRow.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "core/InsertSlot.h"
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
@@ -19,8 +19,7 @@
 
 namespace olbrix {
 
-RoutingCanvasPluginRow::RoutingCanvasPluginRow(
-    MasterChainController& chain, QString destinationID, QWidget* parent)
+RoutingCanvasPluginRow::RoutingCanvasPluginRow(MixModel& chain, QString destinationID, QWidget* parent)
     : QWidget(parent)
     , m_chain(chain)
     , m_destinationID(std::move(destinationID))

@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
 
-#include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
@@ -30,7 +30,7 @@ namespace Rules = RoutingCanvasInspectorRules;
 
 namespace {
 
-const MixChannel* findChannel(MasterChainController& chain, const QString& id)
+const MixChannel* findChannel(MixModel& chain, const QString& id)
 {
     for (const auto& channel : chain.channels())
         if (channel.id == id)
@@ -98,7 +98,7 @@ RoutingCanvasSourcePage::RoutingCanvasSourcePage(RoutingCanvasView& root, QStrin
 
 void RoutingCanvasSourcePage::sync()
 {
-    MasterChainController& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     const MixChannel* channel = findChannel(chain, m_id);
     if (!channel)
         return;
@@ -140,7 +140,7 @@ void RoutingCanvasSourcePage::sync()
 
 void RoutingCanvasSourcePage::flipMute()
 {
-    MasterChainController& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     const MixChannel* channel = findChannel(chain, m_id);
     if (!channel)
         return;

@@ -28,6 +28,7 @@ public:
 
     // Reads the source again; it must still be in the mix.
     void sync();
+    const QString& sourceID() const { return m_id; }
 
     RoutingCanvasToggleRow* routeRow(const QString& destinationID) const
     {
