@@ -3,7 +3,10 @@
 // bench/resident_use.sh, under Xvfb with the xcb platform). Each cycle is what the user does: engage
 // and disengage, recall a preset of one insert, open a tool window and close it. Prints, per cycle
 // kind, the resident size after a warm-up, after the cycles and after what they left pending ran
-// out, and the growth per cycle.
+// out, and the growth per cycle. Arguments: the cycles (1,000 by default; engage and recall run
+// twice as many) and which kinds, comma-separated (engage,engage-menu,recall,capture,plugins,probe,pianoroll;
+// all by default). A cache that fills to its limit in one kind hides the others' growth: run a window alone
+// to see its own.
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
 #include "audio/AudioUnitCatalog.h"
@@ -13,14 +16,17 @@
 #include "ui/shell/ShellApplication.h"
 #include "ui/shell/WindowRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 
 namespace {
 
@@ -61,8 +67,15 @@ void report(const char* what, int count, const std::function<void()>& cycle, int
     const qint64 after = test::residentBytes();
     settle(settleMs);
     const qint64 settled = test::residentBytes();
-    std::printf("%-28s %5d cycles: %8.3f -> %8.3f MB (settled %8.3f MB), %+7.0f B a cycle\n", what, count,
-        megabytes(before), megabytes(after), megabytes(settled), double(settled - before) / count);
+    // What Qt's pixmap cache holds of it: the size once the cache is emptied and the freed memory
+    // given back.
+    QPixmapCache::clear();
+    malloc_trim(0);
+    const qint64 uncached = test::residentBytes();
+    std::printf("%-28s %5d cycles: %8.3f -> %8.3f MB (settled %8.3f MB), %+7.0f B a cycle; "
+                "pixmap cache emptied: %8.3f MB\n",
+        what, count, megabytes(before), megabytes(after), megabytes(settled),
+        double(settled - before) / count, megabytes(uncached));
     std::fflush(stdout);
 }
 
@@ -78,7 +91,11 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
     qputenv("XDG_MUSIC_DIR", QFile::encodeName(home.filePath(QStringLiteral("Music"))));
     QApplication app(argc, argv);
-    const int scale = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+    const QStringList arguments = QApplication::arguments();
+    const int scale = arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 1000;
+    const QStringList kinds = arguments.size() > 2
+        ? arguments[2].split(QLatin1Char(','))
+        : QStringList { "engage", "recall", "capture", "plugins", "probe", "pianoroll" };
 
     StartupOptions options;
     options.instanceName.clear();
@@ -105,28 +122,53 @@ int main(int argc, char** argv)
     settle(500);
     std::printf("started: %.3f MB\n", megabytes(test::residentBytes()));
 
-    report(
-        "engage and disengage", 2 * scale,
-        [&] {
-            mix.engage();
-            dispatch::pumpMainUntil([&] { return mix.isEngaged(); }, std::chrono::seconds(5));
-            mix.disengage();
-            dispatch::drainMain();
-        },
-        2000);
+    if (kinds.contains(QStringLiteral("engage")))
+        report(
+            "engage and disengage", 2 * scale,
+            [&] {
+                mix.engage();
+                dispatch::pumpMainUntil([&] { return mix.isEngaged(); }, std::chrono::seconds(5));
+                mix.disengage();
+                dispatch::drainMain();
+            },
+            2000);
+    // The same through the menu's item (Ctrl+Alt+Space), as a user does it.
+    if (kinds.contains(QStringLiteral("engage-menu"))) {
+        QAction* item = nullptr;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            for (QAction* action : widget->actions()) {
+                if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space))
+                    item = action;
+            }
+        }
+        if (item)
+            report(
+                "engage and disengage (menu)", 2 * scale,
+                [&] {
+                    item->trigger();
+                    dispatch::pumpMainUntil([&] { return mix.isEngaged(); }, std::chrono::seconds(5));
+                    item->trigger();
+                    dispatch::pumpMainUntil([&] { return !mix.isEngaged(); }, std::chrono::seconds(5));
+                },
+                2000);
+        else
+            std::printf("no menu item with Ctrl+Alt+Space\n");
+    }
     // A load's time-out holds its few hundred bytes until it passes.
     const int timeOutMs = int(MasterChainController::kPluginLoadTimeoutSeconds * 1000) + 1000;
-    report(
-        "recall", 2 * scale,
-        [&] {
-            mix.loadPreset(QStringLiteral("Bench"));
-            dispatch::pumpMainUntil([&] { return !mix.isBusy(); });
-        },
-        timeOutMs);
+    if (kinds.contains(QStringLiteral("recall")))
+        report(
+            "recall", 2 * scale,
+            [&] {
+                mix.loadPreset(QStringLiteral("Bench"));
+                dispatch::pumpMainUntil([&] { return !mix.isBusy(); });
+            },
+            timeOutMs);
     for (const char* id : { "capture", "plugins", "probe", "pianoroll" }) {
         const QString window = QString::fromLatin1(id);
-        report(
-            id, scale, [&] { openAndClose(*shell, window); }, 2000);
+        if (kinds.contains(window))
+            report(
+                id, scale, [&] { openAndClose(*shell, window); }, 2000);
     }
     return 0;
 }
