@@ -62,20 +62,22 @@ void report(const char* what, int count, const std::function<void()>& cycle, int
         cycle();
     settle(settleMs);
     const qint64 before = test::residentBytes();
+    const qint64 heapBefore = qint64(mallinfo2().uordblks);
     for (int i = 0; i < count; ++i)
         cycle();
     const qint64 after = test::residentBytes();
     settle(settleMs);
     const qint64 settled = test::residentBytes();
-    // What Qt's pixmap cache holds of it: the size once the cache is emptied and the freed memory
-    // given back.
+    // What the allocator hands out (not what it holds): growth here is kept by the code.
+    const qint64 heapGrowth = qint64(mallinfo2().uordblks) - heapBefore;
+    // What is held, not kept: Qt's pixmap cache, and freed memory the allocator has not given back.
     QPixmapCache::clear();
     malloc_trim(0);
-    const qint64 uncached = test::residentBytes();
-    std::printf("%-28s %5d cycles: %8.3f -> %8.3f MB (settled %8.3f MB), %+7.0f B a cycle; "
-                "pixmap cache emptied: %8.3f MB\n",
+    const qint64 released = test::residentBytes();
+    std::printf("%-28s %5d cycles: %8.3f -> %8.3f MB (settled %8.3f MB), %+7.0f B a cycle; heap in use "
+                "%+6.0f B a cycle; with the pixmap cache emptied and the heap trimmed: %8.3f MB\n",
         what, count, megabytes(before), megabytes(after), megabytes(settled),
-        double(settled - before) / count, megabytes(uncached));
+        double(settled - before) / count, double(heapGrowth) / count, megabytes(released));
     std::fflush(stdout);
 }
 
