@@ -5,8 +5,12 @@
 // while the action and what it posts run, over every iteration (`median_stall_ms`: the median of
 // each iteration's longest), from the action until 150 ms after it is done. The first of each is run once
 // before, unmeasured: it pays Qt's and the process's one-time set-up, which a running application has paid.
+// The plug-in picker is measured over the installed plug-ins (`/installed`) and over a catalogue of
+// 1,000 (`/1000`, copies of the built-in Trim under other names): opening it until its list shows,
+// typing one letter in its search, and choosing a plug-in until it is loaded.
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/view/CatalogModelPicker.h"
 #include "audio/AudioUnitCatalog.h"
 #include "audio/DeviceInventory.h"
 #include "platform/au/ComponentManager.h"
@@ -15,12 +19,17 @@
 #include "platform/world/World.h"
 #include "support/MixWorld.h"
 #include "support/ResidentMemory.h"
+#include "ui/shell/MainWindowView.h"
 #include "ui/shell/ShellApplication.h"
 #include "ui/shell/WindowRegistry.h"
 #include "ui/tools/PluginBrowserView.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -144,12 +153,16 @@ void settle(int milliseconds)
     dispatch::pumpMainUntil([&] { return clock.elapsed() >= milliseconds; });
 }
 
-// Runs `action` (and `until` it is done, then 150 ms more) under the heartbeat, once unmeasured.
-void measure(benchmark::State& state, const std::function<void()>& action, const std::function<bool()>& until,
-    const std::function<void()>& undo)
+// Runs `action` (and `until` it is done, then 150 ms more) under the heartbeat, once unmeasured;
+// `prepare` runs before each, unmeasured.
+void measure(
+    benchmark::State& state, const std::function<void()>& action, const std::function<bool()>& until,
+    const std::function<void()>& undo, const std::function<void()>& prepare = [] {})
 {
     Heartbeat heartbeat;
     const auto once = [&] {
+        prepare();
+        settle(50);
         heartbeat.start();
         action();
         dispatch::pumpMainUntil(until);
@@ -246,6 +259,137 @@ void BM_RecallTwoInserts(benchmark::State& state)
         [&] { return !app.chain().isBusy(); }, [] {});
 }
 BENCHMARK(BM_RecallTwoInserts)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The picker as a destination's "+" opens it over the main window: a pick adds the effect to the
+// main output and closes the sheet. `catalogue` 0: the installed plug-ins; otherwise that many copies
+// of the built-in Trim.
+class Picker {
+public:
+    explicit Picker(int catalogue)
+        : m_catalogue(catalogue)
+    {
+    }
+    ~Picker() { close(); }
+
+    void open()
+    {
+        Running& app = running();
+        auto catalog = m_catalogue == 0 ? std::make_unique<CatalogModelPicker>()
+                                        : std::make_unique<CatalogModelPicker>(synthetic(m_catalogue));
+        m_sheet = new PluginPickerSheet(
+            std::move(catalog),
+            [this, &app](const AudioUnitDescriptor& descriptor) {
+                app.chain().addPlugin(descriptor, MasterChainController::mainID);
+                close();
+            },
+            app.shell->mainWindow());
+        m_sheet->open();
+    }
+    bool isShown() const { return m_sheet && !m_sheet->isScanning() && !m_sheet->shown().empty(); }
+    void close()
+    {
+        if (!m_sheet)
+            return;
+        m_sheet->hide();
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+    }
+    PluginPickerSheet* sheet() const { return m_sheet; }
+
+private:
+    static PluginCatalogModel::Scan synthetic(int count)
+    {
+        const auto trim
+            = running().effect([](const AudioUnitDescriptor& d) { return d.name == QStringLiteral("Trim"); });
+        return [count, trim] {
+            std::vector<AudioUnitDescriptor> all;
+            for (int i = 0; i < count; ++i) {
+                AudioUnitDescriptor copy = *trim;
+                copy.name = QStringLiteral("Effect %1").arg(i, 4, 10, QLatin1Char('0'));
+                copy.manufacturer = QStringLiteral("Maker %1").arg(i % 25);
+                all.push_back(copy);
+            }
+            return all;
+        };
+    }
+
+    const int m_catalogue;
+    QPointer<PluginPickerSheet> m_sheet;
+};
+
+void BM_PickerOpen(benchmark::State& state)
+{
+    Picker picker(int(state.range(0)));
+    measure(
+        state, [&] { picker.open(); }, [&] { return picker.isShown(); }, [&] { picker.close(); });
+}
+BENCHMARK(BM_PickerOpen)
+    ->ArgName("installed")
+    ->Arg(0)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PickerOpen)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void typeKey(QWidget* field, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &press);
+}
+
+void BM_PickerType(benchmark::State& state)
+{
+    Picker picker(int(state.range(0)));
+    picker.open();
+    dispatch::pumpMainUntil([&] { return picker.isShown(); });
+    // "e" keeps most plug-ins listed; the search is emptied after each.
+    measure(
+        state, [&] { typeKey(picker.sheet()->searchField(), QStringLiteral("e")); }, [] { return true; },
+        [&] {
+            QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QApplication::sendEvent(picker.sheet()->searchField(), &erase);
+        });
+}
+BENCHMARK(BM_PickerType)
+    ->ArgName("installed")
+    ->Arg(0)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PickerType)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the click on a row to the effect loaded, the sheet gone.
+void BM_PickerChoose(benchmark::State& state)
+{
+    Running& app = running();
+    Picker picker(int(state.range(0)));
+    const auto row = [&]() -> int {
+        const auto& shown = picker.sheet()->shown();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i].name == QStringLiteral("Trim") || shown[i].name == QStringLiteral("Effect 0500"))
+                return int(i);
+        }
+        return -1;
+    };
+    measure(
+        state, [&] { picker.sheet()->pick(row()); }, [&] { return !app.chain().isBusy() && !picker.sheet(); },
+        [&] {
+            const auto main = app.chain().destination(MasterChainController::mainID);
+            if (main && !main->chain.isEmpty())
+                app.chain().removeSlot(main->chain.slotList().back().id, MasterChainController::mainID);
+        },
+        [&] {
+            picker.open();
+            dispatch::pumpMainUntil([&] { return picker.isShown(); });
+        });
+}
+BENCHMARK(BM_PickerChoose)
+    ->ArgName("installed")
+    ->Arg(0)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PickerChoose)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // `cycle` run `count` times; what a load leaves pending until its time-out is let run out.
 void residentOver(benchmark::State& state, const std::function<void()>& cycle)

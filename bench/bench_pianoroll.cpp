@@ -5,6 +5,7 @@
 #include "core/BusEventPark.h"
 #include "core/JsonWriter.h"
 #include "support/ResidentMemory.h"
+#include "ui/shell/WindowRegistry.h"
 #include "ui/tools/PianoRollTimeline.h"
 #include "ui/tools/PianoRollView.h"
 
@@ -375,11 +376,13 @@ void BM_OpenCloseResidentGrowth(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("midi_journal.jsonl"));
     writeJournal(path, 100);
+    // Through the window registry, as the application opens it.
+    const QString id = QStringLiteral("pianoroll");
+    olbrix::WindowRegistry windows;
+    windows.setFactory(id, [&] { return new olbrix::PianoRollView(path); });
     const auto cycle = [&] {
-        auto* view = new olbrix::PianoRollView(path);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        view->resize(900, 560);
-        view->show();
+        windows.open(id);
+        auto* view = qobject_cast<olbrix::PianoRollView*>(windows.window(id));
         QElapsedTimer clock;
         clock.start();
         while (view->isReading() && clock.elapsed() < 10000)

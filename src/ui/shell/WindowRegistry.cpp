@@ -2,6 +2,7 @@
 
 #include "ui/shell/WindowFit.h"
 
+#include <QPixmapCache>
 #include <QScreen>
 
 namespace olbrix {
@@ -35,6 +36,12 @@ QWidget* WindowRegistry::open(const QString& id)
             throw WindowRegistryError(QStringLiteral("The window \"%1\" could not be built.").arg(id));
         w->setParent(nullptr);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        // The style draws buttons, sliders and boxes through Qt's pixmap cache, under keys holding
+        // the palette's serial number, which is new for each window's own palette: what a closed
+        // window drew stayed there, never used again, up to the cache's limit (7 to 18 kB an
+        // opening, to 10 MiB). The cache is only a shortcut: open windows draw theirs again. (Qt 6.4
+        // still keeps each removed drawing's key string, 1 to 3 kB a window; later versions drop it.)
+        QObject::connect(w, &QObject::destroyed, [] { QPixmapCache::clear(); });
         w->setWindowTitle(QString::fromUtf8(desc->title));
         // A scaled desktop or a small screen can leave less room than the sizes ask for.
         const QWidget* main = firstWindow();

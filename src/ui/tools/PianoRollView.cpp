@@ -14,7 +14,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
@@ -108,14 +107,7 @@ PianoRollView::PianoRollView(QString journalPath, QWidget* parent)
     refresh();
 }
 
-PianoRollView::~PianoRollView()
-{
-    // The style draws the button, the slider and the check box through Qt's pixmap cache, under
-    // keys holding the palette's serial number, which is new for each window's own palette: what
-    // a closed roll drew stayed there, never used again, up to the cache's limit (about 13 kB an
-    // opening, to 10 MiB). The cache is only a shortcut: other windows draw theirs again.
-    QPixmapCache::clear();
-}
+PianoRollView::~PianoRollView() = default;
 
 QWidget* PianoRollView::buildHeader()
 {

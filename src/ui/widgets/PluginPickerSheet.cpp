@@ -3,6 +3,8 @@
 #include "app/view/PickerCatalog.h"
 #include "core/AudioUnitFilter.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/PluginPickerRowDelegate.h"
+#include "ui/widgets/PluginPickerRows.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 #include <QComboBox>
@@ -11,7 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -19,38 +21,6 @@
 #include <algorithm>
 
 namespace olbrix {
-
-namespace {
-
-// Made in the list, whose palette its secondary texts take their shade from.
-QWidget* rowFor(const AudioUnitDescriptor& descriptor, QWidget* list)
-{
-    auto* row = new QWidget(list);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 4, 8, 4);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto* name = new QLabel(descriptor.name, row);
-    name->setObjectName(QStringLiteral("name"));
-    // One that cannot load says why where its maker would be.
-    auto* maker = captionLabel(descriptor.isAvailable()
-            ? descriptor.manufacturer
-            : QStringLiteral("Unavailable: ") + descriptor.unavailableReason,
-        row);
-    maker->setObjectName(QStringLiteral("maker"));
-    row->setEnabled(descriptor.isAvailable());
-    texts->addWidget(name);
-    texts->addWidget(maker);
-    line->addLayout(texts, 1);
-    auto* badge = captionLabel(descriptor.formatBadge(), row);
-    badge->setObjectName(QStringLiteral("badge"));
-    line->addWidget(badge);
-    for (auto* child : row->findChildren<QWidget*>())
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return row;
-}
-
-} // namespace
 
 PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
     std::function<void(const AudioUnitDescriptor&)> onPick, QWidget* parent)
@@ -60,8 +30,8 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
 {
     setObjectName(QStringLiteral("pluginPicker"));
     setWindowModality(Qt::WindowModal);
-    // The window it opens from lends its palette now, not only when shown: the secondary texts
-    // take their shade from the palette they are made under.
+    // The window it opens from lends its palette now, not only when shown: the search's glass
+    // takes its shade from the palette it is made under.
     if (parent)
         setPalette(parent->window()->palette());
     setFixedSize(kWidth, kHeight);
@@ -95,8 +65,13 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
     m_content = new QStackedWidget(this);
     m_scanning = new QLabel(QStringLiteral("Scanning\u2026"), m_content);
     m_scanning->setAlignment(Qt::AlignCenter);
-    m_list = new QListWidget(m_content);
+    m_rows = new PluginPickerRows(this);
+    m_list = new QListView(m_content);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new PluginPickerRowDelegate(m_list));
+    // Rows are as wide as the list, so a new width lays them out again.
+    m_list->setResizeMode(QListView::Adjust);
     m_content->addWidget(m_scanning);
     m_content->addWidget(m_list);
     column->addWidget(m_content, 1);
@@ -104,10 +79,8 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
     connect(m_search, &QLineEdit::textEdited, this, &PluginPickerSheet::syncList);
     connect(m_makers, &QComboBox::activated, this, &PluginPickerSheet::syncList);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(
-        m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(m_list->row(item)); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this,
-        [this](QListWidgetItem* item) { pick(m_list->row(item)); });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { pick(index.row()); });
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { pick(index.row()); });
     m_search->installEventFilter(this);
     m_list->installEventFilter(this);
     connect(m_catalog.get(), &PickerCatalog::changed, this, &PluginPickerSheet::syncCatalog);
@@ -115,6 +88,11 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
 }
 
 PluginPickerSheet::~PluginPickerSheet() = default;
+
+const std::vector<AudioUnitDescriptor>& PluginPickerSheet::shown() const
+{
+    return m_rows->shown();
+}
 
 bool PluginPickerSheet::isScanning() const
 {
@@ -127,20 +105,21 @@ bool PluginPickerSheet::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const int current = m_list->currentIndex().row();
+    const int count = m_rows->rowCount();
     if (watched == m_list && enter) {
-        pick(m_list->currentRow());
+        pick(current);
         return true;
     }
-    if (watched == m_search && key->key() == Qt::Key_Down && m_list->count() > 0) {
+    if (watched == m_search && key->key() == Qt::Key_Down && count > 0) {
         // Down leaves the search for the list, on its first row.
         m_list->setFocus(Qt::TabFocusReason);
-        m_list->setCurrentRow(0);
+        m_list->setCurrentIndex(m_rows->index(0));
         return true;
     }
     if (watched == m_search && enter) {
         // Return in the search picks the highlighted row, or the only one left.
-        const int row = m_list->currentRow() >= 0 ? m_list->currentRow() : (m_list->count() == 1 ? 0 : -1);
-        pick(row);
+        pick(current >= 0 ? current : (count == 1 ? 0 : -1));
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -181,27 +160,18 @@ void PluginPickerSheet::syncCatalog()
 
 void PluginPickerSheet::syncList()
 {
-    m_shown = AudioUnitFilter::apply(m_catalog->all(), m_search->text(), chosenMaker());
-    m_list->clear();
-    for (const auto& descriptor : m_shown) {
-        auto* item = new QListWidgetItem(m_list);
-        item->setData(Qt::UserRole, descriptor.id);
-        if (!descriptor.isAvailable())
-            item->setFlags(Qt::NoItemFlags);
-        QWidget* row = rowFor(descriptor, m_list->viewport());
-        item->setSizeHint(row->sizeHint());
-        m_list->setItemWidget(item, row);
-    }
+    m_rows->setShown(AudioUnitFilter::apply(m_catalog->all(), m_search->text(), chosenMaker()));
 }
 
 void PluginPickerSheet::pick(int row)
 {
     // One pick per presentation: the click of a double-click has already picked.
-    if (m_picked || row < 0 || row >= static_cast<int>(m_shown.size())
-        || !m_shown[static_cast<std::size_t>(row)].isAvailable())
+    const auto& shown = m_rows->shown();
+    if (m_picked || row < 0 || row >= static_cast<int>(shown.size())
+        || !shown[static_cast<std::size_t>(row)].isAvailable())
         return;
     m_picked = true;
-    const AudioUnitDescriptor descriptor = m_shown[static_cast<std::size_t>(row)];
+    const AudioUnitDescriptor descriptor = shown[static_cast<std::size_t>(row)];
     if (m_onPick)
         m_onPick(descriptor);
 }

@@ -11,13 +11,14 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 
 namespace olbrix {
 
 class PickerCatalog;
+class PluginPickerRows;
 
 // The window-modal sheet in which the user picks one installed effect for a destination. Lists
 // the catalogue it owns (a fresh one per presentation), narrowed by a search text and a maker.
@@ -37,13 +38,14 @@ public:
     ~PluginPickerSheet() override;
 
     // The descriptors shown now, in row order.
-    const std::vector<AudioUnitDescriptor>& shown() const { return m_shown; }
+    const std::vector<AudioUnitDescriptor>& shown() const;
     bool isScanning() const;
 
     QLineEdit* searchField() const { return m_search; }
     QComboBox* makerMenu() const { return m_makers; }
     QPushButton* cancelButton() const { return m_cancel; }
-    QListWidget* list() const { return m_list; }
+    // Its model is a PluginPickerRows.
+    QListView* list() const { return m_list; }
     QLabel* scanningLabel() const { return m_scanning; }
     // Presses the row at `row` (what a click on it does).
     void pick(int row);
@@ -59,13 +61,13 @@ private:
 
     std::unique_ptr<PickerCatalog> m_catalog;
     std::function<void(const AudioUnitDescriptor&)> m_onPick;
-    std::vector<AudioUnitDescriptor> m_shown;
     QLineEdit* m_search = nullptr;
     QComboBox* m_makers = nullptr;
     QPushButton* m_cancel = nullptr;
     QStackedWidget* m_content = nullptr;
     QLabel* m_scanning = nullptr;
-    QListWidget* m_list = nullptr;
+    PluginPickerRows* m_rows = nullptr;
+    QListView* m_list = nullptr;
     bool m_loadRequested = false;
     bool m_picked = false;
 };

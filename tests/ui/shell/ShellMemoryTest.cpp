@@ -29,7 +29,7 @@ qint64 growthOver(
     return test::residentBytes() - before;
 }
 
-// Engaging and disengaging, recalling a preset and opening a tool window keep nothing once done:
+// Engaging and disengaging, recalling a preset and opening each tool window keep nothing once done:
 // used hundreds of times, the application's resident memory settles (it grew by kilobytes a
 // cycle, for as long as the application ran).
 TEST_F(ShellFixture, ResidentMemorySettlesOverRepeatedUse)
@@ -52,26 +52,32 @@ TEST_F(ShellFixture, ResidentMemorySettlesOverRepeatedUse)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dispatch::drainMain();
     };
+    const auto openAndClose = [&](const QString& id) {
+        shell->openWindow(id);
+        closeAndDelete(id);
+    };
     const struct {
         const char* what;
         std::function<void()> cycle;
+        int count;
     } cases[] = {
         { "engage and disengage",
             [&] {
                 mix.engage();
                 mix.disengage();
                 dispatch::drainMain();
-            } },
+            },
+            500 },
         { "recall",
             [&] {
                 mix.loadPreset(QStringLiteral("Kept"));
                 ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix.isBusy(); }));
-            } },
-        { "Capture window",
-            [&] {
-                shell->openWindow(QStringLiteral("capture"));
-                closeAndDelete(QStringLiteral("capture"));
-            } },
+            },
+            500 },
+        { "Capture window", [&] { openAndClose(QStringLiteral("capture")); }, 200 },
+        { "Plugins window", [&] { openAndClose(QStringLiteral("plugins")); }, 200 },
+        { "Bench window", [&] { openAndClose(QStringLiteral("probe")); }, 200 },
+        { "Piano Roll window", [&] { openAndClose(QStringLiteral("pianoroll")); }, 200 },
     };
     const auto settle = [this] {
         world.advance(MasterChainController::kPluginLoadTimeoutSeconds + 1);
@@ -79,11 +85,10 @@ TEST_F(ShellFixture, ResidentMemorySettlesOverRepeatedUse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // From one to eleven kilobytes a cycle was what grew; the allocator's own give and take
+        // From one to sixteen kilobytes a cycle was what grew; the allocator's own give and take
         // stays far below half a kilobyte.
-        constexpr int kCycles = 500;
-        const qint64 growth = growthOver(c.cycle, settle, 100, kCycles);
-        EXPECT_LT(growth, kCycles * 512) << c.what << " kept " << growth / kCycles << " bytes a cycle";
+        const qint64 growth = growthOver(c.cycle, settle, 100, c.count);
+        EXPECT_LT(growth, c.count * 512) << c.what << " kept " << growth / c.count << " bytes a cycle";
     }
 }
 

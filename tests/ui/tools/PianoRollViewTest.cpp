@@ -6,6 +6,7 @@
 #include "support/HeldTimers.h"
 #include "support/ResidentMemory.h"
 #include "ui/palettes/Tivane.h"
+#include "ui/shell/WindowRegistry.h"
 #include "ui/tools/PianoRollEventList.h"
 #include "ui/tools/PianoRollEventModel.h"
 #include "ui/tools/PianoRollRecord.h"
@@ -170,19 +171,23 @@ TEST_F(PianoRollViewTest, ClosingWhileReadingStopsTheRead)
     EXPECT_TRUE(dispatch::pumpMainUntil([&] { return threadCount() <= before; }, std::chrono::seconds(20)));
 }
 
-// Opening and closing the roll keeps nothing: after a warm-up, 300 more openings (each until its
-// read came in) leave resident memory where it was, give or take what the allocator holds back.
-// (Each opening kept about 16 kB: the style's cached drawings under its own palette's key.)
+// Opening and closing the roll as the application does (through the window registry) keeps
+// nothing: after a warm-up, 300 more openings (each until its read came in) leave resident memory
+// where it was, give or take what the allocator holds back. (Each opening kept about 16 kB: the
+// style's cached drawings under its own palette's key.)
 TEST_F(PianoRollViewTest, OpeningAndClosingManyTimesKeepsNoMemory)
 {
     if (!test::kResidentSizeReadable)
         GTEST_SKIP() << "resident size means nothing under AddressSanitizer";
     for (int i = 0; i < 20; ++i)
         append(record(i, BusEvent::Kind::note, 1 + i % 16, 60, 100));
+    const QString id = QStringLiteral("pianoroll");
+    WindowRegistry windows;
+    windows.setFactory(id, [this] { return new PianoRollView(path); });
     const auto cycle = [&] {
-        auto* view = new PianoRollView(path);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        view->show();
+        windows.open(id);
+        auto* view = qobject_cast<PianoRollView*>(windows.window(id));
+        ASSERT_TRUE(view);
         settle(*view);
         view->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,13 +2,14 @@
 
 #include "app/view/CatalogModelPicker.h"
 #include "ui/ViewWorld.h"
+#include "ui/widgets/PluginPickerRows.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QThreadPool>
@@ -47,6 +48,22 @@ void click(QWidget* widget, QPoint at)
     QMouseEvent release(
         QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+}
+
+// What row `row` of the sheet's list says in `role`.
+QString rowText(const PluginPickerSheet& sheet, int row, int role)
+{
+    return sheet.list()->model()->index(row, 0).data(role).toString();
+}
+
+int rowCount(const PluginPickerSheet& sheet)
+{
+    return sheet.list()->model()->rowCount();
+}
+
+QRect rowRect(const PluginPickerSheet& sheet, int row)
+{
+    return sheet.list()->visualRect(sheet.list()->model()->index(row, 0));
 }
 
 class PickerSheet : public ::testing::Test {
@@ -101,15 +118,10 @@ TEST_F(PickerSheet, ShowsScanningUntilTheCatalogueArrives)
     EXPECT_EQ(sheet->makerMenu()->itemText(0), QStringLiteral("All"));
     EXPECT_EQ(sheet->makerMenu()->itemText(1), QStringLiteral("Ossel"));
     // Each row: name, maker, format badge.
-    QWidget* row = sheet->list()->itemWidget(sheet->list()->item(3));
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("name"))->text(), QStringLiteral("Reverb"));
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("maker"))->text(), QStringLiteral("Pellory"));
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("badge"))->text(), QStringLiteral("Built-in"));
-    EXPECT_EQ(sheet->list()
-                  ->itemWidget(sheet->list()->item(0))
-                  ->findChild<QLabel*>(QStringLiteral("badge"))
-                  ->text(),
-        QStringLiteral("LV2"));
+    EXPECT_EQ(rowText(*sheet, 3, Qt::DisplayRole), QStringLiteral("Reverb"));
+    EXPECT_EQ(rowText(*sheet, 3, PluginPickerRows::captionRole), QStringLiteral("Pellory"));
+    EXPECT_EQ(rowText(*sheet, 3, PluginPickerRows::badgeRole), QStringLiteral("Built-in"));
+    EXPECT_EQ(rowText(*sheet, 0, PluginPickerRows::badgeRole), QStringLiteral("LV2"));
 }
 
 TEST_F(PickerSheet, SearchAndMakerNarrowTheList)
@@ -124,7 +136,7 @@ TEST_F(PickerSheet, SearchAndMakerNarrowTheList)
     sheet->makerMenu()->setCurrentIndex(2);
     emit sheet->makerMenu()->activated(2);
     EXPECT_TRUE(names().isEmpty()); // Pellory has no "lay"; no message, just no rows
-    EXPECT_EQ(sheet->list()->count(), 0);
+    EXPECT_EQ(rowCount(*sheet), 0);
     EXPECT_EQ(sheet->makerMenu()->count(), 3);
     sheet->searchField()->clear();
     type(sheet->searchField(), QStringLiteral("PELL"));
@@ -134,9 +146,7 @@ TEST_F(PickerSheet, SearchAndMakerNarrowTheList)
 TEST_F(PickerSheet, APickCallsBackOnceAndCancelNever)
 {
     openAndScan();
-    QListWidget* list = sheet->list();
-    const QRect second = list->visualItemRect(list->item(1));
-    click(list->viewport(), second.center());
+    click(sheet->list()->viewport(), rowRect(*sheet, 1).center());
     ASSERT_EQ(picks.size(), 1u);
     EXPECT_EQ(picks[0].name, QStringLiteral("Delay"));
     EXPECT_TRUE(sheet->isVisible()); // closing is the presenter's work
@@ -166,9 +176,9 @@ TEST_F(PickerSheet, TheKeyboardSearchesMovesIntoTheListAndPicks)
     EXPECT_EQ(names(), (QStringList { "Chorus", "Reverb" }));
     key(sheet->searchField(), Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), sheet->list());
-    EXPECT_EQ(sheet->list()->currentRow(), 0);
+    EXPECT_EQ(sheet->list()->currentIndex().row(), 0);
     key(sheet->list(), Qt::Key_Down);
-    EXPECT_EQ(sheet->list()->currentRow(), 1);
+    EXPECT_EQ(sheet->list()->currentIndex().row(), 1);
     EXPECT_TRUE(picks.empty());
     key(sheet->list(), Qt::Key_Return);
     ASSERT_EQ(picks.size(), 1u);
@@ -189,15 +199,14 @@ TEST(PickerSheetUnavailable, APluginKnownNotToLoadIsShownWithItsReasonAndNeverPi
     PluginPickerSheet sheet(std::move(owned), [&](const AudioUnitDescriptor& d) { picks.push_back(d); });
     sheet.show();
     catalog->finish();
-    QListWidget* list = sheet.list();
-    ASSERT_EQ(list->count(), 1);
-    QWidget* row = list->itemWidget(list->item(0));
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("maker"))->text(),
+    ASSERT_EQ(rowCount(sheet), 1);
+    EXPECT_EQ(rowText(sheet, 0, PluginPickerRows::captionRole),
         QStringLiteral(
             "Unavailable: its binary could not be opened (mbeq.so: undefined symbol: fftwf_execute)"));
-    EXPECT_FALSE(row->isEnabled());
-    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled);
-    click(list->viewport(), list->visualItemRect(list->item(0)).center());
+    EXPECT_FALSE(sheet.list()->model()->index(0, 0).flags() & Qt::ItemIsEnabled);
+    // The whole reason shows: the row is as tall as its wrapped lines.
+    EXPECT_GT(rowRect(sheet, 0).height(), 2 * sheet.list()->fontMetrics().height());
+    click(sheet.list()->viewport(), rowRect(sheet, 0).center());
     type(sheet.searchField(), QStringLiteral("multi"));
     key(sheet.searchField(), Qt::Key_Return);
     EXPECT_TRUE(picks.empty());
@@ -216,8 +225,8 @@ TEST_F(PickerSheet, ReturnInTheSearchPicksTheOnlyRowLeft)
 TEST_F(PickerSheet, ADoubleClickPicksOnce)
 {
     openAndScan();
-    QListWidget* list = sheet->list();
-    const QPoint at = list->visualItemRect(list->item(2)).center();
+    QListView* list = sheet->list();
+    const QPoint at = rowRect(*sheet, 2).center();
     // What the window system delivers: a click, then the second press as a double-click.
     click(list->viewport(), at);
     const QPointF global = list->viewport()->mapToGlobal(QPointF(at));
