@@ -65,8 +65,8 @@ QApplication& application()
         return true;
     }();
     (void)prepared;
-    static QApplication app(argc, argv);
-    return app;
+    static auto* const app = new QApplication(argc, argv);
+    return *app;
 }
 
 // The running application over the mix world, made once for the whole program.
@@ -101,10 +101,18 @@ struct Running {
     std::vector<AudioUnitDescriptor> effects;
 };
 
+// Ended by `main` while the application and Qt's own globals still stand.
+std::unique_ptr<Running>& runningSlot()
+{
+    static std::unique_ptr<Running> instance;
+    return instance;
+}
+
 Running& running()
 {
-    static Running instance;
-    return instance;
+    if (!runningSlot())
+        runningSlot() = std::make_unique<Running>();
+    return *runningSlot();
 }
 
 // The longest time between two beats of a 5 ms timer on the main thread.
@@ -450,3 +458,17 @@ void BM_ResidentCaptureWindow(benchmark::State& state)
 BENCHMARK(BM_ResidentCaptureWindow)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The shell goes before the application, and the application before the globals Qt made
+    // while it ran: torn down by the exit's destructors instead, the run ended in a crash.
+    runningSlot().reset();
+    delete &application();
+    return 0;
+}
