@@ -114,7 +114,7 @@ TEST_F(ChainPresetStoreTest, APresetIsFoundByTheNameInsideItsFileWhateverTheFile
     EXPECT_EQ(store().load("Drums", listing.fileFor("Drums")).name, "Drums");
     EXPECT_EQ(store().load("Vocal/Bus", listing.fileFor("Vocal/Bus")).slotList.size(), 1u);
 
-    const auto describe = [this](const auto& attempt) {
+    const auto describe = [](const auto& attempt) {
         try {
             attempt();
         } catch (const FileError& error) {
