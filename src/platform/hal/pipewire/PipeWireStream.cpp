@@ -89,6 +89,9 @@ struct PipeWireStream::Events {
         auto* self = static_cast<PipeWireStream*>(data);
         if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
             self->m_failed.store(true, std::memory_order_relaxed);
+        const bool streaming = state == PW_STREAM_STATE_STREAMING;
+        if (self->m_streaming.exchange(streaming, std::memory_order_acq_rel) && !streaming)
+            self->waitForDataThread();
     }
 };
 
@@ -210,16 +213,23 @@ void PipeWireStream::placeOnGraph(StreamClock& clock) const noexcept
 
 void PipeWireStream::trigger() noexcept
 {
-    pw_stream_trigger_process(m_stream);
+    if (m_streaming.load(std::memory_order_acquire))
+        pw_stream_trigger_process(m_stream);
+}
+
+void PipeWireStream::waitForDataThread() const
+{
+    pw_loop_invoke(m_dataLoop, noop, 0, nullptr, 0, true, nullptr);
 }
 
 PipeWireStream::~PipeWireStream()
 {
     if (!m_stream)
         return;
+    m_streaming.store(false, std::memory_order_release);
     pw_stream_disconnect(m_stream);
     // A cycle already running on the data thread finishes before the processor may go.
-    pw_loop_invoke(m_dataLoop, noop, 0, nullptr, 0, true, nullptr);
+    waitForDataThread();
     spa_hook_remove(&m_hook->hook);
     pw_stream_destroy(m_stream);
 }
