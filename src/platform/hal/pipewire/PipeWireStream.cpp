@@ -35,6 +35,9 @@ struct PipeWireStream::Events {
     {
         const realtime::Section section("stream process");
         auto* self = static_cast<PipeWireStream*>(data);
+        const spa_io_position* position = self->m_position.load(std::memory_order_acquire);
+        const std::uint64_t cycle
+            = position ? __atomic_load_n(&position->clock.position, __ATOMIC_RELAXED) : 0;
         pw_buffer* buffer = pw_stream_dequeue_buffer(self->m_stream);
         if (!buffer)
             return;
@@ -71,6 +74,8 @@ struct PipeWireStream::Events {
             }
         }
         pw_stream_queue_buffer(self->m_stream, buffer);
+        if (!self->m_capture)
+            self->countIfLate(position, cycle);
     }
 
     // Whichever thread PipeWire moves the stream to another graph on.
@@ -209,6 +214,15 @@ void PipeWireStream::placeOnGraph(StreamClock& clock) const noexcept
     // time report is taken when it runs).
     if (position->clock.nsec > 0)
         clock.hostTimeNs = position->clock.nsec;
+}
+
+void PipeWireStream::countIfLate(const spa_io_position* position, std::uint64_t cycle) noexcept
+{
+    // The driver moves the graph's position on when it begins a cycle, after it found the last one
+    // unfinished: a stream still running then was not heard in its cycle.
+    if (position && position == m_position.load(std::memory_order_acquire)
+        && __atomic_load_n(&position->clock.position, __ATOMIC_RELAXED) != cycle)
+        m_lateCycles.fetch_add(1, std::memory_order_relaxed);
 }
 
 void PipeWireStream::trigger() noexcept
