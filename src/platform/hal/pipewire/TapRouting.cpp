@@ -192,8 +192,11 @@ void TapRouting::removeLeftovers(const Graph& graph)
 void TapRouting::lost()
 {
     for (auto& [id, tap] : m_taps) {
+        // The core still stands: the export goes first (the core does not free it), then the node,
+        // which is this process's.
+        if (tap.sink)
+            pw_proxy_destroy(tap.sink);
         tap.sink = nullptr;
-        // Its export went with the daemon; the node itself is this process's.
         if (tap.localSink)
             pw_impl_node_destroy(tap.localSink);
         tap.localSink = nullptr;
