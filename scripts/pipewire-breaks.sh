@@ -2,7 +2,8 @@
 # Breaks of a tone through the mix against the program's own port over long takes, on the private
 # PipeWire daemon the PipeWire tests start: one output at graph cycles of 256 and 128 frames (either
 # sink driving), and a two-output aggregate with an LV2 insert. Prints each take's breaks and the
-# underruns the mix counted, and the mix's log lines that counted them.
+# underruns the mix counted, the mix's log lines that counted them, and the machine's load before and
+# after (a loaded machine breaks the program's own port too).
 #   scripts/pipewire-breaks.sh [seconds per take, 600 unless told] [path/to/test_pipewire] [tests]
 # (tests: OneOutput* or AnAggregate* for one of the two; both unless told)
 set -euo pipefail
@@ -12,6 +13,8 @@ tests=${2:-$root/build/tests/test_pipewire}
 filter=${3:-*}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+echo "load before: $(uptime)"
 OLBRIX_PIPEWIRE_BREAK_SECONDS=$seconds "$tests" --gtest_filter="PipeWireBreaks.$filter" >"$log" 2>&1 || status=$?
+echo "load after: $(uptime)"
 grep -E '^\[ measured \]|underrun:|short read:|^\[  (FAILED|PASSED|  OK) ' "$log" || true
 exit "${status:-0}"

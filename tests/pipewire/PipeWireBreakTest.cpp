@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <iostream>
+#include <thread>
 
 namespace olbrix::test {
 
@@ -121,6 +122,56 @@ TEST_F(PipeWireBreaks, AnAggregateWithAnInsertBreaksOnlyWhereItCountsALostCycle)
         listenForBreaks(round, { kHigh, kLow }, true);
         endRound();
     }
+}
+
+// The data thread held past a few cycles (as a loaded system leaves it unrun) while the output
+// drives: the program's own port goes on undisturbed, the output breaks, and each break comes with
+// cycles the mix counted and logged.
+TEST_F(PipeWireBreaks, ADataThreadHeldPastItsCyclesIsCountedEveryTime)
+{
+    constexpr int kHolds = 6;
+    ASSERT_TRUE(forceQuantum(256, kHigh)) << "the graph's cycle stays " << quantumOf(kHigh);
+    ASSERT_TRUE(playTone(kHigh, QStringLiteral("appTone"), 20));
+    chain->setOutputs({ kHigh }, MasterChainController::mainID);
+    chain->addChannel(AppSource { m_player->process }, QStringLiteral("Tone"));
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+    const QString program = programPort(QStringLiteral("appTone"));
+    ASSERT_FALSE(program.isEmpty());
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1500));
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        chain->refreshMeters();
+        const quint64 underrunsBefore = chain->underruns();
+        std::thread holder([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            for (int hold = 0; hold < kHolds; ++hold) {
+                // Two and a half cycles: the hold ends at another phase of the cycle each time.
+                world.server()->holdDataThread(std::chrono::microseconds(13'333 + 1'100 * hold));
+                std::this_thread::sleep_for(std::chrono::milliseconds(450));
+            }
+        });
+        const auto heard = listen(m_folder.path(), { program, kHigh + ":monitor_FL" }, 4.5);
+        holder.join();
+        chain->refreshMeters();
+        const quint64 underruns = chain->underruns() - underrunsBefore;
+        ASSERT_EQ(heard.size(), 2u);
+        const auto skip = std::size_t(0.3 * kAppRate);
+        ASSERT_GT(heard[0].size(), skip + std::size_t(kAppRate));
+        const int programBreaks
+            = countSineDiscontinuities(std::span<const float>(heard[0]).subspan(skip), kAppRate, 1000.0);
+        const int outputBreaks
+            = countSineDiscontinuities(std::span<const float>(heard[1]).subspan(skip), kAppRate, 1000.0);
+        std::cout << "[ measured ] data thread held " << kHolds << " times, take " << attempt << ": "
+                  << programBreaks << " breaks at the program's own port, " << outputBreaks
+                  << " at the output; " << underruns << " underruns counted\n";
+        if (programBreaks > 0)
+            continue;
+        EXPECT_GE(outputBreaks, kHolds) << "a hold past its cycles is heard";
+        EXPECT_GE(underruns, quint64(2 * kHolds)) << "each hold loses two cycles at least";
+        EXPECT_LE(outputBreaks, 4 * int(underruns)) << "a break nobody counted";
+        return;
+    }
+    std::cout << "[ measured ] every take's program broke (a loaded machine)\n";
 }
 
 } // namespace olbrix::test

@@ -131,6 +131,27 @@ TEST_F(PipeWireMix, ASendOnAnAggregateOfBothSinksIsHeardOnEachAndSurvivesANewClo
     EXPECT_FALSE(leftovers());
 }
 
+// A new clock master rebuilds the aggregate's streams while the taps' readers run: a stream still
+// being set up must not be run by a reader's cycle (it once crashed the process, 1 in ~10 changes).
+TEST_F(PipeWireMix, AnAggregateSurvivesItsClockMasterChangedAgainAndAgain)
+{
+    const QString sinkA = QStringLiteral("sinkA"), sinkB = QStringLiteral("sinkB");
+    chain->addChannel(AppSource { processA }, QStringLiteral("App A"));
+    chain->setOutputs({ sinkA, sinkB }, MasterChainController::mainID);
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+    for (int change = 0; change < 24; ++change) {
+        chain->setPreferredClock(change % 2 ? sinkA : sinkB, MasterChainController::mainID);
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(40 + 37 * (change % 4)));
+    }
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1500));
+    const auto heard = recordMonitors({ sinkA, sinkB }, 1.0);
+    EXPECT_NEAR(levelAt(heard[0], 1000.0), -12.0, 0.3);
+    EXPECT_NEAR(levelAt(heard[1], 1000.0), -12.0, 0.3);
+    chain->disengage();
+    EXPECT_FALSE(leftovers());
+}
+
 TEST_F(PipeWireMix, RecordingOneProgramRecordsItAlone)
 {
     CaptureController capture(*permission);

@@ -73,24 +73,27 @@ TEST(PositionRing, ANewDriverContinuesTheFrames)
 }
 
 // Cycles the writer missed read as silence, and a reader asking for what was never written, or for
-// another clock before any write, hears nothing.
+// another clock before any write, hears nothing, and is told so (the writer's silence for the cycles
+// it missed is written).
 TEST(PositionRing, WhatWasNotWrittenIsSilent)
 {
     PositionRing ring(1, 16 * kCycle);
     std::vector<float> heard(kCycle, -1.0f);
-    ring.read(kDriver, 0, heard.data(), kCycle);
+    EXPECT_EQ(ring.read(kDriver, 0, heard.data(), kCycle), kCycle);
     EXPECT_EQ(heard, std::vector<float>(kCycle, 0.0f)) << "before any write";
     for (std::uint64_t cycle = 0; cycle < 20; ++cycle) {
         if (cycle < 5 || cycle > 7) // the writer's stream missed cycles 5 to 7
             ring.write(kDriver, cycle * kCycle, framesAt(cycle * kCycle + 1).data(), kCycle);
     }
     for (std::uint64_t cycle = 4; cycle < 10; ++cycle) {
-        ring.read(kDriver, cycle * kCycle, heard.data(), kCycle);
+        EXPECT_EQ(ring.read(kDriver, cycle * kCycle, heard.data(), kCycle), 0u) << "cycle " << cycle;
         const bool missed = cycle >= 5 && cycle <= 7;
         EXPECT_EQ(heard, missed ? std::vector<float>(kCycle, 0.0f) : framesAt(cycle * kCycle + 1))
             << "cycle " << cycle;
     }
-    ring.read(kDriver, 40 * kCycle, heard.data(), kCycle);
+    EXPECT_EQ(ring.read(kDriver, 20 * kCycle - kCycle / 2, heard.data(), kCycle), kCycle / 2)
+        << "half of it not written yet";
+    EXPECT_EQ(ring.read(kDriver, 40 * kCycle, heard.data(), kCycle), kCycle);
     EXPECT_EQ(heard, std::vector<float>(kCycle, 0.0f)) << "not written yet";
 }
 

@@ -19,8 +19,13 @@ struct AggregateIO::Leg final : StreamProcessor {
     std::unique_ptr<FrameRing> ring; // an input, or a sub-device on its own driver
     std::unique_ptr<PositionRing> byPosition; // a sub-device heard with the others
     std::unique_ptr<PipeWireStream> stream;
+    // Data thread: the stream's late cycles already counted, and whether it played a whole cycle of
+    // the block yet (before that, a cycle it finds missing is the start, not a loss).
+    std::uint64_t lateCounted = 0;
+    bool played = false;
 
     bool reads() const { return role == LegRole::leadsReading || role == LegRole::input; }
+    bool plays() const { return !reads() && role != LegRole::pacer; }
 
     void process(float* samples, std::uint32_t frames, std::uint32_t streamChannels,
         const StreamClock& clock) noexcept override
@@ -186,8 +191,27 @@ void AggregateIO::readersChanged() noexcept
     m_turn.readersChanged();
 }
 
+std::uint32_t AggregateIO::unheardCycles() noexcept
+{
+    // Outputs that play one cycle together lose it together: it counts once.
+    std::uint64_t late = 0;
+    for (auto& leg : m_legs) {
+        if (!leg->plays() || !leg->stream)
+            continue;
+        const std::uint64_t total = leg->stream->lateCycles();
+        late = std::max(late, total - leg->lateCounted);
+        leg->lateCounted = total;
+    }
+    const std::uint32_t unheard = std::max(std::uint32_t(late), m_missedReads);
+    m_missedReads = 0;
+    return unheard;
+}
+
 void AggregateIO::followGraph(std::uint32_t frames, const StreamClock& clock) noexcept
 {
+    // A cycle played too late to be heard, or never played, moves the sample time on as one that
+    // never ran: the block counts it as lost.
+    m_sampleTime += double(unheardCycles()) * frames;
     // A cycle that never ran moves the sample time on past it, so the block can tell it was lost.
     if (clock.driver == 0)
         return;
@@ -233,13 +257,20 @@ void AggregateIO::render(Leg* leader, float* samples, std::uint32_t frames, cons
 }
 
 void AggregateIO::playInStep(
-    Leg& leg, float* samples, std::uint32_t frames, const StreamClock& clock) const noexcept
+    Leg& leg, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
 {
     // The graph's driver plays what it is given at the start of the next cycle, any other sink
     // within this one: while the driver is one of ours, the others play the cycle before.
     const std::uint32_t behind = m_driverPlays && leg.sink != clock.driver ? frames : 0;
-    if (clock.driver != 0 && clock.position >= behind)
-        leg.byPosition->read(clock.driver, clock.position - behind, samples, frames);
+    if (clock.driver == 0 || clock.position < behind)
+        return;
+    // A cycle whose block was not rendered (its readers ran after the graph moved on) plays silence.
+    const std::uint32_t missing
+        = leg.byPosition->read(clock.driver, clock.position - behind, samples, frames);
+    if (missing == 0)
+        leg.played = true;
+    else if (leg.played && missing * 2 >= frames)
+        m_missedReads = std::max(m_missedReads, 1u);
 }
 
 } // namespace hal::pipewire

@@ -70,7 +70,10 @@ private:
     void readersRan(std::uint32_t frames, const StreamClock& clock) noexcept override;
     void readersChanged() noexcept override;
     // Data thread, from a sub-device's stream that plays in step with the others.
-    void playInStep(Leg& leg, float* samples, std::uint32_t frames, const StreamClock& clock) const noexcept;
+    void playInStep(Leg& leg, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept;
+    // Data thread: cycles its outputs played too late to be heard, or found unrendered, since the
+    // last call.
+    std::uint32_t unheardCycles() noexcept;
 
     std::shared_ptr<const IOBlock> m_block;
     std::vector<std::unique_ptr<Leg>> m_legs;
@@ -92,6 +95,8 @@ private:
     /// Data thread: where the last cycle run ended on the clock of `m_lastDriver`.
     std::uint32_t m_lastDriver = 0;
     std::uint64_t m_nextPosition = 0;
+    /// Data thread: cycles an in-step output found unrendered since the last block.
+    std::uint32_t m_missedReads = 0;
 };
 
 } // namespace hal::pipewire

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <pipewire/loop.h>
+#include <thread>
 #include <unistd.h>
 
 namespace hal {
@@ -660,6 +662,16 @@ OSStatus PipeWireServer::destroyAggregateDevice(ObjectID device)
     s.aggregates.erase(found);
     s.rebuild();
     return kNoError;
+}
+
+void PipeWireServer::holdDataThread(std::chrono::microseconds duration)
+{
+    LoopLock loop(*m_impl->connection);
+    const auto hold = [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data) -> int {
+        std::this_thread::sleep_for(*static_cast<std::chrono::microseconds*>(data));
+        return 0;
+    };
+    pw_loop_invoke(m_impl->connection->dataLoop(), hold, 0, nullptr, 0, true, &duration);
 }
 
 // ---- I/O procedures

@@ -29,6 +29,9 @@ public:
 
     /// Any thread: whether the daemon is there (false from its loss until it is back).
     bool isConnected() const;
+    /// Any thread, for tests: PipeWire's data thread does nothing else for `duration`, as a thread
+    /// the system does not run would.
+    void holdDataThread(std::chrono::microseconds duration);
 
     // Server
     bool hasProperty(ObjectID object, const PropertyAddress& address) override;

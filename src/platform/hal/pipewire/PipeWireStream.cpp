@@ -35,6 +35,9 @@ struct PipeWireStream::Events {
     {
         const realtime::Section section("stream process");
         auto* self = static_cast<PipeWireStream*>(data);
+        const spa_io_position* position = self->m_position.load(std::memory_order_acquire);
+        const std::uint64_t cycle
+            = position ? __atomic_load_n(&position->clock.position, __ATOMIC_RELAXED) : 0;
         pw_buffer* buffer = pw_stream_dequeue_buffer(self->m_stream);
         if (!buffer)
             return;
@@ -71,6 +74,8 @@ struct PipeWireStream::Events {
             }
         }
         pw_stream_queue_buffer(self->m_stream, buffer);
+        if (!self->m_capture)
+            self->countIfLate(position, cycle);
     }
 
     // Whichever thread PipeWire moves the stream to another graph on.
@@ -89,6 +94,9 @@ struct PipeWireStream::Events {
         auto* self = static_cast<PipeWireStream*>(data);
         if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
             self->m_failed.store(true, std::memory_order_relaxed);
+        const bool streaming = state == PW_STREAM_STATE_STREAMING;
+        if (self->m_streaming.exchange(streaming, std::memory_order_acq_rel) && !streaming)
+            self->waitForDataThread();
     }
 };
 
@@ -208,18 +216,34 @@ void PipeWireStream::placeOnGraph(StreamClock& clock) const noexcept
         clock.hostTimeNs = position->clock.nsec;
 }
 
+void PipeWireStream::countIfLate(const spa_io_position* position, std::uint64_t cycle) noexcept
+{
+    // The driver moves the graph's position on when it begins a cycle, after it found the last one
+    // unfinished: a stream still running then was not heard in its cycle.
+    if (position && position == m_position.load(std::memory_order_acquire)
+        && __atomic_load_n(&position->clock.position, __ATOMIC_RELAXED) != cycle)
+        m_lateCycles.fetch_add(1, std::memory_order_relaxed);
+}
+
 void PipeWireStream::trigger() noexcept
 {
-    pw_stream_trigger_process(m_stream);
+    if (m_streaming.load(std::memory_order_acquire))
+        pw_stream_trigger_process(m_stream);
+}
+
+void PipeWireStream::waitForDataThread() const
+{
+    pw_loop_invoke(m_dataLoop, noop, 0, nullptr, 0, true, nullptr);
 }
 
 PipeWireStream::~PipeWireStream()
 {
     if (!m_stream)
         return;
+    m_streaming.store(false, std::memory_order_release);
     pw_stream_disconnect(m_stream);
     // A cycle already running on the data thread finishes before the processor may go.
-    pw_loop_invoke(m_dataLoop, noop, 0, nullptr, 0, true, nullptr);
+    waitForDataThread();
     spa_hook_remove(&m_hook->hook);
     pw_stream_destroy(m_stream);
 }

@@ -75,7 +75,13 @@ public:
 
     /// Any thread: the stream failed or lost its target.
     bool failed() const { return m_failed.load(std::memory_order_relaxed); }
-    /// Data thread, a triggered stream: runs its cycle now, within the graph's current cycle.
+    /// Data thread: the cycles this playback stream finished after the graph's driver had begun the
+    /// next one, so that its sink played without them (the driver counts them as its xruns).
+    std::uint64_t lateCycles() const noexcept { return m_lateCycles.load(std::memory_order_relaxed); }
+    /// Data thread, a triggered stream: runs its cycle now, within the graph's current cycle. Does
+    /// nothing while the stream is not streaming: PipeWire 0.3.65 runs the stream's converter
+    /// right away, and one whose ports are still being set up (just connected, or moved to another
+    /// driver) writes through a null buffer.
     void trigger() noexcept;
 
     struct Events;
@@ -84,6 +90,9 @@ private:
     PipeWireStream(pw_loop* dataLoop, const StreamRequest& request, StreamProcessor& processor);
     // Data thread.
     void placeOnGraph(StreamClock& clock) const noexcept;
+    void countIfLate(const spa_io_position* position, std::uint64_t cycle) noexcept;
+    // Control side: returns once no cycle or trigger runs on the data thread.
+    void waitForDataThread() const;
 
     pw_loop* m_dataLoop = nullptr;
     pw_stream* m_stream = nullptr;
@@ -92,6 +101,9 @@ private:
     std::uint32_t m_channels = 0;
     double m_rate = 48000;
     std::atomic<bool> m_failed { false };
+    std::atomic<std::uint64_t> m_lateCycles { 0 };
+    /// Set once the stream streams; cleared (and no trigger left running) when it stops.
+    std::atomic<bool> m_streaming { false };
     /// The graph's position, shared with the driver; set while the stream is in a graph.
     std::atomic<const spa_io_position*> m_position { nullptr };
     struct Hook;

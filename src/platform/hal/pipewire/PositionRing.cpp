@@ -52,7 +52,7 @@ void PositionRing::write(
     m_begin = std::max(m_begin, m_end - std::int64_t(m_capacity));
 }
 
-void PositionRing::read(
+std::uint32_t PositionRing::read(
     std::uint32_t driver, std::uint64_t position, float* samples, std::uint32_t frames) noexcept
 {
     // Before the writer's first cycle on a new clock the reader goes on where it was.
@@ -64,7 +64,7 @@ void PositionRing::read(
     }
     if (!m_anchored) {
         std::memset(samples, 0, sizeof(float) * frames * m_channels);
-        return;
+        return frames;
     }
     const std::int64_t begin = m_next;
     const std::int64_t end = begin + frames;
@@ -77,6 +77,7 @@ void PositionRing::read(
     std::memset(samples, 0, std::size_t(from - begin) * frameBytes);
     copyOut(from, samples + std::size_t(from - begin) * m_channels, std::uint32_t(to - from));
     std::memset(samples + std::size_t(to - begin) * m_channels, 0, std::size_t(end - to) * frameBytes);
+    return frames - std::uint32_t(to - from);
 }
 
 PositionRing::Span PositionRing::spanOf(std::int64_t at, std::uint32_t frames) const noexcept

@@ -25,8 +25,9 @@ public:
     void write(
         std::uint32_t driver, std::uint64_t position, const float* samples, std::uint32_t frames) noexcept;
     /// Reader: the frames of positions [position, position + frames) on the clock of `driver`;
-    /// silence for those it does not hold.
-    void read(std::uint32_t driver, std::uint64_t position, float* samples, std::uint32_t frames) noexcept;
+    /// silence for those it does not hold. Returns how many it did not hold.
+    std::uint32_t read(
+        std::uint32_t driver, std::uint64_t position, float* samples, std::uint32_t frames) noexcept;
 
 private:
     // Where frames [at, at + frames) lie: from `slot` on, `first` of them before the ring wraps.
