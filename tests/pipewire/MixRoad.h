@@ -283,6 +283,38 @@ protected:
         });
     }
 
+    // A round of one output: the graph's cycle, the output that plays, and whether it drives.
+    struct OutputRound {
+        std::string name;
+        std::uint32_t quantum = 0;
+        bool outputDrives = true;
+        QString output;
+    };
+
+    // Each graph cycle of `quanta`, with each of `drives` (the output drives the graph, or follows
+    // another sink): the round set up, `body` run, the round ended.
+    template <typename Body>
+    void eachRound(const std::string& prefix, std::initializer_list<std::uint32_t> quanta,
+        std::initializer_list<bool> drives, Body body)
+    {
+        for (const std::uint32_t quantum : quanta) {
+            for (const bool outputDrives : drives) {
+                OutputRound round { prefix + "quantum " + std::to_string(quantum)
+                        + (outputDrives ? ", the output drives" : ", another sink drives"),
+                    quantum, outputDrives, outputDrives ? kHigh : kLow };
+                SCOPED_TRACE(round.name);
+                if (!outputDrives)
+                    joinGraph(round.output, kHigh);
+                ASSERT_TRUE(forceQuantum(quantum, round.output))
+                    << "the graph's cycle stays " << quantumOf(round.output);
+                body(round);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                endRound();
+            }
+        }
+    }
+
     // Joins `driver` to the graph `sink` plays in (a loopback of the sink's monitor into it).
     void joinGraph(const QString& sink, const QString& driver)
     {

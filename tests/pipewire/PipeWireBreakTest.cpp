@@ -94,19 +94,8 @@ protected:
 
 TEST_F(PipeWireBreaks, OneOutputBreaksOnlyWhereItCountsALostCycle)
 {
-    for (const std::uint32_t quantum : { 256u, 128u }) {
-        for (const bool outputDrives : { false, true }) {
-            const std::string round = "one output, quantum " + std::to_string(quantum)
-                + (outputDrives ? ", the output drives" : ", another sink drives");
-            SCOPED_TRACE(round);
-            const QString output = outputDrives ? kHigh : kLow;
-            if (!outputDrives)
-                joinGraph(output, kHigh);
-            ASSERT_TRUE(forceQuantum(quantum, output)) << "the graph's cycle stays " << quantumOf(output);
-            listenForBreaks(round, { output }, false);
-            endRound();
-        }
-    }
+    eachRound("one output, ", { 256u, 128u }, { false, true },
+        [&](const OutputRound& round) { listenForBreaks(round.name, { round.output }, false); });
 }
 
 // Main to both sinks, clock on the one that drives, through an LV2 insert.

@@ -65,54 +65,46 @@ protected:
 // late reader on a loaded machine may leave it one cycle behind) and the figure says what it adds.
 TEST_F(PipeWireInput, AnInputSourceAddsAtMostOneCycleAndTheFigureSaysSo)
 {
-    for (const std::uint32_t quantum : { 64u, 256u, 1024u }) {
-        for (const bool outputDrives : { true, false }) {
-            const std::string round = "quantum " + std::to_string(quantum)
-                + (outputDrives ? ", the output drives" : ", another sink drives");
-            SCOPED_TRACE(round);
-            const QString output = outputDrives ? kHigh : kLow;
-            if (!outputDrives)
-                joinGraph(output, kHigh);
-            ASSERT_TRUE(forceQuantum(quantum, output)) << "the graph's cycle stays " << quantumOf(output);
-            ASSERT_TRUE(feed());
-            chain->setOutputs({ output }, MasterChainController::mainID);
-            chain->addChannel(InputDeviceSource { PipeWireWorld::device(kSource.toStdString()) },
-                QStringLiteral("Road In"));
-            chain->engage();
-            ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
-            dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
-            chain->refreshMeters();
-            const quint64 atEngage = chain->underruns();
-            const std::uint64_t ringAtEngage = ringUnderruns();
+    eachRound("", { 64u, 256u, 1024u }, { true, false }, [&](const OutputRound& round) {
+        const std::uint32_t quantum = round.quantum;
+        const QString& output = round.output;
+        ASSERT_TRUE(feed());
+        chain->setOutputs({ output }, MasterChainController::mainID);
+        chain->addChannel(
+            InputDeviceSource { PipeWireWorld::device(kSource.toStdString()) }, QStringLiteral("Road In"));
+        chain->engage();
+        ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
+        chain->refreshMeters();
+        const quint64 atEngage = chain->underruns();
+        const std::uint64_t ringAtEngage = ringUnderruns();
 
-            DriverWatch watch(m_folder.path());
-            const auto heard = listen(
-                m_folder.path(), { kSource + ":capture_MONO", output + ":monitor_FL" }, listenSeconds());
-            const auto drove = watch.stop(output);
-            chain->refreshMeters();
-            ASSERT_EQ(heard.size(), 2u) << "the recorder did not start";
-            ASSERT_TRUE(drove) << "the profiler did not tell whether the output drove";
-            const auto delay = median(clickDelays(heard[0], heard[1]));
-            ASSERT_TRUE(delay) << clickOnsets(heard[0], 1.0f).size() << " clicks at the source, "
-                               << clickOnsets(heard[1], 1.0f).size() << " at the output";
-            const double added = *delay - (*drove ? double(quantum) : 0.0);
-            const double figure = chain->latencyMs();
-            std::cout << "[ measured ] input source, " << round << ": the mix adds " << added * kFrameMs
-                      << " ms (" << added << " frames) over the source's own port (the output "
-                      << (*drove ? "drove" : "followed") << "); the figure reads " << figure << " ms; "
-                      << atEngage << " underruns at engage (" << ringAtEngage << " of the source's ring), "
-                      << chain->underruns() << " after " << listenSeconds() << " s (" << ringUnderruns()
-                      << "), " << chain->shortReadFrames() << " frames read short\n";
-            // At 64 frames (1.3 ms) a loaded machine misses cycles of either stream now and then; they
-            // are counted (and printed above). None is counted before the source's first audio.
-            if (quantum >= 256) {
-                EXPECT_EQ(ringAtEngage, 0u) << "no underrun before the source's first audio";
-            }
-            EXPECT_LE(added, double(quantum) + 1.0);
-            EXPECT_NEAR(added, figure / kFrameMs, 1.0);
-            endRound();
+        DriverWatch watch(m_folder.path());
+        const auto heard
+            = listen(m_folder.path(), { kSource + ":capture_MONO", output + ":monitor_FL" }, listenSeconds());
+        const auto drove = watch.stop(output);
+        chain->refreshMeters();
+        ASSERT_EQ(heard.size(), 2u) << "the recorder did not start";
+        ASSERT_TRUE(drove) << "the profiler did not tell whether the output drove";
+        const auto delay = median(clickDelays(heard[0], heard[1]));
+        ASSERT_TRUE(delay) << clickOnsets(heard[0], 1.0f).size() << " clicks at the source, "
+                           << clickOnsets(heard[1], 1.0f).size() << " at the output";
+        const double added = *delay - (*drove ? double(quantum) : 0.0);
+        const double figure = chain->latencyMs();
+        std::cout << "[ measured ] input source, " << round.name << ": the mix adds " << added * kFrameMs
+                  << " ms (" << added << " frames) over the source's own port (the output "
+                  << (*drove ? "drove" : "followed") << "); the figure reads " << figure << " ms; "
+                  << atEngage << " underruns at engage (" << ringAtEngage << " of the source's ring), "
+                  << chain->underruns() << " after " << listenSeconds() << " s (" << ringUnderruns() << "), "
+                  << chain->shortReadFrames() << " frames read short\n";
+        // At 64 frames (1.3 ms) a loaded machine misses cycles of either stream now and then; they
+        // are counted (and printed above). None is counted before the source's first audio.
+        if (quantum >= 256) {
+            EXPECT_EQ(ringAtEngage, 0u) << "no underrun before the source's first audio";
         }
-    }
+        EXPECT_LE(added, double(quantum) + 1.0);
+        EXPECT_NEAR(added, figure / kFrameMs, 1.0);
+    });
 }
 
 } // namespace olbrix::test

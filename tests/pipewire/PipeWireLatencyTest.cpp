@@ -36,30 +36,22 @@ double lateReaderSlack(std::uint32_t quantum)
 // program's own sound there (it has no insert), and the figure says so.
 TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
 {
-    for (const std::uint32_t quantum : { 64u, 256u, 1024u }) {
-        for (const bool outputDrives : { true, false }) {
-            const std::string round = "quantum " + std::to_string(quantum)
-                + (outputDrives ? ", the output drives" : ", another sink drives");
-            SCOPED_TRACE(round);
-            const QString output = outputDrives ? kHigh : kLow;
-            if (!outputDrives)
-                joinGraph(output, kHigh);
-            ASSERT_TRUE(forceQuantum(quantum, output)) << "the graph's cycle stays " << quantumOf(output);
-            ASSERT_TRUE(play(output));
-            const Road road = measure({ output }, quantum);
-            ASSERT_TRUE(road.addedFrames) << road.failure;
-            const double addedMs = *road.addedFrames * kFrameMs;
-            std::cout << "[ measured ] " << round << ": the mix adds " << addedMs << " ms ("
-                      << *road.addedFrames << " frames, " << *road.addedFrames / quantum
-                      << " quanta) over the program's own sound there, within "
-                      << road.spreadFrames * kFrameMs << " ms over " << road.clicks << " clicks (the output "
-                      << (road.firstDrove ? "drove" : "followed") << "); the figure reads " << road.reportedMs
-                      << " ms\n";
-            EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, lateReaderSlack(quantum));
-            EXPECT_NEAR(*road.addedFrames, 0.0, lateReaderSlack(quantum));
-            endRound();
-        }
-    }
+    eachRound("", { 64u, 256u, 1024u }, { true, false }, [&](const OutputRound& round) {
+        const std::uint32_t quantum = round.quantum;
+        const QString& output = round.output;
+        ASSERT_TRUE(play(output));
+        const Road road = measure({ output }, quantum);
+        ASSERT_TRUE(road.addedFrames) << road.failure;
+        const double addedMs = *road.addedFrames * kFrameMs;
+        std::cout << "[ measured ] " << round.name << ": the mix adds " << addedMs << " ms ("
+                  << *road.addedFrames << " frames, " << *road.addedFrames / quantum
+                  << " quanta) over the program's own sound there, within " << road.spreadFrames * kFrameMs
+                  << " ms over " << road.clicks << " clicks (the output "
+                  << (road.firstDrove ? "drove" : "followed") << "); the figure reads " << road.reportedMs
+                  << " ms\n";
+        EXPECT_NEAR(*road.addedFrames, road.reportedMs / kFrameMs, lateReaderSlack(quantum));
+        EXPECT_NEAR(*road.addedFrames, 0.0, lateReaderSlack(quantum));
+    });
 }
 
 // The graph's cycle changes from 256 to 1024 frames while the mix plays: the mix follows it without
