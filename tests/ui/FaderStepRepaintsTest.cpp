@@ -183,6 +183,19 @@ protected:
             .adjusted(-2, -2, 2, 2);
     }
 
+    // The route menu entries of every console row but App A's: a whole refresh would fill them anew.
+    std::vector<QPointer<QAction>> otherRowsRouteActions(ChannelView& list)
+    {
+        std::vector<QPointer<QAction>> others;
+        for (const auto& channel : model.chain().channels()) {
+            if (channel.id == appA())
+                continue;
+            for (QAction* action : list.mixSection()->row(channel.id)->routeButton()->menu()->actions())
+                others.emplace_back(action);
+        }
+        return others;
+    }
+
     ViewWorld model;
 };
 
@@ -192,11 +205,7 @@ TEST_F(FaderStepRepaints, ConsoleRepaintsOneRow)
     ChannelView list(model);
     show(list);
     // The other rows are left alone: a whole refresh would fill their route menus anew.
-    std::vector<QPointer<QAction>> others;
-    for (const auto& channel : model.chain().channels())
-        if (channel.id != appA())
-            for (QAction* action : list.mixSection()->row(channel.id)->routeButton()->menu()->actions())
-                others.emplace_back(action);
+    const auto others = otherRowsRouteActions(list);
     ASSERT_FALSE(others.empty());
     const auto probe = step(list, "console");
     for (const auto& action : others)
@@ -260,11 +269,7 @@ TEST_F(FaderStepRepaints, ARouteRepaintsItsSourceAndItsDestination)
     {
         ChannelView list(model);
         show(list);
-        std::vector<QPointer<QAction>> others;
-        for (const auto& channel : model.chain().channels())
-            if (channel.id != appA())
-                for (QAction* action : list.mixSection()->row(channel.id)->routeButton()->menu()->actions())
-                    others.emplace_back(action);
+        const auto others = otherRowsRouteActions(list);
         auto probe = std::make_unique<PaintProbe>(list);
         model.chain().toggleRoute(appA(), send);
         settle();
