@@ -56,6 +56,9 @@ SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
 
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(0, 2 * kSliderScale);
+    // Without these an arrow key moved a thousandth of unity gain: a keyboard could barely move it.
+    m_slider->setSingleStep(kSliderScale / 100);
+    m_slider->setPageStep(kSliderScale / 10);
     row->addWidget(m_slider, 1);
     connect(m_slider, &QSlider::valueChanged, this,
         [this](int value) { m_model.chain().setGain(m_id, static_cast<float>(value) / kSliderScale); });

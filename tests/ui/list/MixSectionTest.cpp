@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 
 namespace olbrix::test {
 namespace {
@@ -68,6 +69,27 @@ TEST_F(ListMix, RowsShowGainAndFollowTheSlider)
     settleEvents();
     EXPECT_FALSE(v.mixSection()->row(QStringLiteral("sys")));
     EXPECT_TRUE(shown(v.mixSection()->emptyNote()));
+}
+
+// From the keyboard a row's slider moves a hundredth of unity gain an arrow key and a tenth a page:
+// from unity to silence in ten pages.
+TEST_F(ListMix, TheKeysMoveAGainInUsableSteps)
+{
+    auto& v = show({});
+    model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
+    SourceRow* row = v.mixSection()->row(QStringLiteral("sys"));
+    ASSERT_TRUE(row);
+    const struct {
+        Qt::Key key;
+        int presses;
+        float gain;
+    } cases[] = { { Qt::Key_Left, 1, 0.99f }, { Qt::Key_PageDown, 1, 0.89f }, { Qt::Key_PageDown, 9, 0.0f },
+        { Qt::Key_Right, 5, 0.05f } };
+    for (const auto& c : cases) {
+        for (int i = 0; i < c.presses; ++i)
+            QTest::keyClick(row->slider(), c.key);
+        EXPECT_NEAR(model.chain().channels()[0].gain, c.gain, 1e-4) << c.key;
+    }
 }
 
 TEST_F(ListMix, RouteMenuAppearsWithTheFirstSend)
