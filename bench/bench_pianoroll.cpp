@@ -176,6 +176,31 @@ private:
     qint64 m_longestBusy = 0;
 };
 
+// Writes `lines` journal lines of events 100 ms apart from `start` to `path`, in large pieces.
+void writeJournal(const QString& path, qint64 lines, const QDateTime& start)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray chunk;
+    for (qint64 i = 0; i < lines; ++i) {
+        const olbrix::BusEventRecord r { start.addMSecs(i * 100),
+            olbrix::BusEvent { { olbrix::MasterBank::studio, 1 + i % 16 },
+                static_cast<olbrix::BusEvent::Kind>(i % 3), 60, 100 } };
+        chunk += olbrix::JsonWriter::compact(r.toJson()) + '\n';
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+// The start of `lines` events 100 ms apart that end now.
+QDateTime endingNow(qint64 lines)
+{
+    return QDateTime::currentDateTimeUtc().addMSecs(-lines * 100);
+}
+
 // A 1,000,000-line journal (written directly, as a journal from before the size bound could be),
 // the window opened on it with "Follow" on, while a writer appends 10,000 events a second for
 // five seconds. A heartbeat measures the main thread's longest stall (`longest_stall_ms`:
@@ -193,22 +218,7 @@ void BM_FollowLongestMainThreadStall(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("midi_journal.jsonl"));
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3 * 86400);
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        QByteArray chunk;
-        for (qint64 i = 0; i < lines; ++i) {
-            const olbrix::BusEventRecord r { start.addMSecs(i * 100),
-                olbrix::BusEvent { { olbrix::MasterBank::studio, 1 + i % 16 },
-                    static_cast<olbrix::BusEvent::Kind>(i % 3), 60, 100 } };
-            chunk += olbrix::JsonWriter::compact(r.toJson()) + '\n';
-            if (chunk.size() > (1 << 20)) {
-                file.write(chunk);
-                chunk.clear();
-            }
-        }
-        file.write(chunk);
-    }
+    writeJournal(path, lines, start);
 
     Heartbeat first;
     {
@@ -274,26 +284,6 @@ void BM_FollowLongestMainThreadStall(benchmark::State& state)
 }
 BENCHMARK(BM_FollowLongestMainThreadStall)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Writes `lines` journal lines of events 100 ms apart, ending now, to `path` in large pieces.
-void writeJournal(const QString& path, qint64 lines)
-{
-    const QDateTime start = QDateTime::currentDateTimeUtc().addMSecs(-lines * 100);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QByteArray chunk;
-    for (qint64 i = 0; i < lines; ++i) {
-        const olbrix::BusEventRecord r { start.addMSecs(i * 100),
-            olbrix::BusEvent { { olbrix::MasterBank::studio, 1 + i % 16 },
-                static_cast<olbrix::BusEvent::Kind>(i % 3), 60, 100 } };
-        chunk += olbrix::JsonWriter::compact(r.toJson()) + '\n';
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
-}
-
 // `lines` lines that are JSON but no record ("{}").
 void writeUnreadableJournal(const QString& path, qint64 lines)
 {
@@ -319,8 +309,8 @@ void BM_CloseWhileReading(benchmark::State& state)
     if (unreadable) {
         writeUnreadableJournal(path, 10000000);
     } else {
-        writeJournal(olbrix::BusEventPark::rotatedPath(path), 600000);
-        writeJournal(path, 600000);
+        writeJournal(olbrix::BusEventPark::rotatedPath(path), 600000, endingNow(600000));
+        writeJournal(path, 600000, endingNow(600000));
     }
     {
         olbrix::PianoRollView first(dir.filePath(QStringLiteral("empty_journal.jsonl")));
@@ -375,7 +365,7 @@ void BM_OpenCloseResidentGrowth(benchmark::State& state)
     application();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("midi_journal.jsonl"));
-    writeJournal(path, 100);
+    writeJournal(path, 100, endingNow(100));
     // Through the window registry, as the application opens it.
     const QString id = QStringLiteral("pianoroll");
     olbrix::WindowRegistry windows;
