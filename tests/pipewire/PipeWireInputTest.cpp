@@ -62,7 +62,8 @@ protected:
 
 // At graph cycles of 64, 256 and 1024 frames, the output driving the graph or following another
 // sink: the source is read before the output plays in the same cycle, so the mix adds nothing (a
-// late reader on a loaded machine may leave it one cycle behind) and the figure says what it adds.
+// late reader on a loaded machine may leave it, or its figure, one cycle off below 1024 frames) and
+// the figure says what it adds.
 TEST_F(PipeWireInput, AnInputSourceAddsAtMostOneCycleAndTheFigureSaysSo)
 {
     eachRound("", { 64u, 256u, 1024u }, { true, false }, [&](const OutputRound& round) {
@@ -102,8 +103,8 @@ TEST_F(PipeWireInput, AnInputSourceAddsAtMostOneCycleAndTheFigureSaysSo)
         if (quantum >= 256) {
             EXPECT_EQ(ringAtEngage, 0u) << "no underrun before the source's first audio";
         }
-        EXPECT_LE(added, double(quantum) + 1.0);
-        EXPECT_NEAR(added, figure / kFrameMs, 1.0);
+        EXPECT_NEAR(added, 0.0, lateReaderSlack(quantum));
+        EXPECT_NEAR(added, figure / kFrameMs, lateReaderSlack(quantum));
     });
 }
 

@@ -19,16 +19,6 @@ namespace {
 
 class PipeWireLatency : public MixRoadFixture { };
 
-// At small cycles (64 frames is 1.3 ms, 256 is 5.3 ms) a loaded machine runs the tap's reader late
-// now and then; the mix then keeps that cycle of delay for good rather than break the sound at every
-// late cycle (and the figure, set when the audio is placed, may be a cycle off the median of a take
-// in which that happened). At 1024 frames nothing is added and the figure is exact; a mix that adds
-// a cycle by design fails there.
-double lateReaderSlack(std::uint32_t quantum)
-{
-    return quantum < 1024 ? double(quantum) + 1.0 : 1.0;
-}
-
 } // namespace
 
 // One output, at graph cycles of 64, 256 and 1024 frames, driving the graph or following another
