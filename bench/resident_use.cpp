@@ -147,10 +147,14 @@ int main(int argc, char** argv)
             report(
                 "engage and disengage (menu)", 2 * scale,
                 [&] {
+                    // What each press posts runs before the next, as a user's presses leave time for:
+                    // without it the posted inventory snapshots pile up and read as growth.
                     item->trigger();
                     dispatch::pumpMainUntil([&] { return mix.isEngaged(); }, std::chrono::seconds(5));
+                    dispatch::drainMain();
                     item->trigger();
                     dispatch::pumpMainUntil([&] { return !mix.isEngaged(); }, std::chrono::seconds(5));
+                    dispatch::drainMain();
                 },
                 2000);
         else
