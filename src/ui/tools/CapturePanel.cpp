@@ -324,7 +324,12 @@ void CapturePanel::tintRecord()
         = recording ? WidgetStyle::readableOnButton(WidgetStyle::red, around) : WidgetStyle::primary(around);
     m_record->setIcon(
         ToolIcons::icon(recording ? ToolIcons::Symbol::stopFill : ToolIcons::Symbol::recordCircle, tint));
-    WidgetStyle::setTextColour(m_record, tint);
+    // A palette of its own only where the tint is not the button's text already: each one is new
+    // under the style's drawing cache (see PaletteFollow::readablePlaceholder).
+    const QPalette shown = m_record->palette();
+    if (shown.color(QPalette::ButtonText) != tint || shown.color(QPalette::WindowText) != tint
+        || shown.color(QPalette::Text) != tint)
+        WidgetStyle::setTextColour(m_record, tint);
 }
 
 void CapturePanel::syncFolder()

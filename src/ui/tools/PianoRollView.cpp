@@ -9,6 +9,7 @@
 #include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
 #include "ui/tools/ToolWidgets.h"
+#include "ui/widgets/SharedPaletteStyle.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -147,11 +148,14 @@ QWidget* PianoRollView::buildHeader()
     QPalette sliderPalette = m_zoom->palette();
     sliderPalette.setColor(QPalette::Highlight, Tivane::accent);
     m_zoom->setPalette(sliderPalette);
+    // Drawn in this window's own colours, which each opening makes anew.
+    m_zoom->setStyle(SharedPaletteStyle::shared());
     connect(m_zoom, &QSlider::valueChanged, this, &PianoRollView::zoomMoved);
     row->addWidget(m_zoom);
 
     m_refresh = new QPushButton(QStringLiteral("Refresh"));
     m_refresh->setFont(systemFont(11, false));
+    m_refresh->setStyle(SharedPaletteStyle::shared());
     connect(m_refresh, &QPushButton::clicked, this, &PianoRollView::reload);
     row->addWidget(m_refresh);
     return header;

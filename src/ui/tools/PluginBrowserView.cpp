@@ -133,6 +133,7 @@ QWidget* PluginBrowserView::buildControls()
     m_search = new QLineEdit;
     m_search->setFrame(false);
     m_search->setPlaceholderText(QStringLiteral("Search plugins"));
+    PaletteFollow::readablePlaceholder(*m_search);
     connect(m_search, &QLineEdit::textEdited, m_model, &PluginCatalogModel::setQuery);
     row->addWidget(m_search, 1);
 

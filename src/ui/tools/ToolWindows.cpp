@@ -4,39 +4,27 @@
 #include "ui/tools/PianoRollView.h"
 #include "ui/tools/PluginBrowserView.h"
 #include "ui/tools/ProbeView.h"
-#include "ui/widgets/PaletteFollow.h"
 
 namespace olbrix {
 
-namespace {
-
-// Hints in empty fields read on the window like any other text.
-QWidget* readable(QWidget* window)
-{
-    PaletteFollow::readablePlaceholder(*window);
-    return window;
-}
-
-} // namespace
-
 QWidget* makeCaptureWindow(ViewModel& model)
 {
-    return readable(new CaptureView(model));
+    return new CaptureView(model);
 }
 
 QWidget* makeProbeWindow(ViewModel& model)
 {
-    return readable(new ProbeView(model));
+    return new ProbeView(model);
 }
 
 QWidget* makePianoRollWindow()
 {
-    return readable(new PianoRollView);
+    return new PianoRollView;
 }
 
 QWidget* makePluginBrowserWindow()
 {
-    return readable(new PluginBrowserView);
+    return new PluginBrowserView;
 }
 
 } // namespace olbrix

@@ -97,10 +97,10 @@ QPalette surrounding(const QWidget& widget)
     return palette;
 }
 
-void readablePlaceholder(QWidget& window)
+void readablePlaceholder(QWidget& field)
 {
-    QWidget* target = &window;
-    follow(window, [target] {
+    QWidget* target = &field;
+    follow(field, [target] {
         QPalette palette = target->palette();
         for (const auto group : { QPalette::Active, QPalette::Inactive }) {
             palette.setColor(group, QPalette::PlaceholderText,

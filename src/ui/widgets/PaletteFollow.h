@@ -23,9 +23,11 @@ void follow(QWidget& widget, std::function<void()> apply);
 // palette around the widget, now and after each change of that palette.
 void textColour(QWidget& widget, ColourRule rule);
 
-// A window's placeholder colour (hints in empty fields; secondary text in the views) as the
-// desktop's, made to read at 4.5:1 on the window, now and as either changes.
-void readablePlaceholder(QWidget& window);
+// A field's placeholder colour (its hint while empty) as the desktop's, made to read at 4.5:1 on the
+// window colour around it, now and as either changes. On the field alone: a palette of a window's
+// own is a new one for each of its widgets, under which the style caches drawings that Qt 6.4 never
+// forgets, so a window opened again and again would grow.
+void readablePlaceholder(QWidget& field);
 
 // The palette a widget stands in, with the text colour it inherits rather than any it was given:
 // what a rule is applied to.

@@ -1,5 +1,6 @@
 #include "ui/widgets/ToolIcons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -55,9 +56,7 @@ void draw(QPainter& p, Symbol symbol, const QColor& colour, double s)
     }
 }
 
-} // namespace
-
-QIcon icon(Symbol symbol, const QColor& colour, int size)
+QIcon drawn(Symbol symbol, const QColor& colour, int size)
 {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2.0);
@@ -67,6 +66,24 @@ QIcon icon(Symbol symbol, const QColor& colour, int size)
     draw(painter, symbol, colour, size);
     painter.end();
     return QIcon(pixmap);
+}
+
+} // namespace
+
+QIcon icon(Symbol symbol, const QColor& colour, int size)
+{
+    // One icon for each look, made once: the style caches an icon's drawings under the icon's own
+    // key, which Qt 6.4 keeps after the drawing goes, so a new icon for each window opened would
+    // grow. The looks are a few per desktop palette; the bound only guards against a stream of them.
+    // Never freed: the pixmaps would go after the application that made them.
+    static auto* made = new QHash<quint64, QIcon>;
+    constexpr qsizetype kMostLooks = 256;
+    const quint64 look = (quint64(colour.rgba()) << 32) | (quint64(symbol) << 16) | quint64(size & 0xffff);
+    if (const auto found = made->constFind(look); found != made->cend())
+        return *found;
+    if (made->size() >= kMostLooks)
+        made->clear();
+    return *made->insert(look, drawn(symbol, colour, size));
 }
 
 } // namespace olbrix::ToolIcons

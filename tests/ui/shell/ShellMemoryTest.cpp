@@ -52,8 +52,11 @@ TEST_F(ShellFixture, ResidentMemorySettlesOverRepeatedUse)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dispatch::drainMain();
     };
+    // Drawn as a screen draws it: the style caches what it draws.
     const auto openAndClose = [&](const QString& id) {
         shell->openWindow(id);
+        if (QWidget* window = shell->windows().window(id))
+            window->grab();
         closeAndDelete(id);
     };
     const struct {
