@@ -24,6 +24,7 @@ SharedPaletteStyle* SharedPaletteStyle::shared()
 
 const QPalette& SharedPaletteStyle::kept(const QPalette& palette) const
 {
+    // Equal colours, whatever group each copy draws in now (the caller sets that on its copy).
     const auto found = std::find(m_kept.begin(), m_kept.end(), palette);
     if (found != m_kept.end())
         return *found;
@@ -39,6 +40,7 @@ void SharedPaletteStyle::drawPrimitive(
         button && element == PE_PanelButtonCommand) {
         QStyleOptionButton shared = *button;
         shared.palette = kept(button->palette);
+        shared.palette.setCurrentColorGroup(button->palette.currentColorGroup());
         QProxyStyle::drawPrimitive(element, &shared, painter, widget);
         return;
     }
@@ -52,6 +54,7 @@ void SharedPaletteStyle::drawComplexControl(
         slider && control == CC_Slider) {
         QStyleOptionSlider shared = *slider;
         shared.palette = kept(slider->palette);
+        shared.palette.setCurrentColorGroup(slider->palette.currentColorGroup());
         QProxyStyle::drawComplexControl(control, &shared, painter, widget);
         return;
     }
