@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <pipewire/impl-factory.h>
 #include <pipewire/impl-module.h>
-#include <pipewire/impl-node.h>
 #include <pipewire/pipewire.h>
 #include <set>
 
@@ -68,25 +66,16 @@ bool TapRouting::add(ObjectID id, const TapDescription& description, std::vector
         "monitor.channel-volumes", "false", "session.suspend-timeout-seconds", "0", nullptr);
     pw_properties_set(props, "node.name", tap.sinkName.c_str());
     pw_properties_set(props, "node.description", label.c_str());
-    // Made in this process and run on its data thread: the tap's readers follow it there, without
-    // waking the daemon between the program and them (a wake-up that costs a good part of a small
-    // cycle on a loaded or virtual machine). It goes with this process, never left behind.
-    pw_impl_factory* factory = pw_context_find_factory(m_connection.context(), "adapter");
-    tap.localSink = factory ? static_cast<pw_impl_node*>(pw_impl_factory_create_object(
-                        factory, nullptr, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, props, SPA_ID_INVALID))
-                            : nullptr;
-    if (!tap.localSink)
+    // Made by the daemon. Made in this process and exported, it spared a wake-up a cycle, but now
+    // and then this process's data thread crashed in a converter at an engage (PipeWire 0.3.65).
+    tap.sink = static_cast<pw_proxy*>(
+        pw_core_create_object(core, "adapter", PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, &props->dict, 0));
+    pw_properties_free(props);
+    if (!tap.sink)
         return false;
-    tap.sink
-        = static_cast<pw_proxy*>(pw_core_export(core, PW_TYPE_INTERFACE_Node, nullptr, tap.localSink, 0));
-    if (!tap.sink) {
-        pw_impl_node_destroy(tap.localSink);
-        return false;
-    }
     // The sink exists (and is watched) before anything is moved to it.
     if (!m_connection.roundTrip(std::chrono::milliseconds(2000))) {
         pw_proxy_destroy(tap.sink);
-        pw_impl_node_destroy(tap.localSink);
         return false;
     }
     m_taps.emplace(id, std::move(tap));
@@ -104,8 +93,6 @@ void TapRouting::remove(ObjectID id)
         moveBack(node, moved);
     if (tap.sink)
         pw_proxy_destroy(tap.sink);
-    if (tap.localSink)
-        pw_impl_node_destroy(tap.localSink);
     m_taps.erase(found);
     m_connection.roundTrip(std::chrono::milliseconds(1000));
 }
@@ -192,14 +179,7 @@ void TapRouting::removeLeftovers(const Graph& graph)
 void TapRouting::lost()
 {
     for (auto& [id, tap] : m_taps) {
-        // The core still stands: the export goes first (the core does not free it), then the node,
-        // which is this process's.
-        if (tap.sink)
-            pw_proxy_destroy(tap.sink);
         tap.sink = nullptr;
-        if (tap.localSink)
-            pw_impl_node_destroy(tap.localSink);
-        tap.localSink = nullptr;
         tap.moved.clear();
         tap.loopbacks.clear();
     }

@@ -10,7 +10,6 @@
 #include <vector>
 
 struct pw_impl_module;
-struct pw_impl_node;
 struct pw_proxy;
 
 namespace hal::pipewire {
@@ -59,8 +58,6 @@ private:
         TapSelection selection;
         std::string sinkName;
         pw_proxy* sink = nullptr;
-        /// The sink's node, run in this process; `sink` is its export to the daemon.
-        pw_impl_node* localSink = nullptr;
         int readers = 0;
         std::map<std::uint32_t, Moved> moved;
         std::map<std::string, pw_impl_module*> loopbacks;
