@@ -16,6 +16,19 @@ namespace olbrix::test {
 
 class PipeWireBreaks : public MixRoadFixture {
 protected:
+    // A break at the output this close to one at the program's port is the program's: the two are
+    // recorded in the same cycles, and the output hears the program in the same cycle or the next.
+    static constexpr std::size_t kSameBreak = 1024;
+
+    // When a long take's own breaks came, in seconds from its start: a period shows a cause.
+    static void printWhen(const std::vector<std::size_t>& breaks, std::size_t from)
+    {
+        std::cout << "[ measured ] the output's own breaks at (s):";
+        for (const std::size_t at : breaks)
+            std::cout << ' ' << QString::number(double(at + from) / kAppRate, 'f', 2).toStdString();
+        std::cout << '\n';
+    }
+
     static double takeSeconds()
     {
         if (const char* text = std::getenv("OLBRIX_PIPEWIRE_BREAK_SECONDS"))
@@ -47,7 +60,10 @@ protected:
     void listenForBreaks(const std::string& round, const QStringList& outputs, bool insert)
     {
         const double seconds = takeSeconds();
-        ASSERT_TRUE(playTone(outputs.front(), QStringLiteral("appTone"), seconds + 10));
+        // A take whose program broke (the machine missed its cycle) cannot tell the mix's breaks
+        // from the program's: a short one is taken again, three times at most, the tone still on.
+        const int takes = seconds > 10 ? 1 : 3;
+        ASSERT_TRUE(playTone(outputs.front(), QStringLiteral("appTone"), takes * (seconds + 3) + 10));
         chain->setOutputs(outputs, MasterChainController::mainID);
         chain->setPreferredClock(outputs.front(), MasterChainController::mainID);
         chain->addChannel(AppSource { m_player->process }, QStringLiteral("Tone"));
@@ -61,9 +77,6 @@ protected:
         ASSERT_FALSE(program.isEmpty());
         ASSERT_FALSE(tapSinkName().isEmpty());
         dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
-        // A take whose program broke (the machine missed its cycle) cannot tell the mix's breaks
-        // from the program's: a short one is taken again, three times at most.
-        const int takes = seconds > 10 ? 1 : 3;
         for (int take = 1; take <= takes; ++take) {
             chain->refreshMeters();
             const quint64 underrunsBefore = chain->underruns();
@@ -75,11 +88,17 @@ protected:
             ASSERT_GT(heard[0].size(), skip + std::size_t(kAppRate)) << "the recorder heard too little";
             const auto programHeard = std::span<const float>(heard[0]).subspan(skip);
             const auto outputHeard = std::span<const float>(heard[1]).subspan(skip);
-            const int programBreaks = countSineDiscontinuities(programHeard, kAppRate, 1000.0);
-            const int outputBreaks = countSineDiscontinuities(outputHeard, kAppRate, 1000.0);
+            const auto programAt = sineDiscontinuities(programHeard, kAppRate, 1000.0);
+            const auto outputAt = sineDiscontinuities(outputHeard, kAppRate, 1000.0);
+            const int programBreaks = int(programAt.size());
+            const int outputBreaks = int(outputAt.size());
+            const auto own = breaksApart(outputAt, programAt, kSameBreak);
             std::cout << "[ measured ] " << round << ", take " << take << " of " << seconds
                       << " s: " << programBreaks << " breaks at the program's own port, " << outputBreaks
-                      << " at the output; " << underruns << " underruns counted\n";
+                      << " at the output, " << own.size() << " of them the output's own; " << underruns
+                      << " underruns counted\n";
+            if (seconds > 10)
+                printWhen(own, skip);
             EXPECT_GT(rms(outputHeard), 0.1) << "the tone is not heard through the mix";
             if (programBreaks > 0)
                 continue;

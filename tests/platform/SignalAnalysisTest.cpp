@@ -1,5 +1,6 @@
 #include "support/SignalAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -44,6 +45,28 @@ TEST(SignalAnalysis, DiscontinuitiesAreCountedOncePerJump)
     tone.erase(tone.begin() + 30000, tone.begin() + 30017);
     tone.insert(tone.begin() + 20000, tone.begin() + 19990, tone.begin() + 20000);
     EXPECT_EQ(olbrix::test::countDiscontinuities(tone), 3);
+}
+
+// Two takes of one tone broken apart and together: the breaks one has that the other has not.
+TEST(SignalAnalysis, BreaksApartAreTheOnesTheOtherTakeHasNot)
+{
+    const auto tone = sine(1000, 48000, 48000);
+    auto program = tone;
+    auto output = tone;
+    for (const std::size_t at : { 9010u, 30010u })
+        std::fill_n(program.begin() + long(at), 256, 0.0f);
+    for (const std::size_t at : { 9010u, 20010u, 30110u })
+        std::fill_n(output.begin() + long(at), 256, 0.0f);
+    const auto programBreaks = olbrix::test::sineDiscontinuities(program, 48000, 1000);
+    const auto outputBreaks = olbrix::test::sineDiscontinuities(output, 48000, 1000);
+    EXPECT_EQ(int(outputBreaks.size()), olbrix::test::countSineDiscontinuities(output, 48000, 1000));
+    ASSERT_EQ(outputBreaks.size(), 6u); // where each gap begins and ends
+    EXPECT_EQ(outputBreaks.front(), 9010u);
+    EXPECT_EQ(olbrix::test::breaksApart(outputBreaks, programBreaks, 512),
+        (std::vector<std::size_t> { 20010, 20266 }));
+    EXPECT_EQ(olbrix::test::breaksApart(outputBreaks, programBreaks, 50).size(), 4u);
+    EXPECT_TRUE(olbrix::test::breaksApart(programBreaks, outputBreaks, 512).empty());
+    EXPECT_TRUE(olbrix::test::breaksApart({}, programBreaks, 512).empty());
 }
 
 TEST(SignalAnalysis, CrossCorrelationFindsTheDelay)

@@ -1,5 +1,6 @@
 #include "support/SignalAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -98,20 +99,36 @@ int countDiscontinuities(std::span<const float> samples, float threshold, std::s
 int countSineDiscontinuities(std::span<const float> samples, double sampleRate, double frequency,
     float threshold, std::size_t mergeWithin)
 {
+    return int(sineDiscontinuities(samples, sampleRate, frequency, threshold, mergeWithin).size());
+}
+
+std::vector<std::size_t> sineDiscontinuities(std::span<const float> samples, double sampleRate,
+    double frequency, float threshold, std::size_t mergeWithin)
+{
     const double twoCos = 2.0 * std::cos(2.0 * std::numbers::pi * frequency / sampleRate);
-    int count = 0;
+    std::vector<std::size_t> starts;
     std::size_t lastHit = 0;
-    bool any = false;
     for (std::size_t i = 2; i < samples.size(); ++i) {
         const double predicted = twoCos * samples[i - 1] - samples[i - 2];
         if (std::fabs(samples[i] - predicted) <= threshold)
             continue;
-        if (!any || i - lastHit > mergeWithin)
-            ++count;
-        any = true;
+        if (starts.empty() || i - lastHit > mergeWithin)
+            starts.push_back(i);
         lastHit = i;
     }
-    return count;
+    return starts;
+}
+
+std::vector<std::size_t> breaksApart(
+    const std::vector<std::size_t>& breaks, const std::vector<std::size_t>& others, std::size_t within)
+{
+    std::vector<std::size_t> apart;
+    for (const std::size_t at : breaks) {
+        const auto next = std::lower_bound(others.begin(), others.end(), at > within ? at - within : 0);
+        if (next == others.end() || *next > at + within)
+            apart.push_back(at);
+    }
+    return apart;
 }
 
 double toneErrorDb(

@@ -35,6 +35,13 @@ int countDiscontinuities(
 /// change of pitch or level does not. Hits closer than `mergeWithin` samples count as one.
 int countSineDiscontinuities(std::span<const float> samples, double sampleRate, double frequency,
     float threshold = 1e-3f, std::size_t mergeWithin = 64);
+/// Where those discontinuities begin, in samples, in order.
+std::vector<std::size_t> sineDiscontinuities(std::span<const float> samples, double sampleRate,
+    double frequency, float threshold = 1e-3f, std::size_t mergeWithin = 64);
+/// The places of `breaks` with none of `others` within `within` samples: a signal's own breaks
+/// beside those it shares with another recorded in the same take.
+std::vector<std::size_t> breaksApart(
+    const std::vector<std::size_t>& breaks, const std::vector<std::size_t>& others, std::size_t within);
 
 /// How far everything but a tone at `frequency` lies below the tone, in dB (the worst of
 /// consecutive windows of `window` samples). The tone is followed through slow changes of its

@@ -130,4 +130,21 @@ TEST(AggregatePlan, ThePacerPlaysIntoTheClockDeviceAsItsStreamDoes)
     EXPECT_EQ(plan.primeFrames, 2048u);
 }
 
+// A stereo tap is read from the streams its tap links in; a mono one from its sink's monitor, which
+// mixes it down.
+TEST(AggregatePlan, AStereoTapIsLinkedByItsTapAMonoOneReadsTheMonitor)
+{
+    AggregateObject aggregate = aggregateOf({ 2, 0 });
+    aggregate.streams[0].positions = { "FL", "FR" };
+    aggregate.streams[1].channels = 1;
+    aggregate.streams[1].positions = { "MONO" };
+    const AggregatePlan plan = planAggregate(aggregate, { "olbrix", "group" }, 256, true);
+    ASSERT_EQ(plan.legs.size(), 2u);
+    EXPECT_EQ(plan.legs[0].request.tapReader, "tap0");
+    EXPECT_FALSE(plan.legs[0].request.monitor);
+    EXPECT_EQ(plan.legs[1].request.tapReader, "");
+    EXPECT_TRUE(plan.legs[1].request.monitor);
+    EXPECT_EQ(plan.legs[1].request.target, "tap1");
+}
+
 } // namespace

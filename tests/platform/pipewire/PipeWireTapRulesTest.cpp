@@ -1,5 +1,6 @@
 #include "platform/hal/pipewire/TapRules.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +77,76 @@ TEST(TapRules, PrivateSinksAndStreamsPointedAtThem)
     graph.targets = { { 10, "olbrix-tap-1234" }, { 11, "sinkB" }, { 12, "olbrix-tap-gone" } };
     EXPECT_EQ(strandedTargets(graph, {}), (std::vector<std::uint32_t> { 10, 12 }));
     EXPECT_EQ(strandedTargets(graph, { "olbrix-tap-1234" }), std::vector<std::uint32_t> { 12 });
+}
+
+// The tap's sink (3) with its inputs and monitor, stream 12 playing into it, and a reader (20) of it.
+Graph readingGraph()
+{
+    Graph graph = tappingGraph();
+    const auto port
+        = [&](std::uint32_t id, std::uint32_t node, bool input, const char* channel, bool monitor = false) {
+              graph.ports[id] = { node, input, monitor, 0, channel };
+          };
+    port(300, 3, true, "FL");
+    port(301, 3, true, "FR");
+    port(302, 3, false, "FL", true);
+    port(303, 3, false, "FR", true);
+    port(120, 12, false, "FL");
+    port(121, 12, false, "FR");
+    addNode(graph, 20, { { "media.class", "Stream/Input/Audio" }, { kTapReaderKey, "olbrix-tap-1234" } });
+    port(200, 20, true, "FL");
+    port(201, 20, true, "FR");
+    return graph;
+}
+
+TEST(TapRules, AReaderIsLinkedToTheStreamsItsTapTakes)
+{
+    using Links = std::vector<PortLink>;
+    const Links direct { { 120, 200 }, { 121, 201 } };
+    const Links monitor { { 302, 200 }, { 303, 201 } };
+    struct Case {
+        const char* name;
+        std::function<void(Graph&)> change;
+        Links links;
+    };
+    const Case cases[] = {
+        { "a stereo stream: straight in", [](Graph&) {}, direct },
+        { "a second stream too",
+            [](Graph& g) {
+                g.links[42] = { 10, 3 };
+                g.ports[100] = { 10, false, false, 0, "FL" };
+                g.ports[101] = { 10, false, false, 0, "FR" };
+            },
+            { { 100, 200 }, { 101, 201 }, { 120, 200 }, { 121, 201 } } },
+        { "a stream's ports not listed yet: the others",
+            [](Graph& g) {
+                g.links[42] = { 10, 3 };
+            },
+            direct },
+        { "a stream of a channel the reader lacks: the monitor",
+            [](Graph& g) {
+                g.links[42] = { 10, 3 };
+                g.ports[100] = { 10, false, false, 0, "MONO" };
+            },
+            monitor },
+        { "two readers",
+            [](Graph& g) {
+                addNode(g, 21, { { kTapReaderKey, "olbrix-tap-1234" } });
+                g.ports[210] = { 21, true, false, 0, "FL" };
+                g.ports[211] = { 21, true, false, 0, "FR" };
+            },
+            { { 120, 200 }, { 120, 210 }, { 121, 201 }, { 121, 211 } } },
+        { "a reader of another tap", [](Graph& g) { g.nodes[20].props[kTapReaderKey] = "olbrix-tap-9"; },
+            {} },
+        { "the reader's ports not listed yet", [](Graph& g) { g.ports.erase(200), g.ports.erase(201); }, {} },
+        { "nothing plays into the sink", [](Graph& g) { g.links.erase(41); }, {} },
+        { "the sink is gone", [](Graph& g) { g.nodes.erase(3); }, {} },
+    };
+    for (const Case& c : cases) {
+        Graph graph = readingGraph();
+        c.change(graph);
+        EXPECT_EQ(tapReaderLinks(graph, "olbrix-tap-1234"), c.links) << c.name;
+    }
 }
 
 } // namespace

@@ -41,7 +41,12 @@ StreamRequest readingRequest(
     request.removedWithTarget = naming.removedWithTarget;
     request.latencyFrames = naming.latencyFrames;
     request.capture = true;
-    request.monitor = stream.monitor;
+    // A stereo tap is read from the programs themselves, linked by the tap: one wake-up a cycle
+    // fewer than from its sink's monitor. A mono one keeps the monitor, whose sink mixes it down.
+    if (stream.monitor && stream.positions == std::vector<std::string> { "FL", "FR" })
+        request.tapReader = stream.node;
+    else
+        request.monitor = stream.monitor;
     request.channels = stream.channels;
     request.positions = stream.positions;
     request.rate = aggregate.sampleRate;

@@ -1,5 +1,6 @@
 #include "platform/hal/pipewire/PipeWireStream.h"
 
+#include "platform/hal/pipewire/TapRules.h"
 #include "platform/realtime/Section.h"
 
 #include <algorithm>
@@ -162,7 +163,13 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
         pw_properties_set(props, PW_KEY_NODE_DONT_RECONNECT, "true");
     pw_properties_set(props, PW_KEY_NODE_NAME, request.nodeName.c_str());
     pw_properties_set(props, PW_KEY_MEDIA_NAME, request.mediaName.c_str());
-    pw_properties_set(props, PW_KEY_TARGET_OBJECT, request.target.c_str());
+    if (!request.tapReader.empty()) {
+        pw_properties_set(props, kTapReaderKey, request.tapReader.c_str());
+        pw_properties_set(props, PW_KEY_NODE_AUTOCONNECT, "false");
+        pw_properties_set(props, PW_KEY_NODE_ALWAYS_PROCESS, "true");
+    } else {
+        pw_properties_set(props, PW_KEY_TARGET_OBJECT, request.target.c_str());
+    }
     if (request.monitor)
         pw_properties_set(props, PW_KEY_STREAM_CAPTURE_SINK, "true");
     if (!request.group.empty())
@@ -186,8 +193,9 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(pw_core* core, pw_loop* 
     std::uint8_t podBuffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(podBuffer, sizeof podBuffer);
     const spa_pod* params[1] = { spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info) };
-    auto flags = pw_stream_flags(
-        PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+    auto flags = pw_stream_flags(PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+    if (request.tapReader.empty())
+        flags = pw_stream_flags(flags | PW_STREAM_FLAG_AUTOCONNECT);
     if (request.removedWithTarget)
         flags = pw_stream_flags(flags | PW_STREAM_FLAG_DONT_RECONNECT);
     if (request.triggered)

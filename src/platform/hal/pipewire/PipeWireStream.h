@@ -48,6 +48,10 @@ struct StreamRequest {
     bool capture = false;
     /// Capture what the target sink plays (its monitor).
     bool monitor = false;
+    /// A capture stream the tap with this private sink links to the streams it takes (see
+    /// TapRouting), in place of a target: it connects to nothing itself, and runs every cycle of its
+    /// group's driver, linked or not.
+    std::string tapReader;
     std::uint32_t channels = 2;
     /// Channel names (FL, FR, MONO, ...) in order; unknown or missing ones leave the stream unpositioned.
     std::vector<std::string> positions;

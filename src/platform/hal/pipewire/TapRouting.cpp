@@ -88,6 +88,7 @@ void TapRouting::remove(ObjectID id)
     if (found == m_taps.end())
         return;
     Tap& tap = found->second;
+    dropReaderLinks(tap);
     dropLoopbacks(tap);
     for (const auto& [node, moved] : tap.moved)
         moveBack(node, moved);
@@ -156,6 +157,7 @@ void TapRouting::apply(const Graph& graph)
                 tap.moved.emplace(node, std::move(moved));
         }
         keepLoopbacks(tap, graph);
+        keepReaderLinks(tap, graph);
     }
 }
 
@@ -182,6 +184,7 @@ void TapRouting::lost()
         tap.sink = nullptr;
         tap.moved.clear();
         tap.loopbacks.clear();
+        tap.readerLinks.clear();
     }
     m_taps.clear();
 }
@@ -256,6 +259,42 @@ void TapRouting::dropLoopbacks(Tap& tap)
     for (auto& [output, module] : tap.loopbacks)
         pw_impl_module_destroy(module);
     tap.loopbacks.clear();
+}
+
+void TapRouting::keepReaderLinks(Tap& tap, const Graph& graph)
+{
+    const auto wanted = tapReaderLinks(graph, tap.sinkName);
+    for (auto it = tap.readerLinks.begin(); it != tap.readerLinks.end();) {
+        if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
+            pw_proxy_destroy(it->second);
+            it = tap.readerLinks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    pw_core* core = m_connection.core();
+    for (const PortLink& link : wanted) {
+        if (tap.readerLinks.count(link) || !core)
+            continue;
+        pw_properties* props = pw_properties_new(nullptr, nullptr);
+        pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", graph.ports.at(link.output).node);
+        pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", link.output);
+        pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", graph.ports.at(link.input).node);
+        pw_properties_setf(props, PW_KEY_LINK_INPUT_PORT, "%u", link.input);
+        pw_properties_set(props, PW_KEY_OBJECT_LINGER, "false");
+        auto* proxy = static_cast<pw_proxy*>(pw_core_create_object(
+            core, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
+        pw_properties_free(props);
+        if (proxy)
+            tap.readerLinks.emplace(link, proxy);
+    }
+}
+
+void TapRouting::dropReaderLinks(Tap& tap)
+{
+    for (auto& [link, proxy] : tap.readerLinks)
+        pw_proxy_destroy(proxy);
+    tap.readerLinks.clear();
 }
 
 } // namespace hal::pipewire

@@ -19,7 +19,8 @@ class PipeWireConnection;
 /// The PipeWire side of process taps: each tap's private null sink, the streams moved to it with
 /// the "target.object" metadata (which the session manager keeps across default changes, unlike
 /// links), and the loopbacks that keep a tapped stream audible at its former output while it must
-/// be heard there. Every method runs with the loop locked (or on the loop thread).
+/// be heard there; and the links from the streams it takes straight to the streams that read it.
+/// Every method runs with the loop locked (or on the loop thread).
 class TapRouting {
 public:
     TapRouting(PipeWireConnection& connection, std::int32_t ownPid);
@@ -61,11 +62,14 @@ private:
         int readers = 0;
         std::map<std::uint32_t, Moved> moved;
         std::map<std::string, pw_impl_module*> loopbacks;
+        std::map<PortLink, pw_proxy*> readerLinks;
     };
 
     void moveBack(std::uint32_t node, const Moved& moved);
     void keepLoopbacks(Tap& tap, const Graph& graph);
     void dropLoopbacks(Tap& tap);
+    void keepReaderLinks(Tap& tap, const Graph& graph);
+    static void dropReaderLinks(Tap& tap);
     bool loopbackWanted(const Tap& tap) const;
 
     PipeWireConnection& m_connection;

@@ -66,6 +66,76 @@ std::string currentOutputOf(const Graph& graph, std::uint32_t node)
     return graph.defaultSink;
 }
 
+namespace {
+
+// A node's audio ports on one side, monitors apart.
+std::vector<std::pair<std::uint32_t, const PortRecord*>> portsOf(
+    const Graph& graph, std::uint32_t node, bool input, bool monitor)
+{
+    std::vector<std::pair<std::uint32_t, const PortRecord*>> found;
+    for (const auto& [id, port] : graph.ports) {
+        if (port.node == node && port.input == input && port.monitor == monitor)
+            found.emplace_back(id, &port);
+    }
+    return found;
+}
+
+// Each of `from` to the reader's port of its channel; none when one has no such port.
+std::vector<PortLink> byChannel(const std::vector<std::pair<std::uint32_t, const PortRecord*>>& from,
+    const std::vector<std::pair<std::uint32_t, const PortRecord*>>& reader)
+{
+    std::vector<PortLink> links;
+    for (const auto& [output, port] : from) {
+        const auto match = std::find_if(reader.begin(), reader.end(),
+            [&](const auto& input) { return input.second->channel == port->channel; });
+        if (match == reader.end() || port->channel.empty())
+            return {};
+        links.push_back({ output, match->first });
+    }
+    return links;
+}
+
+} // namespace
+
+std::vector<PortLink> tapReaderLinks(const Graph& graph, const std::string& sinkName)
+{
+    std::uint32_t sink = 0;
+    for (const auto& [id, node] : graph.nodes) {
+        if (roleOf(node.props) == NodeRole::outputDevice && valueOf(node.props, "node.name") == sinkName)
+            sink = id;
+    }
+    if (sink == 0)
+        return {};
+    std::vector<std::uint32_t> streams;
+    for (const auto& [id, link] : graph.links) {
+        if (link.inputNode == sink
+            && std::find(streams.begin(), streams.end(), link.outputNode) == streams.end())
+            streams.push_back(link.outputNode);
+    }
+    const auto monitor = portsOf(graph, sink, false, true);
+    std::vector<PortLink> links;
+    for (const auto& [id, node] : graph.nodes) {
+        if (valueOf(node.props, kTapReaderKey) != sinkName)
+            continue;
+        const auto reader = portsOf(graph, id, true, false);
+        if (reader.empty())
+            continue;
+        std::vector<PortLink> direct;
+        bool whole = true;
+        for (const std::uint32_t stream : streams) {
+            // A stream whose ports are not listed yet plays nothing yet.
+            const auto played = portsOf(graph, stream, false, false);
+            const auto each = byChannel(played, reader);
+            whole = whole && (played.empty() || !each.empty());
+            direct.insert(direct.end(), each.begin(), each.end());
+        }
+        const auto chosen = whole ? direct : byChannel(monitor, reader);
+        links.insert(links.end(), chosen.begin(), chosen.end());
+    }
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
 std::vector<std::uint32_t> privateSinks(const Graph& graph)
 {
     std::vector<std::uint32_t> found;

@@ -15,6 +15,10 @@ namespace hal::pipewire {
 /// what a crashed one left behind.
 inline constexpr std::string_view kPrivateSinkPrefix = "olbrix-tap-";
 
+/// The property that marks a capture stream as a reader of the tap whose private sink it names: the
+/// tap links it itself (see tapReaderLinks).
+inline constexpr const char* kTapReaderKey = "olbrix.tap.reader";
+
 /// The private sink of the tap with this UUID.
 std::string privateSinkName(std::string_view tapUUID);
 bool isPrivateSinkName(std::string_view nodeName);
@@ -34,6 +38,20 @@ std::vector<std::uint32_t> streamsToTap(const Graph& graph, const TapSelection& 
 /// sink it asked for (its own target.object) when that is there, else the default sink; empty when
 /// none is known.
 std::string currentOutputOf(const Graph& graph, std::uint32_t node);
+
+/// One link from an output port to an input port, by port ids.
+struct PortLink {
+    std::uint32_t output = 0;
+    std::uint32_t input = 0;
+
+    friend auto operator<=>(const PortLink&, const PortLink&) = default;
+};
+
+/// The links that feed the readers of the tap whose private sink is `sinkName`: every stream that
+/// plays into the sink, channel by channel, straight into each reader, so that the reader runs right
+/// after the programs, not after the sink as well; the sink's monitor instead where a stream has a
+/// channel the reader lacks. Nothing while the sink or a reader's ports are not in the graph.
+std::vector<PortLink> tapReaderLinks(const Graph& graph, const std::string& sinkName);
 
 /// The node ids of private sinks in the graph (left behind when they are not ours).
 std::vector<std::uint32_t> privateSinks(const Graph& graph);
