@@ -11,7 +11,7 @@ namespace hal::pipewire {
 
 /// When an aggregate that plays to several outputs plays a graph cycle. PipeWire runs a playback
 /// stream that nothing feeds at the start of the cycle, before the streams that capture the taps
-/// run (after the sinks they read); so the outputs play at once only what the taps held the cycle
+/// run (after the programs they read); so the outputs play at once only what the taps held the cycle
 /// before. Such an aggregate instead plays after every tap reader of this process has run in the
 /// cycle, from the last reader's callback; a stream of its own at the cycle's start plays it there
 /// while no reader runs, and once the readers missed more than a few cycles in a row, until they
