@@ -85,12 +85,13 @@ std::vector<PortLink> byChannel(const std::vector<std::pair<std::uint32_t, const
     const std::vector<std::pair<std::uint32_t, const PortRecord*>>& reader)
 {
     std::vector<PortLink> links;
-    for (const auto& [output, port] : from) {
+    for (const auto& played : from) {
+        const std::string& channel = played.second->channel;
         const auto match = std::find_if(reader.begin(), reader.end(),
-            [&](const auto& input) { return input.second->channel == port->channel; });
-        if (match == reader.end() || port->channel.empty())
+            [&](const auto& input) { return input.second->channel == channel; });
+        if (match == reader.end() || channel.empty())
             return {};
-        links.push_back({ output, match->first });
+        links.push_back({ played.first, match->first });
     }
     return links;
 }

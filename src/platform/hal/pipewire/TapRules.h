@@ -44,7 +44,11 @@ struct PortLink {
     std::uint32_t output = 0;
     std::uint32_t input = 0;
 
-    friend auto operator<=>(const PortLink&, const PortLink&) = default;
+    friend bool operator==(const PortLink&, const PortLink&) = default;
+    friend bool operator<(const PortLink& a, const PortLink& b)
+    {
+        return a.output != b.output ? a.output < b.output : a.input < b.input;
+    }
 };
 
 /// The links that feed the readers of the tap whose private sink is `sinkName`: every stream that
