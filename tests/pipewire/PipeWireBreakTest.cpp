@@ -4,7 +4,8 @@
 // every break at the output must come with a cycle the mix counted in the window's underruns: a
 // loaded machine still runs this process's cycles late now and then, but never silently. Takes of
 // seconds here; by hand longer (OLBRIX_PIPEWIRE_BREAK_SECONDS=600, see scripts/pipewire-breaks.sh),
-// where the breaks are measured against the program's, not judged.
+// where the breaks are measured against the program's, not judged, and against a second program
+// that plays the same tone straight into a sink of its own in the same cycles.
 #include "MixRoad.h"
 #include "support/Lv2Installed.h"
 
@@ -16,14 +17,30 @@ namespace olbrix::test {
 
 class PipeWireBreaks : public MixRoadFixture {
 protected:
+    // A sink of its own where a second program plays the same tone, untapped: what a sink of this
+    // machine hears of a program without the mix, in the same cycles, independent of the mix's.
+    // It never drives.
+    static inline const QString kStraight = QStringLiteral("breakStraight");
+
+    void SetUp() override
+    {
+        MixRoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(
+            PrivatePipeWire::shared().createSink(kStraight, kStraight, "FL FR", "priority.driver=100"));
+        m_sinks << kStraight;
+        ASSERT_TRUE(PipeWireWorld::waitForDevice(kStraight.toStdString()));
+    }
+
     // A break at the output this close to one at the program's port is the program's: the two are
     // recorded in the same cycles, and the output hears the program in the same cycle or the next.
     static constexpr std::size_t kSameBreak = 1024;
 
-    // When a long take's own breaks came, in seconds from its start: a period shows a cause.
-    static void printWhen(const std::vector<std::size_t>& breaks, std::size_t from)
+    // When a long take's breaks came, in seconds from its start: a period shows a cause.
+    static void printWhen(const char* what, const std::vector<std::size_t>& breaks, std::size_t from)
     {
-        std::cout << "[ measured ] the output's own breaks at (s):";
+        std::cout << "[ measured ] " << what << " at (s):";
         for (const std::size_t at : breaks)
             std::cout << ' ' << QString::number(double(at + from) / kAppRate, 'f', 2).toStdString();
         std::cout << '\n';
@@ -76,14 +93,17 @@ protected:
         const QString program = programPort(QStringLiteral("appTone"));
         ASSERT_FALSE(program.isEmpty());
         ASSERT_FALSE(tapSinkName().isEmpty());
+        m_tools.push_back(PrivatePipeWire::shared().launch("pw-play",
+            { "--target", kStraight, "-P", "{ node.name=straightTone }", m_folder.filePath("tone.wav") }));
         dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
         for (int take = 1; take <= takes; ++take) {
             chain->refreshMeters();
             const quint64 underrunsBefore = chain->underruns();
-            const auto heard = listen(m_folder.path(), { program, outputs.front() + ":monitor_FL" }, seconds);
+            const auto heard = listen(m_folder.path(),
+                { program, outputs.front() + ":monitor_FL", kStraight + ":monitor_FL" }, seconds);
             chain->refreshMeters();
             const quint64 underruns = chain->underruns() - underrunsBefore;
-            ASSERT_EQ(heard.size(), 2u);
+            ASSERT_EQ(heard.size(), 3u);
             const auto skip = std::size_t(0.3 * kAppRate);
             ASSERT_GT(heard[0].size(), skip + std::size_t(kAppRate)) << "the recorder heard too little";
             const auto programHeard = std::span<const float>(heard[0]).subspan(skip);
@@ -92,13 +112,18 @@ protected:
             const auto outputAt = sineDiscontinuities(outputHeard, kAppRate, 1000.0);
             const int programBreaks = int(programAt.size());
             const int outputBreaks = int(outputAt.size());
+            const auto straightAt
+                = sineDiscontinuities(std::span<const float>(heard[2]).subspan(skip), kAppRate, 1000.0);
             const auto own = breaksApart(outputAt, programAt, kSameBreak);
             std::cout << "[ measured ] " << round << ", take " << take << " of " << seconds
                       << " s: " << programBreaks << " breaks at the program's own port, " << outputBreaks
                       << " at the output, " << own.size() << " of them the output's own; " << underruns
-                      << " underruns counted\n";
-            if (seconds > 10)
-                printWhen(own, skip);
+                      << " underruns counted; " << straightAt.size()
+                      << " breaks at a sink a program plays straight into\n";
+            if (seconds > 10) {
+                printWhen("the output's own breaks", own, skip);
+                printWhen("the straight sink's breaks", straightAt, skip);
+            }
             EXPECT_GT(rms(outputHeard), 0.1) << "the tone is not heard through the mix";
             if (programBreaks > 0)
                 continue;
