@@ -231,6 +231,23 @@ pw_core* PipeWireConnection::core() const
     return m_impl->core;
 }
 
+pw_proxy* PipeWireConnection::link(std::uint32_t outputNode, std::uint32_t outputPort,
+    std::uint32_t inputNode, std::uint32_t inputPort) const
+{
+    if (!m_impl->core)
+        return nullptr;
+    pw_properties* props = pw_properties_new(nullptr, nullptr);
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", outputNode);
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", outputPort);
+    pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", inputNode);
+    pw_properties_setf(props, PW_KEY_LINK_INPUT_PORT, "%u", inputPort);
+    pw_properties_set(props, PW_KEY_OBJECT_LINGER, "false");
+    auto* proxy = static_cast<pw_proxy*>(pw_core_create_object(
+        m_impl->core, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
+    pw_properties_free(props);
+    return proxy;
+}
+
 pw_context* PipeWireConnection::context() const
 {
     return m_impl->context;

@@ -10,6 +10,7 @@
 struct pw_context;
 struct pw_core;
 struct pw_loop;
+struct pw_proxy;
 
 namespace hal::pipewire {
 
@@ -47,6 +48,10 @@ public:
     pw_loop* dataLoop() const;
     /// Null while disconnected.
     GraphWatcher* watcher() const;
+    /// Asks the daemon for a link from one port to another, owned by this process (it goes with
+    /// it); the link's proxy, null when it cannot be asked.
+    pw_proxy* link(std::uint32_t outputNode, std::uint32_t outputPort, std::uint32_t inputNode,
+        std::uint32_t inputPort) const;
     /// Waits (the loop locked, at most `timeout`) until the daemon has answered everything asked
     /// before; false on time-out or loss.
     bool roundTrip(std::chrono::milliseconds timeout);

@@ -30,10 +30,7 @@ std::string quoted(const std::string& text)
 
 bool hasSink(const Graph& graph, const std::string& name)
 {
-    return std::any_of(graph.nodes.begin(), graph.nodes.end(), [&](const auto& entry) {
-        return roleOf(entry.second.props) == NodeRole::outputDevice
-            && valueOf(entry.second.props, "node.name") == name;
-    });
+    return sinkNamed(graph, name) != 0;
 }
 
 } // namespace
@@ -272,20 +269,11 @@ void TapRouting::keepReaderLinks(Tap& tap, const Graph& graph)
             ++it;
         }
     }
-    pw_core* core = m_connection.core();
     for (const PortLink& link : wanted) {
-        if (tap.readerLinks.count(link) || !core)
+        if (tap.readerLinks.count(link))
             continue;
-        pw_properties* props = pw_properties_new(nullptr, nullptr);
-        pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", graph.ports.at(link.output).node);
-        pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", link.output);
-        pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", graph.ports.at(link.input).node);
-        pw_properties_setf(props, PW_KEY_LINK_INPUT_PORT, "%u", link.input);
-        pw_properties_set(props, PW_KEY_OBJECT_LINGER, "false");
-        auto* proxy = static_cast<pw_proxy*>(pw_core_create_object(
-            core, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
-        pw_properties_free(props);
-        if (proxy)
+        if (pw_proxy* proxy = m_connection.link(
+                graph.ports.at(link.output).node, link.output, graph.ports.at(link.input).node, link.input))
             tap.readerLinks.emplace(link, proxy);
     }
 }

@@ -66,6 +66,15 @@ std::string currentOutputOf(const Graph& graph, std::uint32_t node)
     return graph.defaultSink;
 }
 
+std::uint32_t sinkNamed(const Graph& graph, const std::string& name)
+{
+    for (const auto& [id, node] : graph.nodes) {
+        if (roleOf(node.props) == NodeRole::outputDevice && valueOf(node.props, "node.name") == name)
+            return id;
+    }
+    return 0;
+}
+
 namespace {
 
 // A node's audio ports on one side, monitors apart.
@@ -100,11 +109,7 @@ std::vector<PortLink> byChannel(const std::vector<std::pair<std::uint32_t, const
 
 std::vector<PortLink> tapReaderLinks(const Graph& graph, const std::string& sinkName)
 {
-    std::uint32_t sink = 0;
-    for (const auto& [id, node] : graph.nodes) {
-        if (roleOf(node.props) == NodeRole::outputDevice && valueOf(node.props, "node.name") == sinkName)
-            sink = id;
-    }
+    const std::uint32_t sink = sinkNamed(graph, sinkName);
     if (sink == 0)
         return {};
     std::vector<std::uint32_t> streams;

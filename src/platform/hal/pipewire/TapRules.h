@@ -39,6 +39,9 @@ std::vector<std::uint32_t> streamsToTap(const Graph& graph, const TapSelection& 
 /// none is known.
 std::string currentOutputOf(const Graph& graph, std::uint32_t node);
 
+/// The node id of the sink (output device) named `name`; 0 when the graph has none.
+std::uint32_t sinkNamed(const Graph& graph, const std::string& name);
+
 /// One link from an output port to an input port, by port ids.
 struct PortLink {
     std::uint32_t output = 0;

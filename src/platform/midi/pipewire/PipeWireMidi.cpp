@@ -445,15 +445,8 @@ Status PipeWireMidi::portConnectSource(PortRef port, EndpointRef source)
     if (!input)
         return giveUp(-ENOTCONN);
 
-    auto* props = pw_properties_new(nullptr, nullptr);
-    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", sourcePort->second.port.node);
-    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", sourcePort->second.port.port);
-    pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", target.node->nodeID());
-    pw_properties_setf(props, PW_KEY_LINK_INPUT_PORT, "%u", *input);
-    pw_properties_set(props, PW_KEY_OBJECT_LINGER, "false");
-    auto* proxy = static_cast<pw_proxy*>(pw_core_create_object(m_state->connection->core(), "link-factory",
-        PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
-    pw_properties_free(props);
+    auto* proxy = m_state->connection->link(
+        sourcePort->second.port.node, sourcePort->second.port.port, target.node->nodeID(), *input);
     if (!proxy)
         return giveUp(errno ? -errno : -ENOMEM);
     auto link = std::make_unique<Link>();
