@@ -2,9 +2,10 @@
 # Breaks of a tone through the mix against the program's own port over long takes, on the private
 # PipeWire daemon the PipeWire tests start: one output at graph cycles of 256 and 128 frames (either
 # sink driving), and a two-output aggregate with an LV2 insert. Prints each take's breaks (and when
-# the output's own came), the breaks of a second program played straight into a sink of its own in
-# the same cycles, the underruns the mix counted, the mix's log lines that counted them, and the
-# machine's load before and after (a loaded machine breaks the program's own port too).
+# the output's own came), the breaks of a second program played straight into a sink of its own
+# that drives or follows as the output does (and when that sink's own came), the underruns the mix
+# counted, the mix's log lines that counted them, and the machine's load before and after (a loaded
+# machine breaks the program's own port too).
 #   scripts/pipewire-breaks.sh [seconds per take, 600 unless told] [path/to/test_pipewire] [tests]
 # (tests: OneOutput* or AnAggregate* for one of the two; both unless told)
 set -euo pipefail

@@ -125,11 +125,11 @@ inline QString tapSinkName()
     return tapSink;
 }
 
-// One pw-record hearing the given monitor ports in the same cycles, one channel each (three at most).
+// One pw-record hearing the given monitor ports in the same cycles, one channel each (four at most).
 std::unique_ptr<QProcess> recordPorts(const QString& path, const QStringList& ports)
 {
     PrivatePipeWire& daemon = PrivatePipeWire::shared();
-    const QStringList names { "FL", "FR", "FC" };
+    const QStringList names { "FL", "FR", "FC", "LFE" };
     // A name of its own: the recorder before it may still be leaving the graph.
     static int probes = 0;
     const QString probe = QStringLiteral("olbrixLatencyProbe%1").arg(++probes);
@@ -149,20 +149,33 @@ std::unique_ptr<QProcess> recordPorts(const QString& path, const QStringList& po
     return ready ? std::move(recorder) : nullptr;
 }
 
-// `seconds` of the given monitor ports, one channel each.
+// `seconds` of the given ports, one channel each; each group heard by a recorder of its own, so a
+// group linked to nothing else is a graph of its own, with a driver of its own.
+std::vector<std::vector<float>> listenApart(
+    const QString& folder, const QList<QStringList>& groups, double seconds)
+{
+    std::vector<std::unique_ptr<QProcess>> recorders;
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        recorders.push_back(recordPorts(folder + QStringLiteral("/heard%1.wav").arg(group), groups[group]));
+        if (!recorders.back())
+            return {};
+    }
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(int(seconds * 1000)));
+    for (auto& recorder : recorders)
+        recorder->terminate();
+    std::vector<std::vector<float>> heard;
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        recorders[std::size_t(group)]->waitForFinished(5000);
+        for (qsizetype port = 0; port < groups[group].size(); ++port)
+            heard.push_back(readWavChannel(folder + QStringLiteral("/heard%1.wav").arg(group), int(port)));
+    }
+    return heard;
+}
+
+// `seconds` of the given ports in the same cycles, one channel each.
 std::vector<std::vector<float>> listen(const QString& folder, const QStringList& ports, double seconds)
 {
-    const QString path = folder + "/heard.wav";
-    auto recorder = recordPorts(path, ports);
-    if (!recorder)
-        return {};
-    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(int(seconds * 1000)));
-    recorder->terminate();
-    recorder->waitForFinished(5000);
-    std::vector<std::vector<float>> heard;
-    for (int i = 0; i < ports.size(); ++i)
-        heard.push_back(readWavChannel(path, i));
-    return heard;
+    return listenApart(folder, { ports }, seconds);
 }
 
 inline std::uint32_t quantumOf(const QString& device)

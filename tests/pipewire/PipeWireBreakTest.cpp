@@ -5,7 +5,7 @@
 // loaded machine still runs this process's cycles late now and then, but never silently. Takes of
 // seconds here; by hand longer (OLBRIX_PIPEWIRE_BREAK_SECONDS=600, see scripts/pipewire-breaks.sh),
 // where the breaks are measured against the program's, not judged, and against a second program
-// that plays the same tone straight into a sink of its own in the same cycles.
+// that plays the same tone straight into a sink of its own, meanwhile.
 #include "MixRoad.h"
 #include "support/Lv2Installed.h"
 
@@ -18,8 +18,10 @@ namespace olbrix::test {
 class PipeWireBreaks : public MixRoadFixture {
 protected:
     // A sink of its own where a second program plays the same tone, untapped: what a sink of this
-    // machine hears of a program without the mix, in the same cycles, independent of the mix's.
-    // It never drives.
+    // machine hears of a program without the mix, meanwhile. It takes the output's part: heard in the
+    // mix's graph, it follows the driver there; heard apart, it drives a graph of its own, as a
+    // driving output does (a driver plays what the graph gave it by its next wake-up, a follower
+    // whenever the graph reaches it, so the two break differently on a loaded machine).
     static inline const QString kStraight = QStringLiteral("breakStraight");
 
     void SetUp() override
@@ -76,6 +78,7 @@ protected:
     // and at that output over one take, and the underruns counted meanwhile.
     void listenForBreaks(const std::string& round, const QStringList& outputs, bool insert)
     {
+        const bool outputDrives = outputs.front() == kHigh;
         const double seconds = takeSeconds();
         // A take whose program broke (the machine missed its cycle) cannot tell the mix's breaks
         // from the program's: a short one is taken again, three times at most, the tone still on.
@@ -95,35 +98,44 @@ protected:
         ASSERT_FALSE(tapSinkName().isEmpty());
         m_tools.push_back(PrivatePipeWire::shared().launch("pw-play",
             { "--target", kStraight, "-P", "{ node.name=straightTone }", m_folder.filePath("tone.wav") }));
+        const QString straightProgram = programPort(QStringLiteral("straightTone"));
+        ASSERT_FALSE(straightProgram.isEmpty());
         dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
         for (int take = 1; take <= takes; ++take) {
             chain->refreshMeters();
             const quint64 underrunsBefore = chain->underruns();
-            const auto heard = listen(m_folder.path(),
-                { program, outputs.front() + ":monitor_FL", kStraight + ":monitor_FL" }, seconds);
+            const QStringList mixPorts { program, outputs.front() + ":monitor_FL" };
+            const QStringList straightPorts { straightProgram, kStraight + ":monitor_FL" };
+            const auto heard = outputDrives
+                ? listenApart(m_folder.path(), { mixPorts, straightPorts }, seconds)
+                : listen(m_folder.path(), mixPorts + straightPorts, seconds);
             chain->refreshMeters();
             const quint64 underruns = chain->underruns() - underrunsBefore;
-            ASSERT_EQ(heard.size(), 3u);
+            ASSERT_EQ(heard.size(), 4u);
             const auto skip = std::size_t(0.3 * kAppRate);
             ASSERT_GT(heard[0].size(), skip + std::size_t(kAppRate)) << "the recorder heard too little";
-            const auto programHeard = std::span<const float>(heard[0]).subspan(skip);
-            const auto outputHeard = std::span<const float>(heard[1]).subspan(skip);
-            const auto programAt = sineDiscontinuities(programHeard, kAppRate, 1000.0);
-            const auto outputAt = sineDiscontinuities(outputHeard, kAppRate, 1000.0);
+            const auto breaksIn = [&](std::size_t port) {
+                return sineDiscontinuities(
+                    std::span<const float>(heard[port]).subspan(skip), kAppRate, 1000.0);
+            };
+            const auto programAt = breaksIn(0);
+            const auto outputAt = breaksIn(1);
             const int programBreaks = int(programAt.size());
             const int outputBreaks = int(outputAt.size());
-            const auto straightAt
-                = sineDiscontinuities(std::span<const float>(heard[2]).subspan(skip), kAppRate, 1000.0);
             const auto own = breaksApart(outputAt, programAt, kSameBreak);
+            const auto straightAt = breaksIn(3);
+            const auto straightOwn = breaksApart(straightAt, breaksIn(2), kSameBreak);
             std::cout << "[ measured ] " << round << ", take " << take << " of " << seconds
                       << " s: " << programBreaks << " breaks at the program's own port, " << outputBreaks
                       << " at the output, " << own.size() << " of them the output's own; " << underruns
-                      << " underruns counted; " << straightAt.size()
-                      << " breaks at a sink a program plays straight into\n";
+                      << " underruns counted; " << straightAt.size() << " breaks at a "
+                      << (outputDrives ? "driving" : "following") << " sink a program plays straight into, "
+                      << straightOwn.size() << " of them the sink's own\n";
             if (seconds > 10) {
                 printWhen("the output's own breaks", own, skip);
-                printWhen("the straight sink's breaks", straightAt, skip);
+                printWhen("the straight sink's own breaks", straightOwn, skip);
             }
+            const auto outputHeard = std::span<const float>(heard[1]).subspan(skip);
             EXPECT_GT(rms(outputHeard), 0.1) << "the tone is not heard through the mix";
             if (programBreaks > 0)
                 continue;
