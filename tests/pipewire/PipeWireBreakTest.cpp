@@ -212,7 +212,9 @@ TEST_F(PipeWireBreaks, ADataThreadHeldPastItsCyclesIsCountedEveryTime)
         if (programBreaks > 0)
             continue;
         EXPECT_GE(outputBreaks, kHolds) << "a hold past its cycles is heard";
-        EXPECT_GE(underruns, quint64(2 * kHolds)) << "each hold loses two cycles at least";
+        // A hold spans two cycle starts at least; the first cycle is always lost, the next one may
+        // still be played in time when the hold began early in its cycle.
+        EXPECT_GE(underruns, quint64(kHolds)) << "a hold nobody counted";
         EXPECT_LE(outputBreaks, 4 * int(underruns)) << "a break nobody counted";
         return;
     }
