@@ -154,9 +154,10 @@ std::unique_ptr<QProcess> recordPorts(const QString& path, const QStringList& po
 std::vector<std::vector<float>> listenApart(
     const QString& folder, const QList<QStringList>& groups, double seconds)
 {
+    const auto pathOf = [&](qsizetype group) { return folder + QStringLiteral("/heard%1.wav").arg(group); };
     std::vector<std::unique_ptr<QProcess>> recorders;
     for (qsizetype group = 0; group < groups.size(); ++group) {
-        recorders.push_back(recordPorts(folder + QStringLiteral("/heard%1.wav").arg(group), groups[group]));
+        recorders.push_back(recordPorts(pathOf(group), groups[group]));
         if (!recorders.back())
             return {};
     }
@@ -167,7 +168,7 @@ std::vector<std::vector<float>> listenApart(
     for (qsizetype group = 0; group < groups.size(); ++group) {
         recorders[std::size_t(group)]->waitForFinished(5000);
         for (qsizetype port = 0; port < groups[group].size(); ++port)
-            heard.push_back(readWavChannel(folder + QStringLiteral("/heard%1.wav").arg(group), int(port)));
+            heard.push_back(readWavChannel(pathOf(group), int(port)));
     }
     return heard;
 }
