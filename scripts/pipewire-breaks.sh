@@ -16,7 +16,7 @@ filter=${3:-*}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 echo "load before: $(uptime)"
-OLBRIX_PIPEWIRE_BREAK_SECONDS=$seconds "$tests" --gtest_filter="PipeWireBreaks.$filter" >"$log" 2>&1 || status=$?
+OLBRIX_PIPEWIRE_BREAK_SECONDS=$seconds "$tests" --gtest_filter="PipeWireBreakTakes.$filter" >"$log" 2>&1 || status=$?
 echo "load after: $(uptime)"
 grep -E '^\[ measured \]|underrun:|short read:|^\[  (FAILED|PASSED|  OK) ' "$log" || true
 exit "${status:-0}"

@@ -50,13 +50,13 @@ cmake --build "$tree" --parallel "$(nproc)" "${targets[@]}"
 cd "$tree"
 if [ ${#thread_passes[@]} -eq 0 ]; then
   ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" -LE pipewire "$@"
-  # The PipeWire tests play through a real daemon in real time: shuffled, after the rest and alone,
-  # so that the other programs' load does not starve the daemon of cycles. No test of theirs is known
-  # to fail now and then, but a machine slower than any they were proven on could still starve it:
-  # a failed run is run again, at most twice. Under AddressSanitizer their real-time checks miss
-  # cycles by themselves, so that tree leaves them out.
+  # The PipeWire tests play through a real daemon in real time, one suite per test (each with a
+  # daemon of its own): after the rest and one at a time, so that the other programs' load does not
+  # starve the daemon of cycles. A take whose reference the machine starved is taken again inside
+  # the test, and a failure is OLBRIX's, so a failed suite is not run again. Under AddressSanitizer
+  # their real-time checks miss cycles by themselves, so that tree leaves them out.
   if [ "$kind" = plain ]; then
-    ctest --output-on-failure --repeat until-pass:3 -L pipewire "${ctest_args[@]}" "$@"
+    ctest --output-on-failure -L pipewire "${ctest_args[@]}" "$@"
   fi
 else
   for pass in "${thread_passes[@]}"; do

@@ -1,5 +1,7 @@
 #include "PythonCheck.h"
 
+#include "support/ChildProgram.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
@@ -11,7 +13,7 @@ int runPython(const QString& script, const QStringList& arguments)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("python3"), QStringList { QStringLiteral("-c"), script } + arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!waitForChildProgram(process) || process.exitStatus() != QProcess::NormalExit)
         return -1;
     std::fputs(process.readAll().constData(), stdout);
     return process.exitCode();

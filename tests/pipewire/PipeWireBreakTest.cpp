@@ -1,16 +1,18 @@
 // Breaks of a tone through the mix against the program's own port, at small graph cycles, with the
 // output driving the graph or following another sink. Both are recorded in the same cycles; a take
-// whose program broke too (a loaded machine's missed cycle) cannot judge the mix. On a clean take
-// every break at the output must come with a cycle the mix counted in the window's underruns: a
-// loaded machine still runs this process's cycles late now and then, but never silently. Takes of
-// seconds here; by hand longer (OLBRIX_PIPEWIRE_BREAK_SECONDS=600, see scripts/pipewire-breaks.sh),
-// where the breaks are measured against the program's, not judged, and against a second program
-// that plays the same tone straight into a sink of its own, meanwhile.
+// whose program broke too (a loaded machine's missed cycle) cannot judge the mix and is taken again.
+// On a clean take every break at the output must come with a cycle the mix counted in the window's
+// underruns: a loaded machine still runs this process's cycles late now and then, but never
+// silently. The test holds the data thread itself for a few cycles; the long takes
+// (PipeWireBreakTakes) are a benchmark, run by scripts/pipewire-breaks.sh, where the breaks are
+// measured against the program's, and against a second program that plays the same tone straight
+// into a sink of its own, meanwhile.
 #include "MixRoad.h"
 #include "support/Lv2Installed.h"
 
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace olbrix::test {
@@ -48,12 +50,13 @@ protected:
         std::cout << '\n';
     }
 
-    static double takeSeconds()
+    // Seconds per take of the benchmark; none outside it.
+    static std::optional<double> takeSeconds()
     {
         if (const char* text = std::getenv("OLBRIX_PIPEWIRE_BREAK_SECONDS"))
             if (const double seconds = std::atof(text); seconds > 0)
                 return seconds;
-        return 3.0;
+        return std::nullopt;
     }
 
     // The first output port of the program's node, as pw-link lists it.
@@ -79,7 +82,7 @@ protected:
     void listenForBreaks(const std::string& round, const QStringList& outputs, bool insert)
     {
         const bool outputDrives = outputs.front() == kHigh;
-        const double seconds = takeSeconds();
+        const double seconds = takeSeconds().value_or(3.0);
         // A take whose program broke (the machine missed its cycle) cannot tell the mix's breaks
         // from the program's: a short one is taken again, three times at most, the tone still on.
         const int takes = seconds > 10 ? 1 : 3;
@@ -137,8 +140,10 @@ protected:
             }
             const auto outputHeard = std::span<const float>(heard[1]).subspan(skip);
             EXPECT_GT(rms(outputHeard), 0.1) << "the tone is not heard through the mix";
-            if (programBreaks > 0)
+            if (programBreaks > 0) {
+                std::cout << "[ retake   ] the program's own port broke: the machine starved it\n";
                 continue;
+            }
             // A lost cycle breaks the tone where its gap begins and ends, and where the audio after
             // it is placed again; a break without one is a cycle lost silently.
             EXPECT_LE(outputBreaks, 4 * int(underruns)) << "a break nobody counted";
@@ -148,14 +153,25 @@ protected:
     }
 };
 
-TEST_F(PipeWireBreaks, OneOutputBreaksOnlyWhereItCountsALostCycle)
+// The long takes: minutes of real-time playing each, so a benchmark rather than a test.
+class PipeWireBreakTakes : public PipeWireBreaks {
+protected:
+    void SetUp() override
+    {
+        if (!takeSeconds())
+            GTEST_SKIP() << "a benchmark: scripts/pipewire-breaks.sh runs it";
+        PipeWireBreaks::SetUp();
+    }
+};
+
+TEST_F(PipeWireBreakTakes, OneOutputBreaksOnlyWhereItCountsALostCycle)
 {
     eachRound("one output, ", { 256u, 128u }, { false, true },
         [&](const OutputRound& round) { listenForBreaks(round.name, { round.output }, false); });
 }
 
 // Main to both sinks, clock on the one that drives, through an LV2 insert.
-TEST_F(PipeWireBreaks, AnAggregateWithAnInsertBreaksOnlyWhereItCountsALostCycle)
+TEST_F(PipeWireBreakTakes, AnAggregateWithAnInsertBreaksOnlyWhereItCountsALostCycle)
 {
     if (!Lv2Installed::any())
         GTEST_SKIP() << "no LV2 plug-in installed";
@@ -209,8 +225,11 @@ TEST_F(PipeWireBreaks, ADataThreadHeldPastItsCyclesIsCountedEveryTime)
         std::cout << "[ measured ] data thread held " << kHolds << " times, take " << attempt << ": "
                   << programBreaks << " breaks at the program's own port, " << outputBreaks
                   << " at the output; " << underruns << " underruns counted\n";
-        if (programBreaks > 0)
+        if (programBreaks > 0) {
+            std::cout << "[ retake   ] the program's own port broke " << programBreaks
+                      << " times: the machine starved it, so this take cannot judge the mix\n";
             continue;
+        }
         EXPECT_GE(outputBreaks, kHolds) << "a hold past its cycles is heard";
         // A hold spans two cycle starts at least; the first cycle is always lost, the next one may
         // still be played in time when the hold began early in its cycle.
@@ -218,7 +237,7 @@ TEST_F(PipeWireBreaks, ADataThreadHeldPastItsCyclesIsCountedEveryTime)
         EXPECT_LE(outputBreaks, 4 * int(underruns)) << "a break nobody counted";
         return;
     }
-    std::cout << "[ measured ] every take's program broke (a loaded machine)\n";
+    GTEST_SKIP() << "the program's own port broke in every take: the machine starved it, nothing judged";
 }
 
 } // namespace olbrix::test

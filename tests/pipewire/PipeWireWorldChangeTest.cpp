@@ -309,6 +309,12 @@ TEST_F(PipeWireWorldChange, TheDaemonStoppedAndStarted)
     QElapsedTimer restart;
     restart.start();
     ASSERT_TRUE(daemon.start()) << daemon.error().toStdString();
+    // Engaged before the sinks are back, the refusal names the output as the window does.
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return devices->isServerAnswering(); }, kSettle));
+    chain->engage();
+    EXPECT_FALSE(chain->isEngaged());
+    EXPECT_EQ(chain->statusLine(),
+        "No destination could start \u2014 Main: Output device Sink A is no longer connected.");
     ASSERT_TRUE(daemon.createSink("sinkA", "Sink A"));
     ASSERT_TRUE(daemon.createSink("sinkB", "Sink B"));
     ASSERT_TRUE(daemon.createSource("micA", "Mic A"));

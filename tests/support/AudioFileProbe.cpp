@@ -1,5 +1,7 @@
 #include "support/AudioFileProbe.h"
 
+#include "support/ChildProgram.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +16,7 @@ std::optional<QByteArray> runTool(const QString& program, const QStringList& arg
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+    if (!waitForChildProgram(process) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();

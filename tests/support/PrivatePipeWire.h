@@ -30,6 +30,7 @@ public:
     /// Kills only the daemon, as a crash would.
     void killDaemon();
     bool isRunning() const { return m_daemon > 0; }
+    pid_t daemonPid() const { return m_daemon; }
     /// Whether the session manager still runs; once it ended, `error` says how.
     bool isSessionManagerRunning();
     /// Why the last start failed.

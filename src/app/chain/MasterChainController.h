@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUuid>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -223,6 +224,8 @@ private:
     // The run ends without the user: as disengage, with `why` in the status line.
     void endRun(const QString& why);
     QString deviceName(const QString& uid) const;
+    // What failed, in words, naming an output by the name the window shows.
+    QString failureText(const std::exception& error) const;
     void rememberIdentity(const MixChannel& channel);
     void publishPresence();
     void refreshSourcePeaks();

@@ -49,7 +49,7 @@ void MasterChainController::engage()
             m_logger.error(QStringLiteral("destination %1 failed to start: %2")
                                .arg(destination.id, technicalDescription(error))
                                .toStdString());
-            startFailures << MixStatusText::failure(destination.name, failureDescription(error));
+            startFailures << MixStatusText::failure(destination.name, failureText(error));
         }
     }
     if (!anyStarted) {

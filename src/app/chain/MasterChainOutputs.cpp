@@ -97,7 +97,7 @@ bool MasterChainController::restartDestinationOutputs(const QString& id)
         startOnPresentOutputs(destination);
     } catch (const std::exception& error) {
         // Stopped and silent; its sources stay connected and the mix stays engaged.
-        reportAbout(id, MixStatusText::couldNotSwitch(destination.name, failureDescription(error)));
+        reportAbout(id, MixStatusText::couldNotSwitch(destination.name, failureText(error)));
         return false;
     }
     // What the sources do now is part of the news: they may play at their own outputs again.

@@ -7,6 +7,7 @@
 #include "app/chain/MixStatusText.h"
 #include "audio/CoreAudioProperty.h"
 #include "audio/DeviceInventory.h"
+#include "audio/MultiOutputDevice.h"
 #include "audio/OwnProcess.h"
 #include "audio/ProcessInventory.h"
 
@@ -111,6 +112,15 @@ QString MasterChainController::deviceName(const QString& uid) const
 {
     const auto found = m_deviceNames.find(uid);
     return found == m_deviceNames.end() ? uid : found->second;
+}
+
+QString MasterChainController::failureText(const std::exception& error) const
+{
+    using DeviceError = MultiOutputDevice::DeviceError;
+    const auto* output = dynamic_cast<const DeviceError*>(&error);
+    if (output && output->kind() == DeviceError::Kind::unknownDevice)
+        return DeviceError::unknownDevice(deviceName(output->text())).description();
+    return failureDescription(error);
 }
 
 void MasterChainController::rememberIdentity(const MixChannel& channel)

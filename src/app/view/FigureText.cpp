@@ -59,6 +59,11 @@ QString peak(double peak)
     return QString::asprintf("%.2f", peak);
 }
 
+QString underruns(quint64 count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" underrun") : QStringLiteral(" underruns"));
+}
+
 QString seconds(double seconds, const QLocale& locale)
 {
     return secondsValue(seconds, locale) + QStringLiteral(" s");

@@ -56,4 +56,7 @@ QString sampleRate(double hertz, const QLocale& locale = QLocale());
 // empty when unknown.
 QString sampleRateKilohertz(double hertz);
 
+// Cycles the mix could not fill since it was engaged: "1 underrun", "3 underruns".
+QString underruns(quint64 count);
+
 } // namespace olbrix::FigureText

@@ -1,12 +1,14 @@
 #include "ui/list/EngageSection.h"
 
 #include "app/chain/MixModel.h"
+#include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FormSection.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -27,6 +29,14 @@ EngageSection::EngageSection(ViewModel& model, QWidget* parent)
     m_status = captionLabel(QString(), this);
     m_status->setObjectName(QStringLiteral("mixStatus"));
     texts->addWidget(m_status);
+    // Cycles lost since the engage, as the other styles count them.
+    m_underruns = new QLabel(this);
+    makeCaption(m_underruns);
+    m_underruns->setObjectName(QStringLiteral("mixUnderruns"));
+    QPalette palette = m_underruns->palette();
+    palette.setColor(QPalette::WindowText, warningOrange());
+    m_underruns->setPalette(palette);
+    texts->addWidget(m_underruns);
     row->addLayout(texts, 1);
     m_switch = new QCheckBox(this);
     m_switch->setObjectName(QStringLiteral("engage"));
@@ -40,6 +50,7 @@ EngageSection::EngageSection(ViewModel& model, QWidget* parent)
             chain.disengage();
         sync(); // an engage that failed leaves the switch off
     });
+    connect(&m_model.chain(), &MixModel::underrunsChanged, this, &EngageSection::sync);
     sync();
 }
 
@@ -47,6 +58,8 @@ void EngageSection::sync()
 {
     const auto& chain = m_model.chain();
     m_status->setText(chain.statusLine());
+    m_underruns->setVisible(chain.underruns() != 0);
+    m_underruns->setText(FigureText::underruns(chain.underruns()));
     const QSignalBlocker blocker(m_switch);
     m_switch->setChecked(chain.isEngaged());
 }

@@ -19,11 +19,13 @@ public:
 
     QCheckBox* engageSwitch() const { return m_switch; }
     QLabel* statusLine() const { return m_status; }
+    QLabel* underruns() const { return m_underruns; }
 
 private:
     ViewModel& m_model;
     QCheckBox* m_switch = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_underruns = nullptr;
 };
 
 } // namespace olbrix

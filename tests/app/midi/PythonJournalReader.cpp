@@ -1,5 +1,7 @@
 #include "PythonJournalReader.h"
 
+#include "support/ChildProgram.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,7 +38,7 @@ std::optional<std::vector<JournalLine>> readJournalWithPython(const QString& pat
 {
     QProcess python;
     python.start(QStringLiteral("python3"), { QStringLiteral("-c"), QString::fromUtf8(kReader), path });
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit
+    if (!waitForChildProgram(python) || python.exitStatus() != QProcess::NormalExit
         || python.exitCode() != 0) {
         *error = QString::fromUtf8(python.readAllStandardError()) + python.errorString();
         return std::nullopt;

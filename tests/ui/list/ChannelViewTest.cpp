@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <optional>
+#include <vector>
 
 namespace olbrix::test {
 namespace {
@@ -162,6 +163,35 @@ TEST_F(ListSelection, EngageSwitchRunsTheMixAndShowsItsStatus)
     engage->engageSwitch()->click();
     EXPECT_FALSE(model.chain().isEngaged());
     EXPECT_EQ(engage->statusLine()->text(), QStringLiteral("Idle."));
+}
+
+// Cycles the mix could not fill show under its status, as the strips and the canvas count them.
+TEST_F(ListSelection, LostCyclesShowUnderTheStatus)
+{
+    auto& v = show({});
+    auto* engage = v.engageSection();
+    ASSERT_TRUE(engage);
+    auto& chain = model.chain();
+    chain.engage();
+    model.world.advance(0.2);
+    chain.refreshMeters();
+    EXPECT_FALSE(engage->underruns()->isVisibleTo(engage));
+    // A source that hands over one block and then nothing starves a cycle of Main's device each cycle.
+    const QString main = MasterChainController::mainID;
+    const auto starved = chain.routing().addSource(QStringLiteral("dev.99"));
+    chain.routing().connect(QStringLiteral("dev.99"), main);
+    const std::vector<float> block(2 * 1024, 0.0f);
+    starved->write(block.data(), 1024);
+    starved->write(block.data(), 1024);
+    const auto cycles = model.world.server().cycleCount(model.world.speakers);
+    while (model.world.server().cycleCount(model.world.speakers) < cycles + 8)
+        model.world.advance(0.001);
+    chain.refreshMeters();
+    ASSERT_GT(chain.underruns(), 1u);
+    EXPECT_TRUE(engage->underruns()->isVisibleTo(engage));
+    EXPECT_EQ(engage->underruns()->text(), QString::number(chain.underruns()) + QStringLiteral(" underruns"));
+    chain.routing().disconnect(QStringLiteral("dev.99"), main);
+    chain.disengage();
 }
 
 TEST_F(ListSelection, AFailedEngageLeavesTheSwitchOff)

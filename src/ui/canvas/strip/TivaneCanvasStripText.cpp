@@ -25,9 +25,7 @@ Health health(quint64 underruns, qint64 warnedNodes)
 {
     const QColor colour = underruns != 0 || warnedNodes != 0 ? Tivane::bad : Tivane::accent;
     if (underruns > 0)
-        return { QString::number(underruns)
-                + (underruns == 1 ? QStringLiteral(" underrun") : QStringLiteral(" underruns")),
-            colour };
+        return { FigureText::underruns(underruns), colour };
     if (warnedNodes < 1)
         return { QStringLiteral("Graph clean"), colour };
     return { QString::number(warnedNodes)
