@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <iostream>
 #include <memory>
 #include <sndfile.h>
 #include <span>
@@ -159,6 +160,7 @@ inline std::vector<float> recordMonitor(const QString& sink, double seconds)
         heard = recordMonitorOnce(sink, seconds);
         if (!droppedOut(heard))
             break;
+        std::cout << "[ retake   ] take " << take << " at " << sink.toStdString() << " dropped out\n";
     }
     return heard;
 }

@@ -109,25 +109,6 @@ std::optional<double> medianApart(std::span<const float> first, std::span<const 
     return apart[apart.size() / 2];
 }
 
-// Why a take of the program's clicks, as heard where the mix takes them, cannot judge the mix: the
-// clicks came other than every kPeriod frames, so the machine starved the program or the daemon (a
-// cycle lost or repeated before the mix saw it). None when they came in time.
-inline std::optional<std::string> referenceBroke(std::span<const float> reference)
-{
-    const auto onsets = clickOnsets(reference, 1.0f);
-    for (std::size_t i = 1; i < onsets.size(); ++i) {
-        if (onsets[i - 1] < 96)
-            continue; // the recording began within a click
-        const auto gap = double(onsets[i] - onsets[i - 1]);
-        if (std::abs(gap - double(kPeriod)) > 2.0)
-            return "the program's clicks came " + std::to_string(std::size_t(gap)) + " frames apart (played "
-                + std::to_string(kPeriod) + ") at "
-                + QString::number(double(onsets[i]) / kAppRate, 'f', 2).toStdString()
-                + " s where the mix takes them: the machine starved the program or the daemon";
-    }
-    return std::nullopt;
-}
-
 // The private sink a tapped program now plays into; empty when none shows.
 inline QString tapSinkName()
 {
@@ -410,7 +391,6 @@ protected:
         std::size_t clicks = 0;
         double reportedMs = 0;
         std::string failure; // why nothing was measured
-        bool starved = false; // every take's reference broke: the machine's doing, nothing judged
     };
 
     // The mix takes the program and plays it to `outputs` (the first the clock device); what it adds
@@ -439,23 +419,9 @@ protected:
         for (const QString& output : outputs)
             ports << output + ":monitor_FL";
         dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
-        // A take whose reference broke is taken again, three takes at most, and says why.
-        std::vector<std::vector<float>> heard;
-        std::optional<bool> firstDrove;
-        for (int take = 1; take <= 3; ++take) {
-            DriverWatch watch(m_folder.path());
-            heard = listen(m_folder.path(), ports, listenSeconds());
-            firstDrove = watch.stop(outputs.front());
-            const auto broke = heard.empty() ? std::nullopt : referenceBroke(heard[0]);
-            if (!broke)
-                break;
-            std::cout << "[ retake   ] take " << take << ": " << *broke << "\n";
-            if (take == 3) {
-                road.starved = true;
-                road.failure = "every take's reference broke; the last: " + *broke;
-                return road;
-            }
-        }
+        DriverWatch watch(m_folder.path());
+        const auto heard = listen(m_folder.path(), ports, listenSeconds());
+        const auto firstDrove = watch.stop(outputs.front());
         chain->refreshMeters();
         road.reportedMs = chain->latencyMs();
         if (heard.size() < 2) {

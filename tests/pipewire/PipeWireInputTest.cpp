@@ -80,21 +80,10 @@ TEST_F(PipeWireInput, AnInputSourceAddsAtMostOneCycleAndTheFigureSaysSo)
         const quint64 atEngage = chain->underruns();
         const std::uint64_t ringAtEngage = ringUnderruns();
 
-        // A take whose reference (the source's own port) broke is taken again, three at most.
-        std::vector<std::vector<float>> heard;
-        std::optional<bool> drove;
-        for (int take = 1; take <= 3; ++take) {
-            DriverWatch watch(m_folder.path());
-            heard = listen(
-                m_folder.path(), { kSource + ":capture_MONO", output + ":monitor_FL" }, listenSeconds());
-            drove = watch.stop(output);
-            const auto broke = heard.empty() ? std::nullopt : referenceBroke(heard[0]);
-            if (!broke)
-                break;
-            std::cout << "[ retake   ] take " << take << ": " << *broke << "\n";
-            if (take == 3)
-                GTEST_SKIP() << "every take's reference broke; the last: " << *broke;
-        }
+        DriverWatch watch(m_folder.path());
+        const auto heard
+            = listen(m_folder.path(), { kSource + ":capture_MONO", output + ":monitor_FL" }, listenSeconds());
+        const auto drove = watch.stop(output);
         chain->refreshMeters();
         ASSERT_EQ(heard.size(), 2u) << "the recorder did not start";
         ASSERT_TRUE(drove) << "the profiler did not tell whether the output drove";

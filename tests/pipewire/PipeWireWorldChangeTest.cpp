@@ -313,7 +313,7 @@ TEST_F(PipeWireWorldChange, TheDaemonStoppedAndStarted)
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return devices->isServerAnswering(); }, kSettle));
     chain->engage();
     EXPECT_FALSE(chain->isEngaged());
-    EXPECT_EQ(chain->statusLine(),
+    EXPECT_EQ(chain->statusLine().toStdString(),
         "No destination could start \u2014 Main: Output device Sink A is no longer connected.");
     ASSERT_TRUE(daemon.createSink("sinkA", "Sink A"));
     ASSERT_TRUE(daemon.createSink("sinkB", "Sink B"));
