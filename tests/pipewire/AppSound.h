@@ -10,10 +10,13 @@
 #include "support/SignalAnalysis.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <memory>
@@ -123,6 +126,22 @@ inline double levelAt(std::span<const float> heard, double frequency, double ski
     return toDbfs(toneAmplitude(heard.subspan(skip), kAppRate, frequency));
 }
 
+// Until each recording (stereo float at 48 kHz) holds `seconds` and the 0.3 s a take skips: a
+// recorder the session manager links late on a loaded machine records later, not less. 30 s at most.
+inline void waitUntilRecorded(const QStringList& paths, double seconds)
+{
+    const auto bytes = qint64(44 + 2 * sizeof(float) * (seconds + 0.3) * kAppRate);
+    QElapsedTimer clock;
+    clock.start();
+    QThread::msleep(int(seconds * 1000) + 300);
+    const auto shortOfIt = [&] {
+        return std::any_of(
+            paths.begin(), paths.end(), [&](const QString& path) { return QFileInfo(path).size() < bytes; });
+    };
+    while (shortOfIt() && clock.elapsed() < 30'000)
+        QThread::msleep(20);
+}
+
 inline std::vector<float> recordMonitorOnce(const QString& sink, double seconds)
 {
     QTemporaryDir folder(memoryFolderTemplate());
@@ -130,7 +149,7 @@ inline std::vector<float> recordMonitorOnce(const QString& sink, double seconds)
     auto recorder = PrivatePipeWire::shared().launch("pw-record",
         { "--target", sink, "-P", "{ stream.capture.sink=true }", "--rate", "48000", "--channels", "2",
             "--format", "f32", path });
-    QThread::msleep(int(seconds * 1000) + 300);
+    waitUntilRecorded({ path }, seconds);
     recorder->terminate();
     recorder->waitForFinished(5000);
     return readWavChannel(path, 0);
@@ -175,7 +194,10 @@ inline std::vector<std::vector<float>> recordMonitors(const QStringList& sinks, 
         recorders.push_back(PrivatePipeWire::shared().launch("pw-record",
             { "--target", sinks[i], "-P", "{ stream.capture.sink=true }", "--rate", "48000", "--channels",
                 "2", "--format", "f32", folder.filePath(QStringLiteral("monitor%1.wav").arg(i)) }));
-    QThread::msleep(int(seconds * 1000) + 300);
+    QStringList paths;
+    for (qsizetype i = 0; i < sinks.size(); ++i)
+        paths << folder.filePath(QStringLiteral("monitor%1.wav").arg(i));
+    waitUntilRecorded(paths, seconds);
     for (const auto& recorder : recorders)
         recorder->terminate();
     std::vector<std::vector<float>> heard;

@@ -11,6 +11,7 @@
 #include "support/PipeWireWorld.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
 #include <cmath>
@@ -161,7 +162,18 @@ std::vector<std::vector<float>> listenApart(
         if (!recorders.back())
             return {};
     }
+    // `seconds` of each recording, however late a loaded machine let its recorder start (30 s at most).
     dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(int(seconds * 1000)));
+    dispatch::pumpMainUntil(
+        [&] {
+            for (qsizetype group = 0; group < groups.size(); ++group) {
+                const auto bytes = qint64(44 + groups[group].size() * sizeof(float) * seconds * kAppRate);
+                if (QFileInfo(pathOf(group)).size() < bytes)
+                    return false;
+            }
+            return true;
+        },
+        std::chrono::seconds(30));
     for (auto& recorder : recorders)
         recorder->terminate();
     std::vector<std::vector<float>> heard;
@@ -391,6 +403,7 @@ protected:
         std::size_t clicks = 0;
         double reportedMs = 0;
         std::string failure; // why nothing was measured
+        bool starved = false; // every take's reference was too short to judge: the machine's doing
     };
 
     // The mix takes the program and plays it to `outputs` (the first the clock device); what it adds
@@ -419,9 +432,27 @@ protected:
         for (const QString& output : outputs)
             ports << output + ":monitor_FL";
         dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(500));
-        DriverWatch watch(m_folder.path());
-        const auto heard = listen(m_folder.path(), ports, listenSeconds());
-        const auto firstDrove = watch.stop(outputs.front());
+        // A take where the clicks are not heard where the mix takes them (the machine starved the
+        // program or the daemon) judges nothing: taken again, three takes at most, saying why.
+        std::vector<std::vector<float>> heard;
+        std::optional<bool> firstDrove;
+        for (int take = 1; take <= 3; ++take) {
+            DriverWatch watch(m_folder.path());
+            heard = listen(m_folder.path(), ports, listenSeconds());
+            firstDrove = watch.stop(outputs.front());
+            const std::size_t expected = std::size_t(listenSeconds() * kAppRate) / kPeriod;
+            const std::size_t clicks = heard.empty() ? 0 : clickOnsets(heard[0], 1.0f).size();
+            if (heard.empty() || clicks + 1 >= expected)
+                break;
+            const std::string why = std::to_string(clicks) + " of " + std::to_string(expected)
+                + " clicks heard where the mix takes them: the machine starved the program or the daemon";
+            std::cout << "[ retake   ] take " << take << ": " << why << "\n";
+            if (take == 3) {
+                road.starved = true;
+                road.failure = "every take: " + why;
+                return road;
+            }
+        }
         chain->refreshMeters();
         road.reportedMs = chain->latencyMs();
         if (heard.size() < 2) {

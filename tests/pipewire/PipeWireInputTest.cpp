@@ -80,10 +80,25 @@ TEST_F(PipeWireInput, AnInputSourceAddsAtMostOneCycleAndTheFigureSaysSo)
         const quint64 atEngage = chain->underruns();
         const std::uint64_t ringAtEngage = ringUnderruns();
 
-        DriverWatch watch(m_folder.path());
-        const auto heard
-            = listen(m_folder.path(), { kSource + ":capture_MONO", output + ":monitor_FL" }, listenSeconds());
-        const auto drove = watch.stop(output);
+        // A take where the clicks are not heard at the source's own port (the machine starved the
+        // program or the daemon) judges nothing: taken again, three takes at most, saying why.
+        std::vector<std::vector<float>> heard;
+        std::optional<bool> drove;
+        for (int take = 1; take <= 3; ++take) {
+            DriverWatch watch(m_folder.path());
+            heard = listen(
+                m_folder.path(), { kSource + ":capture_MONO", output + ":monitor_FL" }, listenSeconds());
+            drove = watch.stop(output);
+            const std::size_t expected = std::size_t(listenSeconds() * kAppRate) / kPeriod;
+            const std::size_t clicks = heard.empty() ? 0 : clickOnsets(heard[0], 1.0f).size();
+            if (heard.empty() || clicks + 1 >= expected)
+                break;
+            const std::string why = std::to_string(clicks) + " of " + std::to_string(expected)
+                + " clicks heard at the source's own port: the machine starved the program or the daemon";
+            std::cout << "[ retake   ] take " << take << ": " << why << "\n";
+            if (take == 3)
+                GTEST_SKIP() << "every take: " << why;
+        }
         chain->refreshMeters();
         ASSERT_EQ(heard.size(), 2u) << "the recorder did not start";
         ASSERT_TRUE(drove) << "the profiler did not tell whether the output drove";

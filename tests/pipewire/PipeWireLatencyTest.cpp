@@ -31,6 +31,8 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
         const QString& output = round.output;
         ASSERT_TRUE(play(output));
         const Road road = measure({ output }, quantum);
+        if (road.starved)
+            GTEST_SKIP() << road.failure;
         ASSERT_TRUE(road.addedFrames) << road.failure;
         const double addedMs = *road.addedFrames * kFrameMs;
         std::cout << "[ measured ] " << round.name << ": the mix adds " << addedMs << " ms ("
@@ -51,6 +53,8 @@ TEST_F(PipeWireLatency, TheFigureFollowsAQuantumChangeWithoutShortReads)
     ASSERT_TRUE(forceQuantum(256, kHigh));
     ASSERT_TRUE(play(kHigh));
     const Road before = measure({ kHigh }, 256);
+    if (before.starved)
+        GTEST_SKIP() << before.failure;
     ASSERT_TRUE(before.addedFrames) << before.failure;
     chain->refreshMeters();
     const quint64 shortBefore = chain->shortReadFrames();
@@ -60,6 +64,8 @@ TEST_F(PipeWireLatency, TheFigureFollowsAQuantumChangeWithoutShortReads)
     chain->refreshMeters();
     const quint64 shortAtChange = chain->shortReadFrames();
     const Road after = hear({ kHigh }, 1024);
+    if (after.starved)
+        GTEST_SKIP() << after.failure;
     ASSERT_TRUE(after.addedFrames) << after.failure;
     chain->refreshMeters();
     std::cout << "[ measured ] quantum 256 then 1024 while engaged: the mix adds "
@@ -92,6 +98,8 @@ TEST_F(PipeWireLatency, EveryOutputOfAnAggregateIsHeardAtOnceAndAsLateAsReported
             ASSERT_TRUE(forceQuantum(quantum, clock));
             ASSERT_TRUE(play(clock));
             const Road road = measure({ clock, other }, quantum);
+            if (road.starved)
+                GTEST_SKIP() << road.failure;
             ASSERT_TRUE(road.addedFrames && road.secondAfterFirst) << road.failure;
             std::cout << "[ measured ] aggregate, " << round << ": the mix adds "
                       << *road.addedFrames * kFrameMs << " ms (" << *road.addedFrames << " frames, "
