@@ -1,5 +1,7 @@
 #include "app/capture/CaptureController.h"
 
+#include "app/capture/CutShortTakeText.h"
+
 #include "app/AssignIfChanged.h"
 #include "app/Presenter.h"
 #include "app/RepeatingTimer.h"
@@ -210,6 +212,12 @@ void CaptureController::revealLastRecording()
             if (const auto text = revealStatusText(outcome, path); self && text)
                 self->setStatusLine(*text);
         });
+}
+
+void CaptureController::reportCutShortTakes(const std::vector<CaptureRecorder::CutShortTake>& takes)
+{
+    if (!takes.empty() && !m_isRecording)
+        setStatusLine(cutShortTakeText(takes));
 }
 
 void CaptureController::chooseDestination()
