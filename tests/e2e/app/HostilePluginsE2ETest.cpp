@@ -2,6 +2,7 @@
 // one that writes what must never reach the speakers, and one whose run() faults, which ends the
 // process. That one plays in a child (this program again): its first run dies, its second start
 // names the plug-in and a recall of the chain that holds it loads it bypassed.
+#include "app/chain/PluginCrashRecord.h"
 #include "audio/AudioUnitCatalog.h"
 #include "platform/au/ComponentManager.h"
 #include "platform/au/lv2/Lv2Source.h"
@@ -124,6 +125,47 @@ TEST_F(HostilePlugins, LoudOutputWithinSixtyDecibelsAboveFullScalePlaysOn)
     EXPECT_NEAR(loudest(world.heard(world.speakers, 0.25, 0)), 999.0F, MixWorld::kToneLevel + 1e-3) << "with app B";
     EXPECT_TRUE(chain->insertWarning(slot).isEmpty());
     EXPECT_EQ(chain->statusLine(), added);
+}
+
+// A start after a run that ended while the plug-in ran (its marker left in the data folder): the
+// recall loads it bypassed until it is added by hand; then it is trusted again, and a start after a
+// clean end says nothing.
+TEST_F(HostilePlugins, AddedByHandAPluginThatEndedARunIsRecalledActiveAgain)
+{
+    const AudioUnitDescriptor plugin = hostileDescriptor(kBadNumbers);
+    ASSERT_FALSE(load(plugin).isNull());
+    chain->savePreset(QStringLiteral("Kept"));
+    chain.reset();
+    PluginCrashRecord(PluginCrashRecord::defaultFolder())
+        .setRunning({ RecordedPlugin { plugin.componentFormat, plugin.id, plugin.name } });
+
+    chain = std::make_unique<MasterChainController>(*permission);
+    EXPECT_EQ(chain->statusLine(),
+        QStringLiteral("OLBRIX ended while Test Bad Numbers was running: a recalled chain loads it bypassed "
+                       "until you add it again."));
+    const auto recalled = [this] {
+        chain->loadPreset(QStringLiteral("Kept"));
+        EXPECT_TRUE(settle());
+        const auto main = chain->destination(MasterChainController::mainID);
+        return main->chain.slotList().empty() ? InsertSlot {} : main->chain.slotList().front();
+    };
+    const InsertSlot held = recalled();
+    EXPECT_TRUE(held.isBypassed);
+    EXPECT_EQ(chain->statusLine(),
+        QStringLiteral("Recalled 'Kept' — 1 insert(s). Test Bad Numbers loaded bypassed: OLBRIX ended while it "
+                       "was running."));
+    EXPECT_EQ(chain->insertWarning(held.id),
+        QStringLiteral("Bypassed: OLBRIX ended while it was running. Add it again to run it."));
+
+    ASSERT_FALSE(load(plugin).isNull());
+    const InsertSlot trusted = recalled();
+    EXPECT_FALSE(trusted.isBypassed);
+    EXPECT_EQ(chain->statusLine(), QStringLiteral("Recalled 'Kept' — 1 insert(s)."));
+    EXPECT_TRUE(chain->insertWarning(trusted.id).isEmpty());
+
+    chain.reset();
+    chain = std::make_unique<MasterChainController>(*permission);
+    EXPECT_EQ(chain->statusLine(), QStringLiteral("Idle. Engage to run audio through the mix."));
 }
 
 // ---- a plug-in that ends the run, across two runs of a child
