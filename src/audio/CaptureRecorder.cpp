@@ -237,11 +237,12 @@ std::vector<CaptureRecorder::CutShortTake> CaptureRecorder::finishInterruptedTak
         } else if (take.framesHeld > take.framesStated && take.sampleRate > 0) {
             const CutShortTake finished { fileName, double(take.framesStated) / take.sampleRate,
                 double(take.framesHeld) / take.sampleRate };
-            logger.error(QStringLiteral("take \u201c%1\u201d finished: the run that recorded it ended without "
-                                        "closing it; its header said %2 s and now states all %3 s it holds")
-                             .arg(fileName, QString::number(finished.secondsStated, 'f', 2),
-                                 QString::number(finished.secondsHeld, 'f', 2))
-                             .toStdString());
+            logger.error(
+                QStringLiteral("take \u201c%1\u201d finished: the run that recorded it ended without "
+                               "closing it; its header said %2 s and now states all %3 s it holds")
+                    .arg(fileName, QString::number(finished.secondsStated, 'f', 2),
+                        QString::number(finished.secondsHeld, 'f', 2))
+                    .toStdString());
             cutShort.push_back(finished);
         }
     }

@@ -428,14 +428,15 @@ TEST(CaptureRecorderKilled, TheNextStartFinishesTheHeaderOfATakeCutShort)
         auto ring = std::make_shared<AudioRingBuffer>(32768, 2);
         CaptureRecorder live(ring, kRate, 2);
         live.start(QUrl::fromLocalFile(dir.path()), QStringLiteral("Live"), Format::wav);
-        live.writerQueue().sync([] { });
+        live.writerQueue().sync([] {});
         EXPECT_TRUE(CaptureRecorder::finishInterruptedTakes(dir.path()).empty());
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral(".Live.wav.recording"))));
         std::vector<float> block(4800 * 2, 0.5f);
         ring->write(block.data(), 4800);
         EXPECT_EQ(live.stop()->framesWritten, 4800);
         EXPECT_EQ(sndfileFrames(dir.filePath(QStringLiteral("Live.wav"))), 4800);
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral(".Live.wav.recording")))) << "closed, unmarked";
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral(".Live.wav.recording"))))
+            << "closed, unmarked";
         QFile::remove(dir.filePath(QStringLiteral("Live.wav")));
     }
 }

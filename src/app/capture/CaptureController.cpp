@@ -1,10 +1,9 @@
 #include "app/capture/CaptureController.h"
 
-#include "app/capture/CutShortTakeText.h"
-
 #include "app/AssignIfChanged.h"
 #include "app/Presenter.h"
 #include "app/RepeatingTimer.h"
+#include "app/capture/CutShortTakeText.h"
 #include "app/capture/RecordingFileName.h"
 #include "app/capture/RevealStatusText.h"
 #include "app/capture/TapActivation.h"

@@ -62,7 +62,8 @@ QString endedWhileRunning(const QStringList& pluginNames)
     const bool one = pluginNames.size() == 1;
     return QStringLiteral("OLBRIX ended while ") + MixPresence::joinedNames(pluginNames)
         + (one ? QStringLiteral(" was running: a recalled chain loads it bypassed until you add it again.")
-               : QStringLiteral(" were running: a recalled chain loads them bypassed until you add them again."));
+               : QStringLiteral(
+                   " were running: a recalled chain loads them bypassed until you add them again."));
 }
 
 QString loadedBypassed(const QStringList& pluginNames)
@@ -92,8 +93,8 @@ QString faultWords(std::uint32_t faults)
 
 QString outputSilenced(const QString& pluginName, const QString& destinationName, std::uint32_t faults)
 {
-    return pluginName + QStringLiteral(" on ") + destinationName + QStringLiteral(" wrote ") + faultWords(faults)
-        + QStringLiteral(": its output is silenced.");
+    return pluginName + QStringLiteral(" on ") + destinationName + QStringLiteral(" wrote ")
+        + faultWords(faults) + QStringLiteral(": its output is silenced.");
 }
 
 QString silencedMark(std::uint32_t faults)

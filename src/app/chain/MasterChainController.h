@@ -140,8 +140,8 @@ public:
     void refreshPresetList();
 
     // One meter tick (what the 0.25 s timer does): Main's latency, the underrun and short-read
-    // totals, each open source's peak and the inserts whose output was silenced. Does nothing while disengaged. Public so tests can tick in virtual
-    // time.
+    // totals, each open source's peak and the inserts whose output was silenced. Does nothing while
+    // disengaged. Public so tests can tick in virtual time.
     void refreshMeters();
     bool isMeterTimerActive() const { return m_uiTimer && m_uiTimer->isActive(); }
     // The open capture of an input-device source, if any (diagnostics and tests).

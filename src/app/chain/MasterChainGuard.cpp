@@ -77,7 +77,8 @@ void MasterChainController::refreshInsertFaults()
             if ((said | faults) != 0)
                 kept[slot.id] = said | faults;
             if (const std::uint32_t fresh = faults & ~said) {
-                reportAbout(destination.id, InsertStatusText::outputSilenced(slot.name, destination.name, fresh));
+                reportAbout(
+                    destination.id, InsertStatusText::outputSilenced(slot.name, destination.name, fresh));
                 if (!changed.contains(destination.id))
                     changed << destination.id;
             }

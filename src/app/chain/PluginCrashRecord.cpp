@@ -29,8 +29,8 @@ QByteArray recordBytes(const std::vector<RecordedPlugin>& plugins)
 {
     QJsonArray list;
     for (const RecordedPlugin& plugin : plugins)
-        list.append(QJsonObject { { QStringLiteral("format"), plugin.format }, { QStringLiteral("id"), plugin.id },
-            { QStringLiteral("name"), plugin.name } });
+        list.append(QJsonObject { { QStringLiteral("format"), plugin.format },
+            { QStringLiteral("id"), plugin.id }, { QStringLiteral("name"), plugin.name } });
     return JsonWriter::pretty(QJsonObject { { QStringLiteral("plugins"), list } });
 }
 
@@ -152,7 +152,8 @@ bool PluginCrashRecord::isSuspect(const QString& format, const QString& id) cons
 
 void PluginCrashRecord::clearSuspect(const QString& format, const QString& id)
 {
-    if (std::erase_if(m_suspects, [&](const RecordedPlugin& plugin) { return sameIdentity(plugin, format, id); })
+    if (std::erase_if(
+            m_suspects, [&](const RecordedPlugin& plugin) { return sameIdentity(plugin, format, id); })
         > 0)
         saveSuspects();
 }

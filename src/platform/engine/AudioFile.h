@@ -62,8 +62,8 @@ public:
     // copy ("<take>.m4a.partial", cut anywhere) is made again from the take and replaces it; a
     // copy whose take is gone becomes the take when it reads. A WAV or CAF take is marked while
     // it is written (".<take>.recording" beside it); one whose marker outlived its process has
-    // its header brought up to every whole frame it holds (its last checkpoint stated less). Any thread; serialised with the
-    // finishing of takes closing now.
+    // its header brought up to every whole frame it holds (its last checkpoint stated less). Any thread;
+    // serialised with the finishing of takes closing now.
     static std::vector<FinishedTake> finishInterrupted(const std::string& folder);
 
     const std::string& path() const { return m_path; }

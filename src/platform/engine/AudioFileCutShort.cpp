@@ -139,7 +139,8 @@ std::optional<Lengths> finishWave(Patch& file, std::uint64_t size, std::string& 
             const std::uint64_t held = (size - start) / blockAlign;
             const Lengths lengths { std::int64_t(length / blockAlign), std::int64_t(held), rate };
             // A 32-bit header holds at most 4 GiB of samples.
-            const std::uint64_t bytes = std::min<std::uint64_t>(held * blockAlign, 0xFFFFFFFFU / blockAlign * blockAlign);
+            const std::uint64_t bytes = std::min<std::uint64_t>(
+                held * blockAlign, std::uint64_t { 0xFFFFFFFFU / blockAlign } * blockAlign);
             if (bytes <= length)
                 return lengths;
             std::array<unsigned char, 4> field {};
@@ -285,8 +286,7 @@ std::vector<AudioFile::FinishedTake> finishCutShortPcm(const std::string& folder
     }
     for (const fs::path& marker : markers) {
         const std::string name = marker.filename().string();
-        const fs::path take
-            = marker.parent_path() / name.substr(1, name.size() - 1 - kMarkerSuffix.size());
+        const fs::path take = marker.parent_path() / name.substr(1, name.size() - 1 - kMarkerSuffix.size());
         if (isOpenHere(take.string()))
             continue;
         std::error_code typeError;

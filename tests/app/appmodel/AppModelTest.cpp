@@ -312,13 +312,15 @@ TEST_F(AppModelTest, TheNextStartFinishesTheHeaderOfAWaveTakeCutShortAndSaysSo)
     AppModel next(desktop);
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !log.messages().empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(log.messages(),
-        std::vector<std::string> { "take \u201cCut.wav\u201d finished: the run that recorded it ended without "
-                                   "closing it; its header said 1.00 s and now states all 1.50 s it holds" });
+        std::vector<std::string> {
+            "take \u201cCut.wav\u201d finished: the run that recorded it ended without "
+            "closing it; its header said 1.00 s and now states all 1.50 s it holds" });
     ASSERT_TRUE(dispatch::pumpMainUntil(
         [&] { return next.capture().statusLine().contains(QStringLiteral("Cut.wav")); }));
     EXPECT_EQ(next.capture().statusLine(),
-        QStringLiteral("\u201cCut.wav\u201d was cut short when OLBRIX ended: its header now states all 1.50 s "
-                       "recorded (it said 1.00 s)."));
+        QStringLiteral(
+            "\u201cCut.wav\u201d was cut short when OLBRIX ended: its header now states all 1.50 s "
+            "recorded (it said 1.00 s)."));
     EXPECT_FALSE(marker.exists());
     QFile::remove(take);
     if (!existed)

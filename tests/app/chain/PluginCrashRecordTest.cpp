@@ -8,8 +8,10 @@
 namespace olbrix {
 namespace {
 
-const RecordedPlugin kReverb { QStringLiteral("lv2"), QStringLiteral("urn:test:reverb"), QStringLiteral("Reverb") };
-const RecordedPlugin kDelay { QStringLiteral("lv2"), QStringLiteral("urn:test:delay"), QStringLiteral("Delay") };
+const RecordedPlugin kReverb { QStringLiteral("lv2"), QStringLiteral("urn:test:reverb"),
+    QStringLiteral("Reverb") };
+const RecordedPlugin kDelay { QStringLiteral("lv2"), QStringLiteral("urn:test:delay"),
+    QStringLiteral("Delay") };
 
 class PluginCrashRecordTest : public ::testing::Test {
 protected:
@@ -54,7 +56,8 @@ TEST_F(PluginCrashRecordTest, PluginsRunningWhenARunEndedStaySuspectedUntilLoade
     EXPECT_TRUE(third.takeEndedRun().empty());
     EXPECT_TRUE(third.isSuspect(kReverb.format, kReverb.id));
     EXPECT_FALSE(third.isSuspect(kDelay.format, kDelay.id));
-    EXPECT_FALSE(third.isSuspect(QStringLiteral("builtin"), kReverb.id)) << "the format is part of the identity";
+    EXPECT_FALSE(third.isSuspect(QStringLiteral("builtin"), kReverb.id))
+        << "the format is part of the identity";
     third.clearSuspect(kReverb.format, kReverb.id);
     EXPECT_FALSE(QFile::exists(file("suspect-plugins.json")));
 }

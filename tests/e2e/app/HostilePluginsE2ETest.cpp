@@ -83,7 +83,8 @@ TEST_F(HostilePlugins, OutputThatIsNoNumberOrRunsAwayIsSilencedAndTheWindowSaysW
     } cases[] = {
         { 1, "NaN", "Test Bad Numbers on Main wrote samples that are not numbers: its output is silenced.",
             "Silenced: it wrote samples that are not numbers." },
-        { 2, "infinity", "Test Bad Numbers on Main wrote samples that are not numbers: its output is silenced.",
+        { 2, "infinity",
+            "Test Bad Numbers on Main wrote samples that are not numbers: its output is silenced.",
             "Silenced: it wrote samples that are not numbers." },
         { 3, "1e30", "Test Bad Numbers on Main wrote samples beyond +60 dBFS: its output is silenced.",
             "Silenced: it wrote samples beyond +60 dBFS." },
@@ -103,7 +104,8 @@ TEST_F(HostilePlugins, OutputThatIsNoNumberOrRunsAwayIsSilencedAndTheWindowSaysW
         run(0.5);
         QObject::disconnect(connection);
         // App B plays at the speakers beside the mix: only it is heard.
-        EXPECT_LE(loudest(world.heard(world.speakers, 0.25, 0)), MixWorld::kToneLevel + 1e-4) << "nothing of Main";
+        EXPECT_LE(loudest(world.heard(world.speakers, 0.25, 0)), MixWorld::kToneLevel + 1e-4)
+            << "nothing of Main";
         EXPECT_LT(heardTone(), 0.001);
         EXPECT_EQ(chain->statusLine(), QString::fromUtf8(c.status));
         EXPECT_EQ(chain->insertWarning(slot), QString::fromUtf8(c.mark));
@@ -122,7 +124,8 @@ TEST_F(HostilePlugins, LoudOutputWithinSixtyDecibelsAboveFullScalePlaysOn)
     const QString added = chain->statusLine();
     setParameter(slot, 2, 4); // -999 in every sample
     run(0.5);
-    EXPECT_NEAR(loudest(world.heard(world.speakers, 0.25, 0)), 999.0F, MixWorld::kToneLevel + 1e-3) << "with app B";
+    EXPECT_NEAR(loudest(world.heard(world.speakers, 0.25, 0)), 999.0F, MixWorld::kToneLevel + 1e-3)
+        << "with app B";
     EXPECT_TRUE(chain->insertWarning(slot).isEmpty());
     EXPECT_EQ(chain->statusLine(), added);
 }
@@ -152,8 +155,9 @@ TEST_F(HostilePlugins, AddedByHandAPluginThatEndedARunIsRecalledActiveAgain)
     const InsertSlot held = recalled();
     EXPECT_TRUE(held.isBypassed);
     EXPECT_EQ(chain->statusLine(),
-        QStringLiteral("Recalled 'Kept' — 1 insert(s). Test Bad Numbers loaded bypassed: OLBRIX ended while it "
-                       "was running."));
+        QStringLiteral(
+            "Recalled 'Kept' — 1 insert(s). Test Bad Numbers loaded bypassed: OLBRIX ended while it "
+            "was running."));
     EXPECT_EQ(chain->insertWarning(held.id),
         QStringLiteral("Bypassed: OLBRIX ended while it was running. Add it again to run it."));
 
@@ -256,7 +260,8 @@ ChildRun runChild(const QString& step, const QString& data)
     environment.insert(QStringLiteral("OLBRIX_LOG_QUIET"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=PluginCrashChild.Step") });
+    child.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=PluginCrashChild.Step") });
     EXPECT_TRUE(child.waitForFinished(120000));
     ChildRun result;
     // Killed by the fault; a sanitizer's handler reports it and exits with a failure instead.
@@ -288,10 +293,12 @@ TEST(PluginCrash, IsNamedAtTheNextStartAndRecalledBypassed)
     const QString named = QStringLiteral("OLBRIX ended while Test Faulting Run was running: a recalled chain "
                                          "loads it bypassed until you add it again.");
     EXPECT_TRUE(second.output.contains(QStringLiteral("start: ") + named)) << said;
-    EXPECT_TRUE(second.output.contains(QStringLiteral("log: ") + named + QStringLiteral(" (lv2:") + QString::fromLatin1(kFaultingRun) + u')'))
+    EXPECT_TRUE(second.output.contains(QStringLiteral("log: ") + named + QStringLiteral(" (lv2:")
+        + QString::fromLatin1(kFaultingRun) + u')'))
         << said;
-    EXPECT_TRUE(second.output.contains(QStringLiteral("recall: Recalled 'Crashy' — 1 insert(s). Test Faulting "
-                                                      "Run loaded bypassed: OLBRIX ended while it was running.")))
+    EXPECT_TRUE(
+        second.output.contains(QStringLiteral("recall: Recalled 'Crashy' — 1 insert(s). Test Faulting "
+                                              "Run loaded bypassed: OLBRIX ended while it was running.")))
         << said;
     EXPECT_TRUE(second.output.contains(QStringLiteral("bypassed: 1"))) << said;
     EXPECT_TRUE(second.output.contains(

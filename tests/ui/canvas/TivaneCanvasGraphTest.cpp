@@ -272,8 +272,10 @@ TEST(TivaneCanvasGraphTest, AnInsertSomethingIsWrongWithIsWarnedAndSaysWhy)
     auto& main = snapshot.destinations[0];
     main.chain = InsertChain({ insert("Fine"), insert("Loud"), insert("Crashed", true) });
     const auto& inserted = main.chain.slotList();
-    snapshot.insertWarnings = { { inserted[1].id, QStringLiteral("Silenced: it wrote samples beyond +60 dBFS.") },
-        { inserted[2].id, QStringLiteral("Bypassed: OLBRIX ended while it was running. Add it again to run it.") } };
+    snapshot.insertWarnings
+        = { { inserted[1].id, QStringLiteral("Silenced: it wrote samples beyond +60 dBFS.") },
+              { inserted[2].id,
+                  QStringLiteral("Bypassed: OLBRIX ended while it was running. Add it again to run it.") } };
 
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
 
