@@ -29,8 +29,14 @@ AppModel::AppModel(workspace::Workspace& workspace, QObject* parent)
     // A take a killed run left unfinished in the recordings folder is finished now, off the main
     // thread (a take started meanwhile waits for it).
     dispatch::Queue(std::string(kApplicationPrefix) + ".takes")
-        .async([folder = CaptureController::defaultDestinationDirectory()] {
-            CaptureRecorder::finishInterruptedTakes(folder);
+        .async([folder = CaptureController::defaultDestinationDirectory(), anchor = std::weak_ptr(m_anchor)] {
+            auto cutShort = CaptureRecorder::finishInterruptedTakes(folder);
+            if (cutShort.empty())
+                return;
+            dispatch::Queue::main().async([anchor, cutShort = std::move(cutShort)] {
+                if (const std::shared_ptr<AppModel*> model = anchor.lock())
+                    (*model)->capture().reportCutShortTakes(cutShort);
+            });
         });
     midi().restoreIfEnabled();
 }

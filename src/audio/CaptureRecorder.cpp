@@ -222,17 +222,31 @@ std::optional<CaptureRecorder::Summary> CaptureRecorder::stop()
     return Summary { *m_fileURL, frames, static_cast<double>(frames) / m_sampleRate, failure() };
 }
 
-void CaptureRecorder::finishInterruptedTakes(const QString& folder)
+std::vector<CaptureRecorder::CutShortTake> CaptureRecorder::finishInterruptedTakes(const QString& folder)
 {
     const oslog::Logger logger(kApplicationPrefix, "capture");
+    std::vector<CutShortTake> cutShort;
     for (const auto& take : engine::AudioFile::finishInterrupted(folder.toStdString())) {
-        const std::string name = QFileInfo(QString::fromStdString(take.path)).fileName().toStdString();
-        if (take.failure)
+        const QString fileName = QFileInfo(QString::fromStdString(take.path)).fileName();
+        const std::string name = fileName.toStdString();
+        if (take.failure) {
             logger.error("take \u201c" + name + "\u201d left unfinished by an earlier run: " + *take.failure);
-        else
+        } else if (!take.headerFinished) {
             logger.info("take \u201c" + name
                 + "\u201d finished: the run that recorded it ended during its last step");
+        } else if (take.framesHeld > take.framesStated && take.sampleRate > 0) {
+            const CutShortTake finished { fileName, double(take.framesStated) / take.sampleRate,
+                double(take.framesHeld) / take.sampleRate };
+            logger.error(
+                QStringLiteral("take \u201c%1\u201d finished: the run that recorded it ended without "
+                               "closing it; its header said %2 s and now states all %3 s it holds")
+                    .arg(fileName, QString::number(finished.secondsStated, 'f', 2),
+                        QString::number(finished.secondsHeld, 'f', 2))
+                    .toStdString());
+            cutShort.push_back(finished);
+        }
     }
+    return cutShort;
 }
 
 double CaptureRecorder::elapsedSeconds() const

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace dispatch {
 class TimerSource;
@@ -70,9 +71,18 @@ public:
     // not recording. Blocks on the writer queue.
     std::optional<Summary> stop();
 
+    // A WAV or CAF take a run that ended without closing it left with a header stating less than
+    // it holds, its header now finished.
+    struct CutShortTake {
+        QString fileName;
+        double secondsStated = 0;
+        double secondsHeld = 0;
+        bool operator==(const CutShortTake&) const = default;
+    };
     // Any thread (a take's own start runs it on the writer queue). Finishes the takes in
-    // `folder` that a killed run left unfinished, one log line each.
-    static void finishInterruptedTakes(const QString& folder);
+    // `folder` that a killed run left unfinished, one log line each; returns those whose header
+    // was finished.
+    static std::vector<CutShortTake> finishInterruptedTakes(const QString& folder);
 
     // Main thread (any thread may read the atomics behind them).
     double elapsedSeconds() const;

@@ -394,6 +394,53 @@ TEST(CaptureRecorderKilled, AnAacTakeKilledAtItsFinalRenameIsFinishedAtTheNextTa
     }
 }
 
+// A take whose run ended while writing it (2.5 s recorded, the header last brought up to date at
+// 2 s): the next start finishes its header, which then states every frame, and says so once. A take
+// this process has open is never touched, nor a finished one.
+TEST(CaptureRecorderKilled, TheNextStartFinishesTheHeaderOfATakeCutShort)
+{
+    QTemporaryDir dir;
+    constexpr std::int64_t kFrames = 120000;
+    for (const char* const format : { "wav", "caf" }) {
+        SCOPED_TRACE(format);
+        recordAndKill(dir.path(), QStringLiteral("Cut"), format, kFrames, "recorded");
+        const QString name = QStringLiteral("Cut.") + QString::fromLatin1(format);
+        const QString path = dir.filePath(name);
+        const std::int64_t stated = sndfileFrames(path);
+        ASSERT_LT(stated, kFrames) << "the header says less than was written";
+
+        const auto finished = CaptureRecorder::finishInterruptedTakes(dir.path());
+        ASSERT_EQ(finished.size(), 1U);
+        EXPECT_EQ(finished[0].fileName, name);
+        EXPECT_DOUBLE_EQ(finished[0].secondsStated, double(stated) / kRate);
+        EXPECT_DOUBLE_EQ(finished[0].secondsHeld, double(kFrames) / kRate);
+        EXPECT_EQ(sndfileFrames(path), kFrames) << "libsndfile";
+        const auto probed = olbrix::test::probeAudioFile(path);
+        ASSERT_TRUE(probed);
+        ASSERT_TRUE(probed->durationFrames) << "FFmpeg";
+        EXPECT_EQ(*probed->durationFrames, kFrames);
+        const auto sox = olbrix::test::decodeWithSox(path);
+        ASSERT_TRUE(sox);
+        EXPECT_EQ(sox->size(), std::size_t(kFrames) * 2) << "sox";
+        EXPECT_TRUE(CaptureRecorder::finishInterruptedTakes(dir.path()).empty()) << "said once";
+
+        // A take being written here is left alone, by its own start and by another look.
+        auto ring = std::make_shared<AudioRingBuffer>(32768, 2);
+        CaptureRecorder live(ring, kRate, 2);
+        live.start(QUrl::fromLocalFile(dir.path()), QStringLiteral("Live"), Format::wav);
+        live.writerQueue().sync([] {});
+        EXPECT_TRUE(CaptureRecorder::finishInterruptedTakes(dir.path()).empty());
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral(".Live.wav.recording"))));
+        std::vector<float> block(4800 * 2, 0.5f);
+        ring->write(block.data(), 4800);
+        EXPECT_EQ(live.stop()->framesWritten, 4800);
+        EXPECT_EQ(sndfileFrames(dir.filePath(QStringLiteral("Live.wav"))), 4800);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral(".Live.wav.recording"))))
+            << "closed, unmarked";
+        QFile::remove(dir.filePath(QStringLiteral("Live.wav")));
+    }
+}
+
 // SIGKILL in the middle of a recording: no close ever rewrites the header, yet libsndfile, FFmpeg
 // and sox each read all but the last second of the tone (2.5 s recorded).
 TEST(CaptureRecorderKilled, AKilledRecordingKeepsAllButItsLastSecondForEveryReader)

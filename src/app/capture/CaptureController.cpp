@@ -3,6 +3,7 @@
 #include "app/AssignIfChanged.h"
 #include "app/Presenter.h"
 #include "app/RepeatingTimer.h"
+#include "app/capture/CutShortTakeText.h"
 #include "app/capture/RecordingFileName.h"
 #include "app/capture/RevealStatusText.h"
 #include "app/capture/TapActivation.h"
@@ -210,6 +211,12 @@ void CaptureController::revealLastRecording()
             if (const auto text = revealStatusText(outcome, path); self && text)
                 self->setStatusLine(*text);
         });
+}
+
+void CaptureController::reportCutShortTakes(const std::vector<CaptureRecorder::CutShortTake>& takes)
+{
+    if (!takes.empty() && !m_isRecording)
+        setStatusLine(cutShortTakeText(takes));
 }
 
 void CaptureController::chooseDestination()

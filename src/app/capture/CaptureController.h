@@ -77,6 +77,9 @@ public:
     void revealLastRecording();
     // Lets the user pick the recordings folder; cancelling changes nothing.
     void chooseDestination();
+    // At start: says which takes a run left cut short had their headers finished. Nothing while
+    // recording (the take's own line stays).
+    void reportCutShortTakes(const std::vector<CaptureRecorder::CutShortTake>& takes);
 
     // One tick of the 0.1 s meter timer and of the 1 s statistics timer. Public so tests can tick
     // them in virtual time; they do nothing when their timer would not run.

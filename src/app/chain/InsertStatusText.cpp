@@ -1,5 +1,8 @@
 #include "app/chain/InsertStatusText.h"
 
+#include "app/chain/MixPresence.h"
+#include "platform/au/OutputFault.h"
+
 namespace olbrix::InsertStatusText {
 
 QString stillLoading(const QString& pluginName)
@@ -52,6 +55,51 @@ QString recalled(const QString& presetName, qsizetype inserts)
 QString recallFailed(const QString& description)
 {
     return QStringLiteral("Recall failed: ") + description;
+}
+
+QString endedWhileRunning(const QStringList& pluginNames)
+{
+    const bool one = pluginNames.size() == 1;
+    return QStringLiteral("OLBRIX ended while ") + MixPresence::joinedNames(pluginNames)
+        + (one ? QStringLiteral(" was running: a recalled chain loads it bypassed until you add it again.")
+               : QStringLiteral(
+                   " were running: a recalled chain loads them bypassed until you add them again."));
+}
+
+QString loadedBypassed(const QStringList& pluginNames)
+{
+    return MixPresence::joinedNames(pluginNames) + QStringLiteral(" loaded bypassed: OLBRIX ended while ")
+        + (pluginNames.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"))
+        + QStringLiteral(" running.");
+}
+
+QString endedRunMark()
+{
+    return QStringLiteral("Bypassed: OLBRIX ended while it was running. Add it again to run it.");
+}
+
+namespace {
+// What the plug-in wrote, in words.
+QString faultWords(std::uint32_t faults)
+{
+    QStringList words;
+    if ((faults & au::kOutputFaultNonFinite) != 0)
+        words << QStringLiteral("samples that are not numbers");
+    if ((faults & au::kOutputFaultRunaway) != 0)
+        words << QStringLiteral("samples beyond +60 dBFS");
+    return words.join(QStringLiteral(" and "));
+}
+} // namespace
+
+QString outputSilenced(const QString& pluginName, const QString& destinationName, std::uint32_t faults)
+{
+    return pluginName + QStringLiteral(" on ") + destinationName + QStringLiteral(" wrote ")
+        + faultWords(faults) + QStringLiteral(": its output is silenced.");
+}
+
+QString silencedMark(std::uint32_t faults)
+{
+    return QStringLiteral("Silenced: it wrote ") + faultWords(faults) + u'.';
 }
 
 QString editorTitle(const QString& slotName, const QString& manufacturer)

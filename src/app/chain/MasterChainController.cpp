@@ -35,12 +35,22 @@ MasterChainController::MasterChainController(CapturePermission& capturePermissio
 {
     m_destinations.push_back(makeDestination(mainID, QStringLiteral("Main"), true));
     refreshPresetList();
+    reportEndedRun();
     if (const auto uid = MultiOutputDevice::defaultOutputUID())
         setOutputs({ *uid }, mainID);
 }
 
-// Releases what it holds; it neither disengages nor reports.
-MasterChainController::~MasterChainController() = default;
+// Releases what it holds; it neither disengages nor reports. Once nothing plays any more, the run
+// ends cleanly for the crash record.
+MasterChainController::~MasterChainController()
+{
+    m_inputSessions.clear();
+    m_tapSessions.clear();
+    m_loadedUnits.clear();
+    m_routing.reset();
+    m_loadingPlugin.reset();
+    m_crashRecord.endCleanly();
+}
 
 std::optional<MasterChainController::Destination> MasterChainController::destination(const QString& id) const
 {
@@ -118,6 +128,7 @@ void MasterChainController::removeSend(const QString& id)
     std::erase_if(m_destinations, [&](const Destination& d) { return d.id == id; });
     m_routing->removeDestination(id);
     m_playing.erase(id);
+    noteRunningPlugins();
 
     if (channelsTouched)
         emit channelsChanged();

@@ -4,6 +4,7 @@
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/PluginCrashRecord.h"
 #include "audio/AudioUnitHost.h"
 #include "audio/ChainPresetStore.h"
 #include "audio/DeviceInputSession.h"
@@ -127,6 +128,7 @@ public:
     // List-move convention: `to` counts positions before the move.
     void moveSlot(int from, int to, const QString& destinationID) override;
     void toggleBypass(const QUuid& slotID, const QString& destinationID) override;
+    QString insertWarning(const QUuid& slotID) const override;
     // The unit loaded for a slot, if any (editors, diagnostics and tests).
     std::shared_ptr<au::AudioUnit> loadedUnit(const QUuid& slotID, const QString& destinationID) const;
 
@@ -139,8 +141,8 @@ public:
     void refreshPresetList();
 
     // One meter tick (what the 0.25 s timer does): Main's latency, the underrun and short-read
-    // totals and each open source's peak. Does nothing while disengaged. Public so tests can tick in virtual
-    // time.
+    // totals, each open source's peak and the inserts whose output was silenced. Does nothing while
+    // disengaged. Public so tests can tick in virtual time.
     void refreshMeters();
     bool isMeterTimerActive() const { return m_uiTimer && m_uiTimer->isActive(); }
     // The open capture of an input-device source, if any (diagnostics and tests).
@@ -203,6 +205,18 @@ private:
     void recallNext(const std::shared_ptr<Recall>& recall);
     void finishRecall(const std::shared_ptr<Recall>& recall);
     void applyPresetListing(ChainPresetStore::Listing listing);
+
+    // Plug-ins that may end the run, and plug-ins that write what must not be heard
+    // (MasterChainGuard.cpp).
+    // At start: names the plug-ins that were running when the last run ended without quitting.
+    void reportEndedRun();
+    // Lists in the crash record the plug-ins that may run now: the one being loaded, and while
+    // `engaged` every insert that is not built in and not bypassed. Before anything runs them.
+    void noteRunningPlugins(bool engaged);
+    void noteRunningPlugins() { noteRunningPlugins(m_isEngaged); }
+    void logRecordFailure();
+    // Says which inserts' output the guard silenced since the last look.
+    void refreshInsertFaults();
     void teardownRouting();
     void startUITimer();
 
@@ -260,6 +274,11 @@ private:
     std::unique_ptr<RoutingEngine> m_routing;
     // Insert units per destination, by slot id; filled by the insert operations.
     std::map<QString, std::map<QUuid, MasterChainEngine::Unit>> m_loadedUnits;
+    PluginCrashRecord m_crashRecord;
+    // The plug-in being loaded (by hand or by a recall), while it loads.
+    std::optional<RecordedPlugin> m_loadingPlugin;
+    // Per insert: the au::OutputFault bits already said.
+    std::map<QUuid, std::uint32_t> m_reportedFaults;
     std::map<QString, std::unique_ptr<ProcessTapSession>> m_tapSessions;
     std::map<QString, std::unique_ptr<DeviceInputSession>> m_inputSessions;
     QPointer<QTimer> m_uiTimer;

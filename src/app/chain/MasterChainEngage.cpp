@@ -19,6 +19,7 @@ void MasterChainController::engage()
 {
     if (m_isEngaged)
         return;
+    noteRunningPlugins(true);
     if (m_channels.empty()) {
         m_channels.push_back(systemMixChannel());
         emit channelsChanged();
@@ -141,6 +142,7 @@ void MasterChainController::teardownRouting()
     m_waiting.clear();
     m_playing.clear();
     m_playingClock.clear();
+    noteRunningPlugins(false);
 }
 
 void MasterChainController::startUITimer()
@@ -177,6 +179,7 @@ void MasterChainController::refreshMeters()
                            .toStdString());
     setShortReadFrames(shortReads);
     refreshSourcePeaks();
+    refreshInsertFaults();
 }
 
 void MasterChainController::refreshSourcePeaks()

@@ -4,6 +4,7 @@
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
 #include "app/plugins/PluginWindowManager.h"
+#include "core/EffectFormat.h"
 
 #include <QPointer>
 
@@ -48,6 +49,12 @@ void MasterChainController::addPlugin(const AudioUnitDescriptor& descriptor, con
     }
     setBusy(true);
     setStatusLine(InsertStatusText::loading(name));
+    // Loaded by hand: a plug-in suspected of ending a run is trusted again. Listed before it loads,
+    // since loading already runs its code.
+    m_crashRecord.clearSuspect(descriptor.componentFormat, descriptor.id);
+    if (descriptor.componentFormat != EffectFormat::builtin)
+        m_loadingPlugin = RecordedPlugin { descriptor.componentFormat, descriptor.id, descriptor.name };
+    noteRunningPlugins();
     // The host answers on the main queue, at the latest when the time-out passes.
     AudioUnitHost::instantiate(descriptor, kPluginLoadTimeoutSeconds,
         [self = QPointer<MasterChainController>(this), descriptor, destinationID](
@@ -82,6 +89,8 @@ void MasterChainController::finishLoad(
                           .toStdString());
         reportAbout(destinationID, InsertStatusText::added(name, destination.name));
     }
+    m_loadingPlugin.reset();
+    noteRunningPlugins();
     setBusy(false);
 }
 
@@ -140,6 +149,8 @@ void MasterChainController::toggleBypass(const QUuid& slotID, const QString& des
         return;
     const bool bypassed = !slot->isBypassed;
     chain.setBypass(slotID, bypassed);
+    // Listed before it runs again; a bypassed one leaves the list.
+    noteRunningPlugins();
     // The flag lives in the unit, so it holds across engage, disengage and unit-list swaps.
     if (const auto units = m_loadedUnits.find(destinationID); units != m_loadedUnits.end()) {
         if (const auto unit = units->second.find(slotID); unit != units->second.end() && unit->second)
@@ -166,6 +177,7 @@ void MasterChainController::setBusy(bool busy)
 
 void MasterChainController::pushUnits(const QString& destinationID)
 {
+    noteRunningPlugins();
     if (auto* engine = m_routing->destinationEngine(destinationID))
         engine->setUnits(orderedUnits(destinationID));
 }

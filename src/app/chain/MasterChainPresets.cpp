@@ -4,6 +4,7 @@
 #include "app/chain/MixFailure.h"
 #include "app/plugins/PluginWindowManager.h"
 #include "core/AppIdentity.h"
+#include "core/EffectFormat.h"
 
 #include <QCollator>
 #include <QPointer>
@@ -19,6 +20,8 @@ struct MasterChainController::Recall {
     std::size_t next = 0;
     InsertChain chain;
     std::map<QUuid, MasterChainEngine::Unit> units;
+    // The plug-ins loaded bypassed because they were running when a run ended.
+    QStringList heldBack;
 };
 
 namespace {
@@ -137,6 +140,9 @@ void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
         return;
     }
     const ChainPreset::SlotState saved = recall->preset.slotList[recall->next];
+    if (saved.componentFormat != EffectFormat::builtin)
+        m_loadingPlugin = RecordedPlugin { saved.componentFormat, saved.componentID, saved.name };
+    noteRunningPlugins();
     AudioUnitHost::instantiate(recallDescriptor(saved), kPluginLoadTimeoutSeconds,
         [self = QPointer<MasterChainController>(this), recall, saved](AudioUnitHost::Result result) {
             if (!self)
@@ -147,6 +153,8 @@ void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
                 self->setStatusLine(
                     InsertStatusText::recallFailed(error ? failureDescription(*error) : QString()));
                 recall->units.clear();
+                self->m_loadingPlugin.reset();
+                self->noteRunningPlugins();
                 self->setBusy(false);
                 return;
             }
@@ -156,12 +164,20 @@ void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
                 // A setting that cannot come back fails the recall: the chain that plays stays.
                 self->setStatusLine(InsertStatusText::recallFailed(failureDescription(error)));
                 recall->units.clear();
+                self->m_loadingPlugin.reset();
+                self->noteRunningPlugins();
                 self->setBusy(false);
                 return;
             }
-            (*unit)->setShouldBypassEffect(saved.isBypassed);
+            // A plug-in that was running when a run ended is not run again unasked; the preset
+            // itself stays as it was saved.
+            const bool suspect = self->m_crashRecord.isSuspect(saved.componentFormat, saved.componentID);
+            if (suspect && !saved.isBypassed)
+                recall->heldBack << saved.name;
+            const bool bypassed = saved.isBypassed || suspect;
+            (*unit)->setShouldBypassEffect(bypassed);
             const InsertSlot slot { QUuid::createUuid(), saved.componentID, saved.name, saved.manufacturer,
-                saved.isBypassed, saved.componentFormat };
+                bypassed, saved.componentFormat };
             recall->chain.append(slot);
             recall->units[slot.id] = engine::EffectNode::make(*unit);
             ++recall->next;
@@ -171,6 +187,7 @@ void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
 
 void MasterChainController::finishRecall(const std::shared_ptr<Recall>& recall)
 {
+    m_loadingPlugin.reset();
     const auto index = destinationIndex(mainID);
     if (index) {
         // Windows opened on the old chain while the recall ran go with the slots they edit.
@@ -181,7 +198,14 @@ void MasterChainController::finishRecall(const std::shared_ptr<Recall>& recall)
         emit destinationChanged(mainID);
         pushUnits(mainID);
     }
-    setStatusLine(InsertStatusText::recalled(recall->name, qsizetype(recall->chain.slotList().size())));
+    noteRunningPlugins();
+    QString text = InsertStatusText::recalled(recall->name, qsizetype(recall->chain.slotList().size()));
+    if (!recall->heldBack.isEmpty()) {
+        const QString why = InsertStatusText::loadedBypassed(recall->heldBack);
+        m_logger.error(QStringLiteral("recall '%1': %2").arg(recall->name, why).toStdString());
+        text += u' ' + why;
+    }
+    setStatusLine(text);
     setBusy(false);
 }
 

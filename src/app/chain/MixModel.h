@@ -69,6 +69,10 @@ public:
     // unknown id.
     virtual double pluginDelayMs(const QString& destinationID) const = 0;
 
+    // What the insert's row or tile says of it besides its name: why its plug-in's output is
+    // silenced, or why a recall loaded it bypassed. Empty when nothing is wrong, and for an unknown id.
+    virtual QString insertWarning(const QUuid& slotID) const = 0;
+
     // Presets of Main's chain.
     virtual const QStringList& presetNames() const = 0;
     virtual const std::vector<ChainPresetStore::Unreadable>& unreadablePresets() const = 0;

@@ -3,6 +3,7 @@
 #include "platform/au/ComponentDescription.h"
 #include "platform/au/Error.h"
 #include "platform/au/InstantiationOptions.h"
+#include "platform/au/OutputFault.h"
 #include "platform/au/ParameterTree.h"
 #include "platform/au/PropertyValue.h"
 #include "platform/au/RenderStatus.h"
@@ -66,6 +67,9 @@ public:
     // Any thread. True when the effect has a side-chain input, which hears silence here (the mix
     // routes nothing to it).
     virtual bool hasSilentSideChain() const { return false; }
+    // Any thread. Every `OutputFault` the unit's output guard met since it was made; a unit whose
+    // output is its own code's (a built-in one) has no guard and meets none.
+    virtual std::uint32_t outputFaults() const { return kOutputFaultNone; }
 
     // Control thread. The unit's complete state: text keys, property-list values. Built-in units
     // keep their component codes, version and every parameter value in it.

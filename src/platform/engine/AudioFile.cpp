@@ -135,7 +135,10 @@ AudioFile::AudioFile(const std::string& path, const AudioSettings& settings,
 
 std::vector<AudioFile::FinishedTake> AudioFile::finishInterrupted(const std::string& folder)
 {
-    return detail::finishInterruptedAac(folder);
+    auto finished = detail::finishInterruptedAac(folder);
+    for (auto& take : detail::finishCutShortPcm(folder))
+        finished.push_back(std::move(take));
+    return finished;
 }
 
 AudioFile::~AudioFile()

@@ -51,11 +51,19 @@ public:
     struct FinishedTake {
         std::string path;
         std::optional<std::string> failure;
+        // A WAV or CAF take whose process ended while writing it: the frames its header stated
+        // and those it holds, which the header states now.
+        bool headerFinished = false;
+        std::int64_t framesStated = 0;
+        std::int64_t framesHeld = 0;
+        double sampleRate = 0;
     };
     // Finishes the takes in `folder` a killed process left unfinished: an AAC take's trimmed
     // copy ("<take>.m4a.partial", cut anywhere) is made again from the take and replaces it; a
-    // copy whose take is gone becomes the take when it reads. Any thread; serialised with the
-    // finishing of takes closing now.
+    // copy whose take is gone becomes the take when it reads. A WAV or CAF take is marked while
+    // it is written (".<take>.recording" beside it); one whose marker outlived its process has
+    // its header brought up to every whole frame it holds (its last checkpoint stated less). Any thread;
+    // serialised with the finishing of takes closing now.
     static std::vector<FinishedTake> finishInterrupted(const std::string& folder);
 
     const std::string& path() const { return m_path; }

@@ -28,6 +28,12 @@ std::unique_ptr<AudioFileBackend> openAac(
 
 // See AudioFile::finishInterrupted.
 std::vector<AudioFile::FinishedTake> finishInterruptedAac(const std::string& folder);
+std::vector<AudioFile::FinishedTake> finishCutShortPcm(const std::string& folder);
+// The marker beside a WAV or CAF take while this process writes it: made when the take opens,
+// removed when it closes. A take open in this process is never taken for one cut short.
+std::string recordingMarker(const std::string& take);
+void markRecording(const std::string& take);
+void unmarkRecording(const std::string& take);
 
 // "cannot write to “name”: reason" and its kin: the file's name, not its whole path.
 std::string fileErrorText(const char* action, const std::string& path, const std::string& reason);

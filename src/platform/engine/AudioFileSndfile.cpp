@@ -33,8 +33,10 @@ public:
 
     ~SndfileBackend() override
     {
-        if (m_file)
+        if (m_file) {
             sf_close(m_file);
+            unmarkRecording(m_path);
+        }
     }
 
     void writeInterleaved(const float* samples, std::uint32_t frames) override
@@ -64,6 +66,7 @@ public:
         // sf_close rewrites the header with the final lengths.
         sf_write_sync(file);
         const int status = sf_close(file);
+        unmarkRecording(m_path);
         if (status != SF_ERR_NO_ERROR)
             throw AudioFileError(fileErrorText("finish", m_path, sf_error_number(status)));
     }
@@ -94,6 +97,7 @@ std::unique_ptr<AudioFileBackend> openSndfile(
         std::string reason = code != 0 ? std::strerror(code) : sndfileReason(nullptr);
         throw AudioFileError(fileErrorText("create", path, reason));
     }
+    markRecording(path);
     return std::make_unique<SndfileBackend>(file, path, sampleRate);
 }
 

@@ -106,7 +106,8 @@ SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, Q
         [this] { m_model.chain().removeSlot(m_slotID, m_destinationID); });
 }
 
-void SlotRow::sync(int position, const QString& name, const QString& manufacturer, bool bypassed)
+void SlotRow::sync(
+    int position, const QString& name, const QString& manufacturer, bool bypassed, const QString& warning)
 {
     m_position = position;
     m_number->setText(QString::asprintf("%lld", static_cast<long long>(position) + 1));
@@ -114,8 +115,9 @@ void SlotRow::sync(int position, const QString& name, const QString& manufacture
     QFont font = m_name->font();
     font.setStrikeOut(bypassed);
     m_name->setFont(font);
-    m_maker->setFullText(manufacturer);
-    findChild<QToolButton*>(QStringLiteral("nameButton"))->setToolTip(QStringLiteral("Open ") + name);
+    m_maker->setFullText(warning.isEmpty() ? manufacturer : QStringLiteral("\u26A0 ") + warning);
+    findChild<QToolButton*>(QStringLiteral("nameButton"))
+        ->setToolTip(warning.isEmpty() ? QStringLiteral("Open ") + name : warning);
     const QSignalBlocker blocker(m_bypass);
     m_bypass->setChecked(!bypassed);
     m_bypass->setToolTip(bypassed ? QStringLiteral("Bypassed") : QStringLiteral("Active"));
@@ -251,7 +253,7 @@ void InsertsBlock::sync()
             m_list->rows()->insertWidget(position, row);
             row->show();
         }
-        row->sync(position, slot.name, slot.manufacturer, slot.isBypassed);
+        row->sync(position, slot.name, slot.manufacturer, slot.isBypassed, chain.insertWarning(slot.id));
         kept.emplace(slot.id, row);
         ++position;
     }

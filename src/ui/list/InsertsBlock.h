@@ -27,7 +27,10 @@ class SlotRow final : public QWidget {
 
 public:
     SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, QWidget* parent = nullptr);
-    void sync(int position, const QString& name, const QString& manufacturer, bool bypassed);
+    // `warning`: what is wrong with the insert (its output silenced, or why it was loaded
+    // bypassed), shown in place of its maker; empty when nothing is.
+    void sync(int position, const QString& name, const QString& manufacturer, bool bypassed,
+        const QString& warning = {});
 
     int position() const { return m_position; }
     QCheckBox* bypassSwitch() const { return m_bypass; }

@@ -154,8 +154,12 @@ void RoutingCanvasMixCard::placeRows()
             const QPalette palette = QApplication::palette();
             const QColor secondary = WidgetStyle::secondary(palette);
             DesignPaint::fillRounded(painter, rect, 7, WidgetStyle::quinary(palette));
-            paintDot(
-                painter, rect, slot.isBypassed ? DesignPaint::withOpacity(secondary, 0.5) : Native::good);
+            // Silenced, or loaded bypassed after a run ended: the dot says something is wrong.
+            const bool warned = !m_root.model().chain().insertWarning(slot.id).isEmpty();
+            paintDot(painter, rect,
+                warned                ? Native::bad
+                    : slot.isBypassed ? DesignPaint::withOpacity(secondary, 0.5)
+                                      : Native::good);
             QFont font = DesignPaint::font(11.5);
             font.setStrikeOut(slot.isBypassed);
             painter.setFont(font);

@@ -295,7 +295,11 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
     m_summary->setText(chain.outputSummary(id));
 
     m_insertsSection->setTrailing(tivaneStripsInsertsTrailing(latency).value_or(QString()));
-    const auto rows = tivaneStripsInspectorInsertRows(inserts);
+    auto rows = tivaneStripsInspectorInsertRows(inserts);
+    for (auto& row : rows) {
+        if (row.slot)
+            row.warning = chain.insertWarning(row.slot->id);
+    }
     QStringList rowKeys;
     for (const auto& row : rows)
         rowKeys.append(QString::number(row.index));

@@ -135,9 +135,19 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     setTivaneStripsLabelColour(m_latency, Labels::bandLatencyColour(latency));
     m_remove->setVisible(!destination.isMain);
 
-    const auto rows = tivaneStripsInsertRows(inserts);
-    for (std::size_t i = 0; i < m_inserts.size(); ++i)
+    auto rows = tivaneStripsInsertRows(inserts);
+    for (auto& row : rows) {
+        // An insert silenced, or loaded bypassed after a run ended, is flagged where it shows.
+        if (!row.slotID.isNull() && !chain.insertWarning(row.slotID).isEmpty()) {
+            row.alert = true;
+            row.tint = Tivane::bad;
+        }
+    }
+    for (std::size_t i = 0; i < m_inserts.size(); ++i) {
         m_inserts[i]->setContent(rows[i]);
+        const QString warning = rows[i].slotID.isNull() ? QString() : chain.insertWarning(rows[i].slotID);
+        m_inserts[i]->setToolTip(warning.isEmpty() ? QString() : TivaneStripsPaint::plainToolTip(warning));
+    }
 
     TivaneStripsSlotRowContent in;
     in.letter = QStringLiteral("IN");

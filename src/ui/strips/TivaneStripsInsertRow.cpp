@@ -84,11 +84,12 @@ void TivaneStripsInsertRow::set(const TivaneStripsInsertRowContent& row, bool bu
         auto look = m_name->look();
         look.font = TivaneStripsPaint::font(11.5);
         look.font.setStrikeOut(slot.isBypassed);
-        look.text = slot.isBypassed ? Tivane::dim : Tivane::text;
+        look.text = !row.warning.isEmpty() ? Tivane::warn : slot.isBypassed ? Tivane::dim : Tivane::text;
         m_name->setLook(look);
-        m_name->setText(slot.name);
-        m_name->setToolTip(TivaneStripsPaint::plainToolTip(
-            QStringLiteral("Open %1 \u2014 %2").arg(slot.name, slot.manufacturer)));
+        m_name->setText(row.warning.isEmpty() ? slot.name : QStringLiteral("\u26A0 ") + slot.name);
+        m_name->setToolTip(TivaneStripsPaint::plainToolTip(row.warning.isEmpty()
+                ? QStringLiteral("Open %1 \u2014 %2").arg(slot.name, slot.manufacturer)
+                : slot.name + QStringLiteral(": ") + row.warning));
         m_up->setEnabled(row.canMoveUp);
         m_down->setEnabled(row.canMoveDown);
         m_bypass->setTint(slot.isBypassed ? Tivane::warn : Tivane::dim);

@@ -280,5 +280,52 @@ TEST_F(AppModelTest, TheNextStartFinishesAnAacTakeAKilledRunLeftInTheRecordingsF
         folder.removeRecursively();
 }
 
+// A run that ended while it wrote a WAV take left samples its header does not state (as the
+// writer's last checkpoint found them) and the take's marker: the next start finishes the header
+// and the capture's status line says so.
+TEST_F(AppModelTest, TheNextStartFinishesTheHeaderOfAWaveTakeCutShortAndSaysSo)
+{
+    QDir folder(CaptureController::defaultDestinationDirectory());
+    const bool existed = folder.exists();
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString take = folder.filePath(QStringLiteral("Cut.wav"));
+    const auto format = engine::AudioFormat::make(engine::CommonFormat::Float32, 48000, 2, true);
+    {
+        engine::AudioFile file(take.toStdString(),
+            CaptureFileFormat::fromRawValue(QStringLiteral("wav"))->settings(48000, 2),
+            engine::CommonFormat::Float32, true);
+        auto buffer = engine::PCMBuffer::make(*format, 48000);
+        buffer->setFrameLength(48000);
+        std::fill_n(buffer->floatChannelData()[0], 96000, 0.25f);
+        file.write(*buffer);
+    }
+    QFile cut(take);
+    ASSERT_TRUE(cut.open(QIODevice::Append));
+    const std::vector<float> after(24000 * 2, 0.25f);
+    cut.write(reinterpret_cast<const char*>(after.data()), qint64(after.size() * sizeof(float)));
+    cut.close();
+    QFile marker(folder.filePath(QStringLiteral(".Cut.wav.recording")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    oslog::LogCapture log("capture");
+    AppModel next(desktop);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !log.messages().empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(log.messages(),
+        std::vector<std::string> {
+            "take \u201cCut.wav\u201d finished: the run that recorded it ended without "
+            "closing it; its header said 1.00 s and now states all 1.50 s it holds" });
+    ASSERT_TRUE(dispatch::pumpMainUntil(
+        [&] { return next.capture().statusLine().contains(QStringLiteral("Cut.wav")); }));
+    EXPECT_EQ(next.capture().statusLine(),
+        QStringLiteral(
+            "\u201cCut.wav\u201d was cut short when OLBRIX ended: its header now states all 1.50 s "
+            "recorded (it said 1.00 s)."));
+    EXPECT_FALSE(marker.exists());
+    QFile::remove(take);
+    if (!existed)
+        folder.removeRecursively();
+}
+
 } // namespace
 } // namespace olbrix

@@ -213,5 +213,30 @@ TEST(Lv2SampleGuard, SubnormalsAreFlushedAndANonFiniteSampleSilencesTheBlock)
     }
 }
 
+// Beyond +60 dBFS no effect means to play: the block is silenced; at the limit it plays on.
+TEST(Lv2SampleGuard, AFiniteSampleBeyondSixtyDecibelsAboveFullScaleSilencesTheBlock)
+{
+    const struct {
+        float sample;
+        std::uint32_t found;
+    } cases[] = {
+        { 1e30F, kFaultRunaway },
+        { -1000.5F, kFaultRunaway },
+        { std::numeric_limits<float>::max(), kFaultRunaway },
+        { 1000.0F, kFaultNone },
+        { -999.0F, kFaultNone },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        std::vector<float> a { 0.5F, 0.5F };
+        std::vector<float> b { c.sample, 0.25F };
+        float* both[] = { a.data(), b.data() };
+        EXPECT_EQ(cleanBlock(both, 2, 2), c.found);
+        const bool silenced = c.found != kFaultNone;
+        EXPECT_EQ(a, silenced ? (std::vector<float> { 0, 0 }) : (std::vector<float> { 0.5F, 0.5F }));
+        EXPECT_EQ(b, silenced ? (std::vector<float> { 0, 0 }) : (std::vector<float> { c.sample, 0.25F }));
+    }
+}
+
 } // namespace
 } // namespace au::lv2

@@ -266,6 +266,32 @@ TEST(TivaneCanvasGraphTest, LatencyBadgesTheLastInsertAndEveryOutputWire)
     EXPECT_FALSE(edgeNamed(still, "e.out.main.usb")->latency);
 }
 
+TEST(TivaneCanvasGraphTest, AnInsertSomethingIsWrongWithIsWarnedAndSaysWhy)
+{
+    auto snapshot = emptyMix();
+    auto& main = snapshot.destinations[0];
+    main.chain = InsertChain({ insert("Fine"), insert("Loud"), insert("Crashed", true) });
+    const auto& inserted = main.chain.slotList();
+    snapshot.insertWarnings
+        = { { inserted[1].id, QStringLiteral("Silenced: it wrote samples beyond +60 dBFS.") },
+              { inserted[2].id,
+                  QStringLiteral("Bypassed: OLBRIX ended while it was running. Add it again to run it.") } };
+
+    const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
+
+    std::vector<const TivaneCanvasNode*> plugins;
+    for (const auto& node : graph.nodes)
+        if (std::holds_alternative<TivaneCanvasKind::Plugin>(node.kind.value))
+            plugins.push_back(&node);
+    ASSERT_EQ(plugins.size(), 3u);
+    EXPECT_FALSE(plugins[0]->warn);
+    EXPECT_EQ(plugins[0]->subtitle, "Acme");
+    EXPECT_TRUE(plugins[1]->warn);
+    EXPECT_EQ(plugins[1]->subtitle, "Silenced: it wrote samples beyond +60 dBFS.");
+    EXPECT_TRUE(plugins[2]->warn);
+    EXPECT_EQ(plugins[2]->subtitle, "Bypassed: OLBRIX ended while it was running. Add it again to run it.");
+}
+
 TEST(TivaneCanvasGraphTest, ClockFollowsTheDefaultOutputThenTheChosenMaster)
 {
     auto snapshot = emptyMix();

@@ -14,6 +14,7 @@ struct KindText {
 
 constexpr KindText kKinds[] = {
     { kFaultNonFinite, " produced samples that are not numbers; its blocks were silenced" },
+    { kFaultRunaway, " produced samples beyond +60 dBFS; its blocks were silenced" },
     { kFaultDenormal, " produced subnormal samples; they were flushed to zero" },
 };
 

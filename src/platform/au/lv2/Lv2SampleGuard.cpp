@@ -16,13 +16,15 @@ std::uint32_t cleanBlock(float* const* planes, std::uint32_t channels, std::uint
             const float sample = plane[i];
             if (!std::isfinite(sample)) {
                 found |= kFaultNonFinite;
+            } else if (std::fabs(sample) > kRunawayLimit) {
+                found |= kFaultRunaway;
             } else if (sample != 0.0F && std::fabs(sample) < kSmallestNormal) {
                 plane[i] = 0.0F;
                 found |= kFaultDenormal;
             }
         }
     }
-    if ((found & kFaultNonFinite) != 0) {
+    if ((found & (kFaultNonFinite | kFaultRunaway)) != 0) {
         for (std::uint32_t c = 0; c < channels; ++c)
             std::memset(planes[c], 0, frames * sizeof(float));
     }

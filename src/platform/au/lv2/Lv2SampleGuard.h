@@ -1,16 +1,17 @@
 #pragma once
 
+#include "platform/au/OutputFault.h"
+
 #include <cstdint>
 
 namespace au::lv2 {
 
-// What a plug-in's output block held that must not reach the speakers.
+// What a plug-in's output block held that must not reach the speakers (see au::OutputFault).
 enum SampleFault : std::uint32_t {
-    kFaultNone = 0,
-    // Subnormal numbers: flushed to zero.
-    kFaultDenormal = 1,
-    // Not-a-number or infinity: the whole block is silenced.
-    kFaultNonFinite = 2,
+    kFaultNone = kOutputFaultNone,
+    kFaultDenormal = kOutputFaultDenormal,
+    kFaultNonFinite = kOutputFaultNonFinite,
+    kFaultRunaway = kOutputFaultRunaway,
 };
 
 // Render thread: cleans `frames` frames of `channels` planes in place and says what it found.

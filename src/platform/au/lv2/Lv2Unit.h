@@ -62,6 +62,7 @@ public:
 
     // Any thread. Every SampleFault the guard met since the unit was made.
     std::uint32_t faults() const { return m_faults.load(std::memory_order_relaxed); }
+    std::uint32_t outputFaults() const override { return faults(); }
 
 protected:
     void setUpRender(double sampleRate, std::uint32_t channelCount, std::uint32_t maximumFrames) override;

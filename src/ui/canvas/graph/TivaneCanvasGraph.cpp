@@ -151,6 +151,12 @@ private:
             plugin.mark = QString::asprintf("%02d", int(i + 1));
             plugin.kindLabel = QStringLiteral("INSERT \u00B7 ") + slot.manufacturer;
             plugin.subtitle = slot.isBypassed ? QStringLiteral("bypassed") : slot.manufacturer;
+            // Something is wrong with it: the tile is marked and says why.
+            if (const auto warning = m_snapshot.insertWarnings.find(slot.id);
+                warning != m_snapshot.insertWarnings.end()) {
+                plugin.subtitle = warning->second;
+                plugin.warn = true;
+            }
             plugin.glyph = QStringLiteral("dial.low");
             plugin.tint = TivaneCanvasPalette::insert;
             plugin.depth = 2;

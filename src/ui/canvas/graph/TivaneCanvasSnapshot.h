@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -34,6 +35,8 @@ struct TivaneCanvasSnapshot {
     std::map<QString, QString> absentSources;
     // The delay each destination's inserts report themselves, in milliseconds.
     std::map<QString, double> pluginDelayMs;
+    // Inserts something is wrong with (output silenced, loaded bypassed after a run ended): why.
+    std::map<QUuid, QString> insertWarnings;
     // Destination id → output UID → drift compensation on, as the mix controller decides it.
     std::map<QString, std::map<QString, bool>> driftEnabled;
 

@@ -24,6 +24,10 @@ TivaneCanvasSnapshot readTivaneCanvasSnapshot(MixModel& chain, QList<AudioDevice
         if (const auto latency = chain.destinationLatencyMs(destination.id))
             snapshot.latencyMs[destination.id] = *latency;
         snapshot.pluginDelayMs[destination.id] = MixFigures::pluginDelayMs(chain, destination.id);
+        for (const auto& slot : destination.chain.slotList()) {
+            if (const QString warning = chain.insertWarning(slot.id); !warning.isEmpty())
+                snapshot.insertWarnings[slot.id] = warning;
+        }
         auto& drift = snapshot.driftEnabled[destination.id];
         for (const auto& uid : destination.outputUIDs)
             drift[uid] = chain.isDriftEnabled(uid, destination.id);

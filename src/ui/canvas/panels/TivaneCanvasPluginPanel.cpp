@@ -75,11 +75,17 @@ void TivaneCanvasPluginPanel::sync(const TivaneCanvasPanelChoice&)
     setGone(QString());
     m_index = static_cast<int>(found - inserts.begin());
     const bool bypassed = found->isBypassed;
+    const QString warning = chain().insertWarning(m_slotID);
     m_facts->setRows({
         { QStringLiteral("Slot"), TivaneCanvasPanelText::slot(m_index), kKeyGrey },
         { QStringLiteral("Maker"), found->manufacturer, kKeyGrey },
-        { QStringLiteral("State"), bypassed ? QStringLiteral("bypassed") : QStringLiteral("active"),
-            bypassed ? TivaneCanvasPalette::routing : Tivane::accent },
+        { QStringLiteral("State"),
+            !warning.isEmpty() ? warning
+                : bypassed     ? QStringLiteral("bypassed")
+                               : QStringLiteral("active"),
+            !warning.isEmpty() ? Tivane::bad
+                : bypassed     ? TivaneCanvasPalette::routing
+                               : Tivane::accent },
     });
     m_bypass->set(
         bypassed ? QStringLiteral("Un-bypass") : QStringLiteral("Bypass"), TivaneCanvasPalette::label, false);

@@ -79,8 +79,12 @@ void RoutingCanvasPluginRow::set(const InsertSlot& slot, int index, int count)
         font.setStrikeOut(slot.isBypassed);
         m_name->setFont(font);
     }
-    if (m_maker->text() != slot.manufacturer)
-        m_maker->setText(slot.manufacturer);
+    // What is wrong with the insert takes its maker's place.
+    const QString warning = m_chain.insertWarning(slot.id);
+    const QString second = warning.isEmpty() ? slot.manufacturer : QStringLiteral("\u26A0 ") + warning;
+    if (m_maker->text() != second)
+        m_maker->setText(second);
+    m_name->setToolTip(warning.isEmpty() ? QString() : DesignPaint::plainToolTip(warning));
     m_active->setChecked(!slot.isBypassed);
     m_active->setToolTip(
         DesignPaint::plainToolTip(slot.isBypassed ? QStringLiteral("Bypassed") : QStringLiteral("Active")));
