@@ -158,7 +158,9 @@ int measureOpenings(ShellApplication& shell, int count)
         clock.start();
         shell.openWindow(QStringLiteral("plugins"));
         QWidget* window = shell.windows().window(QStringLiteral("plugins"));
-        auto* browser = window->findChild<PluginBrowserView*>();
+        auto* browser = qobject_cast<PluginBrowserView*>(window);
+        if (!browser)
+            browser = window->findChild<PluginBrowserView*>();
         dispatch::pumpMainUntil([&] { return !browser->model().isLoading() && !browser->model().all().empty(); },
             std::chrono::seconds(60));
         windowShown.add(double(clock.nsecsElapsed()) / 1e6);
