@@ -114,6 +114,8 @@ int measureCatalog(int count)
         first.size(), static_cast<long long>(firstMs), mib(before), mib(afterFirst), mib(afterFirst - before),
         mib(trimmed - before));
     Figures times;
+    // Measured from a warm read: the first read's pages the heap gave back are taken again once.
+    AudioUnitCatalog::installedEffects();
     const qint64 start = test::residentBytes();
     for (int i = 0; i < count; ++i) {
         clock.restart();

@@ -24,10 +24,11 @@ inline void writePopulationData(const std::filesystem::path& folder, int index, 
 {
     std::ofstream data(populationBundle(folder, index) / "plugin.ttl", std::ios::trunc);
     data << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+            "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
             "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n\n"
          << "<" << populationURI(index) << "> a lv2:Plugin , lv2:AmplifierPlugin ;\n"
          << "    doap:name \"" << name << "\" ;\n"
-            "    doap:maintainer [ doap:name \"Population Audio\" ] ;\n"
+            "    doap:maintainer [ foaf:name \"Population Audio\" ] ;\n"
             "    lv2:minorVersion 1 ; lv2:microVersion "
          << index % 100 << " ;\n";
     const char* audio[] = { "in_l", "in_r", "out_l", "out_r" };
