@@ -64,9 +64,8 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
-        });
+        QObject::connect(
+            &m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
         m_since.start();
         m_timer.start();
     }
@@ -163,7 +162,8 @@ int measureOpenings(ShellApplication& shell, int count)
         auto* browser = qobject_cast<PluginBrowserView*>(window);
         if (!browser)
             browser = window->findChild<PluginBrowserView*>();
-        dispatch::pumpMainUntil([&] { return !browser->model().isLoading() && !browser->model().all().empty(); },
+        dispatch::pumpMainUntil(
+            [&] { return !browser->model().isLoading() && !browser->model().all().empty(); },
             std::chrono::seconds(60));
         windowShown.add(double(clock.nsecsElapsed()) / 1e6);
         settle(50);
@@ -189,7 +189,8 @@ int measureOpenings(ShellApplication& shell, int count)
     // The first opening reads what is installed; the rest find nothing changed.
     openWindow();
     openPicker();
-    std::printf("first opening: window listed in %.0f ms (stall %.0f ms), picker in %.0f ms (stall %.0f ms)\n",
+    std::printf(
+        "first opening: window listed in %.0f ms (stall %.0f ms), picker in %.0f ms (stall %.0f ms)\n",
         windowShown.values[0], windowStall.values[0], pickerShown.values[0], pickerStall.values[0]);
     windowShown = {};
     windowStall = {};
@@ -205,8 +206,9 @@ int measureOpenings(ShellApplication& shell, int count)
     settle(1000);
     malloc_trim(0);
     const qint64 trimmed = test::residentBytes();
-    std::printf("%d openings of each: window listed median %.1f ms, longest %.1f ms; stall median %.0f, longest "
-                "%.0f ms\n",
+    std::printf(
+        "%d openings of each: window listed median %.1f ms, longest %.1f ms; stall median %.0f, longest "
+        "%.0f ms\n",
         count, windowShown.median(), windowShown.max(), windowStall.median(), windowStall.max());
     std::printf("  picker listed median %.1f ms, longest %.1f ms; stall median %.0f, longest %.0f ms\n",
         pickerShown.median(), pickerShown.max(), pickerStall.median(), pickerStall.max());
@@ -258,10 +260,11 @@ int measureCycles(ShellApplication& shell, int count)
     malloc_trim(0);
     const qint64 after = test::residentBytes();
     const auto heapAfter = qint64(mallinfo2().uordblks);
-    std::printf("%d add/remove cycles engaged: resident %.1f -> %.1f MiB (%+.0f B a cycle), heap in use %+.0f B a "
-                "cycle, threads %d -> %d\n",
-        count, mib(before), mib(after), double(after - before) / count, double(heapAfter - heapBefore) / count,
-        threadsBefore, threads());
+    std::printf(
+        "%d add/remove cycles engaged: resident %.1f -> %.1f MiB (%+.0f B a cycle), heap in use %+.0f B a "
+        "cycle, threads %d -> %d\n",
+        count, mib(before), mib(after), double(after - before) / count,
+        double(heapAfter - heapBefore) / count, threadsBefore, threads());
     mix.disengage();
     return 0;
 }
@@ -281,7 +284,8 @@ int main(int argc, char** argv)
         if (arguments[i] != "--generate")
             continue;
         const int count = std::stoi(arguments[i + 1]);
-        test::writePopulation(population.path().toStdString(), count, "/usr/lib/lv2/amp-swh.lv2/plugin-linux.so");
+        test::writePopulation(
+            population.path().toStdString(), count, "/usr/lib/lv2/amp-swh.lv2/plugin-linux.so");
         const QByteArray standard = qgetenv("LV2_PATH").isEmpty()
             ? QByteArray(QFile::encodeName(home.path()) + "/.lv2:/usr/local/lib/lv2:/usr/lib/lv2")
             : qgetenv("LV2_PATH");

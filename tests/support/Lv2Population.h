@@ -27,7 +27,8 @@ inline void writePopulationData(const std::filesystem::path& folder, int index, 
             "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
             "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n\n"
          << "<" << populationURI(index) << "> a lv2:Plugin , lv2:AmplifierPlugin ;\n"
-         << "    doap:name \"" << name << "\" ;\n"
+         << "    doap:name \"" << name
+         << "\" ;\n"
             "    doap:maintainer [ foaf:name \"Population Audio\" ] ;\n"
             "    lv2:minorVersion 1 ; lv2:microVersion "
          << index % 100 << " ;\n";
@@ -35,15 +36,18 @@ inline void writePopulationData(const std::filesystem::path& folder, int index, 
     data << "    lv2:port ";
     for (int port = 0; port < 4; ++port)
         data << "[ a lv2:AudioPort , lv2:" << (port < 2 ? "InputPort" : "OutputPort") << " ; lv2:index "
-             << port << " ; lv2:symbol \"" << audio[port] << "\" ; lv2:name \"" << audio[port] << "\" ] ,\n      ";
+             << port << " ; lv2:symbol \"" << audio[port] << "\" ; lv2:name \"" << audio[port]
+             << "\" ] ,\n      ";
     for (int port = 4; port < 7; ++port)
         data << "[ a lv2:ControlPort , lv2:InputPort ; lv2:index " << port << " ; lv2:symbol \"c" << port
-             << "\" ; lv2:name \"Control " << port << "\" ; lv2:default 0.5 ; lv2:minimum 0.0 ; "
+             << "\" ; lv2:name \"Control " << port
+             << "\" ; lv2:default 0.5 ; lv2:minimum 0.0 ; "
                 "lv2:maximum 1.0 ]"
              << (port < 6 ? " ,\n      " : " .\n");
 }
 
-inline void writePopulationBundle(const std::filesystem::path& folder, int index, const std::filesystem::path& binary)
+inline void writePopulationBundle(
+    const std::filesystem::path& folder, int index, const std::filesystem::path& binary)
 {
     const auto bundle = populationBundle(folder, index);
     std::filesystem::create_directories(bundle);
@@ -56,7 +60,8 @@ inline void writePopulationBundle(const std::filesystem::path& folder, int index
     writePopulationData(folder, index, "Population " + std::to_string(index));
 }
 
-inline void writePopulation(const std::filesystem::path& folder, int count, const std::filesystem::path& binary)
+inline void writePopulation(
+    const std::filesystem::path& folder, int count, const std::filesystem::path& binary)
 {
     for (int i = 0; i < count; ++i)
         writePopulationBundle(folder, i, binary);

@@ -6,7 +6,6 @@
 #include "core/AudioUnitFilter.h"
 #include "platform/dispatch/Queue.h"
 
-
 namespace olbrix {
 
 PluginCatalogModel::PluginCatalogModel(QObject* parent)
@@ -31,10 +30,11 @@ void PluginCatalogModel::load()
     std::weak_ptr<Alive> alive = m_alive;
     PluginScans::run([scan = m_scan, alive = std::move(alive)]() mutable {
         auto descriptors = scan();
-        dispatch::Queue::main().async([alive = std::move(alive), descriptors = std::move(descriptors)]() mutable {
-            if (const auto owner = alive.lock())
-                owner->model->publish(std::move(descriptors));
-        });
+        dispatch::Queue::main().async(
+            [alive = std::move(alive), descriptors = std::move(descriptors)]() mutable {
+                if (const auto owner = alive.lock())
+                    owner->model->publish(std::move(descriptors));
+            });
     });
 }
 

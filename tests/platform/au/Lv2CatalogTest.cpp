@@ -113,16 +113,18 @@ TEST_F(Lv2Catalog, BrokenTurtleIsRefusedOnceWithItsRealReason)
     }
     const auto messages = log.messages();
     ASSERT_EQ(messages.size(), 2U) << "once each, however often it is scanned";
-    const std::string broken = "left out <" + populationURI(3) + ">: its file " + data.string()
-        + " is not valid Turtle (line ";
+    const std::string broken
+        = "left out <" + populationURI(3) + ">: its file " + data.string() + " is not valid Turtle (line ";
     const std::string bundle = "left out the bundle " + populationBundle(m_path, 9).string() + ": its file "
         + (populationBundle(m_path, 9) / "manifest.ttl").string() + " is not valid Turtle (line ";
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-        [&](const std::string& m) { return m.rfind(broken, 0) == 0; }))
-        << messages[0] << "\n" << messages[1];
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-        [&](const std::string& m) { return m.rfind(bundle, 0) == 0; }))
-        << messages[0] << "\n" << messages[1];
+    EXPECT_TRUE(std::any_of(
+        messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(broken, 0) == 0; }))
+        << messages[0] << "\n"
+        << messages[1];
+    EXPECT_TRUE(std::any_of(
+        messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(bundle, 0) == 0; }))
+        << messages[0] << "\n"
+        << messages[1];
     for (const auto& message : messages)
         EXPECT_EQ(message.find("audio input"), std::string::npos) << message;
 

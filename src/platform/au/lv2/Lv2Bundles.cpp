@@ -77,7 +77,7 @@ bool isTurtle(std::string_view name)
 // A file that cannot be looked at counts as changed until it can.
 std::uint64_t fileStamp(int folder, const std::string& path, const std::string& name)
 {
-    struct stat info {};
+    struct stat info { };
     if (fstatat(folder, path.c_str(), &info, 0) != 0)
         return mix(0xcbf29ce484222325ULL, name.c_str());
     return entryStamp(name.c_str(), info);
@@ -122,8 +122,9 @@ std::vector<BundleOnDisk> BundleFinder::find(const std::vector<std::string>& fol
         const int fd = dirfd(listing.get());
         std::vector<BundleOnDisk> here;
         while (const dirent* entry = readdir(listing.get())) {
-            struct stat info {};
-            if (isHidden(entry->d_name) || fstatat(fd, entry->d_name, &info, 0) != 0 || !S_ISDIR(info.st_mode))
+            struct stat info { };
+            if (isHidden(entry->d_name) || fstatat(fd, entry->d_name, &info, 0) != 0
+                || !S_ISDIR(info.st_mode))
                 continue;
             std::string path = folder + "/" + entry->d_name;
             const std::uint64_t folderStamp = entryStamp(".", info);

@@ -104,7 +104,8 @@ std::shared_ptr<Unit> Source::make(Instances& instances, const std::string& uri,
         throw Error(kErrorComponentNotFound, "it is no longer installed");
     if (const auto reason = refusal(entry->facts))
         throw Error(kErrorInstanceRefused, *reason);
-    return Unit::make(std::make_shared<const Plugin>(Plugin { world, entry->plugin, std::move(entry->facts) }), logger);
+    return Unit::make(
+        std::make_shared<const Plugin>(Plugin { world, entry->plugin, std::move(entry->facts) }), logger);
 }
 
 Source::Source(Options options)
@@ -179,7 +180,8 @@ std::vector<Component> Source::scan()
         changed = true;
     }
     const std::set<std::string> present(order.begin(), order.end());
-    if (std::erase_if(m_bundles, [&present](const auto& entry) { return !present.contains(entry.first); }) > 0)
+    if (std::erase_if(m_bundles, [&present](const auto& entry) { return !present.contains(entry.first); })
+        > 0)
         changed = true;
     m_order = std::move(order);
     m_instances->scanned(joinedPath(folders), changed);
@@ -221,7 +223,8 @@ std::vector<Component> Source::components(const std::vector<std::string>& order)
                 }));
         }
     }
-    std::sort(listed.begin(), listed.end(), [](const Component& a, const Component& b) { return a.formatID < b.formatID; });
+    std::sort(listed.begin(), listed.end(),
+        [](const Component& a, const Component& b) { return a.formatID < b.formatID; });
     return listed;
 }
 

@@ -57,7 +57,8 @@ private:
     struct Instances;
 
     static Component component(const Listing& plugin, Component::Instantiator instantiator);
-    static std::shared_ptr<Unit> make(Instances& instances, const std::string& uri, const oslog::Logger& logger);
+    static std::shared_ptr<Unit> make(
+        Instances& instances, const std::string& uri, const oslog::Logger& logger);
     Bundle read(const std::string& folder);
     void logOnce(const std::string& key, const std::string& line);
     std::vector<Component> components(const std::vector<std::string>& order);

@@ -26,7 +26,8 @@ SerdStatus onError(void* handle, const SerdError* error)
     std::string said = message;
     while (!said.empty() && (said.back() == '\n' || said.back() == ' '))
         said.pop_back();
-    first.text = "line " + std::to_string(error->line) + ", column " + std::to_string(error->col) + ": " + said;
+    first.text
+        = "line " + std::to_string(error->line) + ", column " + std::to_string(error->col) + ": " + said;
     return SERD_SUCCESS;
 }
 
@@ -42,8 +43,8 @@ std::optional<std::string> turtleFault(const std::string& file)
     std::FILE* stream = std::fopen(file.c_str(), "rb");
     if (!stream)
         return "its file " + file + " cannot be read";
-    const SerdStatus status
-        = serd_reader_read_file_handle(reader.get(), stream, reinterpret_cast<const std::uint8_t*>(file.c_str()));
+    const SerdStatus status = serd_reader_read_file_handle(
+        reader.get(), stream, reinterpret_cast<const std::uint8_t*>(file.c_str()));
     std::fclose(stream);
     if (first.text)
         return refusal + *first.text + ")";

@@ -313,7 +313,8 @@ std::vector<std::string> World::dataFiles(const LilvPlugin* plugin) const
     LILV_FOREACH(nodes, i, uris)
     {
         const LilvNode* uri = lilv_nodes_get(uris, i);
-        if (char* path = lilv_node_is_uri(uri) ? lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr) : nullptr) {
+        if (char* path
+            = lilv_node_is_uri(uri) ? lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr) : nullptr) {
             files.emplace_back(path);
             lilv_free(path);
         }
