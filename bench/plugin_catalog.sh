@@ -14,7 +14,10 @@ build, args = sys.argv[1], sys.argv[2:]
 command = ["env", "QT_QPA_PLATFORM=offscreen", build + "/bench/plugin_catalog"] + args
 process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
 quit_at = None
+population = None
 for line in process.stdout:
+    if line.startswith("population "):
+        population = line.split(" ", 1)[1].strip()
     if line.startswith("quit "):
         quit_at = int(line.split()[1])
         break
@@ -22,6 +25,9 @@ process.stdout.close()
 process.wait()
 ended = time.monotonic_ns()
 print("ended %.0f ms after the quit" % ((ended - quit_at) / 1e6) if quit_at else "never quit")
+if population:
+    import shutil
+    shutil.rmtree(population, ignore_errors=True)
 PY
 else
     run "$@"

@@ -31,6 +31,11 @@ void PluginScans::run(std::function<void()> task)
     pool().start(std::move(task));
 }
 
+bool PluginScans::waitForDone(std::chrono::milliseconds timeout)
+{
+    return pool().waitForDone(int(timeout.count()));
+}
+
 void PluginScans::warmUp()
 {
     run([] { AudioUnitCatalog::installedEffects(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace olbrix {
@@ -16,6 +17,8 @@ public:
     static void run(std::function<void()> task);
     // Reads the installed plug-ins in the background now, so that the first list answers at once.
     static void warmUp();
+    // Waits until no scan runs or is queued; false when `timeout` passed first (tests).
+    static bool waitForDone(std::chrono::milliseconds timeout);
 };
 
 } // namespace olbrix
