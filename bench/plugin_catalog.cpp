@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <vector>
 
@@ -196,24 +197,27 @@ int measureOpenings(ShellApplication& shell, int count)
     windowStall = {};
     pickerShown = {};
     pickerStall = {};
-    malloc_trim(0);
-    const qint64 before = test::residentBytes();
-    for (int i = 0; i < count; ++i) {
-        openWindow();
-        openPicker();
-    }
-    const qint64 after = test::residentBytes();
-    settle(1000);
-    malloc_trim(0);
-    const qint64 trimmed = test::residentBytes();
-    std::printf(
-        "%d openings of each: window listed median %.1f ms, longest %.1f ms; stall median %.0f, longest "
-        "%.0f ms\n",
+    // Each kind on its own: the picker asks the catalogue only; the window also makes its rows.
+    const auto resident = [&](const char* what, const std::function<void()>& opening) {
+        malloc_trim(0);
+        const qint64 before = test::residentBytes();
+        for (int i = 0; i < count; ++i)
+            opening();
+        const qint64 after = test::residentBytes();
+        settle(1000);
+        malloc_trim(0);
+        const qint64 trimmed = test::residentBytes();
+        std::printf("  %d openings of the %s: resident %.1f -> %.1f MiB (%+.2f MiB; trimmed after a second: "
+                    "%+.2f MiB)\n",
+            count, what, mib(before), mib(after), mib(after - before), mib(trimmed - before));
+    };
+    resident("picker", openPicker);
+    resident("window", openWindow);
+    std::printf("%d openings of each: window listed median %.1f ms, longest %.1f ms; stall median %.0f, longest "
+                "%.0f ms\n",
         count, windowShown.median(), windowShown.max(), windowStall.median(), windowStall.max());
     std::printf("  picker listed median %.1f ms, longest %.1f ms; stall median %.0f, longest %.0f ms\n",
         pickerShown.median(), pickerShown.max(), pickerStall.median(), pickerStall.max());
-    std::printf("  resident %.1f -> %.1f MiB (%+.2f MiB; trimmed after a second: %+.2f MiB)\n", mib(before),
-        mib(after), mib(after - before), mib(trimmed - before));
     return 0;
 }
 
@@ -256,7 +260,8 @@ int measureCycles(ShellApplication& shell, int count)
             std::printf("  after %d: heap %+lld B, threads %d\n", i + 1,
                 static_cast<long long>(qint64(mallinfo2().uordblks) - heapBefore), threads());
     }
-    settle(1500);
+    // Each load's time-out holds its closure until it passes.
+    settle(int(MasterChainController::kPluginLoadTimeoutSeconds * 1000) + 1500);
     malloc_trim(0);
     const qint64 after = test::residentBytes();
     const auto heapAfter = qint64(mallinfo2().uordblks);
@@ -279,11 +284,13 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    const QTemporaryDir population;
+    QTemporaryDir population;
+    bool generated = false;
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] != "--generate")
             continue;
         const int count = std::stoi(arguments[i + 1]);
+        generated = true;
         test::writePopulation(
             population.path().toStdString(), count, "/usr/lib/lv2/amp-swh.lv2/plugin-linux.so");
         const QByteArray standard = qgetenv("LV2_PATH").isEmpty()
@@ -294,6 +301,12 @@ int main(int argc, char** argv)
         break;
     }
     const std::string mode = arguments.empty() ? "catalog" : arguments[0];
+    if (mode == "quit" && generated) {
+        // Removing thousands of bundles is the bench's own teardown, not the application's: the
+        // script removes them after the exit is timed.
+        population.setAutoRemove(false);
+        std::printf("population %s\n", qPrintable(population.path()));
+    }
     const int count = arguments.size() > 1 ? std::stoi(arguments[1]) : 100;
 
     if (mode == "catalog") {

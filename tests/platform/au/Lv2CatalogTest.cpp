@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <dlfcn.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +158,25 @@ TEST_F(Lv2Catalog, APluginIsMadeFromWhatIsInstalledWhenItLoads)
     const auto back = catalog.scan();
     ASSERT_NE(named(back, "urn:olbrix:test:worker-gain"), nullptr);
     EXPECT_NE(makeLv2(*named(back, "urn:olbrix:test:worker-gain")), nullptr);
+}
+
+// lilv closes a plug-in's library with its last instance; loading it again each time a plug-in
+// was added kept about 12 kB of heap a time. Once used, the library stays for the run.
+TEST_F(Lv2Catalog, APluginsLibraryStaysLoadedAfterItsLastUnitGoes)
+{
+    const fs::path bundle = fs::path(m_path) / "olbrix-test.lv2";
+    fs::copy(kTestBundle, bundle, fs::copy_options::recursive);
+    const std::string library = (bundle / "olbrix_test_lv2.so").string();
+    ASSERT_EQ(dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "this copy was never loaded";
+    lv2::Source catalog(options());
+    const auto listed = catalog.scan();
+    const Component* worker = named(listed, "urn:olbrix:test:worker-gain");
+    ASSERT_NE(worker, nullptr);
+    ASSERT_NE(makeLv2(*worker), nullptr);
+    void* held = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(held, nullptr);
+    if (held)
+        dlclose(held);
 }
 
 TEST_F(Lv2Catalog, AStoppedCatalogueAnswersWithWhatItKnewAndReadsNothingMore)
