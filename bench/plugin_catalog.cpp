@@ -213,8 +213,9 @@ int measureOpenings(ShellApplication& shell, int count)
     };
     resident("picker", openPicker);
     resident("window", openWindow);
-    std::printf("%d openings of each: window listed median %.1f ms, longest %.1f ms; stall median %.0f, longest "
-                "%.0f ms\n",
+    std::printf(
+        "%d openings of each: window listed median %.1f ms, longest %.1f ms; stall median %.0f, longest "
+        "%.0f ms\n",
         count, windowShown.median(), windowShown.max(), windowStall.median(), windowStall.max());
     std::printf("  picker listed median %.1f ms, longest %.1f ms; stall median %.0f, longest %.0f ms\n",
         pickerShown.median(), pickerShown.max(), pickerStall.median(), pickerStall.max());

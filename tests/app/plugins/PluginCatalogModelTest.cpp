@@ -1,6 +1,6 @@
 #include "app/plugins/PluginCatalogModel.h"
-#include "app/plugins/PluginScans.h"
 
+#include "app/plugins/PluginScans.h"
 #include "audio/AudioUnitCatalog.h"
 #include "platform/dispatch/MainPump.h"
 

@@ -200,6 +200,28 @@ TEST(AuEditor, AUnitWithItsOwnEditorDescribesItAndOthersAnswerNone)
     }
 }
 
+// At quit: a scan running is told to stop, and no source is read again; what was listed stays.
+TEST(AuComponentManager, StoppedScansTellEverySourceAndReadNoneAgain)
+{
+    ComponentManager manager;
+    std::atomic<int> scans = 0;
+    std::atomic<int> stops = 0;
+    auto registration = manager.addSource(
+        [&] {
+            ++scans;
+            return std::vector<Component> { Component {
+                { kTypeEffect, fourCharCode("one_"), fourCharCode("Srce"), 0, 0 }, "One", "Source", "1.0",
+                false, false, {} } };
+        },
+        [&] { ++stops; });
+    EXPECT_EQ(manager.components({}).size(), 1U);
+    manager.stopScans();
+    EXPECT_EQ(stops.load(), 1);
+    manager.rescan();
+    EXPECT_EQ(scans.load(), 1);
+    EXPECT_EQ(manager.components({}).size(), 1U);
+}
+
 TEST(AuComponentManager, ASourceIsReadAtTheFirstLookupAndReplacedAtEachRescan)
 {
     auto named = [](FourCharCode subtype, const char* name) {

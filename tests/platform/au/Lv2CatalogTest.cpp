@@ -5,8 +5,8 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
-#include <dlfcn.h>
 #include <chrono>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
