@@ -22,7 +22,7 @@ public:
     static std::vector<AudioUnitDescriptor> installedEffects();
     static std::vector<AudioUnitDescriptor> installedEffects(au::ComponentManager& manager);
 
-    // At quit: the scan running stops, and none follows. Any thread.
+    // At quit: the scan running stops, and later ones read nothing new. Any thread.
     static void stopScans();
 };
 

@@ -90,7 +90,6 @@ void ComponentManager::rescan()
 
 void ComponentManager::stopScans()
 {
-    m_stopped = true;
     std::vector<std::function<void()>> stops;
     {
         std::lock_guard lock(m_mutex);
@@ -120,8 +119,6 @@ void ComponentManager::rescanLocked() const
         sources = m_sources;
     }
     for (const auto& [sourceID, source, stop] : sources) {
-        if (m_stopped)
-            break;
         auto listed = source();
         std::lock_guard lock(m_mutex);
         std::erase_if(m_components, [id = sourceID](const Entry& entry) { return entry.source == id; });

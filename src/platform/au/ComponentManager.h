@@ -61,8 +61,8 @@ public:
     // Asks every source for what it lists now, replacing what each listed before. May take long:
     // never on the main thread in the application.
     void rescan();
-    // For the end of the process: stops the scan running now and reads no source again (what
-    // they listed stays listed).
+    // For the end of the process: tells every source to stop (its scan running now and every
+    // later one answer at once with what it knew).
     void stopScans();
 
     // The installed components matching `query`, in the order they were installed.
@@ -97,7 +97,6 @@ private:
         std::function<void()> stop;
     };
     std::vector<SourceEntry> m_sources;
-    mutable std::atomic<bool> m_stopped { false };
     // Held while sources are read, so two scans never interleave; never taken under m_mutex.
     mutable std::mutex m_scanMutex;
     mutable std::atomic<bool> m_scanned { false };

@@ -200,8 +200,8 @@ TEST(AuEditor, AUnitWithItsOwnEditorDescribesItAndOthersAnswerNone)
     }
 }
 
-// At quit: a scan running is told to stop, and no source is read again; what was listed stays.
-TEST(AuComponentManager, StoppedScansTellEverySourceAndReadNoneAgain)
+// At quit every source is told to stop; a source added after (a world opened later) is not.
+TEST(AuComponentManager, StoppingScansTellsEverySourceThere)
 {
     ComponentManager manager;
     std::atomic<int> scans = 0;
@@ -217,9 +217,11 @@ TEST(AuComponentManager, StoppedScansTellEverySourceAndReadNoneAgain)
     EXPECT_EQ(manager.components({}).size(), 1U);
     manager.stopScans();
     EXPECT_EQ(stops.load(), 1);
+    std::atomic<int> laterStops = 0;
+    auto later = manager.addSource([] { return std::vector<Component>(); }, [&] { ++laterStops; });
     manager.rescan();
-    EXPECT_EQ(scans.load(), 1);
-    EXPECT_EQ(manager.components({}).size(), 1U);
+    EXPECT_EQ(scans.load(), 2) << "a stopped source answers for itself";
+    EXPECT_EQ(laterStops.load(), 0);
 }
 
 TEST(AuComponentManager, ASourceIsReadAtTheFirstLookupAndReplacedAtEachRescan)
