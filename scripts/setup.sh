@@ -21,7 +21,9 @@ packages=(
   libxdamage-dev  # bench/startup_probe watches the first paint
   dbus-daemon desktop-file-utils appstream
   pipewire pipewire-bin wireplumber libpipewire-0.3-dev
-  swh-lv2 x42-plugins  # LV2 effects the tests load
+  # LV2 effects the tests load, and the rest of what an audio user has installed: the catalogue is
+  # measured against them all
+  swh-lv2 x42-plugins lsp-plugins-lv2 calf-plugins zam-plugins dragonfly-reverb-lv2
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include "app/plugins/PluginScans.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/DisplayCheck.h"
 #include "core/AppIdentity.h"
@@ -80,5 +81,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // The installed plug-ins are read while the window comes up, so the first list answers at once.
+    olbrix::PluginScans::warmUp();
     return QApplication::exec();
 }

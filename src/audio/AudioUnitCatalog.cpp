@@ -51,9 +51,14 @@ std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects()
     return installedEffects(au::ComponentManager::shared());
 }
 
+void AudioUnitCatalog::stopScans()
+{
+    au::ComponentManager::shared().stopScans();
+}
+
 std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects(au::ComponentManager& manager)
 {
-    // Plug-ins installed or removed since the last scan count.
+    // Plug-ins installed, changed or removed since the last scan count.
     manager.rescan();
     std::vector<AudioUnitDescriptor> found;
     QSet<std::pair<QString, QString>> seen;

@@ -15,11 +15,15 @@ class AudioUnitCatalog final {
 public:
     AudioUnitCatalog() = delete;
 
-    // Reads the installed plug-ins afresh (the manager's rescan), then lists effects first, then
-    // music effects, each in the component manager's order; an identity (format and id) met a
-    // second time is skipped. Unsorted. Any thread; may take long, so never on the main thread.
+    // Asks for the installed plug-ins as they are now (the manager's rescan: the catalogue reads
+    // only what changed since), then lists effects first, then music effects, each in the
+    // component manager's order; an identity (format and id) met a second time is skipped.
+    // Unsorted. Any thread; may read bundles, so never on the main thread.
     static std::vector<AudioUnitDescriptor> installedEffects();
     static std::vector<AudioUnitDescriptor> installedEffects(au::ComponentManager& manager);
+
+    // At quit: the scan running stops, and later ones read nothing new. Any thread.
+    static void stopScans();
 };
 
 } // namespace olbrix

@@ -1,12 +1,10 @@
 #include "app/plugins/PluginCatalogModel.h"
 
 #include "app/AssignIfChanged.h"
+#include "app/plugins/PluginScans.h"
 #include "audio/AudioUnitCatalog.h"
 #include "core/AudioUnitFilter.h"
 #include "platform/dispatch/Queue.h"
-
-#include <QThread>
-#include <QThreadPool>
 
 namespace olbrix {
 
@@ -30,18 +28,14 @@ void PluginCatalogModel::load()
         return;
     setLoading(true);
     std::weak_ptr<Alive> alive = m_alive;
-    // The global pool's threads are waited for when the application object goes, so a scan never
-    // outlives the process's teardown.
-    QThreadPool::globalInstance()->start(
-        [scan = m_scan, alive = std::move(alive)]() mutable {
-            auto descriptors = scan();
-            dispatch::Queue::main().async(
-                [alive = std::move(alive), descriptors = std::move(descriptors)]() mutable {
-                    if (const auto owner = alive.lock())
-                        owner->model->publish(std::move(descriptors));
-                });
-        },
-        QThread::HighPriority);
+    PluginScans::run([scan = m_scan, alive = std::move(alive)]() mutable {
+        auto descriptors = scan();
+        dispatch::Queue::main().async(
+            [alive = std::move(alive), descriptors = std::move(descriptors)]() mutable {
+                if (const auto owner = alive.lock())
+                    owner->model->publish(std::move(descriptors));
+            });
+    });
 }
 
 void PluginCatalogModel::publish(std::vector<AudioUnitDescriptor> descriptors)

@@ -12,9 +12,9 @@
 namespace olbrix {
 
 // The installed effects behind the plug-in browser and the plug-in picker, with the user's search
-// text and maker filter. Each view that shows a catalogue owns one; each model scans for itself,
-// once, off the main thread. Each observable value signals only real changes.
-// Main thread only: construction, every call and destruction.
+// text and maker filter. Each view that shows a catalogue owns one; each model asks for itself,
+// once, on the scan thread (PluginScans), and the platform's catalogue answers from what it read. Each
+// observable value signals only real changes. Main thread only: construction, every call and destruction.
 class PluginCatalogModel final : public QObject {
     Q_OBJECT
 

@@ -69,15 +69,15 @@ void ComponentManager::remove(std::uint64_t id)
     std::lock_guard scanLock(m_scanMutex);
     std::lock_guard lock(m_mutex);
     std::erase_if(m_components, [id](const Entry& entry) { return entry.id == id || entry.source == id; });
-    std::erase_if(m_sources, [id](const auto& source) { return source.first == id; });
+    std::erase_if(m_sources, [id](const SourceEntry& source) { return source.id == id; });
 }
 
-ComponentManager::Registration ComponentManager::addSource(Source source)
+ComponentManager::Registration ComponentManager::addSource(Source source, std::function<void()> stop)
 {
     std::lock_guard scanLock(m_scanMutex);
     std::lock_guard lock(m_mutex);
     const auto id = m_nextID++;
-    m_sources.emplace_back(id, std::move(source));
+    m_sources.push_back({ id, std::move(source), std::move(stop) });
     m_scanned = false;
     return { this, id };
 }
@@ -86,6 +86,20 @@ void ComponentManager::rescan()
 {
     std::lock_guard scanLock(m_scanMutex);
     rescanLocked();
+}
+
+void ComponentManager::stopScans()
+{
+    std::vector<std::function<void()>> stops;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& source : m_sources) {
+            if (source.stop)
+                stops.push_back(source.stop);
+        }
+    }
+    for (const auto& stop : stops)
+        stop();
 }
 
 void ComponentManager::scanOnce() const
@@ -99,12 +113,12 @@ void ComponentManager::scanOnce() const
 
 void ComponentManager::rescanLocked() const
 {
-    std::vector<std::pair<std::uint64_t, Source>> sources;
+    std::vector<SourceEntry> sources;
     {
         std::lock_guard lock(m_mutex);
         sources = m_sources;
     }
-    for (const auto& [sourceID, source] : sources) {
+    for (const auto& [sourceID, source, stop] : sources) {
         auto listed = source();
         std::lock_guard lock(m_mutex);
         std::erase_if(m_components, [id = sourceID](const Entry& entry) { return entry.source == id; });

@@ -55,11 +55,15 @@ public:
     // whichever thread looks up first or rescans (never the render thread).
     using Source = std::function<std::vector<Component>()>;
     // Its components follow every other, in the order the source gives them. The source and its
-    // components stay until the registration is destroyed.
-    [[nodiscard]] Registration addSource(Source source);
-    // Reads every source afresh, replacing what each listed before. May take long: never on the
-    // main thread in the application.
+    // components stay until the registration is destroyed. `stop`, when given, makes a scan of
+    // the source running now and every later one answer at once.
+    [[nodiscard]] Registration addSource(Source source, std::function<void()> stop = {});
+    // Asks every source for what it lists now, replacing what each listed before. May take long:
+    // never on the main thread in the application.
     void rescan();
+    // For the end of the process: tells every source to stop (its scan running now and every
+    // later one answer at once with what it knew).
+    void stopScans();
 
     // The installed components matching `query`, in the order they were installed.
     std::vector<Component> components(const ComponentDescription& query) const;
@@ -87,7 +91,12 @@ private:
     mutable std::mutex m_mutex;
     mutable std::uint64_t m_nextID = 1;
     mutable std::vector<Entry> m_components;
-    std::vector<std::pair<std::uint64_t, Source>> m_sources;
+    struct SourceEntry {
+        std::uint64_t id;
+        Source scan;
+        std::function<void()> stop;
+    };
+    std::vector<SourceEntry> m_sources;
     // Held while sources are read, so two scans never interleave; never taken under m_mutex.
     mutable std::mutex m_scanMutex;
     mutable std::atomic<bool> m_scanned { false };

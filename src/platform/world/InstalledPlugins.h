@@ -8,9 +8,9 @@
 namespace platform {
 
 // Lists the installed LV2 plug-ins beside the built-in effects until the returned call removes them
-// (a world's close). They are read when first needed, not now: reading them takes longer than the
-// first window, and their data stays in memory for as long as they are listed (the catalogue reads
-// them off the main thread; so does the host when it loads one by its id). Main thread.
+// (a world's close, which stops a scan running rather than wait for it). They are read when first
+// needed, not now: reading them takes longer than the first window (the catalogue reads them off
+// the main thread; so does the host when it loads one by its id). Main thread.
 std::function<void()> addInstalledPlugins(au::ComponentManager& effects, const WorldOptions& options);
 
 } // namespace platform

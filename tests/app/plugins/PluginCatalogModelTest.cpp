@@ -1,5 +1,6 @@
 #include "app/plugins/PluginCatalogModel.h"
 
+#include "app/plugins/PluginScans.h"
 #include "audio/AudioUnitCatalog.h"
 #include "platform/dispatch/MainPump.h"
 
@@ -141,9 +142,21 @@ TEST(PluginCatalogModel, AScanThatEndsAfterItsModelIsGoneIsDropped)
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return gated.started == 1; }));
     model.reset();
     gated.finish();
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    ASSERT_TRUE(PluginScans::waitForDone(std::chrono::seconds(5)));
     dispatch::drainMain(); // the late publication finds nobody
     EXPECT_EQ(gated.finished, 1);
+}
+
+// Qt's raster painting waits on its global pool: a scan there froze the window while it ran.
+TEST(PluginCatalogModel, AScanTakesNoThreadOfQtsGlobalPool)
+{
+    GatedScan gated;
+    PluginCatalogModel model(gated.scan());
+    model.load();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return gated.started == 1; }));
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    gated.finish();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !model.isLoading(); }));
 }
 
 TEST(PluginCatalogModel, EachModelScansTheInstalledEffectsForItself)

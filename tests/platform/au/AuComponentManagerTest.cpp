@@ -200,6 +200,30 @@ TEST(AuEditor, AUnitWithItsOwnEditorDescribesItAndOthersAnswerNone)
     }
 }
 
+// At quit every source is told to stop; a source added after (a world opened later) is not.
+TEST(AuComponentManager, StoppingScansTellsEverySourceThere)
+{
+    ComponentManager manager;
+    std::atomic<int> scans = 0;
+    std::atomic<int> stops = 0;
+    auto registration = manager.addSource(
+        [&] {
+            ++scans;
+            return std::vector<Component> { Component {
+                { kTypeEffect, fourCharCode("one_"), fourCharCode("Srce"), 0, 0 }, "One", "Source", "1.0",
+                false, false, {} } };
+        },
+        [&] { ++stops; });
+    EXPECT_EQ(manager.components({}).size(), 1U);
+    manager.stopScans();
+    EXPECT_EQ(stops.load(), 1);
+    std::atomic<int> laterStops = 0;
+    auto later = manager.addSource([] { return std::vector<Component>(); }, [&] { ++laterStops; });
+    manager.rescan();
+    EXPECT_EQ(scans.load(), 2) << "a stopped source answers for itself";
+    EXPECT_EQ(laterStops.load(), 0);
+}
+
 TEST(AuComponentManager, ASourceIsReadAtTheFirstLookupAndReplacedAtEachRescan)
 {
     auto named = [](FourCharCode subtype, const char* name) {

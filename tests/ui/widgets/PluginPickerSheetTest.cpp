@@ -1,5 +1,6 @@
 #include "ui/widgets/PluginPickerSheet.h"
 
+#include "app/plugins/PluginScans.h"
 #include "app/view/CatalogModelPicker.h"
 #include "ui/ViewWorld.h"
 #include "ui/widgets/PluginPickerRows.h"
@@ -12,7 +13,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QThreadPool>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -294,9 +294,9 @@ TEST(PickerSheetScan, AScanThatEndsAfterTheSheetClosedIsDropped)
     sheet->cancelButton()->click();
     sheet.reset();
     held.release.set_value();
-    // The scan runs on the global pool and posts its result before its task ends: once the pool is
-    // done, the result is on the main queue. It finds nobody; nothing may run on the gone sheet.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    // The scan runs on the scan thread and posts its result before its task ends: once the thread
+    // is done, the result is on the main queue. It finds nobody; nothing may run on the gone sheet.
+    ASSERT_TRUE(PluginScans::waitForDone(std::chrono::seconds(60)));
     dispatch::drainMain();
     SUCCEED();
 }

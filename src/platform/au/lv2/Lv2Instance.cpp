@@ -3,6 +3,7 @@
 #include "platform/au/Error.h"
 #include "platform/au/lv2/Lv2HostFeatures.h"
 #include "platform/au/lv2/Lv2LibraryFailures.h"
+#include "platform/au/lv2/Lv2LibraryHold.h"
 #include "platform/au/lv2/Lv2MessageRing.h"
 #include "platform/au/lv2/Lv2UridMap.h"
 #include "platform/au/lv2/Lv2Worker.h"
@@ -71,6 +72,7 @@ std::unique_ptr<Instance> Instance::make(const std::shared_ptr<World>& world, co
             throw Error(kErrorInstanceRefused, refusalReason(facts, features.sampleRate()));
     }
     instance->m_instance = made;
+    keepLoaded(facts.libraryPath);
     instance->m_worker->start(lilv_instance_get_handle(made),
         static_cast<const LV2_Worker_Interface*>(
             lilv_instance_get_extension_data(made, LV2_WORKER__interface)));

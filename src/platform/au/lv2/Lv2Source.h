@@ -1,8 +1,12 @@
 #pragma once
 
 #include "platform/au/Component.h"
+#include "platform/au/lv2/Lv2Bundles.h"
 #include "platform/oslog/Logger.h"
 
+#include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -11,11 +15,19 @@
 
 namespace au::lv2 {
 
-// The installed LV2 effect plug-ins as components. Each scan reads the bundles afresh (a plug-in
-// installed since shows up at the next one); each usable plug-in becomes an effect component whose
-// codes derive from its URI (Lv2Identity), named by the plug-in, made by its maintainer (else its
+class Unit;
+class World;
+
+// The installed LV2 effect plug-ins as components: the process's catalogue of them. It keeps the
+// facts of every bundle it read, and a scan reads again only the bundles that were added or
+// changed on disk since (a bundle removed goes), so a scan that finds nothing changed costs a look
+// at the folders. Each bundle is read in a lilv world of its own that goes once its facts are
+// taken: what stays is plain facts. Each usable plug-in becomes an effect component whose codes
+// derive from its URI (Lv2Identity), named by the plug-in, made by its maintainer (else its
 // project, else "Unknown"), never sandbox-safe (it runs in OLBRIX's process), without an editor
-// of its own. A plug-in left out is logged once per source, with its reason.
+// of its own. A plug-in left out, or a bundle whose Turtle does not read, is logged once, with
+// its reason. Plug-ins are made from a world that reads the manifests and, of each plug-in, only
+// what is made; it is read again after a scan found a change.
 class Source {
 public:
     struct Options {
@@ -27,17 +39,41 @@ public:
     };
 
     explicit Source(Options options);
+    ~Source();
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
 
-    // Any thread but the render thread, and never the main thread (it reads every bundle).
+    // Any thread but the render thread, and never the main thread (it may read bundles). One
+    // scan at a time.
     std::vector<Component> scan();
 
+    // The running scan, and every later one, answer at once with what is known: for the end of
+    // the process. Any thread.
+    void stop();
+
 private:
+    struct Listing;
+    struct Bundle;
+    struct Instances;
+
+    static Component component(const Listing& plugin, Component::Instantiator instantiator);
+    static std::shared_ptr<Unit> make(
+        Instances& instances, const std::string& uri, const oslog::Logger& logger);
+    Bundle read(const std::string& folder);
+    void logOnce(const std::string& key, const std::string& line);
+    std::vector<Component> components(const std::vector<std::string>& order);
+
     Options m_options;
-    std::mutex m_mutex;
-    // "URI reason" of every refusal logged so far.
+    std::mutex m_scanMutex;
+    BundleFinder m_finder;
+    // The bundles read, by folder, and the order the last whole scan found them in.
+    std::map<std::string, Bundle> m_bundles;
+    std::vector<std::string> m_order;
+    std::mutex m_logMutex;
+    // What was logged so far: "URI reason" of a refused plug-in, "folder reason" of a bundle.
     std::set<std::string> m_logged;
+    std::atomic<bool> m_stopped { false };
+    const std::shared_ptr<Instances> m_instances;
 };
 
 } // namespace au::lv2

@@ -268,6 +268,66 @@ std::shared_ptr<World> World::open(const std::optional<std::string>& path)
     return world;
 }
 
+std::shared_ptr<World> World::openBundle(const std::string& folder)
+{
+    std::shared_ptr<World> world(new World);
+    world->m_world = lilv_world_new();
+    LilvNode* bundle = lilv_new_file_uri(world->m_world, nullptr, (folder + "/").c_str());
+    lilv_world_load_bundle(world->m_world, bundle);
+    lilv_node_free(bundle);
+    world->m_nodes = std::make_unique<Nodes>(world->m_world);
+    return world;
+}
+
+std::optional<World::Entry> World::find(const std::string& uri) const
+{
+    std::lock_guard lock(m_mutex);
+    const OwnedNode wanted(lilv_new_uri(m_world, uri.c_str()));
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(m_world), wanted.value);
+    if (!plugin)
+        return std::nullopt;
+    return Entry { plugin, m_nodes->plugin(plugin) };
+}
+
+std::vector<const LilvPlugin*> World::handles() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<const LilvPlugin*> found;
+    const LilvPlugins* all = lilv_world_get_all_plugins(m_world);
+    LILV_FOREACH(plugins, i, all)
+    found.push_back(lilv_plugins_get(all, i));
+    return found;
+}
+
+std::string World::uriOf(const LilvPlugin* plugin) const
+{
+    std::lock_guard lock(m_mutex);
+    return text(lilv_plugin_get_uri(plugin));
+}
+
+std::vector<std::string> World::dataFiles(const LilvPlugin* plugin) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> files;
+    const LilvNodes* uris = lilv_plugin_get_data_uris(plugin);
+    LILV_FOREACH(nodes, i, uris)
+    {
+        const LilvNode* uri = lilv_nodes_get(uris, i);
+        if (char* path
+            = lilv_node_is_uri(uri) ? lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr) : nullptr) {
+            files.emplace_back(path);
+            lilv_free(path);
+        }
+    }
+    return files;
+}
+
+PluginFacts World::facts(const LilvPlugin* plugin) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nodes->plugin(plugin);
+}
+
 std::vector<World::Entry> World::plugins() const
 {
     std::lock_guard lock(m_mutex);

@@ -25,10 +25,13 @@ public:
         PluginFacts facts;
     };
 
-    // Any thread but the render thread; may take a while. Reads every bundle on `path` (a
+    // Any thread but the render thread. Reads the manifests of every bundle on `path` (a
     // colon-separated folder list) or, without one, on the standard path: LV2_PATH when set,
-    // else the user's ~/.lv2 and the system's folders.
+    // else the user's ~/.lv2 and the system's folders; a plug-in's own data is read when first
+    // asked about.
     static std::shared_ptr<World> open(const std::optional<std::string>& path = std::nullopt);
+    // A world of one bundle (its folder), for reading its plug-ins' facts and letting it go.
+    static std::shared_ptr<World> openBundle(const std::string& folder);
 
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -39,6 +42,15 @@ public:
 
     // Every plug-in the world holds, in lilv's order (by URI). Takes the lock.
     std::vector<Entry> plugins() const;
+    // The plug-in `uri` names, read; none when the world holds no such plug-in. Takes the lock.
+    std::optional<Entry> find(const std::string& uri) const;
+
+    // Reading one plug-in at a time (a bundle's world). Each takes the lock.
+    std::vector<const LilvPlugin*> handles() const;
+    std::string uriOf(const LilvPlugin* plugin) const;
+    // The local files its data is read from (its manifest first), before any is read.
+    std::vector<std::string> dataFiles(const LilvPlugin* plugin) const;
+    PluginFacts facts(const LilvPlugin* plugin) const;
 
 private:
     struct Nodes;
