@@ -1,5 +1,7 @@
 #include "ui/strips/TivaneStripsAddTile.h"
 
+#include "ui/widgets/Contrast.h"
+
 #include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -7,6 +9,7 @@
 #include "ui/strips/TivaneStripsCard.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/InMixAction.h"
 
 #include <QFontMetricsF>
@@ -216,7 +219,9 @@ void TivaneStripsEmptyNote::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(0, y, width(), titleHeight), Qt::AlignCenter, QStringLiteral("No sources"));
     y += titleHeight + 4;
     painter.setFont(line);
-    painter.setPen(TivaneStripsLook::withOpacity(Tivane::dim, 0.7));
+    // The faded grey lightened as far as small text needs to read on the board.
+    painter.setPen(Contrast::readableOver(
+        TivaneStripsLook::withOpacity(Tivane::dim, 0.7), Tivane::bg, Contrast::kSmallText));
     painter.drawText(QRectF(0, y, width(), lineHeight), Qt::AlignCenter, kNoteLine);
 }
 

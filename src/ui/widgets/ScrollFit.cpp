@@ -38,4 +38,14 @@ void keepScrollContentFitted(QScrollArea& area)
         content->installEventFilter(new ContentWatch(area));
 }
 
+QScrollArea* scrollingWhenShort(QWidget* content, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    keepScrollContentFitted(*area);
+    return area;
+}
+
 } // namespace olbrix

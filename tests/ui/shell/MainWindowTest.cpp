@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -208,6 +209,26 @@ TEST_F(MainWindowTest, EngageButtonFollowsTheMixWithTheStatusLineAsTooltip)
     EXPECT_EQ(button->toolTip(), mix.statusLine());
     EXPECT_FALSE(mix.statusLine().isEmpty());
     EXPECT_TRUE(button->styleSheet().contains(QColor(61, 220, 151).name()));
+
+    // The hues its symbol is drawn in, as it shows.
+    const auto hues = [button] {
+        QSet<int> found;
+        const QImage icon = button->icon().pixmap(18).toImage();
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (const QColor c = icon.pixelColor(x, y); c.alpha() > 200 && c.hsvSaturation() > 80)
+                    found.insert(c.hsvHue() / 30 * 30);
+        return found;
+    };
+    EXPECT_EQ(hues(), QSet<int> { 150 }) << "the engaged green";
+    // Main loses its output: engaged, nothing heard, and no green says otherwise.
+    const QStringList outputs = mix.destination(MasterChainController::mainID)->outputUIDs;
+    mix.setOutputs({}, MasterChainController::mainID);
+    EXPECT_EQ(button->text(), QStringLiteral("Engaged \u2014 no output"));
+    EXPECT_EQ(hues(), QSet<int> { 30 }) << "amber";
+    EXPECT_FALSE(button->styleSheet().contains(QColor(61, 220, 151).name()));
+    mix.setOutputs(outputs, MasterChainController::mainID);
+    EXPECT_EQ(hues(), QSet<int> { 150 });
 
     button->click();
     EXPECT_FALSE(mix.isEngaged());

@@ -45,7 +45,8 @@ TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent)
     , m_clock(new TivaneCanvasPill(QStringLiteral("CLK"), TivaneCanvasPalette::clock, true, this))
     , m_delay(new TivaneCanvasPill(QStringLiteral("PDC"), TivaneCanvasPalette::routing, false, this))
     , m_engage(new TivaneCanvasTransportButton(
-          TivaneCanvasHeaderText::engageLook(false, PresenceText::engageLabel(view.model().chain())), this))
+          TivaneCanvasHeaderText::engageLook(
+              PresenceText::EngageState::idle, PresenceText::engageLabel(view.model().chain())), this))
     , m_record(new TivaneCanvasTransportButton(TivaneCanvasHeaderText::recordLook(false), this))
 {
     setObjectName(QStringLiteral("canvasHeader"));
@@ -97,7 +98,7 @@ void TivaneCanvasHeader::sync()
     m_delay->setValue(TivaneCanvasHeaderText::delay(MixFigures::largestPluginDelayMs(chain)));
 
     m_engage->setLook(
-        TivaneCanvasHeaderText::engageLook(chain.isEngaged(), PresenceText::engageLabel(chain)));
+        TivaneCanvasHeaderText::engageLook(PresenceText::engageState(chain), PresenceText::engageLabel(chain)));
     if (m_engage->toolTip() != chain.statusLine())
         m_engage->setToolTip(chain.statusLine());
 
