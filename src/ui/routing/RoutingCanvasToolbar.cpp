@@ -123,7 +123,12 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     connect(m_add->menu(), &QMenu::aboutToShow, this, &RoutingCanvasToolbar::fillAddMenu);
     row->addWidget(m_add);
 
-    m_record->setIcon(dot(Native::bad, 8));
+    // A symbol on the button's face: 3:1 there and on the lighter face the style draws.
+    PaletteFollow::follow(*m_record, [record = m_record] {
+        const QColor face = record->palette().color(QPalette::Button);
+        record->setIcon(dot(
+            Contrast::readableInk(Contrast::readableInk(Native::bad, face, 3.0), face.lighter(140), 3.0), 8));
+    });
     m_record->setIconSize(QSize(8, 8));
     connect(m_record, &QPushButton::clicked, this, &RoutingCanvasToolbar::toggleRecord);
     row->addWidget(m_record);

@@ -125,6 +125,8 @@ public:
         setText(QStringLiteral("+"));
         setToolTip(QStringLiteral("Add a destination here"));
     }
+    // Drawn in the design's own font, not the desktop's: its square holds it at any desktop size.
+    QSize minimumSizeHint() const override { return QSize(19, 19); }
 
 protected:
     void paintEvent(QPaintEvent*) override

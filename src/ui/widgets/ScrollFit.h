@@ -17,4 +17,9 @@ void keepScrollContentFitted(QScrollArea& area);
 // above.
 QScrollArea* scrollingWhenShort(QWidget* content, QWidget* parent);
 
+// The same for a window built whole: its layout, with the widgets it holds, and its minimum size go
+// to a content widget in such a scroll area, which fills the window; the window keeps no minimum
+// of its own. Nothing for a window without a layout.
+void scrollWhenShort(QWidget& window);
+
 } // namespace olbrix

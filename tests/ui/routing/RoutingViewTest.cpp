@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 namespace olbrix::test {
 namespace {
@@ -130,11 +131,16 @@ TEST_F(DiagramView, RecordIsThereForSourcesOnlyAndLatencyOnlyWhileEngaged)
         QPushButton* button = toolbar().engageButton();
         return button->grab().toImage().pixelColor(3 * button->devicePixelRatio(), button->height() / 2 * button->devicePixelRatio());
     };
-    EXPECT_EQ(fill(), Contrast::readableFill(Native::bad, Qt::white)) << fill().name().toStdString();
+    // Within a step of the colour the style sheet gives (the style draws it through a gradient).
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16
+            && std::abs(a.blue() - b.blue()) <= 16;
+    };
+    EXPECT_PRED2(near, fill(), Contrast::readableFill(Native::bad, Qt::white));
     chain().setOutputs({ QStringLiteral("mix.slow") }, kMain);
     chain().refreshMeters();
     EXPECT_TRUE(latency->isVisible());
-    EXPECT_EQ(fill(), Contrast::readableFill(Native::good, Qt::white)) << fill().name().toStdString();
+    EXPECT_PRED2(near, fill(), Contrast::readableFill(Native::good, Qt::white));
     toolbar().engageButton()->click();
     EXPECT_FALSE(chain().isEngaged());
     EXPECT_FALSE(latency->isVisible());

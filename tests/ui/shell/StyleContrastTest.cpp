@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -149,6 +150,12 @@ protected:
             option.initFrom(box);
             const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
             leaveOut(QRect(box->mapTo(&shown, indicator.topLeft()), indicator.size()).adjusted(-2, -2, 2, 2));
+        }
+        // A scroll bar is the desktop style's own control, whose arrow at an end of its range is
+        // drawn faint on purpose (it does nothing there).
+        for (const QScrollBar* bar : shown.findChildren<QScrollBar*>()) {
+            if (bar->isVisible())
+                leaveOut(QRect(bar->mapTo(&shown, QPoint()), bar->size()));
         }
         // What a scrolled view cuts at its edge is no whole mark: a control half in view shows
         // its frame and the tops of its letters as one group.
@@ -279,7 +286,7 @@ TEST_F(StyleContrastTest, EveryStyleReadsOnALightAndADarkDesktop)
 // Every style at one desktop font and screen scale, run only inside the programs the next test
 // starts: on an empty mix and on one with sources, a send and an output, on a light and a dark
 // desktop, each style built afresh in that appearance, the main window as it first opens on the
-// screen. It fits the screen, frame and all; its texts are whole (what a window too small for
+// screen, and each tool window. Each fits the screen, frame and all; its texts are whole (what a window too small for
 // its content scrolls to counts); the canvas shows every tile of its graph; every mark reads.
 class ScreenReadingChild : public StyleContrastTest {
 protected:
@@ -346,6 +353,32 @@ TEST_F(ScreenReadingChild, EveryStyleReadsWholeOnThisScreen)
                     worst = mark;
                     worstWhere = what;
                 }
+            }
+            // The tool windows, in the same appearance, as they open beside the main window.
+            if (mixed)
+                continue;
+            for (const char* id : { "capture", "probe", "pianoroll", "plugins" }) {
+                const std::string what = screen + " " + id + (dark ? " dark" : " light");
+                SCOPED_TRACE(what);
+                shell->openWindow(QLatin1String(id));
+                QWidget* tool = shell->windows().window(QLatin1String(id));
+                ASSERT_TRUE(tool);
+                settle();
+                const QRect available = tool->screen()->availableGeometry();
+                EXPECT_LE(tool->width() + kWindowDecorationAllowance.width(), available.width());
+                EXPECT_LE(tool->height() + kWindowDecorationAllowance.height(), available.height());
+                test::drawn();
+                const auto cuts = test::cutTexts(*tool);
+                EXPECT_TRUE(cuts.empty()) << what << ":\n" << test::describe(cuts);
+                const auto mark = measure(*tool, what);
+                ASSERT_TRUE(mark);
+                EXPECT_GE(mark->margin(), 1.0) << describe(*mark);
+                if (mark->margin() < worst->margin()) {
+                    worst = mark;
+                    worstWhere = what;
+                }
+                tool->close();
+                settle();
             }
         }
     }

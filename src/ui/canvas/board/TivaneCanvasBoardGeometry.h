@@ -51,6 +51,8 @@ struct PanelArrangement {
 };
 std::optional<PanelArrangement> fitBesidePanel(
     const QRectF& bounds, const QSizeF& viewport, const QSizeF& panel);
+// The least board on which `fit` shows the whole graph at `kReadableZoom`.
+QSizeF readableRoom(const QRectF& bounds);
 // The least board on which `fitBesidePanel` shows the panel and the whole graph at
 // `kReadableZoom`: of the two arrangements, the one that asks least beyond `board`. A board given
 // this much as its minimum makes a window too small for it scroll rather than cut the tiles.
