@@ -33,7 +33,8 @@ QColor secondary(const QStyleOptionViewItem& option)
     QColor color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     color.setAlphaF(0.55);
     return Contrast::readableOver(color,
-        selected ? selectionFill(option.palette) : option.palette.color(QPalette::Base), Contrast::kSmallText);
+        selected ? selectionFill(option.palette) : option.palette.color(QPalette::Base),
+        Contrast::kSmallText);
 }
 
 QFont captionFont(const QFont& base, qreal scale, bool semibold = false)

@@ -54,7 +54,8 @@ QWidget* WindowRegistry::open(const QString& id)
         // content always can).
         const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
         if (main && main != w && !available.isEmpty()
-            && !QRect(QPoint(), available.size() - kWindowDecorationAllowance).contains(QRect(QPoint(), least))) {
+            && !QRect(QPoint(), available.size() - kWindowDecorationAllowance)
+                    .contains(QRect(QPoint(), least))) {
             scrollWhenShort(*w);
             w->setMinimumSize(fittedMinimumSize(least, available));
         }

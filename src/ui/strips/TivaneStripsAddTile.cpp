@@ -1,7 +1,5 @@
 #include "ui/strips/TivaneStripsAddTile.h"
 
-#include "ui/widgets/Contrast.h"
-
 #include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -123,10 +121,9 @@ public:
         setFixedSize(19, 19);
         setFocusPolicy(Qt::NoFocus);
         setText(QStringLiteral("+"));
+        setFont(TivaneStripsPaint::font(13)); // the design's, not the desktop's: its square holds it
         setToolTip(QStringLiteral("Add a destination here"));
     }
-    // Drawn in the design's own font, not the desktop's: its square holds it at any desktop size.
-    QSize minimumSizeHint() const override { return QSize(19, 19); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -135,7 +132,7 @@ protected:
         const QRectF box(rect());
         TivaneStripsPaint::fillRounded(painter, box, 5, Tivane::raised);
         TivaneStripsPaint::strokeInside(painter, box, 5, Tivane::lineSoft, 1.0);
-        painter.setFont(TivaneStripsPaint::font(13));
+        painter.setFont(font());
         painter.setPen(Tivane::dim);
         painter.drawText(box, Qt::AlignCenter, text());
     }

@@ -50,6 +50,7 @@ public:
         setText(caption);
         setCheckable(true);
         setFocusPolicy(Qt::NoFocus);
+        setFont(TivaneStripsPaint::font(11.5)); // the design's, not the desktop's
     }
     QSize sizeHint() const override
     {
@@ -57,8 +58,6 @@ public:
         return { static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 22)),
             static_cast<int>(std::ceil(metrics.height() + 10)) };
     }
-    // Its caption whole: a crowded header gives the window its scroll bar, not this a cut.
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void nextCheckState() override { } // the screen's arrangement decides

@@ -166,8 +166,10 @@ TEST_F(AppModelTest, TwoProgramsOfOneNameCarryTheirPidWhileBothRun)
     EXPECT_TRUE(railNames().contains(QStringLiteral("pw-cat")));
     const auto second = spawn("pw-cat", true);
     const QStringList both = railNames();
-    EXPECT_TRUE(both.contains(QStringLiteral("pw-cat (pid %1)").arg(first.pid))) << both.join(", ").toStdString();
-    EXPECT_TRUE(both.contains(QStringLiteral("pw-cat (pid %1)").arg(second.pid))) << both.join(", ").toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("pw-cat (pid %1)").arg(first.pid)))
+        << both.join(", ").toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("pw-cat (pid %1)").arg(second.pid)))
+        << both.join(", ").toStdString();
     EXPECT_TRUE(both.contains(QStringLiteral("App A")));
 
     world.server().quitProcess(second.id);

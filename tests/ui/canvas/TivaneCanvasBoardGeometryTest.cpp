@@ -110,7 +110,8 @@ TEST(TivaneCanvasBoardGeometryTest, TheRoomBesideThePanelShowsEveryTileReadable)
         const Board::View& view = arranged->view;
         EXPECT_GE(view.zoom, Board::kReadableZoom);
         const QRectF panel(arranged->panel, c.panel);
-        const QRectF tiles(Board::toBoard(view, c.graph.topLeft()), Board::toBoard(view, c.graph.bottomRight()));
+        const QRectF tiles(
+            Board::toBoard(view, c.graph.topLeft()), Board::toBoard(view, c.graph.bottomRight()));
         const QRectF board(QPointF(0, 0), given);
         EXPECT_TRUE(board.contains(tiles)) << "a tile past the edge";
         EXPECT_TRUE(board.contains(panel)) << "the panel past the edge";

@@ -129,7 +129,8 @@ TEST_F(DiagramView, RecordIsThereForSourcesOnlyAndLatencyOnlyWhileEngaged)
     // The button's fill, as drawn beside its dot: the status bar's red, not the engaged green.
     const auto fill = [this] {
         QPushButton* button = toolbar().engageButton();
-        return button->grab().toImage().pixelColor(3 * button->devicePixelRatio(), button->height() / 2 * button->devicePixelRatio());
+        return button->grab().toImage().pixelColor(
+            3 * button->devicePixelRatio(), button->height() / 2 * button->devicePixelRatio());
     };
     // Within a step of the colour the style sheet gives (the style draws it through a gradient).
     const auto near = [](const QColor& a, const QColor& b) {

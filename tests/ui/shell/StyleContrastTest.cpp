@@ -286,8 +286,8 @@ TEST_F(StyleContrastTest, EveryStyleReadsOnALightAndADarkDesktop)
 // Every style at one desktop font and screen scale, run only inside the programs the next test
 // starts: on an empty mix and on one with sources, a send and an output, on a light and a dark
 // desktop, each style built afresh in that appearance, the main window as it first opens on the
-// screen, and each tool window. Each fits the screen, frame and all; its texts are whole (what a window too small for
-// its content scrolls to counts); the canvas shows every tile of its graph; every mark reads.
+// screen, and each tool window. Each fits the screen, frame and all; its texts are whole (what a window too
+// small for its content scrolls to counts); the canvas shows every tile of its graph; every mark reads.
 class ScreenReadingChild : public StyleContrastTest {
 protected:
     void SetUp() override
@@ -319,7 +319,8 @@ protected:
         EXPECT_TRUE(cuts.empty()) << what << ":\n" << test::describe(cuts);
         if (auto* canvas = qobject_cast<TivaneCanvasView*>(main.detail())) {
             const TivaneCanvasBoard& board = *canvas->board();
-            EXPECT_TRUE(TivaneCanvasBoardGeometry::showsEveryNode(board.graph(), board.view(), QSizeF(board.size())))
+            EXPECT_TRUE(
+                TivaneCanvasBoardGeometry::showsEveryNode(board.graph(), board.view(), QSizeF(board.size())))
                 << what << ": a tile of the graph lies past the board's edge";
             EXPECT_GE(board.view().zoom, TivaneCanvasBoardGeometry::kReadableZoom) << what;
         }
@@ -393,8 +394,8 @@ TEST(StyleReading, EveryStyleReadsWholeAtEachFontAndScale)
         const char* points;
         const char* scale;
     };
-    const Case cases[] = { { "9", "1" }, { "9", "1.5" }, { "9", "2" }, { "13", "1" }, { "13", "1.5" },
-        { "13", "2" } };
+    const Case cases[]
+        = { { "9", "1" }, { "9", "1.5" }, { "9", "2" }, { "13", "1" }, { "13", "1.5" }, { "13", "2" } };
     const auto started = [](const Case& c) {
         auto child = std::make_unique<QProcess>();
         QProcessEnvironment environment = test::childTestEnvironment();

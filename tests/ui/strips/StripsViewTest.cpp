@@ -367,7 +367,8 @@ TEST_F(Strips, TheHeaderEngagesAndShowsTheLargestPluginDelay)
     // Its dot, as drawn: amber while nothing is heard, green again once Main has its output.
     const auto dot = [header] {
         QAbstractButton* button = header->engageButton();
-        return button->grab().toImage().pixelColor(17 * button->devicePixelRatio(), button->height() / 2 * button->devicePixelRatio());
+        return button->grab().toImage().pixelColor(
+            17 * button->devicePixelRatio(), button->height() / 2 * button->devicePixelRatio());
     };
     EXPECT_EQ(dot(), Tivane::warn) << dot().name().toStdString();
     chain().setOutputs(mainOutputs, kMain);

@@ -197,7 +197,8 @@ void TivaneCanvasBoard::setView(const Geometry::View& next)
 void TivaneCanvasBoard::fit()
 {
     const auto asked = [this](const QSizeF& room) {
-        setMinimumSize(QSize(int(std::ceil(room.width())), int(std::ceil(room.height()))).expandedTo(kLeastSize));
+        setMinimumSize(
+            QSize(int(std::ceil(room.width())), int(std::ceil(room.height()))).expandedTo(kLeastSize));
     };
     if (m_emptyState->isHidden()) {
         // Room for the graph to read whole, up to a size any window gives: a larger mix zooms out.

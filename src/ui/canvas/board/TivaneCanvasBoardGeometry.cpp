@@ -93,7 +93,8 @@ std::optional<PanelArrangement> fitBesidePanel(
 
 QSizeF readableRoom(const QRectF& bounds)
 {
-    return QSizeF(bounds.width() * kReadableZoom + 2 * kMargin, bounds.height() * kReadableZoom + 2 * kMargin);
+    return QSizeF(
+        bounds.width() * kReadableZoom + 2 * kMargin, bounds.height() * kReadableZoom + 2 * kMargin);
 }
 
 QSizeF roomBesidePanel(const QRectF& bounds, const QSizeF& panel, const QSizeF& board)

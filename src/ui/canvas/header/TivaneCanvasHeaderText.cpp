@@ -45,7 +45,8 @@ QString recordTooltip(const std::optional<QString>& captureStatusLine)
 TransportLook engageLook(PresenceText::EngageState state, const QString& label)
 {
     using State = PresenceText::EngageState;
-    return transportLook(state != State::idle, label, label, state == State::nowhere ? Tivane::warn : Tivane::accent);
+    return transportLook(
+        state != State::idle, label, label, state == State::nowhere ? Tivane::warn : Tivane::accent);
 }
 
 TransportLook recordLook(bool recording)
