@@ -110,6 +110,12 @@ QList<AudioProcessInfo> AppModel::railProcesses()
 
 QString AppModel::displayName(const AudioProcessInfo& process)
 {
+    return distinguishedProcessName(process, m_processInventory->processes(),
+        [this](const AudioProcessInfo& each) { return programName(each); });
+}
+
+QString AppModel::programName(const AudioProcessInfo& process)
+{
     const auto cached = m_nameCache.constFind(process.pid);
     if (cached != m_nameCache.constEnd())
         return *cached;

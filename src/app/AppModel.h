@@ -56,7 +56,8 @@ public:
 
     // The processes a user can pick as a source: playing ones, and regular applications.
     QList<AudioProcessInfo> railProcesses();
-    // The first name worked out for a pid stays for the rest of the run.
+    // The program's name (the first worked out for a pid stays for the rest of the run), with its
+    // pid while another program of that name runs too.
     QString displayName(const AudioProcessInfo& process);
     // The running application's icon (a file path or resource name), if it has one.
     std::optional<QString> iconSource(const AudioProcessInfo& process) const;
@@ -72,6 +73,8 @@ signals:
     void captureCreated();
 
 private:
+    // The running application's name, else one made from the process; cached per pid.
+    QString programName(const AudioProcessInfo& process);
     void apply(const StudioVerb& verb);
     // A program change: recalls the preset at `index` now, or once the recall or load in flight
     // ends.

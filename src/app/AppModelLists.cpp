@@ -32,6 +32,15 @@ QString fallbackProcessName(const AudioProcessInfo& process)
     return QStringLiteral("pid ") + QString::number(process.pid);
 }
 
+QString distinguishedProcessName(const AudioProcessInfo& process, const QList<AudioProcessInfo>& processes,
+    const std::function<QString(const AudioProcessInfo&)>& name)
+{
+    const QString own = name(process);
+    const bool twin = std::any_of(processes.begin(), processes.end(),
+        [&](const AudioProcessInfo& other) { return other.pid != process.pid && name(other) == own; });
+    return twin ? QStringLiteral("%1 (pid %2)").arg(own).arg(process.pid) : own;
+}
+
 QList<AudioProcessInfo> sortedRailProcesses(
     QList<AudioProcessInfo> processes, const std::function<QString(const AudioProcessInfo&)>& displayName)
 {

@@ -22,6 +22,12 @@ int localizedStandardCompare(const QString& left, const QString& right);
 // identifier, else "pid " and its process id.
 QString fallbackProcessName(const AudioProcessInfo& process);
 
+// `process`'s name as `name` gives it, with its process id added while another of `processes` (of
+// another pid) has the same name, so that two programs of one name never show as two identical
+// rows: "pw-cat (pid 4242)". The one rule for every view.
+QString distinguishedProcessName(const AudioProcessInfo& process, const QList<AudioProcessInfo>& processes,
+    const std::function<QString(const AudioProcessInfo&)>& name);
+
 // Playing processes first, then by display name; equal ones keep their order.
 QList<AudioProcessInfo> sortedRailProcesses(
     QList<AudioProcessInfo> processes, const std::function<QString(const AudioProcessInfo&)>& displayName);

@@ -16,11 +16,24 @@ bool hasLostOutputs(const MixModel& chain, const QString& destinationID)
     return destination && !destination->outputUIDs.isEmpty() && chain.goesNowhere(destinationID);
 }
 
-QString engageLabel(const MixModel& chain)
+EngageState engageState(const MixModel& chain)
 {
     if (!chain.isEngaged())
+        return EngageState::idle;
+    return chain.playsNowhere() ? EngageState::nowhere : EngageState::heard;
+}
+
+QString engageLabel(const MixModel& chain)
+{
+    switch (engageState(chain)) {
+    case EngageState::idle:
         return QStringLiteral("Engage");
-    return chain.playsNowhere() ? longestEngageLabel : QStringLiteral("Engaged");
+    case EngageState::heard:
+        return QStringLiteral("Engaged");
+    case EngageState::nowhere:
+        return longestEngageLabel;
+    }
+    return {};
 }
 
 } // namespace olbrix::PresenceText

@@ -18,6 +18,11 @@ QString absence(const MixModel& chain, const MixChannel& channel);
 bool hasLostOutputs(const MixModel& chain, const QString& destinationID);
 inline const QString lostOutputs = QStringLiteral("Not connected — goes nowhere");
 
+// What the engage control shows: idle, engaged and heard, or engaged while the mix plays nowhere
+// (which no style shows in the engaged green: nothing is heard).
+enum class EngageState { idle, heard, nowhere };
+EngageState engageState(const MixModel& chain);
+
 // The engage control's label: "Engage", "Engaged", or, engaged while the mix plays nowhere,
 // "Engaged — no output".
 QString engageLabel(const MixModel& chain);

@@ -29,9 +29,9 @@ QString counts(const std::vector<MixChannel>& channels, const std::vector<MixDes
         .arg(outputs.size());
 }
 
-std::optional<QString> latency(bool engaged, double latencyMs)
+std::optional<QString> latency(bool engaged, bool mainGoesNowhere, double latencyMs)
 {
-    if (!engaged || !(latencyMs > 0))
+    if (!engaged || mainGoesNowhere || !(latencyMs > 0))
         return std::nullopt;
     return QStringLiteral("\u00B7 ") + FigureText::milliseconds(latencyMs)
         + QStringLiteral(" to your speakers");

@@ -22,8 +22,9 @@ QString subtitle(std::size_t destinations, std::size_t sources);
 // present (`presentOutputUIDs`): one that went plays nothing.
 QString counts(const std::vector<MixChannel>& channels, const std::vector<MixDestination>& destinations,
     const QSet<QString>& presentOutputUIDs);
-// "· 12.3 ms to your speakers" while engaged with a latency above 0; none otherwise.
-std::optional<QString> latency(bool engaged, double latencyMs);
+// "· 12.3 ms to your speakers" while engaged with a latency above 0 and Main heard on an output;
+// none otherwise (Main going nowhere reaches no speakers, whatever its rings delay).
+std::optional<QString> latency(bool engaged, bool mainGoesNowhere, double latencyMs);
 
 // What Record captures for the sidebar selection; none (no button) for an output device.
 std::optional<SourceKind> recordSource(const ChannelSelection& selection);

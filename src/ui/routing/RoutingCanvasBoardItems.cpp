@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace olbrix {
 
@@ -101,14 +103,23 @@ void RoutingCanvasCaptions::setTiers(const QList<RoutingCanvasTier>& tiers)
         return;
     prepareGeometryChange();
     m_tiers = tiers;
-    m_bounds = {};
-    for (const auto& tier : tiers)
-        m_bounds = m_bounds.united(QRectF(tier.origin, QSizeF(kWidth, 40)));
+}
+
+double RoutingCanvasCaptions::width(const RoutingCanvasTier& tier)
+{
+    // As wide as its words at the desktop's font, never cut: a large font makes them longer.
+    const double title = QFontMetricsF(WidgetStyle::weighted(WidgetStyle::caption(), QFont::DemiBold))
+                             .horizontalAdvance(tier.title);
+    const double help = QFontMetricsF(WidgetStyle::caption2()).horizontalAdvance(tier.help);
+    return std::ceil(std::max({ kWidth, title, help })) + 1;
 }
 
 QRectF RoutingCanvasCaptions::boundingRect() const
 {
-    return m_bounds;
+    QRectF bounds;
+    for (const auto& tier : m_tiers)
+        bounds = bounds.united(QRectF(tier.origin, QSizeF(width(tier), 40)));
+    return bounds;
 }
 
 void RoutingCanvasCaptions::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -120,11 +131,12 @@ void RoutingCanvasCaptions::paint(QPainter* painter, const QStyleOptionGraphicsI
     painter->setPen(WidgetStyle::tertiary(QApplication::palette()));
     for (const auto& tier : m_tiers) {
         painter->setFont(title);
-        DesignPaint::drawElided(*painter, QRectF(tier.origin, QSizeF(kWidth, titleHeight)),
+        const double shown = width(tier);
+        DesignPaint::drawElided(*painter, QRectF(tier.origin, QSizeF(shown, titleHeight)),
             Qt::AlignLeft | Qt::AlignVCenter, tier.title);
         painter->setFont(help);
         DesignPaint::drawElided(*painter,
-            QRectF(tier.origin + QPointF(0, titleHeight + 2), QSizeF(kWidth, helpHeight)),
+            QRectF(tier.origin + QPointF(0, titleHeight + 2), QSizeF(shown, helpHeight)),
             Qt::AlignLeft | Qt::AlignVCenter, tier.help);
     }
 }

@@ -48,7 +48,9 @@ private:
 // The tier captions: title over help, faded while any card has been moved.
 class RoutingCanvasCaptions final : public QGraphicsItem {
 public:
+    // The least width of a caption; a longer one is as wide as its words.
     static constexpr double kWidth = 280;
+    static double width(const RoutingCanvasTier& tier);
 
     explicit RoutingCanvasCaptions(QGraphicsItem* parent = nullptr);
     void setTiers(const QList<RoutingCanvasTier>& tiers);
@@ -58,7 +60,6 @@ public:
 
 private:
     QList<RoutingCanvasTier> m_tiers;
-    QRectF m_bounds;
 };
 
 } // namespace olbrix

@@ -5,6 +5,7 @@
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/PaletteFollow.h"
@@ -65,7 +66,11 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     for (QLabel* label : { static_cast<QLabel*>(m_status), m_latency, m_counts }) {
         label->setFont(WidgetStyle::caption());
         label->setTextFormat(Qt::PlainText);
-        PaletteFollow::textColour(*label, WidgetStyle::secondary);
+        // Small captions on the bar's own fill: a little more than the window's secondary grey.
+        PaletteFollow::textColour(*label, [](const QPalette& palette) {
+            return Contrast::readableOver(
+                WidgetStyle::secondary(palette), WidgetStyle::barMaterial(palette), Contrast::kSmallText);
+        });
     }
     m_latency->setFont(WidgetStyle::captionMono());
     m_counts->setFont(WidgetStyle::captionMono());
@@ -97,7 +102,8 @@ void RoutingCanvasStatusBar::sync()
                                                            : Native::good);
     if (m_status->fullText() != chain.statusLine())
         m_status->setFullText(chain.statusLine());
-    const auto latency = RoutingCanvasBarText::latency(chain.isEngaged(), chain.latencyMs());
+    const auto latency = RoutingCanvasBarText::latency(
+        chain.isEngaged(), chain.goesNowhere(MixModel::mainID), chain.latencyMs());
     m_latency->setText(latency.value_or(QString()));
     m_latency->setVisible(latency.has_value());
     const QString counts = RoutingCanvasBarText::counts(

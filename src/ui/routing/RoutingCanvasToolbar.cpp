@@ -54,10 +54,15 @@ QToolButton* segment(RoutingCanvasMode mode, QWidget* parent)
     return button;
 }
 
-QString engageStyle(bool engaged)
+QString engageStyle(PresenceText::EngageState state)
 {
-    // The tint darkened only as far as its white label needs.
-    const QColor fill = Contrast::readableFill(engaged ? Native::good : Native::accentDeep, Qt::white);
+    using State = PresenceText::EngageState;
+    // Green only while the mix is heard somewhere, as the status bar's dot; the tint darkened
+    // only as far as its white label needs.
+    const QColor tint = state == State::heard ? Native::good
+        : state == State::nowhere             ? Native::bad
+                                              : Native::accentDeep;
+    const QColor fill = Contrast::readableFill(tint, Qt::white);
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                           " padding: 4px 13px; font-weight: 500; }"
                           "QPushButton:pressed { background: %2; }")
@@ -118,7 +123,12 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     connect(m_add->menu(), &QMenu::aboutToShow, this, &RoutingCanvasToolbar::fillAddMenu);
     row->addWidget(m_add);
 
-    m_record->setIcon(dot(Native::bad, 8));
+    // A symbol on the button's face: 3:1 there and on the lighter face the style draws.
+    PaletteFollow::follow(*m_record, [record = m_record] {
+        const QColor face = record->palette().color(QPalette::Button);
+        record->setIcon(dot(
+            Contrast::readableInk(Contrast::readableInk(Native::bad, face, 3.0), face.lighter(140), 3.0), 8));
+    });
     m_record->setIconSize(QSize(8, 8));
     connect(m_record, &QPushButton::clicked, this, &RoutingCanvasToolbar::toggleRecord);
     row->addWidget(m_record);
@@ -172,7 +182,7 @@ void RoutingCanvasToolbar::sync()
         m_engage->setText(engage);
         m_engage->setIcon(engaged ? QIcon(dot(Qt::white, 6)) : QIcon());
         m_engage->setIconSize(QSize(6, 6));
-        m_engage->setStyleSheet(engageStyle(engaged));
+        m_engage->setStyleSheet(engageStyle(PresenceText::engageState(chain)));
         m_engage->setToolTip(
             engaged ? QStringLiteral("Stop routing audio") : QStringLiteral("Run audio through this mix"));
     }

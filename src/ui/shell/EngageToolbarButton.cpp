@@ -29,13 +29,15 @@ EngageToolbarButton::EngageToolbarButton(MixModel& chain, QWidget* parent)
 
 void EngageToolbarButton::sync()
 {
-    const bool engaged = m_chain.isEngaged();
+    const PresenceText::EngageState state = PresenceText::engageState(m_chain);
+    const bool engaged = state != PresenceText::EngageState::idle;
     const QPalette& colours = window()->palette();
     const QColor label = colours.color(QPalette::WindowText);
-    // The engaged green as the dark styles have it; on a light toolbar a darker shade of it.
-    const QColor green
-        = Contrast::readableInk(Contrast::readableInk(Tivane::accent, colours.color(QPalette::Window)),
-            colours.color(QPalette::Button));
+    // The engaged green as the dark styles have it (their warning amber while nothing is heard);
+    // on a light toolbar a darker shade of it.
+    const QColor tint = state == PresenceText::EngageState::nowhere ? Tivane::warn : Tivane::accent;
+    const QColor green = Contrast::readableInk(
+        Contrast::readableInk(tint, colours.color(QPalette::Window)), colours.color(QPalette::Button));
     setText(PresenceText::engageLabel(m_chain));
     setToolTip(m_chain.statusLine());
     setIcon(

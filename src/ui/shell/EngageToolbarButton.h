@@ -7,8 +7,8 @@ namespace olbrix {
 class MixModel;
 
 // The toolbar's engage button: "Engage" with the "waveform.circle" symbol while idle, "Engaged"
-// with "waveform.circle.fill" in the accent green while the mix runs, the mix's status line as its
-// tooltip. Follows the mix live. Main thread only.
+// with "waveform.circle.fill" in the accent green while the mix runs (in amber while it plays
+// nowhere), the mix's status line as its tooltip. Follows the mix live. Main thread only.
 class EngageToolbarButton final : public QToolButton {
     Q_OBJECT
 

@@ -11,9 +11,11 @@
 #include "ui/shell/StylePicker.h"
 #include "ui/shell/ViewStyleMenu.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/ScrollFit.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QToolBar>
 #include <utility>
@@ -70,7 +72,9 @@ MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, Proce
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("mainSplitter"));
     m_splitter->setChildrenCollapsible(false);
-    setCentralWidget(m_splitter);
+    QScrollArea* room = scrollingWhenShort(m_splitter, this);
+    room->setObjectName(QStringLiteral("mainRoom"));
+    setCentralWidget(room);
     connect(m_views, &ViewModel::selectionChanged, this, [this](const ChannelSelection& selection) {
         if (m_sidebar)
             m_sidebar->setSelection(selection);

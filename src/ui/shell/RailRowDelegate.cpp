@@ -25,14 +25,16 @@ QColor selectionFill(const QPalette& palette)
         palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
 }
 
-// The row's text at 55 %, or as much more as it takes to read on the row.
+// The row's text at 55 %, or as much more as it takes to read on the row as the small caption
+// it is drawn in.
 QColor secondary(const QStyleOptionViewItem& option)
 {
     const bool selected = option.state & QStyle::State_Selected;
     QColor color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     color.setAlphaF(0.55);
-    return Contrast::readableOver(
-        color, selected ? selectionFill(option.palette) : option.palette.color(QPalette::Base));
+    return Contrast::readableOver(color,
+        selected ? selectionFill(option.palette) : option.palette.color(QPalette::Base),
+        Contrast::kSmallText);
 }
 
 QFont captionFont(const QFont& base, qreal scale, bool semibold = false)

@@ -1,6 +1,7 @@
 #include "ui/shell/WindowRegistry.h"
 
 #include "ui/shell/WindowFit.h"
+#include "ui/widgets/ScrollFit.h"
 
 #include <QPixmapCache>
 #include <QScreen>
@@ -49,6 +50,15 @@ QWidget* WindowRegistry::open(const QString& id)
         const QRect available = screen ? screen->availableGeometry() : QRect();
         if (!desc->minimumSize.isEmpty())
             w->setMinimumSize(fittedMinimumSize(desc->minimumSize, available));
+        // A tool window whose content needs more than the screen's room scrolls (the main window's
+        // content always can).
+        const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+        if (main && main != w && !available.isEmpty()
+            && !QRect(QPoint(), available.size() - kWindowDecorationAllowance)
+                    .contains(QRect(QPoint(), least))) {
+            scrollWhenShort(*w);
+            w->setMinimumSize(fittedMinimumSize(least, available));
+        }
         w->resize(fittedWindowSize(desc->defaultSize, desc->minimumSize, available));
         if (main && main != w && main->isVisible())
             w->move(toolWindowPosition(

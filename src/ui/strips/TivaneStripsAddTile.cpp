@@ -7,6 +7,7 @@
 #include "ui/strips/TivaneStripsCard.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/InMixAction.h"
 
 #include <QFontMetricsF>
@@ -120,6 +121,7 @@ public:
         setFixedSize(19, 19);
         setFocusPolicy(Qt::NoFocus);
         setText(QStringLiteral("+"));
+        setFont(TivaneStripsPaint::font(13)); // the design's, not the desktop's: its square holds it
         setToolTip(QStringLiteral("Add a destination here"));
     }
 
@@ -130,7 +132,7 @@ protected:
         const QRectF box(rect());
         TivaneStripsPaint::fillRounded(painter, box, 5, Tivane::raised);
         TivaneStripsPaint::strokeInside(painter, box, 5, Tivane::lineSoft, 1.0);
-        painter.setFont(TivaneStripsPaint::font(13));
+        painter.setFont(font());
         painter.setPen(Tivane::dim);
         painter.drawText(box, Qt::AlignCenter, text());
     }
@@ -216,7 +218,9 @@ void TivaneStripsEmptyNote::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(0, y, width(), titleHeight), Qt::AlignCenter, QStringLiteral("No sources"));
     y += titleHeight + 4;
     painter.setFont(line);
-    painter.setPen(TivaneStripsLook::withOpacity(Tivane::dim, 0.7));
+    // The faded grey lightened as far as small text needs to read on the board.
+    painter.setPen(Contrast::readableOver(
+        TivaneStripsLook::withOpacity(Tivane::dim, 0.7), Tivane::bg, Contrast::kSmallText));
     painter.drawText(QRectF(0, y, width(), lineHeight), Qt::AlignCenter, kNoteLine);
 }
 

@@ -50,6 +50,7 @@ public:
         setText(caption);
         setCheckable(true);
         setFocusPolicy(Qt::NoFocus);
+        setFont(TivaneStripsPaint::font(11.5)); // the design's, not the desktop's
     }
     QSize sizeHint() const override
     {
@@ -93,6 +94,15 @@ public:
         setCheckable(true);
         setFocusPolicy(Qt::NoFocus);
     }
+    // Lit in amber rather than green while engaged with nothing heard.
+    void setState(PresenceText::EngageState state)
+    {
+        setChecked(state != PresenceText::EngageState::idle);
+        if (state == m_state)
+            return;
+        m_state = state;
+        update();
+    }
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(TivaneStripsPaint::font(11.5));
@@ -111,19 +121,22 @@ protected:
         using namespace TivaneStripsPaint;
         QPainter painter(this);
         const bool engaged = isChecked();
+        const QColor lit = m_state == PresenceText::EngageState::nowhere ? Tivane::warn : Tivane::accent;
         const QRectF box(rect());
-        fillRounded(
-            painter, box, 7, engaged ? TivaneStripsLook::withOpacity(Tivane::accent, 0.12) : Tivane::raised);
-        strokeInside(painter, box, 7, engaged ? Tivane::accent : Tivane::lineSoft, 1.0);
+        fillRounded(painter, box, 7, engaged ? TivaneStripsLook::withOpacity(lit, 0.12) : Tivane::raised);
+        strokeInside(painter, box, 7, engaged ? lit : Tivane::lineSoft, 1.0);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(engaged ? Tivane::accent : Tivane::dim);
+        painter.setBrush(engaged ? lit : Tivane::dim);
         painter.drawEllipse(QRectF(13, box.center().y() - 4.5, 9, 9));
         painter.setFont(TivaneStripsPaint::font(11.5));
-        painter.setPen(engaged ? Tivane::accent : Tivane::text);
+        painter.setPen(engaged ? lit : Tivane::text);
         painter.drawText(box.adjusted(13 + 9 + 8, 0, -13, 0),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
+
+private:
+    PresenceText::EngageState m_state = PresenceText::EngageState::idle;
 };
 
 } // namespace
@@ -212,7 +225,7 @@ void TivaneStripsHeader::sync()
 {
     MixModel& chain = m_model.chain();
     const bool engaged = chain.isEngaged();
-    m_engage->setChecked(engaged);
+    static_cast<EngageButton*>(m_engage)->setState(PresenceText::engageState(chain));
     const QString label = PresenceText::engageLabel(chain);
     if (m_engage->text() != label) {
         m_engage->setText(label);

@@ -147,6 +147,9 @@ QWidget* PianoRollView::buildHeader()
     m_zoom->setToolTip(QStringLiteral("Zoom (pixels per second)"));
     QPalette sliderPalette = m_zoom->palette();
     sliderPalette.setColor(QPalette::Highlight, Tivane::accent);
+    // Its handle in the dimmed grey, which shows on the dark header (the window's button colour,
+    // 2:1 there, did not).
+    sliderPalette.setColor(QPalette::Button, Tivane::dim);
     m_zoom->setPalette(sliderPalette);
     // Drawn in this window's own colours, which each opening makes anew.
     m_zoom->setStyle(SharedPaletteStyle::shared());

@@ -138,7 +138,8 @@ QWidget* ProbePanel::buildABRow()
     layout->addWidget(
         plainLabel(QStringLiteral("A/B"), WidgetStyle::weighted(WidgetStyle::callout(), QFont::Medium)));
     auto* segments = new QWidget;
-    segments->setMaximumWidth(320);
+    // No wider than its words ask, at any desktop font (a fixed 320 cut them at 13 points).
+    segments->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);

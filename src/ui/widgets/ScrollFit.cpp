@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace olbrix {
 
@@ -36,6 +37,30 @@ void keepScrollContentFitted(QScrollArea& area)
 {
     if (QWidget* content = area.widget())
         content->installEventFilter(new ContentWatch(area));
+}
+
+QScrollArea* scrollingWhenShort(QWidget* content, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    keepScrollContentFitted(*area);
+    return area;
+}
+
+void scrollWhenShort(QWidget& window)
+{
+    QLayout* layout = window.layout();
+    if (!layout)
+        return;
+    auto* content = new QWidget;
+    content->setMinimumSize(window.minimumSize());
+    content->setLayout(layout); // takes it from the window, with the widgets it holds
+    window.setMinimumSize(0, 0);
+    auto* frame = new QVBoxLayout(&window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scrollingWhenShort(content, &window));
 }
 
 } // namespace olbrix

@@ -38,6 +38,33 @@ TEST(AppModelListsTest, FallbackNameIsTheLastPieceOfTheBundleIdOrThePid)
             << c.bundleID.value_or("none").toStdString();
 }
 
+TEST(AppModelListsTest, TwoProgramsOfOneNameAreToldApartByTheirPid)
+{
+    // Named by the last piece of their bundle id, as a program without a running application is.
+    const auto name = [](const AudioProcessInfo& p) { return fallbackProcessName(p); };
+    const AudioProcessInfo catA = process(1, 401, QStringLiteral("pw-cat"));
+    const AudioProcessInfo catB = process(2, 402, QStringLiteral("org.example.pw-cat"));
+    const AudioProcessInfo player = process(3, 403, QStringLiteral("player"));
+    const AudioProcessInfo catAOtherStream = process(4, 401, QStringLiteral("pw-cat"));
+    const struct {
+        const char* what;
+        AudioProcessInfo process;
+        QList<AudioProcessInfo> all;
+        QString expected;
+    } cases[] = {
+        { "alone", catA, { catA, player }, QStringLiteral("pw-cat") },
+        { "not in the list at all", catA, {}, QStringLiteral("pw-cat") },
+        { "a twin", catA, { catA, catB, player }, QStringLiteral("pw-cat (pid 401)") },
+        { "the other twin", catB, { catA, catB, player }, QStringLiteral("pw-cat (pid 402)") },
+        { "a name of its own beside twins", player, { catA, catB, player }, QStringLiteral("player") },
+        { "two streams of one program are one program", catA, { catA, catAOtherStream },
+            QStringLiteral("pw-cat") },
+        { "the twin has gone", catB, { catB, player }, QStringLiteral("pw-cat") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(distinguishedProcessName(c.process, c.all, name), c.expected) << c.what;
+}
+
 TEST(AppModelListsTest, LocalizedStandardCompareIgnoresCaseAndComparesDigitRunsByValue)
 {
     const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -157,6 +157,26 @@ TEST_F(AppModelTest, RailFollowsPlayingLiveAndTheFirstNameOfAPidStays)
     EXPECT_EQ(railNames(), (QStringList { "App B", "App A", "late" }));
 }
 
+// Two programs of one name (two pw-cat) are two rows a user tells apart; one alone keeps its name.
+TEST_F(AppModelTest, TwoProgramsOfOneNameCarryTheirPidWhileBothRun)
+{
+    registerApp(world.pidA, QStringLiteral("App A"));
+    registerApp(world.pidB, QStringLiteral("App B"));
+    const auto first = spawn("pw-cat", true);
+    EXPECT_TRUE(railNames().contains(QStringLiteral("pw-cat")));
+    const auto second = spawn("pw-cat", true);
+    const QStringList both = railNames();
+    EXPECT_TRUE(both.contains(QStringLiteral("pw-cat (pid %1)").arg(first.pid)))
+        << both.join(", ").toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("pw-cat (pid %1)").arg(second.pid)))
+        << both.join(", ").toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("App A")));
+
+    world.server().quitProcess(second.id);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return railNames().contains(QStringLiteral("pw-cat")); }))
+        << railNames().join(", ").toStdString();
+}
+
 TEST_F(AppModelTest, DeviceListsAndBadgesFollowTheServerLive)
 {
     const auto names = [](const QList<AudioDeviceInfo>& devices) {

@@ -85,6 +85,41 @@ TEST(TivaneCanvasBoardGeometryTest, TheEmptyMixBesideItsPanelStaysReadable)
     }
 }
 
+// The room an empty mix's board asks for: given it, the panel and every tile lie whole on the board,
+// at a zoom that reads; a board already large enough is asked for no more than it has.
+TEST(TivaneCanvasBoardGeometryTest, TheRoomBesideThePanelShowsEveryTileReadable)
+{
+    struct Case {
+        const char* name;
+        QRectF graph;
+        QSizeF panel;
+        QSizeF board;
+    };
+    const Case cases[] = {
+        { "a wide graph on a short board goes above", { 0, 0, 900, 160 }, { 320, 420 }, { 700, 300 } },
+        { "a tall graph on a narrow board", { 0, 0, 300, 700 }, { 320, 420 }, { 400, 900 } },
+        { "a graph with a send", { -40, -20, 640, 560 }, { 420, 440 }, { 560, 420 } },
+        { "a board larger than it needs", { 0, 0, 640, 420 }, { 320, 260 }, { 2400, 1400 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSizeF room = Board::roomBesidePanel(c.graph, c.panel, c.board);
+        const QSizeF given = room.expandedTo(c.board);
+        const auto arranged = Board::fitBesidePanel(c.graph, given, c.panel);
+        ASSERT_TRUE(arranged);
+        const Board::View& view = arranged->view;
+        EXPECT_GE(view.zoom, Board::kReadableZoom);
+        const QRectF panel(arranged->panel, c.panel);
+        const QRectF tiles(
+            Board::toBoard(view, c.graph.topLeft()), Board::toBoard(view, c.graph.bottomRight()));
+        const QRectF board(QPointF(0, 0), given);
+        EXPECT_TRUE(board.contains(tiles)) << "a tile past the edge";
+        EXPECT_TRUE(board.contains(panel)) << "the panel past the edge";
+        EXPECT_FALSE(panel.intersects(tiles)) << "under the panel";
+    }
+    EXPECT_LE(Board::roomBesidePanel({ 0, 0, 640, 420 }, { 320, 260 }, { 2400, 1400 }).width(), 2400);
+}
+
 TEST(TivaneCanvasBoardGeometryTest, StepsKeepTheCentreAndMagnifyKeepsTheAnchor)
 {
     const QSizeF viewport(800, 600);

@@ -38,11 +38,17 @@ TEST(CanvasHeaderRules, TransportLooks)
     using TivaneCanvasHeaderText::TransportLook;
     QColor glow = Tivane::accent;
     glow.setAlphaF(0.13f);
-    EXPECT_EQ(TivaneCanvasHeaderText::engageLook(true, "Engaged"),
+    using State = PresenceText::EngageState;
+    EXPECT_EQ(TivaneCanvasHeaderText::engageLook(State::heard, "Engaged"),
         (TransportLook { "Engaged", Tivane::accent, Tivane::accent, glow, Tivane::accent }));
+    // Engaged while nothing is heard: amber, never the engaged green.
+    QColor amber = Tivane::warn;
+    amber.setAlphaF(0.13f);
+    EXPECT_EQ(TivaneCanvasHeaderText::engageLook(State::nowhere, "Engaged \u2014 no output"),
+        (TransportLook { "Engaged \u2014 no output", Tivane::warn, Tivane::warn, amber, Tivane::warn }));
     const TransportLook off { "Engage", Tivane::dim, TivaneCanvasPalette::label, Tivane::raised,
         Tivane::lineSoft };
-    EXPECT_EQ(TivaneCanvasHeaderText::engageLook(false, "Engage"), off);
+    EXPECT_EQ(TivaneCanvasHeaderText::engageLook(State::idle, "Engage"), off);
     EXPECT_EQ(TivaneCanvasHeaderText::recordLook(true).text, "Recording");
     EXPECT_EQ(TivaneCanvasHeaderText::recordLook(true).dot, TivaneCanvasPalette::output);
     EXPECT_EQ(TivaneCanvasHeaderText::recordLook(false).text, "Record");

@@ -382,10 +382,11 @@ TEST(DiagramBars, Texts)
         QStringLiteral("0 sources \u00B7 1 mixes \u00B7 0 outputs"))
         << "an output that went plays nothing";
 
-    EXPECT_EQ(latency(true, 12.34), QStringLiteral("\u00B7 12.3 ms to your speakers"));
-    EXPECT_EQ(latency(true, 592.0 / 48.0), QStringLiteral("\u00B7 12.3 ms to your speakers"));
-    EXPECT_FALSE(latency(false, 12.34));
-    EXPECT_FALSE(latency(true, 0));
+    EXPECT_EQ(latency(true, false, 12.34), QStringLiteral("\u00B7 12.3 ms to your speakers"));
+    EXPECT_EQ(latency(true, false, 592.0 / 48.0), QStringLiteral("\u00B7 12.3 ms to your speakers"));
+    EXPECT_FALSE(latency(false, false, 12.34));
+    EXPECT_FALSE(latency(true, false, 0));
+    EXPECT_FALSE(latency(true, true, 2.8)) << "Main with no output reaches no speakers";
 
     EXPECT_FALSE(recordSource(ChannelSelection { ChannelSelection::Output { 7 } }));
     EXPECT_EQ(

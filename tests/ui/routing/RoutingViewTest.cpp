@@ -5,6 +5,7 @@
 #include "ui/routing/RoutingFixture.h"
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
+#include "ui/widgets/Contrast.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/PluginPickerSheet.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 namespace olbrix::test {
 namespace {
@@ -118,6 +120,28 @@ TEST_F(DiagramView, RecordIsThereForSourcesOnlyAndLatencyOnlyWhileEngaged)
     EXPECT_EQ(latency->text(),
         QStringLiteral("\u00B7 ") + QString::asprintf("%.1f ms", chain().latencyMs())
             + QStringLiteral(" to your speakers"));
+    // Main left with no output reaches no speakers, however long its rings delay.
+    chain().setOutputs({}, kMain);
+    chain().refreshMeters();
+    ASSERT_TRUE(chain().isEngaged());
+    EXPECT_EQ(toolbar().engageButton()->text(), QStringLiteral("Engaged \u2014 no output"));
+    EXPECT_FALSE(latency->isVisible()) << latency->text().toStdString();
+    // The button's fill, as drawn beside its dot: the status bar's red, not the engaged green.
+    const auto fill = [this] {
+        QPushButton* button = toolbar().engageButton();
+        return button->grab().toImage().pixelColor(
+            3 * button->devicePixelRatio(), button->height() / 2 * button->devicePixelRatio());
+    };
+    // Within a step of the colour the style sheet gives (the style draws it through a gradient).
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16
+            && std::abs(a.blue() - b.blue()) <= 16;
+    };
+    EXPECT_PRED2(near, fill(), Contrast::readableFill(Native::bad, Qt::white));
+    chain().setOutputs({ QStringLiteral("mix.slow") }, kMain);
+    chain().refreshMeters();
+    EXPECT_TRUE(latency->isVisible());
+    EXPECT_PRED2(near, fill(), Contrast::readableFill(Native::good, Qt::white));
     toolbar().engageButton()->click();
     EXPECT_FALSE(chain().isEngaged());
     EXPECT_FALSE(latency->isVisible());

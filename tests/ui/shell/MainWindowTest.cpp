@@ -11,14 +11,17 @@
 #include "ui/shell/RailRow.h"
 #include "ui/shell/SourceRailView.h"
 #include "ui/shell/StylePicker.h"
+#include "ui/strips/TivaneStripsAddTile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -209,10 +212,70 @@ TEST_F(MainWindowTest, EngageButtonFollowsTheMixWithTheStatusLineAsTooltip)
     EXPECT_FALSE(mix.statusLine().isEmpty());
     EXPECT_TRUE(button->styleSheet().contains(QColor(61, 220, 151).name()));
 
+    // The hues its symbol is drawn in, as it shows.
+    const auto hues = [button] {
+        QSet<int> found;
+        const QImage icon = button->icon().pixmap(18).toImage();
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (const QColor c = icon.pixelColor(x, y); c.alpha() > 200 && c.hsvSaturation() > 80)
+                    found.insert(c.hsvHue() / 30 * 30);
+        return found;
+    };
+    EXPECT_EQ(hues(), QSet<int> { 150 }) << "the engaged green";
+    // Main loses its output: engaged, nothing heard, and no green says otherwise.
+    const QStringList outputs = mix.destination(MasterChainController::mainID)->outputUIDs;
+    mix.setOutputs({}, MasterChainController::mainID);
+    EXPECT_EQ(button->text(), QStringLiteral("Engaged \u2014 no output"));
+    EXPECT_EQ(hues(), QSet<int> { 30 }) << "amber";
+    EXPECT_FALSE(button->styleSheet().contains(QColor(61, 220, 151).name()));
+    mix.setOutputs(outputs, MasterChainController::mainID);
+    EXPECT_EQ(hues(), QSet<int> { 150 });
+
     button->click();
     EXPECT_FALSE(mix.isEngaged());
     EXPECT_EQ(button->text(), QStringLiteral("Engage"));
     EXPECT_EQ(button->toolTip(), QStringLiteral("Idle."));
+}
+
+// Two programs of one name (two pw-cat) are two rows a user tells apart: the sidebar of the light
+// styles and the add menus of the dark ones read one name rule.
+TEST_F(MainWindowTest, TwoProgramsOfOneNameAreToldApartInEveryStyle)
+{
+    std::vector<std::pair<hal::ObjectID, std::int32_t>> cats;
+    for (int i = 0; i < 2; ++i) {
+        const std::int32_t pid = world.pids.next();
+        cats.emplace_back(world.server().spawnProcess(
+                              { pid, "org.example.pw-cat", "pw-cat", hal::SilenceSignal {}, 0, true, false }),
+            pid);
+    }
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] {
+        QSet<std::int32_t> seen;
+        for (const AudioProcessInfo& p : shell->model().processInventory().processes())
+            seen.insert(p.pid);
+        return seen.contains(cats[0].second) && seen.contains(cats[1].second);
+    }));
+    QStringList expected;
+    for (const auto& [id, pid] : cats)
+        expected.append(QStringLiteral("pw-cat (pid %1)").arg(pid));
+
+    press(QKeySequence(QStringLiteral("Ctrl+2")));
+    for (std::size_t i = 0; i < cats.size(); ++i) {
+        const QString key = railKey({ AppSource { cats[i].first } });
+        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return row(key) != nullptr; }));
+        EXPECT_EQ(row(key)->text(0), expected[qsizetype(i)]);
+    }
+    // The strips' add menu lists them by the same names.
+    shell->styles().setPair(StylePair(ViewStyle::strips, ViewStyle::console));
+    shell->styles().setCurrentStyle(ViewStyle::strips);
+    auto* add = window().findChild<TivaneStripsAddTile*>();
+    ASSERT_TRUE(add && add->menu());
+    emit add->menu()->aboutToShow();
+    QStringList titles;
+    for (const QAction* action : add->menu()->actions())
+        titles.append(action->text());
+    for (const QString& name : expected)
+        EXPECT_TRUE(titles.contains(name)) << titles.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(MainWindowTest, SidebarListsSourcesAndDevicesAndItsFooterFollowsThePermission)

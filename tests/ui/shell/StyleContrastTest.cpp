@@ -1,8 +1,13 @@
 #include "../InkMarks.h"
+#include "../TextFit.h"
 #include "ShellFixture.h"
 #include "app/shell/ViewStyleSettings.h"
+#include "support/ChildTestEnvironment.h"
 #include "ui/canvas/TivaneCanvasView.h"
+#include "ui/canvas/board/TivaneCanvasBoard.h"
+#include "ui/canvas/board/TivaneCanvasBoardGeometry.h"
 #include "ui/shell/PairMenu.h"
+#include "ui/shell/WindowFit.h"
 #include "ui/shell/WindowRegistry.h"
 #include "ui/strips/TivaneStripsAddTile.h"
 #include "ui/strips/TivaneStripsView.h"
@@ -14,6 +19,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -143,6 +151,12 @@ protected:
             const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
             leaveOut(QRect(box->mapTo(&shown, indicator.topLeft()), indicator.size()).adjusted(-2, -2, 2, 2));
         }
+        // A scroll bar is the desktop style's own control, whose arrow at an end of its range is
+        // drawn faint on purpose (it does nothing there).
+        for (const QScrollBar* bar : shown.findChildren<QScrollBar*>()) {
+            if (bar->isVisible())
+                leaveOut(QRect(bar->mapTo(&shown, QPoint()), bar->size()));
+        }
         // What a scrolled view cuts at its edge is no whole mark: a control half in view shows
         // its frame and the tops of its letters as one group.
         for (const QAbstractScrollArea* area : shown.findChildren<QAbstractScrollArea*>()) {
@@ -265,6 +279,153 @@ TEST_F(StyleContrastTest, EveryStyleReadsOnALightAndADarkDesktop)
             const auto worst = measure(what);
             ASSERT_TRUE(worst);
             EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
+        }
+    }
+}
+
+// Every style at one desktop font and screen scale, run only inside the programs the next test
+// starts: on an empty mix and on one with sources, a send and an output, on a light and a dark
+// desktop, each style built afresh in that appearance, the main window as it first opens on the
+// screen, and each tool window. Each fits the screen, frame and all; its texts are whole (what a window too
+// small for its content scrolls to counts); the canvas shows every tile of its graph; every mark reads.
+class ScreenReadingChild : public StyleContrastTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("OLBRIX_TEST_READING_SCREEN"))
+            GTEST_SKIP() << "run by StyleReading.EveryStyleReadsWholeAtEachFontAndScale";
+        start();
+        window().show();
+    }
+    void buildMix()
+    {
+        MasterChainController& chain = shell->model().chain();
+        chain.addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
+        chain.addChannel(AppSource { world.appA }, QStringLiteral("App A"));
+        chain.addSend();
+        chain.setOutputs({ QString::fromStdString(test::MixWorld::usbUID) }, QStringLiteral("send.1"));
+        chain.toggleRoute(QStringLiteral("app.") + QString::number(world.appA), QStringLiteral("send.1"));
+        chain.engage();
+        ASSERT_TRUE(chain.isEngaged());
+    }
+    void expectWhole(const std::string& what)
+    {
+        MainWindowView& main = window();
+        const QRect available = main.screen()->availableGeometry();
+        EXPECT_LE(main.width() + kWindowDecorationAllowance.width(), available.width()) << what;
+        EXPECT_LE(main.height() + kWindowDecorationAllowance.height(), available.height()) << what;
+        test::drawn();
+        const auto cuts = test::cutTexts(main);
+        EXPECT_TRUE(cuts.empty()) << what << ":\n" << test::describe(cuts);
+        if (auto* canvas = qobject_cast<TivaneCanvasView*>(main.detail())) {
+            const TivaneCanvasBoard& board = *canvas->board();
+            EXPECT_TRUE(
+                TivaneCanvasBoardGeometry::showsEveryNode(board.graph(), board.view(), QSizeF(board.size())))
+                << what << ": a tile of the graph lies past the board's edge";
+            EXPECT_GE(board.view().zoom, TivaneCanvasBoardGeometry::kReadableZoom) << what;
+        }
+    }
+};
+
+TEST_F(ScreenReadingChild, EveryStyleReadsWholeOnThisScreen)
+{
+    const std::string screen = qEnvironmentVariable("OLBRIX_TEST_READING_SCREEN").toStdString();
+    const auto other = [](ViewStyle style) {
+        return style == ViewStyle::console ? ViewStyle::routing : ViewStyle::console;
+    };
+    std::optional<test::InkMark> worst;
+    std::string worstWhere;
+    for (const bool mixed : { false, true }) {
+        if (mixed)
+            buildMix();
+        for (const bool dark : { false, true }) {
+            QApplication::setPalette(dark ? darkDesktop() : lightDesktop());
+            for (const ViewStyle style : kAllViewStyles) {
+                const std::string what = screen + " " + rawValue(style).toStdString()
+                    + (dark ? " dark" : " light") + (mixed ? " mix" : " empty");
+                SCOPED_TRACE(what);
+                show(other(style));
+                show(style);
+                expectWhole(what);
+                const auto mark = measure(what);
+                ASSERT_TRUE(mark);
+                EXPECT_GE(mark->margin(), 1.0) << describe(*mark);
+                if (!worst || mark->margin() < worst->margin()) {
+                    worst = mark;
+                    worstWhere = what;
+                }
+            }
+            // The tool windows, in the same appearance, as they open beside the main window.
+            if (mixed)
+                continue;
+            for (const char* id : { "capture", "probe", "pianoroll", "plugins" }) {
+                const std::string what = screen + " " + id + (dark ? " dark" : " light");
+                SCOPED_TRACE(what);
+                shell->openWindow(QLatin1String(id));
+                QWidget* tool = shell->windows().window(QLatin1String(id));
+                ASSERT_TRUE(tool);
+                settle();
+                const QRect available = tool->screen()->availableGeometry();
+                EXPECT_LE(tool->width() + kWindowDecorationAllowance.width(), available.width());
+                EXPECT_LE(tool->height() + kWindowDecorationAllowance.height(), available.height());
+                test::drawn();
+                const auto cuts = test::cutTexts(*tool);
+                EXPECT_TRUE(cuts.empty()) << what << ":\n" << test::describe(cuts);
+                const auto mark = measure(*tool, what);
+                ASSERT_TRUE(mark);
+                EXPECT_GE(mark->margin(), 1.0) << describe(*mark);
+                if (mark->margin() < worst->margin()) {
+                    worst = mark;
+                    worstWhere = what;
+                }
+                tool->close();
+                settle();
+            }
+        }
+    }
+    std::cout << "[ worst ] " << screen << ": " << worstWhere << ", " << describe(*worst) << '\n';
+}
+
+// The table of desktop fonts and scales on a 1440 × 900 screen (at scale 2, 720 × 450 points):
+// each case in a program of its own, since a scale holds for a whole run, three at a time.
+TEST(StyleReading, EveryStyleReadsWholeAtEachFontAndScale)
+{
+    struct Case {
+        const char* points;
+        const char* scale;
+    };
+    const Case cases[]
+        = { { "9", "1" }, { "9", "1.5" }, { "9", "2" }, { "13", "1" }, { "13", "1.5" }, { "13", "2" } };
+    const auto started = [](const Case& c) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment environment = test::childTestEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+            QStringLiteral("offscreen:configfile=" OLBRIX_TEST_SCREENS "/laptop-1440x900.json"));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(c.scale));
+        environment.insert(QStringLiteral("OLBRIX_TEST_FONT_POINTS"), QLatin1String(c.points));
+        environment.insert(QStringLiteral("OLBRIX_TEST_READING_SCREEN"),
+            QStringLiteral("%1pt scale %2").arg(QLatin1String(c.points), QLatin1String(c.scale)));
+        environment.insert(QStringLiteral("OLBRIX_LOG_QUIET"), QStringLiteral("1"));
+        child->setProcessEnvironment(environment);
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=ScreenReadingChild.EveryStyleReadsWholeOnThisScreen") });
+        return child;
+    };
+    constexpr std::size_t kAtOnce = 3;
+    for (std::size_t first = 0; first < std::size(cases); first += kAtOnce) {
+        std::vector<std::pair<const Case*, std::unique_ptr<QProcess>>> running;
+        for (std::size_t i = first; i < std::min(first + kAtOnce, std::size(cases)); ++i)
+            running.emplace_back(&cases[i], started(cases[i]));
+        for (auto& [c, child] : running) {
+            SCOPED_TRACE(std::string(c->points) + " pt at scale " + c->scale);
+            ASSERT_TRUE(child->waitForFinished(300000));
+            const QString output = QString::fromLocal8Bit(child->readAll());
+            for (const QString& line : output.split(QLatin1Char('\n')))
+                if (line.startsWith(QStringLiteral("[ worst ]")))
+                    std::cout << line.toStdString() << '\n';
+            EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
+            EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
         }
     }
 }

@@ -364,8 +364,16 @@ TEST_F(Strips, TheHeaderEngagesAndShowsTheLargestPluginDelay)
     EXPECT_GE(header->engageButton()->sizeHint().width(),
         QFontMetrics(TivaneStripsPaint::font(11.5)).horizontalAdvance(header->engageButton()->text()))
         << "sized to its words";
+    // Its dot, as drawn: amber while nothing is heard, green again once Main has its output.
+    const auto dot = [header] {
+        QAbstractButton* button = header->engageButton();
+        return button->grab().toImage().pixelColor(
+            17 * button->devicePixelRatio(), button->height() / 2 * button->devicePixelRatio());
+    };
+    EXPECT_EQ(dot(), Tivane::warn) << dot().name().toStdString();
     chain().setOutputs(mainOutputs, kMain);
     EXPECT_EQ(header->engageButton()->text(), QStringLiteral("Engaged"));
+    EXPECT_EQ(dot(), Tivane::accent) << dot().name().toStdString();
 
     header->engageButton()->click();
     EXPECT_FALSE(chain().isEngaged());

@@ -24,6 +24,11 @@ namespace Geometry = TivaneCanvasBoardGeometry;
 namespace NodeGeometry = TivaneCanvasNodeGeometry;
 namespace Painter = TivaneCanvasBoardPainter;
 
+// The least a board is given, and the most it asks for its tiles to read (fitted to a smaller
+// board, a larger graph zooms out instead).
+constexpr QSize kLeastSize(80, 80);
+constexpr QSizeF kMostAsked(720, 520);
+
 const QString kPortHelp = QStringLiteral("Drag to another node to patch \u2014 drop again to unpatch");
 const QString kInsertHelp = QStringLiteral("Insert a plug-in on this chain");
 const QString kDisconnectHelp = QStringLiteral("Disconnect this wire");
@@ -70,7 +75,7 @@ TivaneCanvasBoard::TivaneCanvasBoard(TivaneCanvasState& state, Actions actions, 
     setMouseTracking(false);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMinimumSize(80, 80);
+    setMinimumSize(kLeastSize);
     m_emptyState->hide();
     connect(
         m_zoomControls, &TivaneCanvasZoomControls::zoomOut, this, [this] { stepZoom(-Geometry::kZoomStep); });
@@ -191,13 +196,21 @@ void TivaneCanvasBoard::setView(const Geometry::View& next)
 
 void TivaneCanvasBoard::fit()
 {
+    const auto asked = [this](const QSizeF& room) {
+        setMinimumSize(
+            QSize(int(std::ceil(room.width())), int(std::ceil(room.height()))).expandedTo(kLeastSize));
+    };
     if (m_emptyState->isHidden()) {
+        // Room for the graph to read whole, up to a size any window gives: a larger mix zooms out.
+        asked(Geometry::readableRoom(m_graph.bounds()).boundedTo(kMostAsked));
         if (const auto fitted = Geometry::fit(m_graph.bounds(), QSizeF(size())))
             setView(*fitted);
         return;
     }
-    // The empty mix's panel takes a part of the board of its own, so no tile lies under it.
+    // The empty mix's panel takes a part of the board of its own, so no tile lies under it; the
+    // board asks for room enough for both, so the window scrolls where the screen is smaller.
     m_emptyState->adjustSize();
+    asked(Geometry::roomBesidePanel(m_graph.bounds(), QSizeF(m_emptyState->size()), QSizeF(size())));
     const auto arranged
         = Geometry::fitBesidePanel(m_graph.bounds(), QSizeF(size()), QSizeF(m_emptyState->size()));
     if (!arranged)

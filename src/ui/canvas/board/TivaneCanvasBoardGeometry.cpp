@@ -91,6 +91,24 @@ std::optional<PanelArrangement> fitBesidePanel(
     return better(beside, above) ? beside.arrangement : above.arrangement;
 }
 
+QSizeF readableRoom(const QRectF& bounds)
+{
+    return QSizeF(
+        bounds.width() * kReadableZoom + 2 * kMargin, bounds.height() * kReadableZoom + 2 * kMargin);
+}
+
+QSizeF roomBesidePanel(const QRectF& bounds, const QSizeF& panel, const QSizeF& board)
+{
+    const double w = readableRoom(bounds).width();
+    const double h = readableRoom(bounds).height();
+    const QSizeF beside(kMargin + panel.width() + w, std::max(h, panel.height() + 2 * kMargin));
+    const QSizeF above(std::max(w, panel.width() + 2 * kMargin), kMargin + panel.height() + h);
+    const auto beyond = [&board](const QSizeF& room) {
+        return std::max(0.0, room.width() - board.width()) + std::max(0.0, room.height() - board.height());
+    };
+    return beyond(beside) <= beyond(above) ? beside : above;
+}
+
 View stepZoom(const View& view, double step, const QSizeF& viewport)
 {
     const QPointF centre(viewport.width() * 0.5, viewport.height() * 0.5);

@@ -51,6 +51,12 @@ struct PanelArrangement {
 };
 std::optional<PanelArrangement> fitBesidePanel(
     const QRectF& bounds, const QSizeF& viewport, const QSizeF& panel);
+// The least board on which `fit` shows the whole graph at `kReadableZoom`.
+QSizeF readableRoom(const QRectF& bounds);
+// The least board on which `fitBesidePanel` shows the panel and the whole graph at
+// `kReadableZoom`: of the two arrangements, the one that asks least beyond `board`. A board given
+// this much as its minimum makes a window too small for it scroll rather than cut the tiles.
+QSizeF roomBesidePanel(const QRectF& bounds, const QSizeF& panel, const QSizeF& board);
 // Zooms by `step`, keeping the world point at the viewport's centre where it is.
 View stepZoom(const View& view, double step, const QSizeF& viewport);
 // The view `magnification` times the one a gesture began with, keeping the world point under

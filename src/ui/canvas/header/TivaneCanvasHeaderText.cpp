@@ -42,9 +42,11 @@ QString recordTooltip(const std::optional<QString>& captureStatusLine)
     return captureStatusLine.value_or(QStringLiteral("Record what this source is playing"));
 }
 
-TransportLook engageLook(bool engaged, const QString& label)
+TransportLook engageLook(PresenceText::EngageState state, const QString& label)
 {
-    return transportLook(engaged, label, label, Tivane::accent);
+    using State = PresenceText::EngageState;
+    return transportLook(
+        state != State::idle, label, label, state == State::nowhere ? Tivane::warn : Tivane::accent);
 }
 
 TransportLook recordLook(bool recording)

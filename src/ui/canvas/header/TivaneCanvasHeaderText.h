@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/view/PresenceText.h"
 #include "ui/canvas/graph/TivaneCanvasLayout.h"
 
 #include <QColor>
@@ -25,8 +26,9 @@ struct TransportLook {
     QColor border;
     friend bool operator==(const TransportLook&, const TransportLook&) = default;
 };
-// `label`: the engage control's label of the moment (`PresenceText::engageLabel`).
-TransportLook engageLook(bool engaged, const QString& label);
+// `label`: the engage control's label of the moment (`PresenceText::engageLabel`); amber, not the
+// engaged green, while the mix plays nowhere.
+TransportLook engageLook(PresenceText::EngageState state, const QString& label);
 TransportLook recordLook(bool recording);
 
 } // namespace olbrix::TivaneCanvasHeaderText

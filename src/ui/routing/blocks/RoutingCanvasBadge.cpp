@@ -16,12 +16,13 @@ void paint(QPainter& painter, const QPointF& topLeft, double size, const QString
     const QColor fill = DesignPaint::withOpacity(tint, 0.14);
     DesignPaint::fillRounded(painter, tile, size * 0.25, fill);
     const double glyph = size * 0.55;
-    // A symbol: 3:1 on the tinted tile as it shows on the card.
+    // Its thin strokes read as small text does (a symbol's 3:1 left the waveform and speaker at
+    // 3.1:1 as drawn): the colour at 5:1 on the tinted tile as it shows on the card.
     const QPalette palette = QApplication::palette();
     const QColor under = Contrast::shownOver(
         fill, Contrast::shownOver(WidgetStyle::quinary(palette), palette.color(QPalette::Window)));
     Symbols::paint(painter, QRectF(tile.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
-        symbol, Contrast::readableInk(tint, under, 3.0));
+        symbol, Contrast::readableInk(tint, under, Contrast::kSmallText));
 }
 
 } // namespace olbrix::RoutingCanvasBadge
