@@ -22,6 +22,8 @@ packages=(
   dbus-daemon desktop-file-utils appstream
   pipewire pipewire-bin wireplumber libpipewire-0.3-dev
   swh-lv2 x42-plugins  # LV2 effects the tests load
+  libgtk2.0-dev  # the editor host program that shows plug-ins' Gtk 2 editors
+  calf-plugins  # LV2 effects with Gtk 2 editors (bench/lv2_editors)
 )
 
 missing=()
