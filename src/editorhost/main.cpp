@@ -173,6 +173,10 @@ void handle(const wire::Message& message)
         }
         break;
     case wire::Kind::adopted:
+        // A top-level Gtk window asserts its own size when shown: it is told the place's. Later
+        // sizes reach it from the server, as the container resizes it.
+        if (head.width > 0 && head.height > 0)
+            gtk_window_resize(GTK_WINDOW(host.window), head.width, head.height);
         if (!host.shown) {
             host.shown = true;
             gtk_widget_show(host.window);
@@ -325,6 +329,8 @@ int main(int argc, char** argv)
     gtk_container_add(GTK_CONTAINER(host.window), static_cast<GtkWidget*>(widget));
     gtk_widget_show_all(static_cast<GtkWidget*>(widget));
     gtk_widget_realize(host.window);
+    // The window must exist on the server before OLBRIX, on its own connection, adopts it.
+    gdk_display_sync(gdk_display_get_default());
     sendWindow();
 
     GIOChannel* channel = g_io_channel_unix_new(host.socket);

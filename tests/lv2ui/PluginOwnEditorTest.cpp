@@ -306,7 +306,7 @@ TEST_F(HostedEditor, AGtkEditorIsShownFromItsOwnProcessInTheSlotsWindowAndCarrie
     ASSERT_TRUE(hosted) << "the plug-in's own editor, shown";
     EXPECT_NE(hosted->processId(), 0);
     EXPECT_NE(hosted->processId(), getpid());
-    EXPECT_NE(x.parentOf(hosted->editorWindow()), x.parentOf(std::uintptr_t(hosted->window()->winId())))
+    EXPECT_EQ(x.parentOf(hosted->editorWindow()), std::uintptr_t(hosted->window()->winId()))
         << "adopted into the slot's window, not a top-level window of its own";
     auto* window = windows.editors.window(slot);
     EXPECT_EQ(window->minimumSize(), QSize(320, 200)) << "its Gtk size request, at least 320 × 180";
@@ -323,10 +323,18 @@ TEST_F(HostedEditor, AGtkEditorIsShownFromItsOwnProcessInTheSlotsWindowAndCarrie
         return level && std::stof(*level) > 0.1F;
     }));
 
+    // The Gtk editor is laid out at the size of the place it was given.
+    EXPECT_EQ(hosted->size(), QSize(320, 200));
+    EXPECT_TRUE(until([&] { return x.property(drawn, "OLBRIX_SIZE") == "320x200"; }))
+        << x.property(drawn, "OLBRIX_SIZE").value_or("none");
+    window->resize(500, 300);
+    EXPECT_TRUE(until([&] { return x.property(drawn, "OLBRIX_SIZE") == "500x300"; }))
+        << x.property(drawn, "OLBRIX_SIZE").value_or("none");
+    window->resize(320, 200);
+    EXPECT_TRUE(until([&] { return x.property(drawn, "OLBRIX_SIZE") == "320x200"; }));
     // A click at 200 of its 320 px: -60 + 72 × 200 / 320 = -15 dB, heard.
-    const int width = hosted->width();
     press(hosted, 200, 1);
-    const float expected = -60.0F + 72.0F * 200.0F / float(width);
+    const float expected = -15.0F;
     EXPECT_TRUE(until([&] { return std::abs(gain(slot) - expected) < 1e-4F; }));
     run(0.5);
     EXPECT_NEAR(heardDecibels(), expected, 0.1);

@@ -114,10 +114,10 @@ void HostedPluginEditor::adopt(const au::lv2::EditorProcess::Window& window)
     m_pages->addWidget(m_container);
     m_pages->setCurrentWidget(m_container);
     m_shownWindow = window.id;
+    emit editorShown(m_editorSize);
     // The reparenting must have reached the server before the editor's own connection maps it.
     QGuiApplication::sync();
-    m_process->adopted();
-    emit editorShown(m_editorSize);
+    m_process->adopted({ m_container->width(), m_container->height() });
 }
 
 void HostedPluginEditor::ended(au::lv2::EditorProcess::End kind, const std::string& reason)

@@ -1,6 +1,7 @@
 // The test gain's Gtk 2 editor, shown from OLBRIX's editor host program: a drawing area that
 // writes the gain on a click (the x position across it maps to -60…+12 dB) and notes what it hears
-// on its own X window, as the X11 editor does (OLBRIX_GAIN, OLBRIX_LEVEL, OLBRIX_ECHO), whose id it
+// on its own X window, as the X11 editor does (OLBRIX_GAIN, OLBRIX_LEVEL, OLBRIX_ECHO, OLBRIX_SIZE its
+// size as laid out), whose id it
 // notes on its top-level window (OLBRIX_AREA). A middle click makes it hang, a right click
 // crashes it; a wheel step up (button 4) sends the integer 42 to "control", a step down an atom
 // whose header claims more than is sent. A test presses by naming the press on the area's window
@@ -27,6 +28,7 @@ typedef struct {
     char gain[32];
     char level[32];
     char echo[32];
+    char size[32];
 } Editor;
 
 static void note(Editor* e, const char* name, const char* text)
@@ -48,6 +50,8 @@ static void noteAll(Editor* e)
         note(e, "OLBRIX_LEVEL", e->level);
     if (e->echo[0])
         note(e, "OLBRIX_ECHO", e->echo);
+    if (e->size[0])
+        note(e, "OLBRIX_SIZE", e->size);
 }
 
 // Its own X window (Gtk 2 draws children in their top-level's unless asked), named on the
@@ -62,6 +66,14 @@ static void realized(GtkWidget* widget, gpointer data)
     XChangeProperty(display, GDK_WINDOW_XID(top), XInternAtom(display, "OLBRIX_AREA", False), XA_STRING, 8,
         PropModeReplace, (const unsigned char*)text, (int)strlen(text));
     noteAll((Editor*)data);
+}
+
+static void allocated(GtkWidget* widget, GtkAllocation* allocation, gpointer data)
+{
+    (void)widget;
+    Editor* e = (Editor*)data;
+    snprintf(e->size, sizeof e->size, "%dx%d", allocation->width, allocation->height);
+    noteAll(e);
 }
 
 static void sendAtom(Editor* e, int honest)
@@ -159,6 +171,7 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* 
     gtk_widget_add_events(e->area, GDK_BUTTON_PRESS_MASK | GDK_SCROLL_MASK);
     g_signal_connect_after(e->area, "realize", G_CALLBACK(realized), e);
     g_signal_connect(e->area, "button-press-event", G_CALLBACK(pressed), e);
+    g_signal_connect(e->area, "size-allocate", G_CALLBACK(allocated), e);
     g_signal_connect(e->area, "scroll-event", G_CALLBACK(scrolled), e);
     *widget = e->area;
     return e;

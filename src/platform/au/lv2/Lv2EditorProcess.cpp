@@ -266,12 +266,14 @@ void EditorProcess::idle(std::chrono::steady_clock::time_point now)
     }
 }
 
-void EditorProcess::adopted()
+void EditorProcess::adopted(WindowSize size)
 {
     if (m_ended)
         return;
     wire::Head head;
     head.kind = wire::Kind::adopted;
+    head.width = size.width;
+    head.height = size.height;
     wire::send(m_socket, head);
 }
 

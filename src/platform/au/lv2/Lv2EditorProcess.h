@@ -71,8 +71,8 @@ public:
     void receive();
     // Sends what the editor has not heard and checks it still answers; call at the editor's idle.
     void idle(std::chrono::steady_clock::time_point now);
-    // The window was adopted: the program may map it now.
-    void adopted();
+    // The window was adopted into a place of this size: the program may map it now.
+    void adopted(WindowSize size);
 
 private:
     EditorProcess(std::shared_ptr<Unit> unit, Events events, oslog::Logger logger);

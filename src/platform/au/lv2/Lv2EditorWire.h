@@ -20,7 +20,7 @@ enum class Kind : std::uint32_t {
     atom,
     // Host → OLBRIX: the editor's top-level window (`window`), its size and bounds (0: none).
     window,
-    // OLBRIX → host: the window is adopted, map it.
+    // OLBRIX → host: the window is adopted at this size (`width`, `height`), map it.
     adopted,
     // OLBRIX → host, answered by `pong`: are you still there?
     ping,
