@@ -278,8 +278,7 @@ int killNotice(const char* uri, int times)
         window->present();
         auto* hosted = window->hostedEditor();
         if (!hosted || !pumpUntil([&] { return hosted->editorWindow() != 0; }, 10000)) {
-            std::printf("%s	no Gtk editor shown
-", uri);
+            std::printf("%s\tno Gtk editor shown\n", uri);
             return 1;
         }
         pumpUntil([] { return false; }, 200);
@@ -290,8 +289,7 @@ int killNotice(const char* uri, int times)
         window->close();
         QCoreApplication::processEvents();
     }
-    std::printf("%s	killed %d times: noticed in %.1f ms (median), %.1f ms (worst)
-", uri, times,
+    std::printf("%s\tkilled %d times: noticed in %.1f ms (median), %.1f ms (worst)\n", uri, times,
         median(noticed), *std::max_element(noticed.begin(), noticed.end()));
     return 0;
 }
@@ -319,9 +317,8 @@ int cycles(const char* uri, int times)
         if (i == 9)
             afterTen = residentKilobytes();
     }
-    std::printf("%s	%s editor opened and closed %d times: resident %ld kB before, %ld kB after 10, %ld kB "
-                "after %d
-",
+    std::printf("%s\t%s editor opened and closed %d times: resident %ld kB before, %ld kB after 10, %ld kB "
+                "after %d\n",
         uri, kind, times, before, afterTen, residentKilobytes(), times);
     return 0;
 }

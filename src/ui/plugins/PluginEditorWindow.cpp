@@ -36,6 +36,11 @@ PluginEditorWindow::PluginEditorWindow(std::shared_ptr<au::AudioUnit> unit,
     } else {
         showOwnEditor(title);
     }
+    centre();
+}
+
+void PluginEditorWindow::centre()
+{
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -51,7 +56,12 @@ void PluginEditorWindow::showOwnEditor(const QString& title)
         m_box->addWidget(m_editor);
         resize(contentSize(QSize()));
         connect(m_hosted, &HostedPluginEditor::editorShown, this, [this](QSize size) {
+            // Its size arrives after the window was centred for the first time.
+            const bool first = !m_hostedShown;
+            m_hostedShown = true;
             fitEditor(m_hosted, size, m_hosted->minimumEditorSize(), m_hosted->maximumEditorSize());
+            if (first)
+                centre();
         });
         connect(m_hosted, &HostedPluginEditor::editorEnded, this, [this] { releaseFit(m_hosted); });
         connect(m_hosted, &HostedPluginEditor::failedToStart, this, [this](const QString& why) {

@@ -64,12 +64,14 @@ private:
     void followEditor(QSize size);
     void fitEditor(QWidget* editor, QSize size, QSize minimum, QSize maximum);
     void releaseFit(QWidget* editor);
+    void centre();
     void finish();
 
     std::shared_ptr<au::AudioUnit> m_unit;
     QWidget* m_editor = nullptr;
     NativePluginEditor* m_native = nullptr;
     HostedPluginEditor* m_hosted = nullptr;
+    bool m_hostedShown = false;
     QVBoxLayout* m_box = nullptr;
     bool m_ownEditor = false;
     std::function<void()> m_onClosed;
