@@ -66,6 +66,7 @@ void PluginEditorWindow::showOwnEditor(const QString& title)
         connect(m_hosted, &HostedPluginEditor::editorEnded, this, [this] { releaseFit(m_hosted); });
         connect(m_hosted, &HostedPluginEditor::failedToStart, this, [this](const QString& why) {
             m_hosted->shutDown();
+            m_hosted->hide();
             m_hosted->deleteLater();
             m_hosted = nullptr;
             releaseFit(nullptr);
