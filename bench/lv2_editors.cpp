@@ -28,8 +28,8 @@
 #include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>

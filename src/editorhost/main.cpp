@@ -136,7 +136,8 @@ int requestResize(LV2UI_Feature_Handle, int, int)
     return 0;
 }
 
-void write(LV2UI_Controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer)
+void write(
+    LV2UI_Controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer)
 {
     if (!buffer)
         return;
@@ -285,7 +286,8 @@ int main(int argc, char** argv)
     void* library = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* reason = dlerror();
-        fail(std::string("its editor's binary could not be opened (") + (reason ? reason : "unknown reason") + ")");
+        fail(std::string("its editor's binary could not be opened (") + (reason ? reason : "unknown reason")
+            + ")");
     }
     host.descriptor = findDescriptor(library, editorUri);
     if (!host.descriptor || !host.descriptor->instantiate)

@@ -277,7 +277,8 @@ protected:
         if (!window || !window->hostedEditor())
             return nullptr;
         auto* hosted = window->hostedEditor();
-        if (!until([&] { return hosted->editorWindow() != 0 && area(hosted) && x.isViewable(*area(hosted)); }))
+        if (!until(
+                [&] { return hosted->editorWindow() != 0 && area(hosted) && x.isViewable(*area(hosted)); }))
             return nullptr;
         return hosted;
     }
@@ -363,8 +364,9 @@ TEST_F(HostedEditor, AnAtomClaimingMoreThanWasSentIsRefusedAndLoggedOncePerPlugI
         run(0.25);
         return x.property(drawn, "OLBRIX_ECHO") == "42";
     }));
-    const std::string line = "refused a write from the editor of Test Gain Gtk <urn:olbrix:test:gain-gtk>: an atom "
-                             "whose header claims 64 bytes of body, but 4 were sent";
+    const std::string line
+        = "refused a write from the editor of Test Gain Gtk <urn:olbrix:test:gain-gtk>: an atom "
+          "whose header claims 64 bytes of body, but 4 were sent";
     const auto messages = log.messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), line), 1) << "once per plug-in";
 }
@@ -473,10 +475,12 @@ TEST_F(PluginOwnEditor, AGtkEditorThatNeedsThePlugInsInstanceGetsTheGenericEdito
     ASSERT_TRUE(dynamic_cast<GenericPluginEditor*>(window->editor()));
     const auto* note = window->editor()->findChild<QLabel*>("ownEditorNote");
     ASSERT_TRUE(note);
-    const std::string reason = "its Gtk editor needs the plug-in's own instance "
-                               "(http://lv2plug.in/ns/ext/instance-access), which an editor in a process of its "
-                               "own cannot reach";
-    EXPECT_EQ(note->text().toStdString(), "Test Gain Gtk Instance's own editor cannot be shown: " + reason + ".");
+    const std::string reason
+        = "its Gtk editor needs the plug-in's own instance "
+          "(http://lv2plug.in/ns/ext/instance-access), which an editor in a process of its "
+          "own cannot reach";
+    EXPECT_EQ(
+        note->text().toStdString(), "Test Gain Gtk Instance's own editor cannot be shown: " + reason + ".");
     PluginWindowManager::shared().close(slot);
     ASSERT_TRUE(open(slot));
     const std::string line

@@ -139,8 +139,8 @@ bool X11Probe::isViewable(std::uintptr_t window)
     XSync(display, False);
     const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     XWindowAttributes attributes {};
-    const bool viewable = XGetWindowAttributes(display, Window(window), &attributes)
-        && attributes.map_state == IsViewable;
+    const bool viewable
+        = XGetWindowAttributes(display, Window(window), &attributes) && attributes.map_state == IsViewable;
     XSync(display, False);
     XSetErrorHandler(previous);
     return viewable;

@@ -85,14 +85,16 @@ void HostedPluginEditor::start()
     events.ended = [this](au::lv2::EditorProcess::End kind, const std::string& reason) {
         if (m_notifier)
             m_notifier->setEnabled(false);
-        QMetaObject::invokeMethod(this, [this, kind, reason] { ended(kind, reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, kind, reason] { ended(kind, reason); }, Qt::QueuedConnection);
     };
     try {
         m_process = au::lv2::EditorProcess::start(
             m_unit, m_facts, au::lv2::editorHostProgram(), std::move(events), editorLogger());
     } catch (const au::Error& error) {
         const QString reason = QString::fromStdString(error.description());
-        QMetaObject::invokeMethod(this, [this, reason] { emit failedToStart(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reason] { emit failedToStart(reason); }, Qt::QueuedConnection);
         return;
     }
     m_notifier = new QSocketNotifier(m_process->socket(), QSocketNotifier::Read, this);
@@ -129,7 +131,8 @@ void HostedPluginEditor::ended(au::lv2::EditorProcess::End kind, const std::stri
         emit failedToStart(QString::fromStdString(reason));
         return;
     }
-    say(kind == au::lv2::EditorProcess::End::hung ? editortext::hung(m_name) : editortext::died(m_name, reason),
+    say(kind == au::lv2::EditorProcess::End::hung ? editortext::hung(m_name)
+                                                  : editortext::died(m_name, reason),
         true);
     emit editorEnded();
 }

@@ -1,8 +1,8 @@
 #include "ui/plugins/PluginEditorWindow.h"
 
 #include "platform/au/AudioUnit.h"
-#include "ui/plugins/CustomPluginEditor.h"
 #include "platform/au/lv2/Lv2Unit.h"
+#include "ui/plugins/CustomPluginEditor.h"
 #include "ui/plugins/GenericPluginEditor.h"
 #include "ui/plugins/HostedPluginEditor.h"
 #include "ui/plugins/NativePluginEditor.h"
@@ -148,8 +148,8 @@ void PluginEditorWindow::fitEditor(QWidget* editor, QSize size, QSize minimum, Q
     }
     editor->setMinimumSize(minimum.isEmpty() ? QSize(1, 1) : minimum);
     editor->setMaximumSize(maximum.isEmpty() ? largest : maximum.boundedTo(largest));
-    const bool narrow = !maximum.isEmpty() && (maximum.width() < kMinimumContent.width()
-                                                  || maximum.height() < kMinimumContent.height());
+    const bool narrow = !maximum.isEmpty()
+        && (maximum.width() < kMinimumContent.width() || maximum.height() < kMinimumContent.height());
     m_box->setAlignment(editor, narrow ? Qt::AlignCenter : Qt::Alignment());
     setMinimumSize(contentSize(minimum.isEmpty() ? QSize(1, 1) : minimum));
     setMaximumSize(maximum.isEmpty() ? largest : contentSize(maximum).boundedTo(largest));

@@ -57,7 +57,8 @@ TEST(Lv2EditorChoice, WhichEditorAPlugInGets)
             "its Gtk editor needs the plug-in's own instance (http://lv2plug.in/ns/ext/instance-access), "
             "which an editor in a process of its own cannot reach" },
         { "Gtk 2 needing a feature the host lacks", { kGtkNeedsMore }, "xcb", EditorKind::generic,
-            std::nullopt, "its Gtk editor needs " LV2_UI__touch ", which OLBRIX's editor host does not give" },
+            std::nullopt,
+            "its Gtk editor needs " LV2_UI__touch ", which OLBRIX's editor host does not give" },
         { "external before Gtk 2", { kGtk, kExternal }, "xcb", EditorKind::external, 1, "" },
         { "Gtk 3", { kGtk3 }, "xcb", EditorKind::generic, std::nullopt,
             "its editor is a Gtk 3 editor; OLBRIX shows Gtk 2 editors only" },
@@ -106,8 +107,8 @@ TEST(Lv2EditorChoice, AnEditorInItsOwnProcessIsGivenNoAccessToThePlugInsInstance
              "http://lv2plug.in/ns/ext/urid#map", "http://lv2plug.in/ns/ext/options#options",
              LV2_UI_PREFIX "makeResident" })
         EXPECT_TRUE(isHostedEditorFeature(uri)) << uri;
-    for (const char* uri : { "http://lv2plug.in/ns/ext/instance-access", "http://lv2plug.in/ns/ext/data-access",
-             LV2_UI__parent, LV2_UI__touch, kExternalUiHost })
+    for (const char* uri : { "http://lv2plug.in/ns/ext/instance-access",
+             "http://lv2plug.in/ns/ext/data-access", LV2_UI__parent, LV2_UI__touch, kExternalUiHost })
         EXPECT_FALSE(isHostedEditorFeature(uri)) << uri;
 }
 

@@ -283,8 +283,9 @@ void Editor::sendChangedValues()
     const auto* descriptor = static_cast<const LV2UI_Descriptor*>(m_descriptor);
     if (!descriptor || !descriptor->port_event)
         return;
-    m_link->sendChangedValues(
-        [&](std::uint32_t port, float value) { descriptor->port_event(m_handle, port, sizeof value, 0, &value); });
+    m_link->sendChangedValues([&](std::uint32_t port, float value) {
+        descriptor->port_event(m_handle, port, sizeof value, 0, &value);
+    });
 }
 
 } // namespace au::lv2

@@ -59,13 +59,16 @@ std::optional<std::string> EditorLink::refusal(
     const auto& ports = m_unit->facts().ports;
     if (!buffer)
         return "a write to port " + std::to_string(port) + " without data";
-    const auto found = std::find_if(ports.begin(), ports.end(), [&](const PortFacts& p) { return p.index == port; });
+    const auto found
+        = std::find_if(ports.begin(), ports.end(), [&](const PortFacts& p) { return p.index == port; });
     if (found == ports.end())
-        return "port " + std::to_string(port) + " is not one of the plug-in's " + std::to_string(ports.size());
+        return "port " + std::to_string(port) + " is not one of the plug-in's "
+            + std::to_string(ports.size());
     if (protocol != 0) {
         if (protocol != m_eventTransfer && protocol != m_atomTransfer)
             return "a write to port " + std::to_string(port) + " in a protocol OLBRIX does not carry ("
-                + std::string(UridMap::shared().unmap(protocol) ? UridMap::shared().unmap(protocol) : "unknown")
+                + std::string(
+                    UridMap::shared().unmap(protocol) ? UridMap::shared().unmap(protocol) : "unknown")
                 + ")";
         if (found->kind != PortKind::atom || !found->isInput)
             return "an atom for port " + std::to_string(port) + ", which takes no atoms";
@@ -79,7 +82,8 @@ std::optional<std::string> EditorLink::refusal(
         return std::nullopt;
     }
     if (size != sizeof(float))
-        return "a value of " + std::to_string(size) + " bytes for port " + std::to_string(port) + ", not a number";
+        return "a value of " + std::to_string(size) + " bytes for port " + std::to_string(port)
+            + ", not a number";
     const Parameter* parameter = m_unit->parameterTree().parameter(ParameterAddress(port));
     if (!parameter)
         return "a value for port " + std::to_string(port) + ", which is no control input";

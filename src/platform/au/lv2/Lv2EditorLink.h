@@ -38,7 +38,8 @@ public:
     // Every control value that changed since the editor last heard it (all of them the first time).
     void sendChangedValues(const std::function<void(std::uint32_t port, float value)>& send);
     // Every message the plug-in sent its editor since the last call (port, size, aligned bytes).
-    void sendMessages(const std::function<void(std::uint32_t port, std::uint32_t size, const void* atom)>& send);
+    void sendMessages(
+        const std::function<void(std::uint32_t port, std::uint32_t size, const void* atom)>& send);
 
 private:
     std::shared_ptr<Unit> m_unit;

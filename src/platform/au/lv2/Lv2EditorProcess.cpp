@@ -116,7 +116,8 @@ std::unique_ptr<EditorProcess> EditorProcess::start(std::shared_ptr<Unit> unit, 
         arguments.push_back(port.symbol);
         arguments.push_back(std::to_string(port.index));
     }
-    std::unique_ptr<EditorProcess> process(new EditorProcess(std::move(unit), std::move(events), std::move(logger)));
+    std::unique_ptr<EditorProcess> process(
+        new EditorProcess(std::move(unit), std::move(events), std::move(logger)));
     process->m_pid = spawnEditorHost(program, arguments, pair[1]);
     const int spawnError = errno;
     close(pair[1]);
