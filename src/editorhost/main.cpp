@@ -277,7 +277,7 @@ int main(int argc, char** argv)
     const char* bundle = argv[3];
     const char* editorUri = argv[4];
     const char* pluginUri = argv[5];
-    float sampleRate = float(std::atof(argv[6]));
+    auto sampleRate = float(std::atof(argv[6]));
     for (int i = 7; i + 1 < argc; i += 2)
         host.ports.emplace(argv[i], std::uint32_t(std::strtoul(argv[i + 1], nullptr, 10)));
 

@@ -50,7 +50,7 @@ struct Head {
     std::uint32_t bodySize = 0;
 };
 
-inline constexpr std::size_t kMaxBody = 60 * 1024;
+inline constexpr std::size_t kMaxBody = std::size_t(60) * 1024;
 inline constexpr std::size_t kMaxPacket = sizeof(Head) + kMaxBody;
 
 // Sends one message; false when the peer is gone or the body is too large. Never blocks.
