@@ -4,6 +4,10 @@
 //                               got (and why), and the milliseconds from "open" to the editor drawn
 //   lv2_editors --render URI    the render thread's mean block time with the editor open and without
 //   lv2_editors --open-all FILE as --open for every URI in FILE (one a line)
+//   lv2_editors --kill URI N    opens the plug-in's Gtk editor N times, kills its process each time
+//                               and prints the milliseconds until the window says so (median, worst)
+//   lv2_editors --cycles URI N  opens and closes the editor N times; OLBRIX's resident memory before,
+//                               after the first 10 and after all
 // Each editor opens in a process of its own (--open-all forks one per plug-in after one scan): an
 // editor that crashes takes only its own run with it.
 #include "platform/au/lv2/Lv2EditorFacts.h"
@@ -15,14 +19,17 @@
 #include "platform/au/lv2/Lv2World.h"
 #include "platform/oslog/LogCapture.h"
 #include "support/Lv2Plugins.h"
+#include "ui/plugins/HostedPluginEditor.h"
 #include "ui/plugins/NativePluginEditor.h"
 #include "ui/plugins/PluginEditorWindow.h"
 
 #include <QApplication>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -125,9 +132,18 @@ int open(const char* uri)
         = new olbrix::PluginEditorWindow(unit, nullptr, QString::fromStdString(unit->facts().name), [] {});
     window->present();
     auto* native = window->nativeEditor();
+    auto* hosted = window->hostedEditor();
     double drawn = -1;
     const char* kind = "generic";
-    if (native && !native->isExternal()) {
+    if (hosted) {
+        kind = "hosted";
+        while (hosted->editorWindow() == 0 && msSince(start) < 10000 && window->hostedEditor())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (window->hostedEditor() && hosted->editorWindow() != 0)
+            drawn = untilDrawn(display, damageBase, Window(hosted->editorWindow()), start, 10000);
+        else
+            kind = "generic";
+    } else if (native && !native->isExternal()) {
         kind = "embedded";
         drawn = untilDrawn(display, damageBase, Window(native->editorWindow()), start, 5000);
     } else if (native) {
@@ -220,6 +236,93 @@ int renderCost(const char* uri)
     return 0;
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// Runs Qt's loop until `done` or `limitMs`; false at the limit.
+bool pumpUntil(const std::function<bool()>& done, double limitMs)
+{
+    const auto start = Clock::now();
+    while (!done()) {
+        if (msSince(start) > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+int killNotice(const char* uri, int times)
+{
+    const auto unit = load(uri);
+    if (!unit)
+        return 2;
+    std::vector<double> noticed;
+    for (int i = 0; i < times; ++i) {
+        auto* window = new olbrix::PluginEditorWindow(unit, nullptr, QStringLiteral("bench"), [] {});
+        window->present();
+        auto* hosted = window->hostedEditor();
+        if (!hosted || !pumpUntil([&] { return hosted->editorWindow() != 0; }, 10000)) {
+            std::printf("%s\tno Gtk editor shown\n", uri);
+            return 1;
+        }
+        pumpUntil([] { return false; }, 200);
+        const auto start = Clock::now();
+        kill(hosted->processId(), SIGKILL);
+        pumpUntil([&] { return !hosted->message().isEmpty(); }, 5000);
+        noticed.push_back(msSince(start));
+        window->close();
+        QCoreApplication::processEvents();
+    }
+    std::printf("%s\tkilled %d times: noticed in %.1f ms (median), %.1f ms (worst)\n", uri, times,
+        median(noticed), *std::max_element(noticed.begin(), noticed.end()));
+    return 0;
+}
+
+int cycles(const char* uri, int times)
+{
+    const auto unit = load(uri);
+    if (!unit)
+        return 2;
+    const long before = residentKilobytes();
+    long afterTen = before;
+    const char* kind = "generic";
+    for (int i = 0; i < times; ++i) {
+        auto* window = new olbrix::PluginEditorWindow(unit, nullptr, QStringLiteral("bench"), [] {});
+        window->present();
+        if (auto* hosted = window->hostedEditor()) {
+            kind = "hosted";
+            pumpUntil([&] { return hosted->editorWindow() != 0; }, 10000);
+        } else if (window->nativeEditor()) {
+            kind = "native";
+        }
+        pumpUntil([] { return false; }, 50);
+        window->close();
+        pumpUntil([] { return false; }, 20);
+        if (i == 9)
+            afterTen = residentKilobytes();
+    }
+    std::printf("%s\t%s editor opened and closed %d times: resident %ld kB before, %ld kB after 10, %ld kB "
+                "after %d\n",
+        uri, kind, times, before, afterTen, residentKilobytes(), times);
+    return 0;
+}
+
 } // namespace
 
 int openAll(int argc, char** argv, const char* file)
@@ -247,10 +350,17 @@ int openAll(int argc, char** argv, const char* file)
 
 int main(int argc, char** argv)
 {
+    // The editor host program of this build, unless another is named.
+    setenv("OLBRIX_EDITOR_HOST", OLBRIX_BENCH_EDITOR_HOST, 0);
     if (argc == 3 && std::strcmp(argv[1], "--open-all") == 0)
         return openAll(argc, argv, argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0)
         return list();
+    if (argc == 4 && (std::strcmp(argv[1], "--kill") == 0 || std::strcmp(argv[1], "--cycles") == 0)) {
+        QApplication app(argc, argv);
+        const int times = std::atoi(argv[3]);
+        return std::strcmp(argv[1], "--kill") == 0 ? killNotice(argv[2], times) : cycles(argv[2], times);
+    }
     if (argc != 3)
         return 2;
     QApplication app(argc, argv);

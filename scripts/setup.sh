@@ -21,8 +21,9 @@ packages=(
   libxdamage-dev  # bench/startup_probe watches the first paint
   dbus-daemon desktop-file-utils appstream
   pipewire pipewire-bin wireplumber libpipewire-0.3-dev
+  libgtk2.0-dev  # the editor host program that shows plug-ins' Gtk 2 editors
   # LV2 effects the tests load, and the rest of what an audio user has installed: the catalogue is
-  # measured against them all
+  # measured against them all, and Calf's carry the Gtk 2 editors
   swh-lv2 x42-plugins lsp-plugins-lv2 calf-plugins zam-plugins dragonfly-reverb-lv2
 )
 

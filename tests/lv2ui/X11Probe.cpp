@@ -47,6 +47,14 @@ std::optional<std::string> X11Probe::property(std::uintptr_t window, const char*
     return text;
 }
 
+void X11Probe::setProperty(std::uintptr_t window, const char* name, const std::string& text)
+{
+    Display* display = connection(m_display);
+    XChangeProperty(display, Window(window), XInternAtom(display, name, False), XA_STRING, 8, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    XFlush(display);
+}
+
 void X11Probe::click(std::uintptr_t window, int x, int y, unsigned button)
 {
     Display* display = connection(m_display);
@@ -99,6 +107,43 @@ std::optional<std::uintptr_t> X11Probe::mappedWindowNamed(const char* name)
     if (children)
         XFree(children);
     return found;
+}
+
+std::optional<std::uintptr_t> X11Probe::firstChild(std::uintptr_t window)
+{
+    Display* display = connection(m_display);
+    XSync(display, False);
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::optional<std::uintptr_t> found;
+    if (XQueryTree(display, Window(window), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.c_class == InputOutput)
+                found = children[i];
+        }
+    }
+    if (children)
+        XFree(children);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+bool X11Probe::isViewable(std::uintptr_t window)
+{
+    Display* display = connection(m_display);
+    XSync(display, False);
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes {};
+    const bool viewable
+        = XGetWindowAttributes(display, Window(window), &attributes) && attributes.map_state == IsViewable;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return viewable;
 }
 
 std::optional<std::uintptr_t> X11Probe::parentOf(std::uintptr_t window)

@@ -13,12 +13,20 @@
 
 namespace olbrix {
 
-GenericPluginEditor::GenericPluginEditor(std::shared_ptr<au::AudioUnit> unit, QWidget* parent)
+GenericPluginEditor::GenericPluginEditor(
+    std::shared_ptr<au::AudioUnit> unit, const QString& note, QWidget* parent)
     : QWidget(parent)
     , m_unit(std::move(unit))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    if (!note.isEmpty()) {
+        m_note = new QLabel(note, this);
+        m_note->setObjectName(QStringLiteral("ownEditorNote"));
+        m_note->setWordWrap(true);
+        m_note->setContentsMargins(9, 9, 9, 0);
+        outer->addWidget(m_note);
+    }
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -72,9 +80,10 @@ void GenericPluginEditor::refreshReadouts()
 QSize GenericPluginEditor::sizeHint() const
 {
     const QSize rows = m_rows->sizeHint();
+    const int noteHeight = m_note ? m_note->heightForWidth(std::max(rows.width(), 320)) : 0;
     if (rows.height() <= kMaximumHeight)
-        return rows;
-    return { rows.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent), kMaximumHeight };
+        return { rows.width(), rows.height() + noteHeight };
+    return { rows.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent), kMaximumHeight + noteHeight };
 }
 
 } // namespace olbrix

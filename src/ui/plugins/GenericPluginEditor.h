@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QTimer;
 
 namespace au {
@@ -28,7 +29,9 @@ public:
     // Taller than this, the rows scroll.
     static constexpr int kMaximumHeight = 560;
 
-    explicit GenericPluginEditor(std::shared_ptr<au::AudioUnit> unit, QWidget* parent = nullptr);
+    // `note`, when given, heads the rows (why the plug-in's own editor is not shown).
+    explicit GenericPluginEditor(
+        std::shared_ptr<au::AudioUnit> unit, const QString& note = {}, QWidget* parent = nullptr);
 
     // The control of the parameter with that identifier; none when the unit has no such parameter.
     ParameterControl* control(const QString& identifier) const;
@@ -40,6 +43,7 @@ public:
 private:
     std::shared_ptr<au::AudioUnit> m_unit;
     QWidget* m_rows = nullptr;
+    QLabel* m_note = nullptr;
     std::vector<ParameterControl*> m_readouts;
     QTimer* m_refresh = nullptr;
 };

@@ -2,32 +2,15 @@
 
 #include "platform/au/Error.h"
 #include "platform/au/lv2/Lv2Editor.h"
-#include "platform/au/lv2/Lv2EditorFacts.h"
 #include "platform/au/lv2/Lv2Unit.h"
-#include "platform/oslog/Logger.h"
+#include "ui/plugins/OwnEditorChoice.h"
 
 #include <QGuiApplication>
 #include <QResizeEvent>
-#include <mutex>
-#include <set>
 
 namespace olbrix {
 
 namespace {
-
-oslog::Logger logger()
-{
-    return oslog::Logger("org.olbrix.olbrix", "lv2");
-}
-
-// Once per plug-in for the run: the same plug-in opened again says nothing new.
-void logGeneric(const au::lv2::Unit& unit, const std::string& reason)
-{
-    static std::set<std::string> logged;
-    if (reason.empty() || !logged.insert(unit.facts().uri).second)
-        return;
-    logger().info("generic editor for " + unit.facts().name + " <" + unit.facts().uri + ">: " + reason);
-}
 
 QSize qSize(au::lv2::WindowSize size)
 {
@@ -46,17 +29,11 @@ NativePluginEditor::NativePluginEditor(QWidget* parent)
 NativePluginEditor::~NativePluginEditor() = default;
 
 NativePluginEditor* NativePluginEditor::make(
-    const std::shared_ptr<au::AudioUnit>& unit, const QString& title, QWidget* parent)
+    const OwnEditorChoice& chosen, const QString& title, QWidget* parent, std::string& reason)
 {
-    auto lv2 = std::dynamic_pointer_cast<au::lv2::Unit>(unit);
-    if (!lv2)
+    const auto& choice = chosen.choice;
+    if (choice.kind != au::lv2::EditorKind::embedded && choice.kind != au::lv2::EditorKind::external)
         return nullptr;
-    const auto editors = au::lv2::readEditors(*lv2->plugin());
-    const auto choice = au::lv2::chooseEditor(editors, QGuiApplication::platformName().toStdString());
-    if (choice.kind == au::lv2::EditorKind::generic) {
-        logGeneric(*lv2, choice.reason);
-        return nullptr;
-    }
     std::unique_ptr<NativePluginEditor> widget(new NativePluginEditor(parent));
     std::uintptr_t parentWindow = 0;
     if (choice.kind == au::lv2::EditorKind::embedded) {
@@ -69,10 +46,10 @@ NativePluginEditor* NativePluginEditor::make(
     NativePluginEditor* self = widget.get();
     events.resizeRequested = [self](au::lv2::WindowSize size) { self->requestSize(qSize(size)); };
     try {
-        widget->m_editor = au::lv2::Editor::open(lv2, editors[*choice.editor], choice.kind, parentWindow,
-            title.toStdString(), std::move(events), logger());
+        widget->m_editor = au::lv2::Editor::open(chosen.unit, chosen.facts, choice.kind, parentWindow,
+            title.toStdString(), std::move(events), editorLogger());
     } catch (const au::Error& error) {
-        logGeneric(*lv2, error.description());
+        reason = error.description();
         return nullptr;
     }
     if (choice.kind == au::lv2::EditorKind::embedded) {

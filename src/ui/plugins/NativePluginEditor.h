@@ -5,16 +5,15 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
-
-namespace au {
-class AudioUnit;
-} // namespace au
+#include <string>
 
 namespace au::lv2 {
 class Editor;
 } // namespace au::lv2
 
 namespace olbrix {
+
+struct OwnEditorChoice;
 
 // An installed plug-in's own editor: an X11 editor embedded in this native widget, or an external
 // editor in the window it opens itself (this widget then stays empty and its window unshown). The
@@ -25,11 +24,10 @@ class NativePluginEditor final : public QWidget {
 public:
     static constexpr int kIdleIntervalMs = 33;
 
-    // The plug-in's own editor, or none when it has none that can be shown here (an effect that is
-    // no LV2 plug-in, a Gtk or Qt editor, an editor that does not start, a desktop not on X11): the
-    // caller shows the generic editor, and the reason is logged once per plug-in for the run.
+    // The chosen X11 or external editor, or none when none was chosen or it did not start (then
+    // `reason` says why, and the caller shows the generic editor).
     static NativePluginEditor* make(
-        const std::shared_ptr<au::AudioUnit>& unit, const QString& title, QWidget* parent);
+        const OwnEditorChoice& chosen, const QString& title, QWidget* parent, std::string& reason);
     ~NativePluginEditor() override;
 
     bool isExternal() const;

@@ -4,6 +4,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
+
+class QVBoxLayout;
 
 namespace au {
 class AudioUnit;
@@ -14,11 +17,14 @@ namespace olbrix {
 
 // One plug-in editor window: titled, closable and resizable, no minimise button, centred on the
 // screen when made. It shows the unit's own editor when a layout wider than 0 is given, else an
-// installed plug-in's own editor when it has one that can be shown (embedded, the window taking its
-// size and bounds and following its requests; or external, in the editor's own window, this one
-// then never shown but standing for it), else the generic editor; its content is at least 320 × 180
-// but for an embedded editor. It keeps the unit alive while open, runs
-// `onClosed` once when it closes (however closed) and is then deleted. Main thread only.
+// installed plug-in's own editor when it has one that can be shown (embedded, or a Gtk editor from
+// the editor host program, the window taking its size and bounds and following its requests, fixed
+// when the editor states no bounds; or external, in the editor's own window, this one then never
+// shown but standing for it), else the generic editor, which says why the plug-in's own is not
+// shown. Its content is at least 320 × 180; a smaller editor sits in its middle. It keeps the unit
+// alive while open, runs `onClosed` once when it closes (however closed) and is then deleted.
+// Main thread only.
+class HostedPluginEditor;
 class NativePluginEditor;
 
 class PluginEditorWindow final : public QWidget {
@@ -37,6 +43,8 @@ public:
     bool showsOwnEditor() const { return m_ownEditor; }
     // The installed plug-in's own editor, when shown.
     NativePluginEditor* nativeEditor() const { return m_native; }
+    // The installed plug-in's Gtk editor, shown from the editor host program.
+    HostedPluginEditor* hostedEditor() const { return m_hosted; }
     // Shows, raises and activates the window, or an external editor's own window.
     void present();
     const std::shared_ptr<au::AudioUnit>& unit() const { return m_unit; }
@@ -51,12 +59,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void showOwnEditor(const QString& title);
+    void showGeneric(const std::string& reason);
     void followEditor(QSize size);
+    void fitEditor(QWidget* editor, QSize size, QSize minimum, QSize maximum);
+    void releaseFit(QWidget* editor);
+    void centre();
     void finish();
 
     std::shared_ptr<au::AudioUnit> m_unit;
     QWidget* m_editor = nullptr;
     NativePluginEditor* m_native = nullptr;
+    HostedPluginEditor* m_hosted = nullptr;
+    bool m_hostedShown = false;
+    QVBoxLayout* m_box = nullptr;
     bool m_ownEditor = false;
     std::function<void()> m_onClosed;
 };

@@ -1,5 +1,5 @@
 // The test gain: out = in × 10^(gain/20); "level" reports each block's output peak; every event
-// on "control" comes back on "notify" (the first plug-in only has them).
+// on "control" comes back on "notify" (the first plug-in and the Gtk one only have them).
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <math.h>
@@ -87,6 +87,8 @@ static const LV2_Descriptor descriptors[] = {
     { "urn:olbrix:test:gain", instantiate, connect, NULL, run, NULL, cleanup, NULL },
     { "urn:olbrix:test:gain-external", instantiate, connect, NULL, run, NULL, cleanup, NULL },
     { "urn:olbrix:test:gain-gtk", instantiate, connect, NULL, run, NULL, cleanup, NULL },
+    { "urn:olbrix:test:gain-gtk-instance", instantiate, connect, NULL, run, NULL, cleanup, NULL },
+    { "urn:olbrix:test:gain-small", instantiate, connect, NULL, run, NULL, cleanup, NULL },
 };
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)

@@ -1,5 +1,5 @@
-// The test gain's editors: an X11 editor made in ui:parent and an external one in a window of its
-// own. Both write the gain on a click (the x position across the window maps to -60…+12 dB) and
+// The test gain's editors: an X11 editor made in ui:parent, a small one (200 × 100) that states no
+// size bounds, and an external one in a window of its own. Both write the gain on a click (the x position across the window maps to -60…+12 dB) and
 // note what they hear on their window, as text properties a test reads: OLBRIX_GAIN (the last
 // gain value heard), OLBRIX_LEVEL (the last level heard), OLBRIX_SIZE (the last size the host gave).
 // A right click asks the host for 400 × 300; a middle click asks to close; a wheel step up sends
@@ -40,6 +40,7 @@ typedef struct {
     LV2_URID intType;
     LV2_URID eventTransfer;
     int external;
+    int small;
     int closeAsked;
 } Editor;
 
@@ -68,7 +69,7 @@ static void makeWindow(Editor* e, Window parent)
     attributes.background_pixel = BlackPixel(e->display, DefaultScreen(e->display));
     e->window = XCreateWindow(e->display, parent, 0, 0, (unsigned)e->width, (unsigned)e->height, 0,
         CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
-    if (!e->external) {
+    if (!e->external && !e->small) {
         XSizeHints hints;
         memset(&hints, 0, sizeof hints);
         hints.flags = PMinSize | PMaxSize;
@@ -143,10 +144,11 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* 
     (void)bundle;
     Editor* e = (Editor*)calloc(1, sizeof(Editor));
     e->external = strstr(descriptor->URI, "#external") != NULL;
+    e->small = strstr(descriptor->URI, "#x11-small") != NULL;
     e->write = write;
     e->controller = controller;
-    e->width = 300;
-    e->height = 200;
+    e->width = e->small ? 200 : 300;
+    e->height = e->small ? 100 : 200;
     Window parent = 0;
     for (int i = 0; features && features[i]; ++i) {
         if (!strcmp(features[i]->URI, LV2_UI__parent))
@@ -177,7 +179,7 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* 
         XMapWindow(e->display, e->window);
         XFlush(e->display);
         *widget = (LV2UI_Widget)(uintptr_t)e->window;
-        if (e->resize)
+        if (e->resize && !e->small)
             e->resize->ui_resize(e->resize->handle, 320, 240);
     }
     return e;
@@ -243,7 +245,7 @@ static const void* extensionData(const char* uri)
 static const LV2UI_Descriptor descriptors[] = {
     { "urn:olbrix:test:gain#x11", instantiate, cleanup, portEvent, extensionData },
     { "urn:olbrix:test:gain#external", instantiate, cleanup, portEvent, NULL },
-    { "urn:olbrix:test:gain#gtk", instantiate, cleanup, portEvent, NULL },
+    { "urn:olbrix:test:gain#x11-small", instantiate, cleanup, portEvent, extensionData },
 };
 
 LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)

@@ -19,6 +19,12 @@ const EditorFacts kExternalNeedsItsClass
 const EditorFacts kExternalOld
     = editor("urn:old", { kExternalUiOld }, { "http://lv2plug.in/ns/ext/instance-access" });
 const EditorFacts kGtk = editor("urn:gtk", { LV2_UI__GtkUI });
+// As Calf declares its two: one for any host, one that needs the plug-in's instance.
+const EditorFacts kGtkCalf = editor("urn:gtk2-gui", { LV2_UI__GtkUI }, { LV2_UI_PREFIX "makeResident" });
+const EditorFacts kGtkNeedsInstance = editor("urn:gtk2-gui-req", { LV2_UI__GtkUI },
+    { LV2_UI_PREFIX "makeResident", "http://lv2plug.in/ns/ext/instance-access",
+        "http://lv2plug.in/ns/ext/data-access" });
+const EditorFacts kGtkNeedsMore = editor("urn:gtk-more", { LV2_UI__GtkUI }, { LV2_UI__touch });
 const EditorFacts kGtk3 = editor("urn:gtk3", { LV2_UI__Gtk3UI });
 const EditorFacts kQt5 = editor("urn:qt5", { LV2_UI__Qt5UI });
 const EditorFacts kX11NeedsMore = editor("urn:x11-more", { LV2_UI__X11UI }, { "urn:unknown-feature" });
@@ -44,10 +50,18 @@ TEST(Lv2EditorChoice, WhichEditorAPlugInGets)
         { "external requiring its own class", { kExternalNeedsItsClass }, "xcb", EditorKind::external, 0,
             "" },
         { "external, older name", { kExternalOld }, "xcb", EditorKind::external, 0, "" },
-        { "Gtk", { kGtk }, "xcb", EditorKind::generic, std::nullopt,
-            "its editor is a Gtk editor, which cannot be shown in a Qt 6 window" },
+        { "Gtk 2 in the editor host", { kGtk }, "xcb", EditorKind::hosted, 0, "" },
+        { "Calf's pair: the one that needs no instance", { kGtkNeedsInstance, kGtkCalf }, "xcb",
+            EditorKind::hosted, 1, "" },
+        { "Gtk 2 needing the instance", { kGtkNeedsInstance }, "xcb", EditorKind::generic, std::nullopt,
+            "its Gtk editor needs the plug-in's own instance (http://lv2plug.in/ns/ext/instance-access), "
+            "which an editor in a process of its own cannot reach" },
+        { "Gtk 2 needing a feature the host lacks", { kGtkNeedsMore }, "xcb", EditorKind::generic,
+            std::nullopt,
+            "its Gtk editor needs " LV2_UI__touch ", which OLBRIX's editor host does not give" },
+        { "external before Gtk 2", { kGtk, kExternal }, "xcb", EditorKind::external, 1, "" },
         { "Gtk 3", { kGtk3 }, "xcb", EditorKind::generic, std::nullopt,
-            "its editor is a Gtk editor, which cannot be shown in a Qt 6 window" },
+            "its editor is a Gtk 3 editor; OLBRIX shows Gtk 2 editors only" },
         { "Qt 5", { kQt5 }, "xcb", EditorKind::generic, std::nullopt,
             "its editor is a Qt 5 editor, which cannot be shown in a Qt 6 application" },
         { "another kind", { kOther }, "xcb", EditorKind::generic, std::nullopt,
@@ -56,14 +70,15 @@ TEST(Lv2EditorChoice, WhichEditorAPlugInGets)
             "its editor needs urn:unknown-feature, which OLBRIX does not give" },
         { "a feature not given, then external", { kX11NeedsMore, kExternal }, "xcb", EditorKind::external, 1,
             "" },
-        { "a feature not given beside Gtk", { kGtk, kX11NeedsMore }, "xcb", EditorKind::generic, std::nullopt,
-            "its editor needs urn:unknown-feature, which OLBRIX does not give" },
+        { "a feature not given beside Gtk 2", { kGtk, kX11NeedsMore }, "xcb", EditorKind::hosted, 0, "" },
+        { "a feature not given beside Gtk 3", { kGtk3, kX11NeedsMore }, "xcb", EditorKind::generic,
+            std::nullopt, "its editor needs urn:unknown-feature, which OLBRIX does not give" },
         { "not on X11", { kX11 }, "wayland", EditorKind::generic, std::nullopt,
             "its editor needs an X11 desktop, and OLBRIX runs on wayland" },
         { "offscreen", { kExternal }, "offscreen", EditorKind::generic, std::nullopt,
             "its editor needs an X11 desktop, and OLBRIX runs on offscreen" },
-        { "Gtk, not on X11", { kGtk }, "wayland", EditorKind::generic, std::nullopt,
-            "its editor is a Gtk editor, which cannot be shown in a Qt 6 window" },
+        { "Gtk 2, not on X11", { kGtk }, "wayland", EditorKind::generic, std::nullopt,
+            "its editor needs an X11 desktop, and OLBRIX runs on wayland" },
     };
     for (const auto& c : cases) {
         const EditorChoice choice = chooseEditor(c.editors, c.platform);
@@ -84,6 +99,17 @@ TEST(Lv2EditorChoice, GivenFeaturesAreTheOnesTheHostHandsOutOrPromises)
         EXPECT_TRUE(isGivenEditorFeature(uri)) << uri;
     for (const char* uri : { LV2_UI__portSubscribe, "http://lv2plug.in/ns/ext/worker#schedule", "" })
         EXPECT_FALSE(isGivenEditorFeature(uri)) << uri;
+}
+
+TEST(Lv2EditorChoice, AnEditorInItsOwnProcessIsGivenNoAccessToThePlugInsInstance)
+{
+    for (const char* uri : { LV2_UI__resize, LV2_UI__idleInterface, LV2_UI__portMap, LV2_UI__noUserResize,
+             "http://lv2plug.in/ns/ext/urid#map", "http://lv2plug.in/ns/ext/options#options",
+             LV2_UI_PREFIX "makeResident" })
+        EXPECT_TRUE(isHostedEditorFeature(uri)) << uri;
+    for (const char* uri : { "http://lv2plug.in/ns/ext/instance-access",
+             "http://lv2plug.in/ns/ext/data-access", LV2_UI__parent, LV2_UI__touch, kExternalUiHost })
+        EXPECT_FALSE(isHostedEditorFeature(uri)) << uri;
 }
 
 } // namespace

@@ -3,9 +3,7 @@
 #include "platform/au/Error.h"
 #include "platform/au/lv2/Lv2HostFeatures.h"
 #include "platform/au/lv2/Lv2Instance.h"
-#include "platform/au/lv2/Lv2MessageRing.h"
 #include "platform/au/lv2/Lv2Unit.h"
-#include "platform/au/lv2/Lv2UridMap.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -164,18 +162,7 @@ std::unique_ptr<Editor> Editor::open(std::shared_ptr<Unit> unit, const EditorFac
         given.pointers.push_back(&feature);
     given.pointers.push_back(nullptr);
 
-    editor->m_eventTransfer = UridMap::shared().map(LV2_ATOM__eventTransfer);
-    editor->m_atomTransfer = UridMap::shared().map(LV2_ATOM__atomTransfer);
-    if (owner.facts().count(PortKind::atom, true) + owner.facts().count(PortKind::atom, false) > 0) {
-        MessageRing& stale = owner.editorMessages().fromPlugin;
-        while (stale.peek())
-            stale.skip();
-        owner.setEditorLinked(true);
-        editor->m_linked = true;
-    }
-    const std::size_t ports = owner.facts().ports.size();
-    editor->m_heard.assign(ports, 0.0F);
-    editor->m_hasHeard.assign(ports, false);
+    editor->m_link = std::make_unique<EditorLink>(editor->m_unit, editor->m_logger);
     LV2UI_Widget widget = nullptr;
     editor->m_descriptor = descriptor;
     editor->m_handle = descriptor->instantiate(descriptor, owner.facts().uri.c_str(),
@@ -197,8 +184,6 @@ std::unique_ptr<Editor> Editor::open(std::shared_ptr<Unit> unit, const EditorFac
 
 Editor::~Editor()
 {
-    if (m_linked)
-        m_unit->setEditorLinked(false);
     hide();
     if (m_handle) {
         const auto* descriptor = static_cast<const LV2UI_Descriptor*>(m_descriptor);
@@ -279,41 +264,18 @@ void Editor::hide()
 void Editor::write(
     void* controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer)
 {
-    auto* self = static_cast<Editor*>(controller);
-    if (!buffer || port >= self->m_heard.size())
-        return;
-    if (protocol != 0) {
-        // An atom for the plug-in: dropped when the ring is full, as the render thread never waits.
-        if (self->m_linked && (protocol == self->m_eventTransfer || protocol == self->m_atomTransfer)
-            && size >= sizeof(LV2_Atom))
-            self->m_unit->editorMessages().toPlugin.push(buffer, size, port);
-        return;
-    }
-    if (size != sizeof(float))
-        return;
-    Parameter* parameter = self->m_unit->parameterTree().parameter(ParameterAddress(port));
-    if (!parameter || parameter->traits().isReadOnly)
-        return;
-    float value = 0;
-    std::memcpy(&value, buffer, sizeof value);
-    parameter->setValue(value);
-    // What the editor shows now; a clamped value goes back to it at the next idle.
-    self->m_heard[port] = value;
-    self->m_hasHeard[port] = true;
+    static_cast<Editor*>(controller)->m_link->write(port, size, protocol, buffer);
 }
 
 void Editor::sendMessages()
 {
-    if (!m_linked)
-        return;
     const auto* descriptor = static_cast<const LV2UI_Descriptor*>(m_descriptor);
-    MessageRing& ring = m_unit->editorMessages().fromPlugin;
-    while (const auto message = ring.peek()) {
-        m_message.resize((message->size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
-        ring.pop(m_message.data(), std::uint32_t(m_message.size() * sizeof(std::uint64_t)));
-        if (descriptor->port_event)
-            descriptor->port_event(m_handle, message->tag, message->size, m_eventTransfer, m_message.data());
-    }
+    if (!descriptor->port_event)
+        return;
+    const std::uint32_t transfer = m_link->eventTransfer();
+    m_link->sendMessages([&](std::uint32_t port, std::uint32_t size, const void* atom) {
+        descriptor->port_event(m_handle, port, size, transfer, atom);
+    });
 }
 
 void Editor::sendChangedValues()
@@ -321,19 +283,9 @@ void Editor::sendChangedValues()
     const auto* descriptor = static_cast<const LV2UI_Descriptor*>(m_descriptor);
     if (!descriptor || !descriptor->port_event)
         return;
-    for (const auto& port : m_unit->facts().ports) {
-        if (port.kind != PortKind::control)
-            continue;
-        const Parameter* parameter = m_unit->parameterTree().parameter(ParameterAddress(port.index));
-        if (!parameter)
-            continue;
-        const float value = parameter->value();
-        if (m_hasHeard[port.index] && m_heard[port.index] == value)
-            continue;
-        m_heard[port.index] = value;
-        m_hasHeard[port.index] = true;
-        descriptor->port_event(m_handle, port.index, sizeof value, 0, &value);
-    }
+    m_link->sendChangedValues([&](std::uint32_t port, float value) {
+        descriptor->port_event(m_handle, port, sizeof value, 0, &value);
+    });
 }
 
 } // namespace au::lv2

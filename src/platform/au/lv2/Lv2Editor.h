@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/au/lv2/Lv2EditorChoice.h"
+#include "platform/au/lv2/Lv2EditorLink.h"
 #include "platform/au/lv2/Lv2X11.h"
 #include "platform/oslog/Logger.h"
 
@@ -69,6 +70,7 @@ private:
     void sendMessages();
 
     std::shared_ptr<Unit> m_unit;
+    std::unique_ptr<EditorLink> m_link;
     EditorKind m_kind;
     oslog::Logger m_logger;
     std::uint64_t m_generation = 0;
@@ -78,15 +80,8 @@ private:
     void* m_handle = nullptr;
     void* m_widget = nullptr;
     std::uintptr_t m_window = 0;
-    std::uint32_t m_eventTransfer = 0;
-    std::uint32_t m_atomTransfer = 0;
-    std::vector<std::uint64_t> m_message;
-    bool m_linked = false;
     bool m_closeRequested = false;
     bool m_shown = false;
-    // Per control port (by index): the value the editor last heard, and whether it heard one.
-    std::vector<float> m_heard;
-    std::vector<bool> m_hasHeard;
 };
 
 } // namespace au::lv2

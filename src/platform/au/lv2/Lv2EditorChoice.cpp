@@ -35,6 +35,19 @@ constexpr std::array kGivenFeatures {
     std::string_view(LV2_UI_PREFIX "makeResident"),
 };
 
+// An editor in a process of its own gets these and no other.
+constexpr std::array kHostedFeatures {
+    std::string_view(LV2_URID__map),
+    std::string_view(LV2_URID__unmap),
+    std::string_view(LV2_UI__resize),
+    std::string_view(LV2_UI__idleInterface),
+    std::string_view(LV2_UI__portMap),
+    std::string_view(LV2_OPTIONS__options),
+    std::string_view(LV2_UI__noUserResize),
+    std::string_view(LV2_UI__fixedSize),
+    std::string_view(LV2_UI_PREFIX "makeResident"),
+};
+
 bool hasClass(const EditorFacts& editor, std::string_view uri)
 {
     return std::find(editor.classes.begin(), editor.classes.end(), uri) != editor.classes.end();
@@ -43,6 +56,11 @@ bool hasClass(const EditorFacts& editor, std::string_view uri)
 bool isExternal(const EditorFacts& editor)
 {
     return hasClass(editor, kExternalUi) || hasClass(editor, kExternalUiOld);
+}
+
+bool isGtk2(const EditorFacts& editor)
+{
+    return hasClass(editor, LV2_UI__GtkUI);
 }
 
 std::optional<std::string> missingFeature(const EditorFacts& editor)
@@ -54,12 +72,30 @@ std::optional<std::string> missingFeature(const EditorFacts& editor)
     return std::nullopt;
 }
 
+std::optional<std::string> missingHostedFeature(const EditorFacts& editor)
+{
+    for (const auto& feature : editor.requiredFeatures) {
+        if (!isHostedEditorFeature(feature))
+            return feature;
+    }
+    return std::nullopt;
+}
+
+std::string hostedFeatureReason(const std::string& missing)
+{
+    if (missing == LV2_INSTANCE_ACCESS_URI || missing == LV2_DATA_ACCESS_URI)
+        return "its Gtk editor needs the plug-in's own instance (" + missing
+            + "), which an editor in a process of its own cannot reach";
+    return "its Gtk editor needs " + missing + ", which OLBRIX's editor host does not give";
+}
+
 // Why an editor of this kind is never shown.
 std::string kindReason(const EditorFacts& editor)
 {
-    if (hasClass(editor, LV2_UI__GtkUI) || hasClass(editor, LV2_UI__Gtk3UI)
-        || hasClass(editor, LV2_UI_PREFIX "Gtk4UI"))
-        return "its editor is a Gtk editor, which cannot be shown in a Qt 6 window";
+    if (hasClass(editor, LV2_UI__Gtk3UI))
+        return "its editor is a Gtk 3 editor; OLBRIX shows Gtk 2 editors only";
+    if (hasClass(editor, LV2_UI_PREFIX "Gtk4UI"))
+        return "its editor is a Gtk 4 editor; OLBRIX shows Gtk 2 editors only";
     if (hasClass(editor, LV2_UI__Qt5UI))
         return "its editor is a Qt 5 editor, which cannot be shown in a Qt 6 application";
     if (hasClass(editor, LV2_UI__Qt4UI))
@@ -75,6 +111,11 @@ bool isGivenEditorFeature(std::string_view uri)
     return std::find(kGivenFeatures.begin(), kGivenFeatures.end(), uri) != kGivenFeatures.end();
 }
 
+bool isHostedEditorFeature(std::string_view uri)
+{
+    return std::find(kHostedFeatures.begin(), kHostedFeatures.end(), uri) != kHostedFeatures.end();
+}
+
 EditorChoice chooseEditor(const std::vector<EditorFacts>& editors, std::string_view platform)
 {
     if (editors.empty())
@@ -84,9 +125,11 @@ EditorChoice chooseEditor(const std::vector<EditorFacts>& editors, std::string_v
         for (std::size_t i = 0; i < editors.size(); ++i) {
             if (!isKind(editors[i]))
                 continue;
-            if (const auto missing = missingFeature(editors[i])) {
+            const bool hosted = kind == EditorKind::hosted;
+            if (const auto missing = hosted ? missingHostedFeature(editors[i]) : missingFeature(editors[i])) {
                 if (!featureReason)
-                    featureReason = "its editor needs " + *missing + ", which OLBRIX does not give";
+                    featureReason = hosted ? hostedFeatureReason(*missing)
+                                           : "its editor needs " + *missing + ", which OLBRIX does not give";
                 continue;
             }
             return EditorChoice { kind, i, {} };
@@ -96,6 +139,8 @@ EditorChoice chooseEditor(const std::vector<EditorFacts>& editors, std::string_v
     auto chosen = pick(EditorKind::embedded, [](const EditorFacts& e) { return hasClass(e, LV2_UI__X11UI); });
     if (!chosen)
         chosen = pick(EditorKind::external, isExternal);
+    if (!chosen)
+        chosen = pick(EditorKind::hosted, isGtk2);
     if (chosen && platform != "xcb") {
         return { EditorKind::generic, std::nullopt,
             "its editor needs an X11 desktop, and OLBRIX runs on " + std::string(platform) };

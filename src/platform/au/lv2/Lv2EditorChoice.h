@@ -30,6 +30,8 @@ enum class EditorKind {
     embedded,
     // The plug-in's editor in a window of its own.
     external,
+    // The plug-in's Gtk 2 editor, shown by the editor host program and adopted into the slot's window.
+    hosted,
     // The generic editor.
     generic,
 };
@@ -44,12 +46,15 @@ struct EditorChoice {
 
 // Which editor a plug-in gets, from its editors' data alone. Pure; any thread.
 //
-// An X11 editor is embedded, else an external one opens its own window; either only when every
-// feature it requires is one OLBRIX gives, and only when the desktop runs on X11 (`platform` is
-// Qt's platform name, "xcb" on X11). Everything else gets the generic editor, with the reason.
+// An X11 editor is embedded, else an external one opens its own window, else a Gtk 2 editor is shown
+// by the editor host program; each only when every feature it requires is one given where it runs,
+// and only when the desktop runs on X11 (`platform` is Qt's platform name, "xcb" on X11).
+// Everything else gets the generic editor, with the reason.
 EditorChoice chooseEditor(const std::vector<EditorFacts>& editors, std::string_view platform);
 
 // True for a feature URI OLBRIX gives an editor, or one that only describes the editor.
 bool isGivenEditorFeature(std::string_view uri);
+// The same for an editor in the editor host program, which cannot reach the plug-in's instance.
+bool isHostedEditorFeature(std::string_view uri);
 
 } // namespace au::lv2
