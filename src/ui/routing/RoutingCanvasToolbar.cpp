@@ -13,6 +13,7 @@
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/InMixAction.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 #include "ui/widgets/WindowPaletteWatch.h"
@@ -112,7 +113,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     // again as that changes (unpolished first, which puts the fixed one back).
     new WindowPaletteWatch(*m_add, [add = m_add] {
         add->style()->unpolish(add);
-        add->setPalette(add->window()->palette());
+        OwnPalette::replace(*add, add->window()->palette());
         add->style()->polish(add);
     });
     connect(m_add->menu(), &QMenu::aboutToShow, this, &RoutingCanvasToolbar::fillAddMenu);
