@@ -26,6 +26,9 @@
 #include "ui/shell/WindowRegistry.h"
 
 #include <QApplication>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPainter>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -171,13 +174,22 @@ private:
             all += window.findChildren<QWidget*>();
             for (QWidget* w : all) {
                 if (!w->isVisible()) continue;
+                if (auto* gv = qobject_cast<QGraphicsView*>(w))
+                    std::printf("  GV bg=%s parentwin=%s\n", qPrintable(gv->backgroundBrush().color().name()), qPrintable(gv->parentWidget()->palette().color(QPalette::Window).name()));
                 std::printf("  %s %s win=%s text=%s mask=%llx set=%d ss=%d\n", w->metaObject()->className(), qPrintable(w->objectName()),
                     qPrintable(w->palette().color(QPalette::Window).name()), qPrintable(w->palette().color(QPalette::WindowText).name()),
                     (unsigned long long)w->palette().resolveMask(), w->testAttribute(Qt::WA_SetPalette), w->testAttribute(Qt::WA_StyleSheet));
             }
         }
         const QString file = m_out + QLatin1Char('/') + name + QStringLiteral(".png");
-        window.grab().toImage().save(file);
+        QImage shot = window.grab().toImage();
+        // The run's own folders (the recorder's, under a home of its own) differ from run to run.
+        const QString home = qEnvironmentVariable("HOME");
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().contains(home))
+                QPainter(&shot).fillRect(QRect(label->mapTo(&window, QPoint()), label->size()), Qt::black);
+        }
+        shot.save(file);
         std::printf("shot %s\n", qPrintable(file));
     }
 

@@ -5,6 +5,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WindowPaletteWatch.h"
 
 namespace olbrix {
@@ -30,7 +31,7 @@ EngageToolbarButton::EngageToolbarButton(MixModel& chain, QWidget* parent)
 void EngageToolbarButton::sync()
 {
     const bool engaged = m_chain.isEngaged();
-    const QPalette& colours = window()->palette();
+    const QPalette colours = PaletteFollow::active(*window());
     const QColor label = colours.color(QPalette::WindowText);
     // The engaged green as the dark styles have it; on a light toolbar a darker shade of it.
     const QColor green

@@ -95,6 +95,14 @@ QPalette surrounding(const QWidget& widget)
     for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
         for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
             palette.setColor(group, role, inherited.color(group, role));
+    palette.setCurrentColorGroup(QPalette::Active);
+    return palette;
+}
+
+QPalette active(const QWidget& widget)
+{
+    QPalette palette = widget.palette();
+    palette.setCurrentColorGroup(QPalette::Active);
     return palette;
 }
 
