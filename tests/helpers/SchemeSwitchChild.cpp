@@ -26,7 +26,6 @@
 #include "ui/shell/WindowRegistry.h"
 
 #include <QApplication>
-#include <QGraphicsView>
 #include <QLabel>
 #include <QPainter>
 #include <QDeadlineTimer>
@@ -59,7 +58,7 @@ QString schemeFile(const QString& scheme)
 QByteArray configuration(const QString& scheme, const QString& font, const QString& fixed)
 {
     return QStringLiteral("[Appearance]\ncolor_scheme_path=%1\ncustom_palette=true\nstyle=Fusion\n"
-                          "standard_dialogs=default\nicon_theme=\n\n[Fonts]\ngeneral=\"%2\"\nfixed=\"%3\"\n")
+                          "standard_dialogs=default\nicon_theme=\n\n[Interface]\ncursor_flash_time=0\n\n[Fonts]\ngeneral=\"%2\"\nfixed=\"%3\"\n")
         .arg(schemeFile(scheme), font, fixed)
         .toUtf8();
 }
@@ -100,7 +99,7 @@ QPalette schemePalette(const QString& scheme)
 
 void settle()
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -169,18 +168,6 @@ public:
 private:
     void save(QWidget& window, const QString& name)
     {
-        if (qEnvironmentVariableIsSet("DEBUG_PAL")) {
-            QList<QWidget*> all { &window };
-            all += window.findChildren<QWidget*>();
-            for (QWidget* w : all) {
-                if (!w->isVisible()) continue;
-                if (auto* gv = qobject_cast<QGraphicsView*>(w))
-                    std::printf("  GV bg=%s parentwin=%s\n", qPrintable(gv->backgroundBrush().color().name()), qPrintable(gv->parentWidget()->palette().color(QPalette::Window).name()));
-                std::printf("  %s %s win=%s text=%s mask=%llx set=%d ss=%d\n", w->metaObject()->className(), qPrintable(w->objectName()),
-                    qPrintable(w->palette().color(QPalette::Window).name()), qPrintable(w->palette().color(QPalette::WindowText).name()),
-                    (unsigned long long)w->palette().resolveMask(), w->testAttribute(Qt::WA_SetPalette), w->testAttribute(Qt::WA_StyleSheet));
-            }
-        }
         const QString file = m_out + QLatin1Char('/') + name + QStringLiteral(".png");
         QImage shot = window.grab().toImage();
         // The run's own folders (the recorder's, under a home of its own) differ from run to run.
