@@ -26,13 +26,13 @@
 #include "ui/shell/WindowRegistry.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPainter>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
@@ -58,7 +58,8 @@ QString schemeFile(const QString& scheme)
 QByteArray configuration(const QString& scheme, const QString& font, const QString& fixed)
 {
     return QStringLiteral("[Appearance]\ncolor_scheme_path=%1\ncustom_palette=true\nstyle=Fusion\n"
-                          "standard_dialogs=default\nicon_theme=\n\n[Interface]\ncursor_flash_time=0\n\n[Fonts]\ngeneral=\"%2\"\nfixed=\"%3\"\n")
+                          "standard_dialogs=default\nicon_theme=\n\n[Interface]\ncursor_flash_time=0\n\n["
+                          "Fonts]\ngeneral=\"%2\"\nfixed=\"%3\"\n")
         .arg(schemeFile(scheme), font, fixed)
         .toUtf8();
 }
@@ -86,9 +87,8 @@ QPalette schemePalette(const QString& scheme)
     QSettings settings(schemeFile(scheme), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("ColorScheme"));
     QPalette palette;
-    const std::pair<QPalette::ColorGroup, const char*> groups[]
-        = { { QPalette::Active, "active_colors" }, { QPalette::Inactive, "inactive_colors" },
-              { QPalette::Disabled, "disabled_colors" } };
+    const std::pair<QPalette::ColorGroup, const char*> groups[] = { { QPalette::Active, "active_colors" },
+        { QPalette::Inactive, "inactive_colors" }, { QPalette::Disabled, "disabled_colors" } };
     for (const auto& [group, key] : groups) {
         const QStringList colours = settings.value(QLatin1String(key)).toStringList();
         for (int role = 0; role < colours.size() && role < QPalette::NColorRoles; ++role)
@@ -120,8 +120,9 @@ public:
         options.openWorld = [](const platform::WorldOptions&) { return platform::World::installed(); };
         options.useTray = false;
         m_shell = ShellApplication::start(options);
-        if (!m_shell
-            || !dispatch::pumpMainUntil([&] { return m_shell->model().deviceInventory().devices().size() == 4; })
+        if (!m_shell || !dispatch::pumpMainUntil([&] {
+                return m_shell->model().deviceInventory().devices().size() == 4;
+            })
             || !dispatch::pumpMainUntil([&] {
                    for (const auto& process : m_shell->model().processInventory().processes())
                        if (process.id == m_world.appA)
@@ -160,10 +161,7 @@ public:
             save(*m_shell->windows().window(QLatin1String(id)), prefix + QLatin1String(id));
     }
 
-    bool switchTo(const QString& scheme)
-    {
-        return m_byFile ? switchByFile(scheme) : switchByEvents(scheme);
-    }
+    bool switchTo(const QString& scheme) { return m_byFile ? switchByFile(scheme) : switchByEvents(scheme); }
 
 private:
     void save(QWidget& window, const QString& name)
@@ -241,8 +239,9 @@ int main(int argc, char** argv)
     const QString points = qEnvironmentVariableIsSet("OLBRIX_TEST_FONT_POINTS")
         ? qEnvironmentVariable("OLBRIX_TEST_FONT_POINTS")
         : QStringLiteral("9");
-    const QString family = qEnvironmentVariableIsSet("OLBRIX_TEST_FONT") ? qEnvironmentVariable("OLBRIX_TEST_FONT")
-                                                                           : QStringLiteral("DejaVu Sans");
+    const QString family = qEnvironmentVariableIsSet("OLBRIX_TEST_FONT")
+        ? qEnvironmentVariable("OLBRIX_TEST_FONT")
+        : QStringLiteral("DejaVu Sans");
     const QString mono = family == QStringLiteral("DejaVu Sans") ? QStringLiteral("DejaVu Sans Mono")
                                                                  : QStringLiteral("Liberation Mono");
     const auto font = [&](const QString& name) {
@@ -276,7 +275,8 @@ int main(int argc, char** argv)
                     status = 1;
                     break;
                 }
-                child.shoot(QStringLiteral("%1-%2-%3-").arg(rawValue(style)).arg(n).arg(schemes.at(n)), style);
+                child.shoot(
+                    QStringLiteral("%1-%2-%3-").arg(rawValue(style)).arg(n).arg(schemes.at(n)), style);
             }
             if (status != 0)
                 break;

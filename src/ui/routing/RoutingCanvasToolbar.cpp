@@ -102,7 +102,8 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_add->setText(QStringLiteral("Add Source"));
     PaletteFollow::follow(*m_add, [add = m_add] {
-        add->setIcon(Symbols::icon(QStringLiteral("plus"), WidgetStyle::primary(PaletteFollow::active(*add)), 12));
+        add->setIcon(
+            Symbols::icon(QStringLiteral("plus"), WidgetStyle::primary(PaletteFollow::active(*add)), 12));
     });
     m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_add->setPopupMode(QToolButton::InstantPopup);

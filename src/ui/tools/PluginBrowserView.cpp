@@ -147,8 +147,8 @@ QWidget* PluginBrowserView::buildControls()
     m_rescan = new QToolButton;
     m_rescan->setAutoRaise(true);
     PaletteFollow::follow(*m_rescan, [rescan = m_rescan] {
-        rescan->setIcon(
-            ToolIcons::icon(ToolIcons::Symbol::arrowClockwise, WidgetStyle::primary(PaletteFollow::active(*rescan))));
+        rescan->setIcon(ToolIcons::icon(
+            ToolIcons::Symbol::arrowClockwise, WidgetStyle::primary(PaletteFollow::active(*rescan))));
     });
     m_rescan->setToolTip(QStringLiteral("Rescan installed plugins"));
     connect(m_rescan, &QToolButton::clicked, this, &PluginBrowserView::rescan);

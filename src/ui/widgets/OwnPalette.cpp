@@ -21,7 +21,8 @@ void apply(QWidget& widget, const QPalette& own)
 // over the restored one (unpolishing first puts back the one the sheet found).
 void restore(QWidget& widget)
 {
-    const bool sheet = widget.testAttribute(Qt::WA_StyleSheet) && widget.testAttribute(Qt::WA_WState_Polished);
+    const bool sheet
+        = widget.testAttribute(Qt::WA_StyleSheet) && widget.testAttribute(Qt::WA_WState_Polished);
     if (sheet)
         widget.style()->unpolish(&widget);
     const QVariant own = widget.property(kProperty);

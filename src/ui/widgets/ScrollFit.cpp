@@ -21,13 +21,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Also when the view's width changes (its scroll bar is polished to another width): the
-        // content's wrapped texts need another height.
-        if (!m_area)
-            return false;
-        const bool measure = (event->type() == QEvent::LayoutRequest && watched == m_area->widget())
-            || (event->type() == QEvent::Resize && watched == m_area->viewport());
-        if (measure)
+        if (event->type() == QEvent::LayoutRequest && m_area && watched == m_area->widget())
             QCoreApplication::postEvent(m_area, new QEvent(QEvent::LayoutRequest));
         return false;
     }
@@ -40,11 +34,8 @@ private:
 
 void keepScrollContentFitted(QScrollArea& area)
 {
-    if (QWidget* content = area.widget()) {
-        auto* watch = new ContentWatch(area);
-        content->installEventFilter(watch);
-        area.viewport()->installEventFilter(watch);
-    }
+    if (QWidget* content = area.widget())
+        content->installEventFilter(new ContentWatch(area));
 }
 
 } // namespace olbrix

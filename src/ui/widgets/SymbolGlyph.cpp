@@ -20,8 +20,8 @@ void drawSymbol(QLabel* label)
 void drawSymbol(QAbstractButton* button)
 {
     const int size = button->property("symbolSize").toInt();
-    button->setIcon(Symbols::icon(
-        button->property("symbol").toString(), PaletteFollow::active(*button).color(QPalette::ButtonText), size));
+    button->setIcon(Symbols::icon(button->property("symbol").toString(),
+        PaletteFollow::active(*button).color(QPalette::ButtonText), size));
     button->setIconSize(QSize(size, size));
 }
 

@@ -24,7 +24,8 @@ public:
     SchemeRun(const QString& by, const QStringList& schemes)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(OLBRIX_SCHEME_SWITCH_CHILD), QStringList { m_out.path(), by } + schemes);
+        m_process.start(
+            QStringLiteral(OLBRIX_SCHEME_SWITCH_CHILD), QStringList { m_out.path(), by } + schemes);
     }
     ~SchemeRun()
     {
@@ -82,14 +83,16 @@ TEST(SchemeSwitchTest, EveryWindowAfterADesktopSwitchIsAsWhenStartedInThatScheme
     ASSERT_TRUE(byFile.finish());
     ASSERT_TRUE(byEvents.finish());
 
-    const std::map<QString, const SchemeRun*> fresh { { kDarkScheme, &freshDark }, { kLightScheme, &freshLight } };
+    const std::map<QString, const SchemeRun*> fresh { { kDarkScheme, &freshDark },
+        { kLightScheme, &freshLight } };
     struct Switched {
         const char* by;
         const SchemeRun* run;
         QStringList schemes;
     };
-    const Switched switched[] = { { "qt6ct's file replaced", &byFile, { kDarkScheme, kLightScheme, kDarkScheme } },
-        { "Qt's theme change", &byEvents, { kLightScheme, kDarkScheme, kLightScheme } } };
+    const Switched switched[]
+        = { { "qt6ct's file replaced", &byFile, { kDarkScheme, kLightScheme, kDarkScheme } },
+              { "Qt's theme change", &byEvents, { kLightScheme, kDarkScheme, kLightScheme } } };
     for (const Switched& path : switched) {
         for (const ViewStyle style : kAllViewStyles) {
             QStringList windows { rawValue(style) };
@@ -98,9 +101,10 @@ TEST(SchemeSwitchTest, EveryWindowAfterADesktopSwitchIsAsWhenStartedInThatScheme
             for (int n = 1; n < path.schemes.size(); ++n) {
                 const QString& scheme = path.schemes.at(n);
                 for (const QString& window : windows) {
-                    const double share
-                        = differingShare(path.run->shot(QStringLiteral("%1-%2-%3-%4").arg(rawValue(style)).arg(n).arg(scheme, window)),
-                            fresh.at(scheme)->shot(scheme + QLatin1Char('-') + window));
+                    const double share = differingShare(
+                        path.run->shot(
+                            QStringLiteral("%1-%2-%3-%4").arg(rawValue(style)).arg(n).arg(scheme, window)),
+                        fresh.at(scheme)->shot(scheme + QLatin1Char('-') + window));
                     const std::string what = std::string(path.by) + ": " + window.toStdString() + ", "
                         + path.schemes.at(n - 1).toStdString() + " to " + scheme.toStdString() + " (switch "
                         + std::to_string(n) + " while " + rawValue(style).toStdString() + " showed)";

@@ -28,8 +28,8 @@ TivaneCanvasToolGroupView::TivaneCanvasToolGroupView(QWidget* parent)
     m_hint->setWordWrap(true);
     m_hint->setContentsMargins(8, 0, 8, 4);
     // The design's #55555F, lightened as far as it needs to read on the rail.
-    OwnPalette::setColour(
-        *m_hint, QPalette::WindowText, Contrast::readableInk(QColor(0x55, 0x55, 0x5F), TivaneCanvasPalette::rail));
+    OwnPalette::setColour(*m_hint, QPalette::WindowText,
+        Contrast::readableInk(QColor(0x55, 0x55, 0x5F), TivaneCanvasPalette::rail));
     connect(m_header, &QAbstractButton::clicked, this, [this] { emit headerClicked(m_group.id); });
 }
 
