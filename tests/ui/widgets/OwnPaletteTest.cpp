@@ -19,7 +19,8 @@ QPalette desktopPalette(const QColor& window, const QColor& text)
 {
     QPalette palette;
     for (int role = 0; role < QPalette::NColorRoles; ++role)
-        palette.setColor(QPalette::ColorRole(role), QPalette::ColorRole(role) == QPalette::WindowText ? text : window);
+        palette.setColor(
+            QPalette::ColorRole(role), QPalette::ColorRole(role) == QPalette::WindowText ? text : window);
     return palette;
 }
 
