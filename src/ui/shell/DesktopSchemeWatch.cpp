@@ -3,7 +3,6 @@
 #include "ui/widgets/OwnPalette.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QTimer>
 
 namespace olbrix {
@@ -11,7 +10,6 @@ namespace olbrix {
 DesktopSchemeWatch::DesktopSchemeWatch(QObject* parent)
     : QObject(parent)
 {
-    connect(qGuiApp, &QGuiApplication::paletteChanged, this, &DesktopSchemeWatch::schedule);
 }
 
 bool DesktopSchemeWatch::eventFilter(QObject* watched, QEvent* event)
