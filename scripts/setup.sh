@@ -18,6 +18,7 @@ packages=(
   clang-format clang-tidy  # scripts/lint.sh
   xvfb xauth
   fonts-dejavu-core fonts-liberation2  # the widget tests render with these two families and no other
+  qt6ct  # a desktop colour scheme that switches while the application runs (widget tests)
   libxdamage-dev  # bench/startup_probe watches the first paint
   dbus-daemon desktop-file-utils appstream
   pipewire pipewire-bin wireplumber libpipewire-0.3-dev

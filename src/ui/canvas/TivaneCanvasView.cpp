@@ -15,6 +15,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/widgets/FocusSafety.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PluginPickerSheet.h"
 #include "ui/widgets/PluginSheetHost.h"
 
@@ -38,11 +39,9 @@ QVBoxLayout* slotIn(QWidget* holder)
 
 void paint(QWidget* widget, const QColor& background)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, Tivane::text);
-    palette.setColor(QPalette::Text, Tivane::text);
-    widget->setPalette(palette);
+    OwnPalette::setColour(*widget, QPalette::Window, background);
+    OwnPalette::setColour(*widget, QPalette::WindowText, Tivane::text);
+    OwnPalette::setColour(*widget, QPalette::Text, Tivane::text);
     widget->setAutoFillBackground(true);
 }
 

@@ -4,11 +4,12 @@
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/PaletteFollow.h"
+#include "ui/widgets/WidgetStyle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPalette>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -33,9 +34,9 @@ EngageSection::EngageSection(ViewModel& model, QWidget* parent)
     m_underruns = new QLabel(this);
     makeCaption(m_underruns);
     m_underruns->setObjectName(QStringLiteral("mixUnderruns"));
-    QPalette palette = m_underruns->palette();
-    palette.setColor(QPalette::WindowText, warningOrange());
-    m_underruns->setPalette(palette);
+    PaletteFollow::textColour(*m_underruns, [](const QPalette& palette) {
+        return WidgetStyle::readableOn(warningOrange(), palette);
+    });
     texts->addWidget(m_underruns);
     row->addLayout(texts, 1);
     m_switch = new QCheckBox(this);

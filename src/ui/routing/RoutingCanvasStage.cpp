@@ -132,8 +132,9 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
     connect(m_tidy, &QToolButton::clicked, this, &RoutingCanvasStage::tidy);
     // The board and the symbols take the window's colours again when the desktop's change.
     PaletteFollow::follow(*this, [this] {
-        m_board->setBackgroundBrush(palette().color(QPalette::Window));
-        const QColor glyph = WidgetStyle::primary(palette());
+        const QPalette colours = PaletteFollow::active(*this);
+        m_board->setBackgroundBrush(colours.color(QPalette::Window));
+        const QColor glyph = WidgetStyle::primary(colours);
         m_zoomOut->setIcon(Symbols::icon(QStringLiteral("minus"), glyph, 12));
         m_zoomIn->setIcon(Symbols::icon(QStringLiteral("plus"), glyph, 12));
         m_tidy->setIcon(Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), glyph, 12));

@@ -96,7 +96,7 @@ void RoutingCanvasStatusBar::sync()
 {
     const MixModel& chain = m_model.chain();
     // Green only while the mix is heard somewhere.
-    const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(palette()), 0.4);
+    const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(PaletteFollow::active(*this)), 0.4);
     static_cast<Dot*>(m_dot)->setColour(!chain.isEngaged() ? idle
             : chain.playsNowhere()                         ? Native::bad
                                                            : Native::good);

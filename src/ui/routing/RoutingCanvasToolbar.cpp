@@ -13,6 +13,7 @@
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/InMixAction.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
 #include "ui/widgets/WindowPaletteWatch.h"
@@ -106,7 +107,8 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_add->setText(QStringLiteral("Add Source"));
     PaletteFollow::follow(*m_add, [add = m_add] {
-        add->setIcon(Symbols::icon(QStringLiteral("plus"), WidgetStyle::primary(add->palette()), 12));
+        add->setIcon(
+            Symbols::icon(QStringLiteral("plus"), WidgetStyle::primary(PaletteFollow::active(*add)), 12));
     });
     m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_add->setPopupMode(QToolButton::InstantPopup);
@@ -117,7 +119,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     // again as that changes (unpolished first, which puts the fixed one back).
     new WindowPaletteWatch(*m_add, [add = m_add] {
         add->style()->unpolish(add);
-        add->setPalette(add->window()->palette());
+        OwnPalette::replace(*add, add->window()->palette());
         add->style()->polish(add);
     });
     connect(m_add->menu(), &QMenu::aboutToShow, this, &RoutingCanvasToolbar::fillAddMenu);

@@ -5,6 +5,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WindowPaletteWatch.h"
 
 namespace olbrix {
@@ -31,7 +32,7 @@ void EngageToolbarButton::sync()
 {
     const PresenceText::EngageState state = PresenceText::engageState(m_chain);
     const bool engaged = state != PresenceText::EngageState::idle;
-    const QPalette& colours = window()->palette();
+    const QPalette colours = PaletteFollow::active(*window());
     const QColor label = colours.color(QPalette::WindowText);
     // The engaged green as the dark styles have it (their warning amber while nothing is heard);
     // on a light toolbar a darker shade of it.

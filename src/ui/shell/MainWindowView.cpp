@@ -11,6 +11,7 @@
 #include "ui/shell/StylePicker.h"
 #include "ui/shell/ViewStyleMenu.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/ScrollFit.h"
 
 #include <QApplication>
@@ -171,7 +172,7 @@ void MainWindowView::showStyle(ViewStyle style)
         m_sidebar->hide();
 
     m_prefersDark = prefersDark(style);
-    setPalette(stylePalette());
+    OwnPalette::replace(*this, stylePalette());
     setAutoFillBackground(true);
 }
 
@@ -193,7 +194,7 @@ bool MainWindowView::event(QEvent* event)
     // `event` alone, never to `changeEvent`; the window's own palette, set from the old one, would
     // otherwise stay.
     if (event->type() == QEvent::ApplicationPaletteChange && !m_prefersDark)
-        setPalette(stylePalette());
+        OwnPalette::replace(*this, stylePalette());
     return handled;
 }
 

@@ -3,6 +3,7 @@
 #include "app/shell/PairAssignment.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/WindowPaletteWatch.h"
 
 #include <QMenu>
@@ -55,7 +56,7 @@ PairMenu::PairMenu(ViewStyleSettings& settings, QWidget* parent)
         // takes the window's, and is polished again with it (unpolishing puts the fixed one back,
         // so that comes first).
         style()->unpolish(this);
-        setPalette(window()->palette());
+        OwnPalette::replace(*this, window()->palette());
         style()->polish(this);
         syncSymbol();
     });

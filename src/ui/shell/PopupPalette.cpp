@@ -1,6 +1,7 @@
 #include "ui/shell/PopupPalette.h"
 
 #include "ui/widgets/MenuEdgeStyle.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -21,7 +22,7 @@ bool PopupPalette::eventFilter(QObject* watched, QEvent* event)
         if (auto* menu = qobject_cast<QMenu*>(popup); menu && menu->style() != MenuEdgeStyle::shared())
             menu->setStyle(MenuEdgeStyle::shared());
         if (popup->palette() != opener)
-            popup->setPalette(opener);
+            OwnPalette::replace(*popup, opener);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@
 #include "ui/list/ChannelView.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/shell/DesktopPresenter.h"
+#include "ui/shell/DesktopSchemeWatch.h"
 #include "ui/shell/DesktopWorkspace.h"
 #include "ui/shell/MainWindowView.h"
 #include "ui/shell/MenuBarMenu.h"
@@ -94,6 +95,8 @@ std::unique_ptr<ShellApplication> ShellApplication::start(
     QApplication::setWindowIcon(applicationIcon());
     shell->m_popupPalette = std::make_unique<PopupPalette>();
     QApplication::instance()->installEventFilter(shell->m_popupPalette.get());
+    shell->m_schemeWatch = std::make_unique<DesktopSchemeWatch>();
+    QApplication::instance()->installEventFilter(shell->m_schemeWatch.get());
     shell->buildScenes(options.useTray.value_or(QSystemTrayIcon::isSystemTrayAvailable()));
     shell->openWindow(QStringLiteral("main"));
     connect(shell->m_instance.get(), &SingleInstance::activationRequested, shell.get(),

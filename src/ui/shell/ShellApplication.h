@@ -25,6 +25,7 @@ class AppModel;
 class DesktopPresenter;
 class MainWindowView;
 class MenuBarMenu;
+class DesktopSchemeWatch;
 class PopupPalette;
 class QuitSignalBridge;
 class SettingsFileGuard;
@@ -111,6 +112,8 @@ private:
     std::unique_ptr<MenuBarMenu> m_menu;
     // Menus and sheets wear the palette of the window they open from.
     std::unique_ptr<PopupPalette> m_popupPalette;
+    // Every widget's own colours come back after the desktop changes its scheme.
+    std::unique_ptr<DesktopSchemeWatch> m_schemeWatch;
     QSystemTrayIcon* m_tray = nullptr;
 };
 

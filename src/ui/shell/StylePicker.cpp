@@ -3,6 +3,7 @@
 #include "app/shell/ViewStyleSettings.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WindowPaletteWatch.h"
 
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ QString StylePicker::styleSheetFor(const QPalette& palette)
 
 void StylePicker::sync()
 {
-    const QPalette& colours = window()->palette();
+    const QPalette colours = PaletteFollow::active(*window());
     const QString sheet = styleSheetFor(colours);
     if (sheet != styleSheet()) // setting it again would repolish for nothing
         setStyleSheet(sheet);

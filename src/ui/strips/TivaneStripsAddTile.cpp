@@ -9,6 +9,7 @@
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/InMixAction.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QFontMetricsF>
 #include <QMenu>
@@ -107,9 +108,7 @@ QWidget* trunkLine(QWidget* parent)
     auto* line = new QWidget(parent);
     line->setFixedSize(1, 90);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Tivane::line);
-    line->setPalette(palette);
+    OwnPalette::setColour(*line, QPalette::Window, Tivane::line);
     return line;
 }
 

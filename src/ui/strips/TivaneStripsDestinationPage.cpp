@@ -11,6 +11,7 @@
 #include "ui/strips/TivaneStripsPageWidgets.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsSourceLabels.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,9 +86,7 @@ void styleTivaneStripsField(QLineEdit* field)
     field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                                         "border-radius: 7px; padding: 7px 9px; }")
                              .arg(Tivane::raised.name(), Tivane::text.name(), Tivane::lineSoft.name()));
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::PlaceholderText, Tivane::dim);
-    field->setPalette(palette);
+    OwnPalette::setColour(*field, QPalette::PlaceholderText, Tivane::dim);
 }
 
 TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QString& presetName,

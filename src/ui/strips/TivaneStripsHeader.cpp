@@ -10,6 +10,7 @@
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -170,9 +171,7 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
     auto* divider = new QWidget(this);
     divider->setFixedSize(1, 24);
     divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, Tivane::line);
-    divider->setPalette(dividerPalette);
+    OwnPalette::setColour(*divider, QPalette::Window, Tivane::line);
     bar->addWidget(divider);
 
     auto* plate = new SwitchPlate(this);

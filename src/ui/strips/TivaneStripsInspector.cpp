@@ -8,6 +8,7 @@
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPageWidgets.h"
 #include "ui/strips/TivaneStripsSourcePage.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/ScrollFit.h"
 
 #include <QLabel>
@@ -25,11 +26,9 @@ TivaneStripsInspector::TivaneStripsInspector(ViewModel& model, Screen screen, QW
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, Tivane::panel);
-    content->setPalette(palette);
+    OwnPalette::setColour(*content, QPalette::Window, Tivane::panel);
     viewport()->setAutoFillBackground(true);
-    viewport()->setPalette(palette);
+    OwnPalette::setColour(*viewport(), QPalette::Window, Tivane::panel);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(18);

@@ -12,6 +12,7 @@
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsRecordRule.h"
 #include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -101,9 +102,7 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(
     m_slider->setRange(0, kSteps);
     m_slider->setSingleStep(kSteps / 660); // a tenth of a dB per arrow key
     m_slider->setPageStep(kSteps / 66); // one dB
-    QPalette sliderPalette = m_slider->palette();
-    sliderPalette.setColor(QPalette::Highlight, Tivane::accent);
-    m_slider->setPalette(sliderPalette);
+    OwnPalette::setColour(*m_slider, QPalette::Highlight, Tivane::accent);
     // Only the user's moves reach here: the model is written into it with its signals blocked.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         m_model.chain().setGain(m_channel.id, TivaneStripsGain::gain(static_cast<double>(value) / kSteps));

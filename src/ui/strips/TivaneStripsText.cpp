@@ -4,6 +4,7 @@
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/OwnPalette.h"
 
 namespace olbrix {
 
@@ -19,11 +20,9 @@ QLabel* tivaneStripsLabel(const QString& text, const QFont& font, const QColor& 
 
 void setTivaneStripsLabelColour(QLabel* label, const QColor& colour)
 {
-    QPalette palette = label->palette();
-    if (palette.color(QPalette::WindowText) == colour)
+    if (OwnPalette::shows(*label, QPalette::Active, QPalette::WindowText, colour))
         return;
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    OwnPalette::setColour(*label, QPalette::WindowText, colour);
 }
 
 QLabel* tivaneStripsBlockLabel(const QString& text, QWidget* parent)

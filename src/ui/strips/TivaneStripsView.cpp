@@ -19,6 +19,7 @@
 #include "ui/strips/TivaneStripsSourceStrip.h"
 #include "ui/strips/TivaneStripsText.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QEvent>
@@ -36,9 +37,7 @@ namespace {
 void paintBackground(QWidget* widget, const QColor& colour)
 {
     widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
+    OwnPalette::setColour(*widget, QPalette::Window, colour);
 }
 
 QLabel* makeTierLabel(const QString& title, const QColor& tint, QWidget* parent)

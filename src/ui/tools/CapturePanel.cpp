@@ -326,7 +326,7 @@ void CapturePanel::tintRecord()
         ToolIcons::icon(recording ? ToolIcons::Symbol::stopFill : ToolIcons::Symbol::recordCircle, tint));
     // A palette of its own only where the tint is not the button's text already: each one is new
     // under the style's drawing cache (see PaletteFollow::readablePlaceholder).
-    const QPalette shown = m_record->palette();
+    const QPalette shown = PaletteFollow::active(*m_record);
     if (shown.color(QPalette::ButtonText) != tint || shown.color(QPalette::WindowText) != tint
         || shown.color(QPalette::Text) != tint)
         WidgetStyle::setTextColour(m_record, tint);

@@ -9,6 +9,7 @@
 #include "ui/tools/PianoRollText.h"
 #include "ui/tools/PianoRollTimeline.h"
 #include "ui/tools/ToolWidgets.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/SharedPaletteStyle.h"
 
 #include <QCheckBox>
@@ -44,19 +45,15 @@ QWidget* rollDivider()
     auto* line = new QWidget;
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, Tivane::line);
-    line->setPalette(p);
+    OwnPalette::setColour(*line, QPalette::Window, Tivane::line);
     return line;
 }
 
 void fill(QWidget* widget, const QColor& colour)
 {
     widget->setAutoFillBackground(true);
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Window, colour);
-    p.setColor(QPalette::Base, colour);
-    widget->setPalette(p);
+    OwnPalette::setColour(*widget, QPalette::Window, colour);
+    OwnPalette::setColour(*widget, QPalette::Base, colour);
 }
 
 // Always the dark appearance, whatever the desktop's.
@@ -86,7 +83,7 @@ PianoRollView::PianoRollView(QString journalPath, QWidget* parent)
     , m_follower(std::make_unique<PianoRollFollower>(
           std::move(journalPath), [this](PianoRollFollower::Update update) { take(std::move(update)); }))
 {
-    setPalette(darkPalette());
+    OwnPalette::replace(*this, darkPalette());
     fill(this, Tivane::bg);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -132,10 +129,8 @@ QWidget* PianoRollView::buildHeader()
     m_follow->setFont(systemFont(11, false));
     // A light box with a dark mark: the desktop style edges the box a shade darker than the
     // window, which on this dark header shows nothing, so the box itself must stand out.
-    QPalette followPalette = m_follow->palette();
-    followPalette.setColor(QPalette::Base, Tivane::dim);
-    followPalette.setColor(QPalette::Text, Tivane::bg);
-    m_follow->setPalette(followPalette);
+    OwnPalette::setColour(*m_follow, QPalette::Base, Tivane::dim);
+    OwnPalette::setColour(*m_follow, QPalette::Text, Tivane::bg);
     connect(m_follow, &QCheckBox::toggled, this, &PianoRollView::setFollow);
     row->addWidget(m_follow);
 
@@ -145,12 +140,10 @@ QWidget* PianoRollView::buildHeader()
         static_cast<int>(PianoRollGeometry::maximumZoom * zoomSliderScale));
     m_zoom->setValue(static_cast<int>(PianoRollGeometry::initialZoom * zoomSliderScale));
     m_zoom->setToolTip(QStringLiteral("Zoom (pixels per second)"));
-    QPalette sliderPalette = m_zoom->palette();
-    sliderPalette.setColor(QPalette::Highlight, Tivane::accent);
+    OwnPalette::setColour(*m_zoom, QPalette::Highlight, Tivane::accent);
     // Its handle in the dimmed grey, which shows on the dark header (the window's button colour,
     // 2:1 there, did not).
-    sliderPalette.setColor(QPalette::Button, Tivane::dim);
-    m_zoom->setPalette(sliderPalette);
+    OwnPalette::setColour(*m_zoom, QPalette::Button, Tivane::dim);
     // Drawn in this window's own colours, which each opening makes anew.
     m_zoom->setStyle(SharedPaletteStyle::shared());
     connect(m_zoom, &QSlider::valueChanged, this, &PianoRollView::zoomMoved);

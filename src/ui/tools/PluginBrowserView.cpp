@@ -4,6 +4,7 @@
 #include "ui/tools/PluginBrowserRow.h"
 #include "ui/tools/PluginBrowserText.h"
 #include "ui/tools/ToolWidgets.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/ToolIcons.h"
 #include "ui/widgets/WidgetStyle.h"
 
@@ -146,8 +147,8 @@ QWidget* PluginBrowserView::buildControls()
     m_rescan = new QToolButton;
     m_rescan->setAutoRaise(true);
     PaletteFollow::follow(*m_rescan, [rescan = m_rescan] {
-        rescan->setIcon(
-            ToolIcons::icon(ToolIcons::Symbol::arrowClockwise, WidgetStyle::primary(rescan->palette())));
+        rescan->setIcon(ToolIcons::icon(
+            ToolIcons::Symbol::arrowClockwise, WidgetStyle::primary(PaletteFollow::active(*rescan))));
     });
     m_rescan->setToolTip(QStringLiteral("Rescan installed plugins"));
     connect(m_rescan, &QToolButton::clicked, this, &PluginBrowserView::rescan);

@@ -1,6 +1,7 @@
 #include "ui/widgets/PaletteFollow.h"
 
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ private:
     void apply()
     {
         const QColor colour = m_rule(surrounding(m_widget));
-        if (m_widget.palette().color(QPalette::WindowText) != colour
+        if (!OwnPalette::shows(m_widget, QPalette::Active, QPalette::WindowText, colour)
             || m_widget.palette().color(QPalette::Text) != colour)
             WidgetStyle::setTextColour(&m_widget, colour);
     }
@@ -94,6 +95,14 @@ QPalette surrounding(const QWidget& widget)
     for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
         for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
             palette.setColor(group, role, inherited.color(group, role));
+    palette.setCurrentColorGroup(QPalette::Active);
+    return palette;
+}
+
+QPalette active(const QWidget& widget)
+{
+    QPalette palette = widget.palette();
+    palette.setCurrentColorGroup(QPalette::Active);
     return palette;
 }
 
@@ -101,14 +110,13 @@ void readablePlaceholder(QWidget& field)
 {
     QWidget* target = &field;
     follow(field, [target] {
-        QPalette palette = target->palette();
         for (const auto group : { QPalette::Active, QPalette::Inactive }) {
-            palette.setColor(group, QPalette::PlaceholderText,
-                Contrast::readableOver(QApplication::palette().color(group, QPalette::PlaceholderText),
-                    palette.color(group, QPalette::Window)));
+            const QColor colour
+                = Contrast::readableOver(QApplication::palette().color(group, QPalette::PlaceholderText),
+                    target->palette().color(group, QPalette::Window));
+            if (!OwnPalette::shows(*target, group, QPalette::PlaceholderText, colour))
+                OwnPalette::setColour(*target, group, QPalette::PlaceholderText, colour);
         }
-        if (palette != target->palette())
-            target->setPalette(palette);
     });
 }
 

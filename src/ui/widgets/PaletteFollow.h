@@ -30,7 +30,12 @@ void textColour(QWidget& widget, ColourRule rule);
 void readablePlaceholder(QWidget& field);
 
 // The palette a widget stands in, with the text colour it inherits rather than any it was given:
-// what a rule is applied to.
+// what a rule is applied to. In its active colours, as `active`.
 QPalette surrounding(const QWidget& widget);
+
+// The widget's palette in the colours of an active window, whichever window is active now: what a
+// colour kept beyond the next paint is taken from, so that it is the same whenever it is taken (a
+// desktop's change comes while another program's window is active as often as not).
+QPalette active(const QWidget& widget);
 
 } // namespace olbrix::PaletteFollow

@@ -3,6 +3,7 @@
 #include "app/view/PickerCatalog.h"
 #include "core/AudioUnitFilter.h"
 #include "ui/widgets/FormSection.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PluginPickerRowDelegate.h"
 #include "ui/widgets/PluginPickerRows.h"
 #include "ui/widgets/SymbolGlyph.h"
@@ -33,7 +34,7 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
     // The window it opens from lends its palette now, not only when shown: the search's glass
     // takes its shade from the palette it is made under.
     if (parent)
-        setPalette(parent->window()->palette());
+        OwnPalette::replace(*this, parent->window()->palette());
     setFixedSize(kWidth, kHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

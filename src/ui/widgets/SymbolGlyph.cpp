@@ -14,14 +14,14 @@ void drawSymbol(QLabel* label)
 {
     label->setPixmap(
         Symbols::pixmap(label->property("symbol").toString(), label->property("symbolSize").toInt(),
-            label->palette().color(label->foregroundRole()), label->devicePixelRatioF()));
+            PaletteFollow::active(*label).color(label->foregroundRole()), label->devicePixelRatioF()));
 }
 
 void drawSymbol(QAbstractButton* button)
 {
     const int size = button->property("symbolSize").toInt();
-    button->setIcon(Symbols::icon(
-        button->property("symbol").toString(), button->palette().color(QPalette::ButtonText), size));
+    button->setIcon(Symbols::icon(button->property("symbol").toString(),
+        PaletteFollow::active(*button).color(QPalette::ButtonText), size));
     button->setIconSize(QSize(size, size));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/WidgetStyle.h"
 
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -137,11 +138,8 @@ QColor barMaterial(const QPalette& palette)
 
 void setTextColour(QWidget* widget, const QColor& colour)
 {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    p.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(p);
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        OwnPalette::setColour(*widget, role, colour);
 }
 
 } // namespace olbrix::WidgetStyle

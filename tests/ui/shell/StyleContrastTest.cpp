@@ -196,46 +196,6 @@ protected:
     }
 };
 
-// The desktop turns from light to dark, or back, while a style is on screen: everything it drew
-// in the old appearance takes the new one. What reads is measured as above; what no longer shows
-// at all (a caption in the colour of a board that kept the old one) is told by counting the marks
-// against those of the same style built in the new appearance.
-TEST_F(StyleContrastTest, EveryStyleReadsAfterTheDesktopSwitchesWhileItRuns)
-{
-    const auto other = [](ViewStyle style) {
-        return style == ViewStyle::console ? ViewStyle::routing : ViewStyle::console;
-    };
-    for (const bool startsDark : { false, true }) {
-        for (const ViewStyle style : kAllViewStyles) {
-            const std::string what = rawValue(style).toStdString()
-                + (startsDark ? " switched to a light desktop" : " switched to a dark desktop");
-            SCOPED_TRACE(what);
-            // Built in the new appearance, for the count.
-            QApplication::setPalette(startsDark ? lightDesktop() : darkDesktop());
-            show(other(style));
-            show(style);
-            const size_t built = marks(window()).size();
-            if (qEnvironmentVariableIsSet("OLBRIX_CONTRAST_SHOTS"))
-                shot(window()).save(qEnvironmentVariable("OLBRIX_CONTRAST_SHOTS") + QStringLiteral("/built-")
-                    + QString::fromStdString(what).replace(QLatin1Char(' '), QLatin1Char('-'))
-                    + QStringLiteral(".png"));
-
-            QApplication::setPalette(startsDark ? darkDesktop() : lightDesktop());
-            show(other(style));
-            show(style);
-            QApplication::setPalette(startsDark ? lightDesktop() : darkDesktop());
-            settle();
-            const auto worst = measure(what);
-            ASSERT_TRUE(worst);
-            EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
-            const size_t switched = marks(window()).size();
-            std::cout << "[ contrast ] " << what << ": " << switched << " marks, " << built
-                      << " when built so\n";
-            EXPECT_GE(switched, built) << "marks that no longer show after the switch";
-        }
-    }
-}
-
 // Each tool window reads on a light and a dark desktop, and again after the desktop switches while
 // it is open.
 TEST_F(StyleContrastTest, EveryToolWindowReadsOnEitherDesktopAndAfterASwitch)

@@ -3,6 +3,7 @@
 #include "ui/canvas/TivaneCanvasFont.h"
 #include "ui/canvas/blocks/TivaneCanvasWrappedText.h"
 #include "ui/palettes/Tivane.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -17,9 +18,7 @@ TivaneCanvasNote::TivaneCanvasNote(const QString& text, const QColor& tint, QWid
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 11, 12, 11);
     m_label->setFont(TivaneCanvasFont::system(11));
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x8D, 0x8D, 0x9B));
-    m_label->setPalette(palette);
+    OwnPalette::setColour(*m_label, QPalette::WindowText, QColor(0x8D, 0x8D, 0x9B));
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);

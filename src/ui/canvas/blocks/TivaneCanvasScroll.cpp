@@ -2,6 +2,7 @@
 
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,9 +13,7 @@ namespace {
 
 void background(QWidget* widget)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, TivaneCanvasPalette::rail);
-    widget->setPalette(palette);
+    OwnPalette::setColour(*widget, QPalette::Window, TivaneCanvasPalette::rail);
     widget->setAutoFillBackground(true);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/canvas/TivaneCanvasFont.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,9 +14,7 @@ namespace {
 
 void setColour(QLabel* label, const QColor& colour)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    OwnPalette::setColour(*label, QPalette::WindowText, colour);
 }
 
 } // namespace

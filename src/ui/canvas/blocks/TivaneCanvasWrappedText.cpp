@@ -1,5 +1,6 @@
 #include "ui/canvas/blocks/TivaneCanvasWrappedText.h"
 
+#include <QResizeEvent>
 #include <algorithm>
 
 namespace olbrix {
@@ -28,6 +29,16 @@ QSize TivaneCanvasWrappedText::minimumSizeHint() const
 {
     const QSize hint = QLabel::minimumSizeHint();
     return QSize(hint.width(), std::max(hint.height(), width() > 0 ? heightForWidth(width()) : 0));
+}
+
+// Its minimum follows its width: the layouts ask again once the width changes, or they keep the
+// height of the lines at the width it had when first measured (a column left taller than its
+// rows until something else made it measure again).
+void TivaneCanvasWrappedText::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        updateGeometry();
 }
 
 } // namespace olbrix

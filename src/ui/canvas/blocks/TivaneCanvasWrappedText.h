@@ -15,6 +15,9 @@ public:
 
     int heightForWidth(int width) const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 } // namespace olbrix

@@ -6,6 +6,7 @@
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -46,9 +47,7 @@ QLabel* centredLabel(const QString& text, const QFont& font, const QColor& colou
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    OwnPalette::setColour(*label, QPalette::WindowText, colour);
     return label;
 }
 

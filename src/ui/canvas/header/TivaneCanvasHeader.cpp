@@ -14,6 +14,7 @@
 #include "ui/canvas/header/TivaneCanvasTransportButton.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -52,9 +53,7 @@ TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent)
 {
     setObjectName(QStringLiteral("canvasHeader"));
     setFixedHeight(kHeight);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Tivane::panel);
-    setPalette(palette);
+    OwnPalette::setColour(*this, QPalette::Window, Tivane::panel);
     setAutoFillBackground(true);
 
     m_tidy->setToolTip(QStringLiteral("Re-run the layout and forget every node you dragged"));

@@ -7,6 +7,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -55,9 +56,7 @@ ElidedLabel* label(const QFont& font, const QColor& colour, QWidget* parent)
     auto* result = new ElidedLabel(parent);
     result->setElideMode(Qt::ElideRight);
     result->setFont(font);
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    result->setPalette(palette);
+    OwnPalette::setColour(*result, QPalette::WindowText, colour);
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -67,9 +68,7 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString
     m_pad->setRange(0, kPadMaxMs);
     m_pad->setSingleStep(1);
     m_pad->setPageStep(10);
-    QPalette palette = m_pad->palette();
-    palette.setColor(QPalette::Highlight, TivaneCanvasPalette::routing);
-    m_pad->setPalette(palette);
+    OwnPalette::setColour(*m_pad, QPalette::Highlight, TivaneCanvasPalette::routing);
     pad->addWidget(m_pad);
     m_padHint = TivaneCanvasPanelParts::text(10.5, Tivane::dim);
     QLabel* hint = m_padHint;

@@ -2,6 +2,7 @@
 
 #include "ui/canvas/TivaneCanvasFont.h"
 #include "ui/canvas/blocks/TivaneCanvasWrappedText.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,11 +21,9 @@ QLabel* text(double points, const QColor& colour, QWidget* parent)
 
 void setColour(QLabel& label, const QColor& colour)
 {
-    QPalette palette = label.palette();
-    if (palette.color(QPalette::WindowText) == colour)
+    if (OwnPalette::shows(label, QPalette::Active, QPalette::WindowText, colour))
         return;
-    palette.setColor(QPalette::WindowText, colour);
-    label.setPalette(palette);
+    OwnPalette::setColour(label, QPalette::WindowText, colour);
 }
 
 QVBoxLayout* section(QVBoxLayout& into, int spacing)

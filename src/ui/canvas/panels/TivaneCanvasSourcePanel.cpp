@@ -13,6 +13,7 @@
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/widgets/FocusSafety.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QSignalBlocker>
 #include <QSlider>
@@ -39,9 +40,7 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString
     m_slider->setRange(0, kSteps);
     m_slider->setSingleStep(10);
     m_slider->setPageStep(100);
-    QPalette palette = m_slider->palette();
-    palette.setColor(QPalette::Highlight, Tivane::accent);
-    m_slider->setPalette(palette);
+    OwnPalette::setColour(*m_slider, QPalette::Highlight, Tivane::accent);
     level->addWidget(m_slider);
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         chain().setGain(m_channelID, 2.0f * static_cast<float>(value) / static_cast<float>(kSteps));

@@ -4,6 +4,7 @@
 #include "ui/canvas/rail/TivaneCanvasRailButtons.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -29,9 +30,7 @@ TivaneCanvasChoiceList::TivaneCanvasChoiceList(QWidget* parent)
     m_column->setSpacing(1);
     m_empty->setFont(TivaneCanvasFont::system(11));
     m_empty->setContentsMargins(7, 5, 7, 5);
-    QPalette palette = m_empty->palette();
-    palette.setColor(QPalette::WindowText, Tivane::dim);
-    m_empty->setPalette(palette);
+    OwnPalette::setColour(*m_empty, QPalette::WindowText, Tivane::dim);
     m_column->addWidget(m_empty);
 }
 

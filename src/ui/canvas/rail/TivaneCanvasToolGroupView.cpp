@@ -5,6 +5,7 @@
 #include "ui/canvas/rail/TivaneCanvasToolView.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QLabel>
 #include <QSet>
@@ -26,11 +27,9 @@ TivaneCanvasToolGroupView::TivaneCanvasToolGroupView(QWidget* parent)
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setWordWrap(true);
     m_hint->setContentsMargins(8, 0, 8, 4);
-    QPalette palette = m_hint->palette();
     // The design's #55555F, lightened as far as it needs to read on the rail.
-    palette.setColor(
-        QPalette::WindowText, Contrast::readableInk(QColor(0x55, 0x55, 0x5F), TivaneCanvasPalette::rail));
-    m_hint->setPalette(palette);
+    OwnPalette::setColour(*m_hint, QPalette::WindowText,
+        Contrast::readableInk(QColor(0x55, 0x55, 0x5F), TivaneCanvasPalette::rail));
     connect(m_header, &QAbstractButton::clicked, this, [this] { emit headerClicked(m_group.id); });
 }
 

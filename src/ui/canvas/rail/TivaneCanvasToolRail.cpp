@@ -13,6 +13,7 @@
 #include "ui/canvas/rail/TivaneCanvasToolGroupView.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +28,7 @@ namespace Act = TivaneCanvasToolAction;
 
 void colour(QWidget* widget, QPalette::ColorRole role, const QColor& value)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(role, value);
-    widget->setPalette(palette);
+    OwnPalette::setColour(*widget, role, value);
 }
 
 } // namespace

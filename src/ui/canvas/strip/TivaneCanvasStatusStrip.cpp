@@ -11,6 +11,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/OwnPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +25,7 @@ template <typename Label> Label* styled(Label* label, const QColor& colour)
 {
     label->setFont(TivaneCanvasFont::mono(10));
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    OwnPalette::setColour(*label, QPalette::WindowText, colour);
     return label;
 }
 
@@ -50,9 +49,7 @@ TivaneCanvasStatusStrip::TivaneCanvasStatusStrip(TivaneCanvasView& view, QWidget
 {
     setObjectName(QStringLiteral("canvasStatusStrip"));
     setFixedHeight(kHeight);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, TivaneCanvasPalette::strip);
-    setPalette(palette);
+    OwnPalette::setColour(*this, QPalette::Window, TivaneCanvasPalette::strip);
     setAutoFillBackground(true);
     m_status->setElideMode(Qt::ElideRight);
 

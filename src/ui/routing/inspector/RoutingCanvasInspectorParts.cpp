@@ -71,7 +71,8 @@ RoutingCanvasInspectorHeader::RoutingCanvasInspectorHeader(QWidget* parent)
     row->addLayout(texts, 1);
     m_close->setAutoRaise(true);
     PaletteFollow::follow(*m_close, [close = m_close] {
-        close->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(close->palette()), 10));
+        close->setIcon(
+            Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(PaletteFollow::active(*close)), 10));
     });
     m_close->setToolTip(DesignPaint::plainToolTip(QStringLiteral("Close the inspector")));
     m_close->setAccessibleName(QStringLiteral("Close the inspector"));

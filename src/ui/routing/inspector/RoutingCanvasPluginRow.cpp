@@ -50,7 +50,8 @@ RoutingCanvasPluginRow::RoutingCanvasPluginRow(MixModel& chain, QString destinat
     row->addWidget(m_active, 0, Qt::AlignVCenter);
     m_remove->setAutoRaise(true);
     PaletteFollow::follow(*m_remove, [remove = m_remove] {
-        remove->setIcon(Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(remove->palette()), 9));
+        remove->setIcon(
+            Symbols::icon(QStringLiteral("xmark"), WidgetStyle::primary(PaletteFollow::active(*remove)), 9));
     });
     row->addWidget(m_remove, 0, Qt::AlignVCenter);
     setContextMenuPolicy(Qt::CustomContextMenu);
