@@ -86,7 +86,7 @@ TEST(TivaneCanvasGraphTest, SourcesShowGainAndWhileEngagedTheirPeak)
         { 0.0001f, "\u2212\u221E dB" },
         { 1.0f, "+0.0 dB" },
         { 2.0f, "+6.0 dB" },
-        { 0.5f, "-6.0 dB" },
+        { 0.5f, "\u22126.0 dB" },
     };
     for (const auto& c : cases) {
         auto snapshot = emptyMix();
@@ -110,7 +110,7 @@ TEST(TivaneCanvasGraphTest, SourcesShowGainAndWhileEngagedTheirPeak)
     EXPECT_EQ(app.kindLabel, QStringLiteral("INPUTS \u00B7 App Source"));
     EXPECT_EQ(app.tint, TivaneCanvasPalette::input);
     const auto& line = nodeNamed(graph, "src.dev.3");
-    EXPECT_EQ(line.subtitle, QStringLiteral("-6.0 dB \u00B7 \u2212\u221E"));
+    EXPECT_EQ(line.subtitle, QStringLiteral("\u22126.0 dB \u00B7 \u2212\u221E"));
     EXPECT_EQ(line.peak, 0.0f);
     EXPECT_EQ(line.mark, "HW");
     EXPECT_EQ(line.glyph, "mic");
