@@ -217,7 +217,7 @@ TEST_F(MultiOutputDeviceTest, ADeviceWhoseUIDCannotBeReadIsPassedOverWithALine)
     world.server().injectFault(rule);
     EXPECT_EQ(MultiOutputDevice::deviceID(B), world.usb);
     ASSERT_EQ(log.messages().size(), 1u);
-    EXPECT_TRUE(log.messages()[0].starts_with("device " + std::to_string(world.speakers) + " passed over looking for "
-                    "test.usb: "))
-        << log.messages()[0];
+    const std::string line
+        = "device " + std::to_string(world.speakers) + " passed over looking for test.usb: ";
+    EXPECT_TRUE(log.messages()[0].starts_with(line)) << log.messages()[0];
 }
