@@ -75,7 +75,8 @@ Split processSeconds()
 {
     Split split;
     const QString self = QString::number(getpid());
-    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& tid :
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         (tid == self ? split.main : split.others) += threadSeconds(tid);
     return split;
 }
@@ -151,8 +152,9 @@ int main(int argc, char** argv)
     hal::FakePids pids(3101);
     for (int i = 0; i < kSources; ++i) {
         const std::string name = "Player " + std::to_string(i + 1);
-        const hal::ObjectID process = server->spawnProcess({ pids.next(), "org.example.player" + std::to_string(i),
-            name, hal::SineSignal { 220.0 * (i + 1), 0.1 }, 0, true, false });
+        const hal::ObjectID process
+            = server->spawnProcess({ pids.next(), "org.example.player" + std::to_string(i), name,
+                hal::SineSignal { 220.0 * (i + 1), 0.1 }, 0, true, false });
         mix.addChannel(AppSource { process }, QString::fromStdString(name));
     }
     const auto effects = AudioUnitCatalog::installedEffects();

@@ -132,12 +132,12 @@ void fillDeviceInput(const Generator& generator, std::uint32_t first, double sta
     std::uint32_t frames, std::vector<float>& stereo, float* out, std::uint32_t channels)
 {
     for (std::uint32_t c = 0; c < channels; ++c) {
-        const double speed = double(first + c + 1);
+        const auto speed = double(first + c + 1);
         std::fill(stereo.begin(), stereo.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
         generator.addStereo(start * speed, step * speed, frames, 1.0f, stereo.data());
-        for (std::uint32_t i = 0; i < frames; ++i) {
+        for (std::size_t i = 0; i < frames; ++i) {
             // A mono channel hears both sides, as a mono device does.
-            out[std::size_t(i) * channels + c]
+            out[i * channels + c]
                 = channels == 1 ? 0.5f * (stereo[2 * i] + stereo[2 * i + 1]) : stereo[2 * i];
         }
     }

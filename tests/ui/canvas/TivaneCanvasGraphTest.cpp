@@ -103,7 +103,7 @@ TEST(TivaneCanvasGraphTest, SourcesShowGainAndWhileEngagedTheirPeak)
     snapshot.sourcePeaks = { { "app.7", 0.5f } };
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
     const auto& app = nodeNamed(graph, "src.app.7");
-    EXPECT_EQ(app.subtitle, QStringLiteral("+0.0 dB \u00B7 -6"));
+    EXPECT_EQ(app.subtitle, QStringLiteral("+0.0 dB \u00B7 \u22126"));
     EXPECT_EQ(app.peak, 0.5f);
     EXPECT_EQ(app.mark, "AP");
     EXPECT_EQ(app.glyph, "app");
