@@ -3,8 +3,10 @@
 // limiter). A producer writes one 512-frame block into every ring per cycle. "matched" is how each
 // input reads its ring: 0 directly; 1 through its rate matcher with the producer on the output's
 // clock (a tap on the output's own device, or anything on PipeWire's one driver: what the live mix
-// runs there); 2 through its rate matcher with the producer on another clock (resampled). "xRealTime"
-// is how many times faster than the cycle plays. BM_DestinationCycle renders into a buffer made for
+// runs there); 2 through its rate matcher with the producer on another clock (resampled), one that
+// runs 100 ppm fast, so that the matcher's loop corrects ("correctionPpm", the first input's
+// correction at the end: +100 once settled). "xRealTime" is how many times faster than the cycle
+// plays. BM_DestinationCycle renders into a buffer made for
 // each cycle (the engine's allocating call), BM_DestinationCycleInPlace into one buffer kept across
 // cycles, as a device cycle does.
 #include "audio/MasterChainEngine.h"
@@ -49,6 +51,8 @@ std::vector<olbrix::MasterChainEngine::Unit> lv2Inserts()
 enum class Road { direct = 0, sameClock = 1, otherClock = 2 };
 // The clock the offline renders stand for, shared by the producer on the same-clock road.
 constexpr std::uint32_t kOutputClock = 7;
+// How far the producer on another clock runs fast: it writes a frame more every ~20 cycles.
+constexpr double kProducerDriftPpm = 100.0;
 
 void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::MasterChainEngine::Unit>& units,
     Road road, bool inPlace = false)
@@ -61,15 +65,25 @@ void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::Ma
         rings.push_back(chain.addInput("in" + std::to_string(i), 0.5f));
     chain.setUnits(units);
     chain.startOffline(kCycle, kOutputClock);
-    const auto write = [road](olbrix::AudioRingBuffer& ring, const float* samples) {
+    // Frames the drifting producer owes beyond whole cycles; every ring gets the same blocks.
+    double owed = 0;
+    std::int64_t frames = kCycle;
+    const auto write = [road, &frames](olbrix::AudioRingBuffer& ring, const float* samples) {
         if (road == Road::sameClock)
             ring.write(samples, kCycle, olbrix::BlockTime { 0, 0, kOutputClock });
         else
-            ring.write(samples, kCycle);
+            ring.write(samples, frames);
+    };
+    const auto nextCycle = [&] {
+        if (road != Road::otherClock)
+            return;
+        owed += double(kCycle) * kProducerDriftPpm * 1e-6;
+        frames = kCycle + std::int64_t(owed);
+        owed -= double(frames - kCycle);
     };
 
-    std::vector<float> block(kCycle * 2);
-    for (std::uint32_t i = 0; i < kCycle; ++i)
+    std::vector<float> block((kCycle + 1) * 2);
+    for (std::uint32_t i = 0; i <= kCycle; ++i)
         block[2 * i] = block[2 * i + 1] = float(0.25 * std::sin(2.0 * M_PI * 1000.0 * i / kRate));
     // Two blocks ahead, so a direct read never runs short; the matcher settles on its own target.
     for (auto& ring : rings)
@@ -77,6 +91,7 @@ void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::Ma
             write(*ring, block.data());
     const auto kept = engine::PCMBuffer::make(*engine::AudioFormat::standard(kRate, 2), kCycle);
     for (auto _ : state) {
+        nextCycle();
         for (auto& ring : rings)
             write(*ring, block.data());
         if (inPlace) {
@@ -90,6 +105,8 @@ void runCycles(benchmark::State& state, int inputs, const std::vector<olbrix::Ma
         double(kCycle) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["underruns"] = double(chain.underrunCount());
     state.counters["shortReadFrames"] = double(chain.shortReadFrameCount());
+    if (const auto* matcher = chain.matcher("in0"); matcher && road == Road::otherClock)
+        state.counters["correctionPpm"] = matcher->correction() * 1e6;
 }
 
 Road road(std::int64_t matched)

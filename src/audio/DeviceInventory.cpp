@@ -79,7 +79,11 @@ struct DeviceInventory::Reloader : std::enable_shared_from_this<Reloader> {
         std::vector<hal::ObjectID> ids;
         try {
             ids = AudioObject::system().readArray<hal::ObjectID>(hal::kSelectorDevices, hal::kScopeGlobal);
-        } catch (const CoreAudioError&) {
+        } catch (const CoreAudioError& error) {
+            // A server that has gone lists no devices; anything else is a fault worth a line.
+            if (error.status() != hal::kNotRunningError)
+                logger.error(
+                    QStringLiteral("device list unreadable: %1").arg(error.description()).toStdString());
         }
         for (const auto id : ids) {
             if (auto device = readDevice(id))

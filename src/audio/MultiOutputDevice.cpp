@@ -159,7 +159,12 @@ std::optional<hal::ObjectID> MultiOutputDevice::deviceID(const QString& uid)
         try {
             if (AudioObject(id).readString(hal::kSelectorDeviceUID, hal::kScopeGlobal) == uid)
                 return id;
-        } catch (const CoreAudioError&) {
+        } catch (const CoreAudioError& error) {
+            oslog::Logger(kApplicationPrefix, "multi-output")
+                .error(QStringLiteral("device %1 passed over looking for %2: %3")
+                           .arg(id)
+                           .arg(uid, error.description())
+                           .toStdString());
         }
     }
     return std::nullopt;

@@ -37,13 +37,12 @@ hal::TapMuteBehavior muteBehavior(ProcessTapSession::MuteMode mode)
 }
 
 // Each input stream's channel count in stream order (0 for a stream whose format cannot be read).
+// Throws CoreAudioError when the streams cannot be listed: no stream would otherwise be taken for
+// a tap that has none.
 std::vector<int> inputStreamChannelCounts(hal::ObjectID device)
 {
-    std::vector<hal::ObjectID> streams;
-    try {
-        streams = AudioObject(device).readArray<hal::ObjectID>(hal::kSelectorStreams, hal::kScopeInput);
-    } catch (const CoreAudioError&) {
-    }
+    const auto streams
+        = AudioObject(device).readArray<hal::ObjectID>(hal::kSelectorStreams, hal::kScopeInput);
     std::vector<int> counts;
     for (const auto stream : streams) {
         try {
@@ -189,8 +188,10 @@ hal::TapDescription ProcessTapSession::makeDescription()
         hal::ObjectID own = 0;
         try {
             own = AudioObject::processObjectID(static_cast<std::int32_t>(::getpid()));
-        } catch (const CoreAudioError&) {
+        } catch (const CoreAudioError& error) {
             // Without the own process the mix is tapped whole rather than not at all.
+            log(QStringLiteral("own process object unreadable (%1): tapping the whole mix")
+                    .arg(error.description()));
         }
         description = hal::TapDescription::stereoGlobalTapButExcludeProcesses(
             own != 0 ? std::vector<hal::ObjectID> { own } : std::vector<hal::ObjectID> {});

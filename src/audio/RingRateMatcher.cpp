@@ -18,7 +18,9 @@ namespace olbrix {
 namespace {
 
 // The compensation is spread over this many output frames and set again every cycle, so it never
-// runs out; the ratio's resolution is one part in this (0.015 ppm).
+// runs out. libswresample applies it in steps of 2^-20 of the ratio (~0.95 ppm), cut toward zero:
+// a correction under one step applies none, and the loop's integral, seeing the delay still move,
+// carries it to the next step.
 constexpr int kCompensationDistance = 1 << 26;
 // Loop: natural frequency 0.1 Hz, damping 0.8 (a 100 ppm step settles in a few seconds and the
 // loop ignores anything that changes within a cycle).

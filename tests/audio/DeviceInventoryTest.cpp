@@ -154,7 +154,9 @@ TEST_F(DeviceInventoryTest, AFailedDeviceListPublishesAnEmptyList)
     ASSERT_TRUE(waitForPublications(2));
     EXPECT_TRUE(inventory.devices().isEmpty());
     EXPECT_EQ(inventory.defaultOutputID(), world.usb);
-    EXPECT_EQ(log.messages().size(), 1u) << "every device left: one churn line";
+    ASSERT_EQ(log.messages().size(), 2u) << "the failed read and every device leaving: one line each";
+    EXPECT_TRUE(log.messages()[0].starts_with("device list unreadable: ")) << log.messages()[0];
+    EXPECT_TRUE(log.messages()[1].starts_with("device churn: -")) << log.messages()[1];
 }
 
 TEST_F(DeviceInventoryTest, AnUnchangedSnapshotPublishesNothing)

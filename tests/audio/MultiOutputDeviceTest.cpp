@@ -207,3 +207,17 @@ TEST_F(MultiOutputDeviceTest, LooksDevicesUpByUIDAndReadsTheDefaultOutput)
     world.server().injectFault(rule);
     EXPECT_EQ(MultiOutputDevice::deviceID(B), std::nullopt);
 }
+
+TEST_F(MultiOutputDeviceTest, ADeviceWhoseUIDCannotBeReadIsPassedOverWithALine)
+{
+    hal::FaultRule rule;
+    rule.call = hal::Call::getPropertyData;
+    rule.object = world.speakers;
+    rule.selector = hal::kSelectorDeviceUID;
+    world.server().injectFault(rule);
+    EXPECT_EQ(MultiOutputDevice::deviceID(B), world.usb);
+    ASSERT_EQ(log.messages().size(), 1u);
+    const std::string line
+        = "device " + std::to_string(world.speakers) + " passed over looking for test.usb: ";
+    EXPECT_TRUE(log.messages()[0].starts_with(line)) << log.messages()[0];
+}

@@ -186,8 +186,10 @@ TEST(HalSignal, InputDevicesDeliverTheirSignalAtTheirOwnRateAndChannelCount)
     EXPECT_EQ(usb.lastFrames(), 256u);
     EXPECT_NEAR(double(usb.cycles()), 48000.0 / 256, 1.0);
     const auto recorded = usb.recorded();
+    // Channel n sounds the signal n + 1 times as fast: no two channels alike.
     EXPECT_NEAR(estimateFrequency(channel(recorded, 2, 0), 48000), 1000.0, 0.5);
-    EXPECT_EQ(channel(recorded, 2, 0), channel(recorded, 2, 1));
+    EXPECT_NEAR(estimateFrequency(channel(recorded, 2, 1), 48000), 2000.0, 0.5);
+    EXPECT_NEAR(peak(channel(recorded, 2, 1)), 0.5f, 0.01f);
 
     mic.stop();
     const auto before = mic.cycles();

@@ -11,7 +11,7 @@ namespace olbrix::test {
 
 /// An I/O procedure for tests: records one input buffer of every cycle (up to a capacity fixed up
 /// front) and can render a sine into every output buffer. Created, started and read on the main thread;
-/// its block runs on its own queue.
+/// its block runs on the server's I/O thread (in virtual time, the thread that advances it).
 class IORecorder {
 public:
     IORecorder(hal::ObjectID device, std::size_t inputBuffer, std::size_t capacitySamples)

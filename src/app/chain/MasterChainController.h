@@ -59,7 +59,7 @@ public:
     double latencyMs() const override { return m_latencyMs; }
     quint64 underruns() const override { return m_underruns; }
     // Frames of silence padded into cycles whose edge ring held too little, since engage.
-    quint64 shortReadFrames() const { return m_shortReadFrames; }
+    quint64 shortReadFrames() const override { return m_shortReadFrames; }
     bool isBusy() const override { return m_isBusy; }
     // The stored presets' names, as the last listing of the presets folder found them (read off
     // the main thread: at construction and after each save they arrive a moment later).

@@ -60,6 +60,8 @@ public:
     virtual const QString& statusLine() const = 0;
     virtual bool isBusy() const = 0;
     virtual quint64 underruns() const = 0;
+    // Frames of silence padded into cycles whose edge ring held too little, since engage.
+    virtual quint64 shortReadFrames() const = 0;
     // Main's latency as the meter tick last read it.
     virtual double latencyMs() const = 0;
     // A destination's latency now (its edge rings, inserts and output); none before its first

@@ -4,12 +4,19 @@
 
 namespace olbrix::FigureText {
 
+QString withMinusSign(QString figure)
+{
+    if (figure.startsWith(QLatin1Char('-')))
+        figure[0] = QChar(0x2212);
+    return figure;
+}
+
 QString level(float gain)
 {
     if (!(gain > kSilentGain))
         return QStringLiteral("\u2212\u221E");
     const float decibels = 20.0f * std::log10(gain);
-    return QString::asprintf("%+.1f", static_cast<double>(decibels));
+    return withMinusSign(QString::asprintf("%+.1f", static_cast<double>(decibels)));
 }
 
 QString gain(float gain)
@@ -19,12 +26,12 @@ QString gain(float gain)
 
 QString milliseconds(double ms, const QLocale& locale)
 {
-    return locale.toString(ms, 'f', 1) + QStringLiteral(" ms");
+    return withMinusSign(locale.toString(ms, 'f', 1)) + QStringLiteral(" ms");
 }
 
 QString millisecondsValue(double ms)
 {
-    return QString::asprintf("%.1f", ms);
+    return withMinusSign(QString::asprintf("%.1f", ms));
 }
 
 QString summedDelay(double ms)
@@ -39,7 +46,7 @@ QString addedDelay(double ms)
 
 QString delayPad(double ms)
 {
-    return QString::asprintf("%.0f ms", ms);
+    return withMinusSign(QString::asprintf("%.0f ms", ms));
 }
 
 QString addedDelayPad(double ms)
@@ -51,12 +58,12 @@ QString peakLevel(float peak)
 {
     if (!(peak > kSilentGain))
         return QStringLiteral("\u2212\u221E");
-    return QString::asprintf("%+.0f", 20.0 * std::log10(double(peak)));
+    return withMinusSign(QString::asprintf("%+.0f", 20.0 * std::log10(double(peak))));
 }
 
 QString peak(double peak)
 {
-    return QString::asprintf("%.2f", peak);
+    return withMinusSign(QString::asprintf("%.2f", peak));
 }
 
 QString underruns(quint64 count)
@@ -71,7 +78,7 @@ QString seconds(double seconds, const QLocale& locale)
 
 QString secondsValue(double seconds, const QLocale& locale)
 {
-    return locale.toString(seconds, 'f', 1);
+    return withMinusSign(locale.toString(seconds, 'f', 1));
 }
 
 QString sampleRate(double hertz, const QLocale& locale)

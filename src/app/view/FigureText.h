@@ -19,7 +19,12 @@ inline constexpr double kLatencyPassMarkMs = 15.0;
 // can still reach (0.001, −60 dB) reads as the level it plays at.
 inline constexpr float kSilentGain = MixChannel::kMutedGain;
 
-// A linear gain as a signed level with one decimal ("+0.0", "-6.0"), worked in 32-bit float as
+// Every figure here that is negative reads with a true minus sign (U+2212), as "−∞" does: "−6.0",
+// never a hyphen. The same for a figure printed elsewhere (a plug-in's parameter): its text with a
+// leading hyphen-minus made a minus sign.
+QString withMinusSign(QString figure);
+
+// A linear gain as a signed level with one decimal ("+0.0", "−6.0"), worked in 32-bit float as
 // the gain is stored, or "−∞" at or below `kSilentGain` and for NaN: what a narrow readout shows.
 QString level(float gain);
 // The same with its unit: "+0.0 dB", "−∞ dB".
@@ -41,7 +46,7 @@ QString addedDelayPad(double ms);
 
 // A linear peak (full scale 1) with two decimals: "0.26".
 QString peak(double peak);
-// A linear peak as a signed level in whole decibels ("-6", "+0"), or "−∞" at or below the
+// A linear peak as a signed level in whole decibels ("−6", "+0"), or "−∞" at or below the
 // silence floor and for NaN.
 QString peakLevel(float peak);
 // An elapsed time in seconds with one decimal: "1.5 s" (in `locale`'s digits; the C locale by

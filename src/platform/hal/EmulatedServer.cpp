@@ -119,13 +119,15 @@ std::optional<dispatch::Duration> EmulatedServer::Impl::nextWake(dispatch::Durat
     std::lock_guard lock(mutex);
     std::optional<dispatch::Duration> io;
     std::optional<dispatch::Duration> quiet;
+    std::vector<ObjectID> inStep;
     for (const auto& [id, dev] : devices) {
         if (!dev->ticking)
             continue;
         const dispatch::Duration due = dev->cycleTime(dev->cycleIndex);
         bool runsBlocks
             = std::any_of(dev->procs.begin(), dev->procs.end(), [](const auto& p) { return p->started; });
-        for (ObjectID aggID : inStepAggregates(id))
+        inStepAggregates(id, inStep);
+        for (ObjectID aggID : inStep)
             runsBlocks = runsBlocks || device(aggID)->hasStartedProcs();
         std::optional<dispatch::Duration>& slot = runsBlocks ? io : quiet;
         if (!slot || due < *slot)
@@ -522,11 +524,11 @@ OSStatus EmulatedServer::createIOProcIDWithBlock(
     Device* dev = m_impl->device(deviceID);
     if (!dev)
         return kBadDeviceError;
+    // The block runs on the clock's thread, not on the queue (see Impl::runCycle).
     if (!procID || !block || !queue)
         return kIllegalOperationError;
     auto proc = std::make_shared<IOProc>();
     proc->id = reinterpret_cast<IOProcID>(m_impl->nextProcToken++);
-    proc->queue = std::move(queue);
     proc->block = std::make_shared<const IOBlock>(std::move(block));
     dev->procs.push_back(proc);
     m_impl->rebuildBuffers(*dev);
@@ -536,14 +538,19 @@ OSStatus EmulatedServer::createIOProcIDWithBlock(
 
 OSStatus EmulatedServer::destroyIOProcID(ObjectID deviceID, IOProcID procID)
 {
-    const Impl::WorldChange change(*m_impl);
-    return m_impl->changeProcs(Call::destroyIOProcID, deviceID, [procID](Device& dev) {
-        const auto found = dev.findProc(procID);
-        if (found == dev.procs.end())
-            return kIllegalOperationError;
-        dev.procs.erase(found);
-        return kNoError;
-    });
+    OSStatus status = kNoError;
+    {
+        const Impl::WorldChange change(*m_impl);
+        status = m_impl->changeProcs(Call::destroyIOProcID, deviceID, [procID](Device& dev) {
+            const auto found = dev.findProc(procID);
+            if (found == dev.procs.end())
+                return kIllegalOperationError;
+            dev.procs.erase(found);
+            return kNoError;
+        });
+    }
+    m_impl->waitForCycle();
+    return status;
 }
 
 OSStatus EmulatedServer::deviceStart(ObjectID deviceID, IOProcID procID)
@@ -555,9 +562,14 @@ OSStatus EmulatedServer::deviceStart(ObjectID deviceID, IOProcID procID)
 
 OSStatus EmulatedServer::deviceStop(ObjectID deviceID, IOProcID procID)
 {
-    const Impl::WorldChange change(*m_impl);
-    return m_impl->changeProcs(
-        Call::deviceStop, deviceID, [procID](Device& dev) { return dev.setStarted(procID, false); });
+    OSStatus status = kNoError;
+    {
+        const Impl::WorldChange change(*m_impl);
+        status = m_impl->changeProcs(
+            Call::deviceStop, deviceID, [procID](Device& dev) { return dev.setStarted(procID, false); });
+    }
+    m_impl->waitForCycle();
+    return status;
 }
 
 } // namespace hal

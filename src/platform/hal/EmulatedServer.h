@@ -31,7 +31,8 @@ struct DeviceDescription {
     std::uint32_t safetyOffsetFrames = 0;
     std::uint32_t streamLatencyFrames = 0;
     bool hidden = false;
-    /// What the input streams deliver.
+    /// What the input streams deliver: channel n (counted across the streams) sounds it n + 1 times
+    /// as fast, a sine at n + 1 times its frequency, so that no two channels sound alike.
     SignalDescription inputSignal = SilenceSignal {};
 };
 

@@ -32,7 +32,6 @@ struct StreamInfo {
 
 struct IOProc {
     IOProcID id = nullptr;
-    dispatch::Queue queue;
     std::shared_ptr<const IOBlock> block;
     bool started = false;
     // Replaced (never resized) when the layout changes, so a cycle in flight keeps its own.
@@ -239,10 +238,27 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     /// Runs on the timeline's advancing thread, without the lock held: first the cycle of every
     /// aggregate that runs in step with the device, then the device's own.
     void runCycle(ObjectID id);
+    // Held by the advancing thread through a cycle (taken before `mutex`, never while a caller
+    // holds it), which runs the I/O blocks on that thread: a procedure stopped or destroyed
+    // returns only once a cycle that may still run it is over, so its owner may go.
+    std::mutex cycleMutex;
+    std::atomic<std::thread::id> cycleThread;
+    // Any thread but the advancing one in a block (where waiting would never end), `mutex` not held.
+    void waitForCycle();
     /// One cycle of a device or aggregate; false when it did not run.
     bool runOwnCycle(ObjectID id);
-    /// The aggregates that run in step with a device, those that only read (taps) first. Lock held.
-    std::vector<ObjectID> inStepAggregates(ObjectID clockDevice) const;
+    /// The aggregates that run in step with a device, those that only read (taps) first, into `out`
+    /// (emptied first). Lock held.
+    void inStepAggregates(ObjectID clockDevice, std::vector<ObjectID>& out) const;
+    struct CycleJob {
+        std::shared_ptr<IOProc> proc;
+        std::shared_ptr<BufferListStorage> input;
+        std::shared_ptr<BufferListStorage> output;
+    };
+    // The advancing thread's, under `cycleMutex`: kept across cycles, so that a cycle in a settled
+    // world allocates nothing. Emptied at the end of each, so no procedure outlives its destruction.
+    std::vector<ObjectID> cycleInStep;
+    std::vector<CycleJob> cycleJobs;
     void mixProcesses(Device& device, double start, std::uint32_t frames);
     void mixAggregates(Device& device, dispatch::Duration now, std::uint32_t frames);
     void fillInputs(const Device& device, BufferListStorage& input, double start, std::uint32_t frames);

@@ -1,7 +1,6 @@
 #include "platform/hal/EmulatedServerImpl.h"
 
 #include <algorithm>
-#include <latch>
 
 namespace hal {
 
@@ -114,6 +113,38 @@ void EmulatedServer::Impl::mixAggregates(Device& dev, dispatch::Duration now, st
     }
 }
 
+namespace {
+
+// The device channel a stream's first channel is: streams count on from each other, an aggregate's
+// from the earlier streams it takes from the same device.
+std::uint32_t firstChannel(const std::vector<StreamInfo>& inputs, std::size_t stream)
+{
+    std::uint32_t first = 0;
+    for (std::size_t s = 0; s < stream; ++s)
+        if (inputs[s].sourceDevice == inputs[stream].sourceDevice)
+            first += inputs[s].channels;
+    return first;
+}
+
+// Channel c of an input device sounds its signal played c + 1 times as fast (a sine at c + 1 times
+// its frequency), so that every channel differs and a channel taken for another is heard.
+void fillDeviceInput(const Generator& generator, std::uint32_t first, double start, double step,
+    std::uint32_t frames, std::vector<float>& stereo, float* out, std::uint32_t channels)
+{
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        const auto speed = double(first + c + 1);
+        std::fill(stereo.begin(), stereo.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
+        generator.addStereo(start * speed, step * speed, frames, 1.0f, stereo.data());
+        for (std::size_t i = 0; i < frames; ++i) {
+            // A mono channel hears both sides, as a mono device does.
+            out[i * channels + c]
+                = channels == 1 ? 0.5f * (stereo[2 * i] + stereo[2 * i + 1]) : stereo[2 * i];
+        }
+    }
+}
+
+} // namespace
+
 void EmulatedServer::Impl::fillInputs(
     const Device& dev, BufferListStorage& input, double start, std::uint32_t frames)
 {
@@ -121,25 +152,26 @@ void EmulatedServer::Impl::fillInputs(
     std::vector<float>& stereo = const_cast<Device&>(dev).scratch;
     for (std::uint32_t s = 0; s < dev.inputs.size() && s < input.bufferCount(); ++s) {
         const StreamInfo& info = dev.inputs[s];
-        std::fill(stereo.begin(), stereo.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
-        if (!info.tapUUID.empty()) {
-            const auto tap = std::find_if(taps.begin(), taps.end(),
-                [&](const auto& t) { return t.second.description.uuid == info.tapUUID; });
-            if (tap != taps.end()) {
-                // The tap hears what its processes send, before any muting at their outputs.
-                for (ObjectID id : processOrder) {
-                    const Process& process = processes.at(id);
-                    if (process.desc.runningOutput && tap->second.covers(id))
-                        process.generator->addStereo(start, step, frames, 1.0f, stereo.data());
-                }
-            }
-        } else {
-            const Device* source = dev.isAggregate ? device(info.sourceDevice) : &dev;
-            if (source && source->inputGenerator)
-                source->inputGenerator->addStereo(start, step, frames, 1.0f, stereo.data());
-        }
         const std::uint32_t channels = std::max<std::uint32_t>(input.channels(s), 1);
         float* out = input.samples(s);
+        if (info.tapUUID.empty()) {
+            const Device* source = dev.isAggregate ? device(info.sourceDevice) : &dev;
+            if (source && source->inputGenerator)
+                fillDeviceInput(*source->inputGenerator, firstChannel(dev.inputs, s), start, step, frames,
+                    stereo, out, channels);
+            continue;
+        }
+        std::fill(stereo.begin(), stereo.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
+        const auto tap = std::find_if(taps.begin(), taps.end(),
+            [&](const auto& t) { return t.second.description.uuid == info.tapUUID; });
+        if (tap != taps.end()) {
+            // The tap hears what its processes send, before any muting at their outputs.
+            for (ObjectID id : processOrder) {
+                const Process& process = processes.at(id);
+                if (process.desc.runningOutput && tap->second.covers(id))
+                    process.generator->addStereo(start, step, frames, 1.0f, stereo.data());
+            }
+        }
         if (channels == 1) {
             addStereoTo(stereo.data(), frames, out, 1, 1, 0);
             continue;
@@ -153,26 +185,35 @@ void EmulatedServer::Impl::fillInputs(
 
 void EmulatedServer::Impl::runCycle(ObjectID id)
 {
-    std::vector<ObjectID> inStep;
+    const std::lock_guard running(cycleMutex);
+    cycleThread.store(std::this_thread::get_id());
+    cycleInStep.clear();
     {
         std::lock_guard lock(mutex);
         const Device* dev = device(id);
         if (dev && dev->ticking && !dev->isAggregate && needsCycles(*dev))
-            inStep = inStepAggregates(id);
+            inStepAggregates(id, cycleInStep);
     }
-    for (ObjectID aggregate : inStep)
+    for (ObjectID aggregate : cycleInStep) {
         runOwnCycle(aggregate);
+        cycleJobs.clear();
+    }
     runOwnCycle(id);
+    cycleJobs.clear();
+    cycleThread.store({});
+}
+
+void EmulatedServer::Impl::waitForCycle()
+{
+    if (cycleThread.load() != std::this_thread::get_id()) {
+        const std::lock_guard passed(cycleMutex);
+    }
 }
 
 bool EmulatedServer::Impl::runOwnCycle(ObjectID id)
 {
-    struct Job {
-        std::shared_ptr<IOProc> proc;
-        std::shared_ptr<BufferListStorage> input;
-        std::shared_ptr<BufferListStorage> output;
-    };
-    std::vector<Job> jobs;
+    std::vector<CycleJob>& jobs = cycleJobs;
+    jobs.clear();
     std::shared_ptr<Device> dev;
     std::uint32_t frames = 0;
     AudioTimeStamp now;
@@ -217,20 +258,10 @@ bool EmulatedServer::Impl::runOwnCycle(ObjectID id)
             scheduleCycle(*dev);
     }
 
-    if (!jobs.empty()) {
-        std::latch done(std::ptrdiff_t(jobs.size()));
-        for (const Job& job : jobs) {
-            auto run = [&job, &done, &now, &inputTime, &outputTime] {
-                (*job.proc->block)(&now, job.input->list(), &inputTime, job.output->list(), &outputTime);
-                done.count_down();
-            };
-            if (job.proc->queue.isCurrent())
-                run();
-            else
-                job.proc->queue.async(run);
-        }
-        done.wait();
-    }
+    // Every block runs here, on the clock's thread, one after another, as a driver runs its
+    // clients in one cycle: a thread hand-off per block and cycle cost many times the blocks.
+    for (const CycleJob& job : jobs)
+        (*job.proc->block)(&now, job.input->list(), &inputTime, job.output->list(), &outputTime);
 
     std::lock_guard lock(mutex);
     const auto found = devices.find(id);
@@ -238,7 +269,7 @@ bool EmulatedServer::Impl::runOwnCycle(ObjectID id)
         return true;
     const std::uint32_t channels = dev->outputChannels();
     if (dev->mix.size() == std::size_t(frames) * std::max<std::uint32_t>(channels, 1)) {
-        for (const Job& job : jobs) {
+        for (const CycleJob& job : jobs) {
             std::uint32_t first = 0;
             for (std::uint32_t s = 0; s < job.output->bufferCount(); ++s) {
                 const std::uint32_t streamChannels = job.output->channels(s);

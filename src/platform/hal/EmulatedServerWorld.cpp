@@ -663,18 +663,17 @@ bool EmulatedServer::Impl::needsCycles(const Device& dev) const
     return false;
 }
 
-std::vector<ObjectID> EmulatedServer::Impl::inStepAggregates(ObjectID clockDevice) const
+void EmulatedServer::Impl::inStepAggregates(ObjectID clockDevice, std::vector<ObjectID>& out) const
 {
-    std::vector<ObjectID> readers;
-    std::vector<ObjectID> players;
-    for (ObjectID id : deviceOrder) {
-        const Device* agg = device(id);
-        if (!agg->isAggregate || !agg->inStep || !agg->ticking || agg->clockDevice != clockDevice)
-            continue;
-        (agg->outputs.empty() ? readers : players).push_back(id);
+    out.clear();
+    for (const bool readers : { true, false }) {
+        for (ObjectID id : deviceOrder) {
+            const Device* agg = device(id);
+            if (agg->isAggregate && agg->inStep && agg->ticking && agg->clockDevice == clockDevice
+                && agg->outputs.empty() == readers)
+                out.push_back(id);
+        }
     }
-    readers.insert(readers.end(), players.begin(), players.end());
-    return readers;
 }
 
 void EmulatedServer::Impl::refreshClocks()

@@ -20,16 +20,27 @@ public:
         : m_desc(desc)
     {
     }
+    // The first frame's phase is worked from the time, each next one turned on from it by the
+    // phase of one step: one sine and cosine a block instead of one a frame (the world plays many
+    // of them every cycle), and over a block the turns stray far below a float's resolution.
     void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
     {
         const double level = m_desc.level * gain;
+        // Whole cycles are dropped first so that long times keep their precision.
+        const double cycles = m_desc.frequency * start;
+        const double phase = 2.0 * std::numbers::pi * (cycles - std::floor(cycles));
+        const double turn = 2.0 * std::numbers::pi * m_desc.frequency * step;
+        const double turnSin = std::sin(turn);
+        const double turnCos = std::cos(turn);
+        double s = std::sin(phase);
+        double c = std::cos(phase);
         for (std::size_t i = 0; i < frames; ++i) {
-            // Whole cycles are dropped before the sine so that long times keep their precision.
-            const double cycles = m_desc.frequency * (start + step * double(i));
-            const auto value
-                = float(level * std::sin(2.0 * std::numbers::pi * (cycles - std::floor(cycles))));
+            const auto value = float(level * s);
             stereo[2 * i] += value;
             stereo[2 * i + 1] += value;
+            const double next = s * turnCos + c * turnSin;
+            c = c * turnCos - s * turnSin;
+            s = next;
         }
     }
 

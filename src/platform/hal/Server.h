@@ -23,8 +23,9 @@ inline PropertyListenerBlock makeListenerBlock(PropertyListener listener)
     return std::make_shared<const PropertyListener>(std::move(listener));
 }
 
-/// One I/O cycle of a device, on the procedure's queue: input and output buffer lists (one buffer per
-/// stream, interleaved channels) and their timestamps. Output buffers arrive zeroed.
+/// One I/O cycle of a device, on the server's own I/O thread (not on the queue given with it): input
+/// and output buffer lists (one buffer per stream, interleaved channels) and their timestamps. Output
+/// buffers arrive zeroed.
 using IOBlock = std::function<void(const AudioTimeStamp* now, const AudioBufferList* input,
     const AudioTimeStamp* inputTime, AudioBufferList* output, const AudioTimeStamp* outputTime)>;
 

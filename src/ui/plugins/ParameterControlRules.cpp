@@ -1,5 +1,7 @@
 #include "ui/plugins/ParameterControlRules.h"
 
+#include "app/view/FigureText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,29 @@ float valueOn(int position, float minValue, float maxValue, bool logarithmic)
     if (logarithmic)
         return float(minValue * std::pow(double(maxValue) / minValue, fraction));
     return float(minValue + fraction * (double(maxValue) - minValue));
+}
+
+// A value as its unit prints it, a negative one with a hyphen.
+QString figureText(float value, au::ParameterUnit unit)
+{
+    switch (unit) {
+    case au::ParameterUnit::decibels:
+        return QString::number(value, 'f', 1) + QStringLiteral(" dB");
+    case au::ParameterUnit::hertz:
+        return value >= 1000 ? QString::number(value / 1000, 'f', 2) + QStringLiteral(" kHz")
+                             : QString::number(value, 'f', 0) + QStringLiteral(" Hz");
+    case au::ParameterUnit::milliseconds:
+        return QString::number(value, 'f', 1) + QStringLiteral(" ms");
+    case au::ParameterUnit::percent:
+        return QString::number(value, 'f', 0) + QStringLiteral(" %");
+    case au::ParameterUnit::ratio:
+        return QString::number(value, 'f', 1) + QStringLiteral(":1");
+    case au::ParameterUnit::boolean:
+        return value >= 0.5f ? QStringLiteral("On") : QStringLiteral("Off");
+    case au::ParameterUnit::generic:
+        break;
+    }
+    return QString::number(value, 'f', 2);
 }
 
 } // namespace
@@ -75,30 +100,13 @@ QString valueText(float value, const au::Parameter& parameter)
         return QString::fromStdString(nearest->name);
     }
     if (parameter.traits().isInteger && parameter.unit() == au::ParameterUnit::generic)
-        return QString::number(std::lround(value));
+        return FigureText::withMinusSign(QString::number(std::lround(value)));
     return valueText(value, parameter.unit());
 }
 
 QString valueText(float value, au::ParameterUnit unit)
 {
-    switch (unit) {
-    case au::ParameterUnit::decibels:
-        return QString::number(value, 'f', 1) + QStringLiteral(" dB");
-    case au::ParameterUnit::hertz:
-        return value >= 1000 ? QString::number(value / 1000, 'f', 2) + QStringLiteral(" kHz")
-                             : QString::number(value, 'f', 0) + QStringLiteral(" Hz");
-    case au::ParameterUnit::milliseconds:
-        return QString::number(value, 'f', 1) + QStringLiteral(" ms");
-    case au::ParameterUnit::percent:
-        return QString::number(value, 'f', 0) + QStringLiteral(" %");
-    case au::ParameterUnit::ratio:
-        return QString::number(value, 'f', 1) + QStringLiteral(":1");
-    case au::ParameterUnit::boolean:
-        return value >= 0.5f ? QStringLiteral("On") : QStringLiteral("Off");
-    case au::ParameterUnit::generic:
-        break;
-    }
-    return QString::number(value, 'f', 2);
+    return FigureText::withMinusSign(figureText(value, unit));
 }
 
 } // namespace olbrix::ParameterControlRules

@@ -16,7 +16,7 @@ bool isLogarithmic(au::ParameterUnit unit, float minValue, float maxValue);
 int position(float value, float minValue, float maxValue, au::ParameterUnit unit);
 // The value at `position` (clamped to 0…kSteps).
 float value(int position, float minValue, float maxValue, au::ParameterUnit unit);
-// The value with its unit, as the editor's readout shows it ("-6.0 dB", "440 Hz", "On").
+// The value with its unit, as the editor's readout shows it ("\u22126.0 dB", "440 Hz", "On").
 QString valueText(float value, au::ParameterUnit unit);
 
 // The same for a parameter, which may also say it is logarithmic (with a range above zero), whole

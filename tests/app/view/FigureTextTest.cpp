@@ -18,15 +18,15 @@ TEST(FigureText, GainReadsDecibelsAboveTheOneSilenceFloor)
     } cases[] = {
         { 1.0f, "+0.0" },
         { 2.0f, "+6.0" },
-        { 0.5f, "-6.0" },
+        { 0.5f, "\u22126.0" },
         { 1.5f, "+3.5" },
         { 4.0f, "+12.0" },
-        { 0.0011f, "-59.2" },
+        { 0.0011f, "\u221259.2" },
         // The fader's lowest step and a gain below it: levels, not silence.
-        { 0.001f, "-60.0" },
-        { 0.0005f, "-66.0" },
-        { 0.0002f, "-74.0" },
-        { 0.00011f, "-79.2" },
+        { 0.001f, "\u221260.0" },
+        { 0.0005f, "\u221266.0" },
+        { 0.0002f, "\u221274.0" },
+        { 0.00011f, "\u221279.2" },
         // At the floor and below: the mix plays nothing.
         { 0.0001f, "\u2212\u221E" },
         { 0.0f, "\u2212\u221E" },
@@ -41,6 +41,25 @@ TEST(FigureText, GainReadsDecibelsAboveTheOneSilenceFloor)
         channel.gain = c.gain;
         EXPECT_EQ(FigureText::level(c.gain) == QStringLiteral("\u2212\u221E"), channel.isMuted()) << c.gain;
     }
+}
+
+// One minus sign, the true one, for every negative figure: a hyphen reads as a dash or a range.
+TEST(FigureText, NegativeFiguresReadWithTheMinusSign)
+{
+    for (float gain = 1e-5f; gain < 4.0f; gain *= 1.1f) {
+        EXPECT_FALSE(FigureText::gain(gain).contains(u'-')) << FigureText::gain(gain).toStdString();
+        EXPECT_FALSE(FigureText::peakLevel(gain).contains(u'-')) << gain;
+    }
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(FigureText::milliseconds(-12.34), "\u221212.3 ms");
+    EXPECT_EQ(FigureText::milliseconds(-12.34, german), "\u221212,3 ms");
+    EXPECT_EQ(FigureText::millisecondsValue(-0.5), "\u22120.5");
+    EXPECT_EQ(FigureText::seconds(-1.54), "\u22121.5 s");
+    EXPECT_EQ(FigureText::peak(-0.256), "\u22120.26");
+    EXPECT_EQ(FigureText::delayPad(-5), "\u22125 ms");
+    EXPECT_EQ(FigureText::withMinusSign(QStringLiteral("-6.0 dB")), "\u22126.0 dB");
+    EXPECT_EQ(FigureText::withMinusSign(QStringLiteral("+6.0 dB")), "+6.0 dB");
+    EXPECT_EQ(FigureText::withMinusSign(QStringLiteral("Look-Ahead")), "Look-Ahead") << "only a leading sign";
 }
 
 TEST(FigureText, TimesWithOneDecimal)
@@ -75,7 +94,7 @@ TEST(FigureText, ShortFormsOfDelaysTimesAndPeaks)
         { "the largest delay pad", FigureText::delayPad(500), "500 ms" },
         { "a delay pad added", FigureText::addedDelayPad(0.6), "+1ms" },
         { "a peak at full scale", FigureText::peakLevel(1.0f), "+0" },
-        { "a peak at half", FigureText::peakLevel(0.5f), "-6" },
+        { "a peak at half", FigureText::peakLevel(0.5f), "\u22126" },
         { "a peak over full scale", FigureText::peakLevel(2.0f), "+6" },
         { "a peak at the floor", FigureText::peakLevel(0.0001f), "\u2212\u221E" },
         { "no peak", FigureText::peakLevel(0.0f), "\u2212\u221E" },

@@ -32,7 +32,7 @@ class InputDevices : public ::testing::TestWithParam<InputCase> { };
 
 } // namespace
 
-TEST_P(InputDevices, TheSinkReceivesTheDeviceToneAt48kHzOnBothStereoChannels)
+TEST_P(InputDevices, TheSinkReceivesTheDeviceFirstTwoChannelsAt48kHz)
 {
     const InputCase c = GetParam();
     EmulatedWorld world;
@@ -68,8 +68,11 @@ TEST_P(InputDevices, TheSinkReceivesTheDeviceToneAt48kHzOnBothStereoChannels)
     const auto right = channel(block, 2, 1);
     const std::span<const float> settledLeft(left.data() + 4800, left.size() - 4800);
     const std::span<const float> settledRight(right.data() + 4800, right.size() - 4800);
+    // Channel n of an emulated input sounds n + 1 times the tone: the right side is the device's
+    // second channel (a mono device's one), never its last.
     EXPECT_NEAR(estimateFrequency(settledLeft, 48000.0), c.frequency, 1.0);
-    EXPECT_NEAR(estimateFrequency(settledRight, 48000.0), c.frequency, 1.0);
+    EXPECT_NEAR(
+        estimateFrequency(settledRight, 48000.0), c.channels == 1 ? c.frequency : 2 * c.frequency, 1.0);
     EXPECT_NEAR(peak(settledLeft), 0.5f, 0.02f);
     EXPECT_NEAR(peak(settledRight), 0.5f, 0.02f);
     EXPECT_EQ(countDiscontinuities(settledLeft), 0);

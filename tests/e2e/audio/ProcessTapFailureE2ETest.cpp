@@ -119,6 +119,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, TapActivationFailure,
             },
             "activation failed: AudioHardwareCreateAggregateDevice failed (-1) — tearing down",
             "AudioHardwareCreateAggregateDevice failed (-1)" },
+        // Streams that cannot be listed are a failed read, not an aggregate without the tap's stream.
+        FailureCase { "aggregateStreamsUnreadable",
+            [](EmulatedWorld& w) {
+                w.server().injectFault(fault(hal::Call::getPropertyData, hal::kSelectorStreams));
+            },
+            "activation failed: CoreAudio error " + kWhat + " reading 'stm#' — tearing down",
+            "CoreAudio error " + kWhat + " reading 'stm#'" },
         FailureCase { "noTapStream",
             [](EmulatedWorld& w) {
                 w.server().injectFault(fault(hal::Call::getPropertyData, hal::kSelectorVirtualFormat));

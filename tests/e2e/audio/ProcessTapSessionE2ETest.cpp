@@ -167,7 +167,11 @@ TEST_F(TapE2E, SystemMixWithoutItsOwnProcessStillActivates)
     world.server().injectFault(rule);
     Session session(Session::TapTarget::systemMix(), ring, Mode::engaged);
     session.activate();
-    EXPECT_EQ(session.trace().front(),
+    ASSERT_GE(session.trace().size(), 2);
+    EXPECT_TRUE(session.trace()[0].startsWith(QStringLiteral("own process object unreadable (")))
+        << session.trace()[0].toStdString();
+    EXPECT_TRUE(session.trace()[0].endsWith(QStringLiteral("): tapping the whole mix")));
+    EXPECT_EQ(session.trace()[1],
         QStringLiteral("tap description: system mix excluding own process object 0, mute=engaged"));
     world.advance(0.5);
     EXPECT_NEAR(toneAmplitude(drainRingLeft(), kTapRate, 1000.0), kTapSessionMinus12dB, 0.005);

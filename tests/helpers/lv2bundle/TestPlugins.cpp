@@ -56,7 +56,11 @@ struct WorkerGain {
     LV2_URID pathType = 0;
     Gain* current = nullptr;
     float requested = -1;
+    // The thread in run() now, if any: work done there is done on the audio thread. (A host may
+    // render on the thread its control side runs on, as the emulated world does in virtual time:
+    // work done there outside run() is the control side's.)
     std::atomic<pthread_t> runThread {};
+    std::atomic<bool> inRun { false };
     std::atomic<bool> workedOnRunThread { false };
     std::uint32_t endRuns = 0;
     char file[256] = {};
@@ -121,6 +125,7 @@ void runWorkerGain(LV2_Handle handle, std::uint32_t frames)
 {
     auto* plugin = static_cast<WorkerGain*>(handle);
     plugin->runThread.store(pthread_self());
+    plugin->inRun.store(true);
     if (*plugin->level != plugin->requested) {
         Message message {};
         message.kind = Kind::setLevel;
@@ -134,6 +139,7 @@ void runWorkerGain(LV2_Handle handle, std::uint32_t frames)
         plugin->out[i] = plugin->in[i] * gain;
     *plugin->onRunThread = plugin->workedOnRunThread.load() ? 1.0F : 0.0F;
     *plugin->endRunsPort = float(plugin->endRuns);
+    plugin->inRun.store(false);
 }
 
 LV2_Worker_Status work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
@@ -144,7 +150,8 @@ LV2_Worker_Status work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
         return LV2_WORKER_ERR_UNKNOWN;
     Message message;
     std::memcpy(&message, data, sizeof message);
-    if (message.kind != Kind::loadFile && pthread_equal(pthread_self(), plugin->runThread.load()))
+    if (message.kind != Kind::loadFile && plugin->inRun.load()
+        && pthread_equal(pthread_self(), plugin->runThread.load()))
         plugin->workedOnRunThread.store(true);
     switch (message.kind) {
     case Kind::setLevel:

@@ -4,6 +4,7 @@
 #include "platform/engine/MixerNode.h"
 #include "platform/engine/OutputNode.h"
 #include "platform/engine/SourceNode.h"
+#include "platform/realtime/Section.h"
 #include "support/EmulatedWorld.h"
 #include "support/SignalAnalysis.h"
 
@@ -114,7 +115,7 @@ TEST(EngineOutput, ADeviceThatWillNotStartFailsTheEngineStart)
     EXPECT_FALSE(engine.isRunning());
 }
 
-TEST(EngineInput, TheTapHandsEachCycleOnInPartsOfItsSizeOnTheIOThreadWithItsTimes)
+TEST(EngineInput, TheTapHandsEachCycleOnInPartsOfItsSizeWithinTheIOBlockWithItsTimes)
 {
     EmulatedWorld world;
     Engine engine;
@@ -138,16 +139,19 @@ TEST(EngineInput, TheTapHandsEachCycleOnInPartsOfItsSizeOnTheIOThreadWithItsTime
     std::vector<Part> parts;
     parts.reserve(1024);
     bool wrongShape = false;
-    bool onMainThread = false;
+    bool outsideTheBlock = false;
     float level = 0.0f;
-    const auto mainThread = std::this_thread::get_id();
     input.installTap(
         0, 128, std::nullopt, [&](const PCMBuffer& buffer, double sampleTime, std::uint64_t hostTime) {
             if (buffer.format().channelCount() != 2 || parts.size() == parts.capacity())
                 wrongShape = true;
             else
                 parts.push_back({ buffer.frameLength(), sampleTime, hostTime });
-            onMainThread = onMainThread || std::this_thread::get_id() == mainThread;
+            // Within the device's I/O block, never handed on to another thread or queue later.
+            bool inBlock = false;
+            for (const auto* section = realtime::Section::current(); section; section = section->outer())
+                inBlock = inBlock || std::string_view(section->name()) == "device I/O block";
+            outsideTheBlock = outsideTheBlock || !inBlock;
             level = std::max(level, std::fabs(buffer.floatChannelData()[1][100]));
         });
     const auto noBlock = [](const PCMBuffer&, double, std::uint64_t) {};
@@ -160,7 +164,7 @@ TEST(EngineInput, TheTapHandsEachCycleOnInPartsOfItsSizeOnTheIOThreadWithItsTime
     ASSERT_GT(cycles, 40u);
     ASSERT_EQ(parts.size(), 2 * cycles);
     EXPECT_FALSE(wrongShape);
-    EXPECT_FALSE(onMainThread);
+    EXPECT_FALSE(outsideTheBlock);
     EXPECT_GT(level, 0.0f);
     const double partNs = 128 * 1e9 / 48000.0;
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -86,7 +86,7 @@ TEST(TivaneCanvasGraphTest, SourcesShowGainAndWhileEngagedTheirPeak)
         { 0.0001f, "\u2212\u221E dB" },
         { 1.0f, "+0.0 dB" },
         { 2.0f, "+6.0 dB" },
-        { 0.5f, "-6.0 dB" },
+        { 0.5f, "\u22126.0 dB" },
     };
     for (const auto& c : cases) {
         auto snapshot = emptyMix();
@@ -103,14 +103,14 @@ TEST(TivaneCanvasGraphTest, SourcesShowGainAndWhileEngagedTheirPeak)
     snapshot.sourcePeaks = { { "app.7", 0.5f } };
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
     const auto& app = nodeNamed(graph, "src.app.7");
-    EXPECT_EQ(app.subtitle, QStringLiteral("+0.0 dB \u00B7 -6"));
+    EXPECT_EQ(app.subtitle, QStringLiteral("+0.0 dB \u00B7 \u22126"));
     EXPECT_EQ(app.peak, 0.5f);
     EXPECT_EQ(app.mark, "AP");
     EXPECT_EQ(app.glyph, "app");
     EXPECT_EQ(app.kindLabel, QStringLiteral("INPUTS \u00B7 App Source"));
     EXPECT_EQ(app.tint, TivaneCanvasPalette::input);
     const auto& line = nodeNamed(graph, "src.dev.3");
-    EXPECT_EQ(line.subtitle, QStringLiteral("-6.0 dB \u00B7 \u2212\u221E"));
+    EXPECT_EQ(line.subtitle, QStringLiteral("\u22126.0 dB \u00B7 \u2212\u221E"));
     EXPECT_EQ(line.peak, 0.0f);
     EXPECT_EQ(line.mark, "HW");
     EXPECT_EQ(line.glyph, "mic");

@@ -33,8 +33,8 @@ TEST_F(CanvasMixPanels, SourceLevelReadsTheGainInDecibels)
     show();
     Source* panel = select<Source>("src." + a);
     ASSERT_TRUE(panel);
-    const std::vector<std::pair<float, QString>> cases { { 2.0f, "+6.0 dB" }, { 0.5f, "-6.0 dB" },
-        { 0.0001f, "\u2212\u221E dB" }, { 0.0002f, "-74.0 dB" } };
+    const std::vector<std::pair<float, QString>> cases { { 2.0f, "+6.0 dB" }, { 0.5f, "\u22126.0 dB" },
+        { 0.0001f, "\u2212\u221E dB" }, { 0.0002f, "\u221274.0 dB" } };
     for (const auto& [gain, text] : cases) {
         chain().setGain(a, gain);
         settle();

@@ -144,7 +144,7 @@ TEST_F(ListMix, ASliderUnderTheHandSurvivesRefreshes)
     slider->setValue(700);
     slider->setSliderDown(false);
     EXPECT_FLOAT_EQ(model.chain().channels()[0].gain, 0.7f);
-    EXPECT_EQ(row->gainText()->text(), QStringLiteral("-3.1 dB"));
+    EXPECT_EQ(row->gainText()->text(), QStringLiteral("\u22123.1 dB"));
     model.chain().disengage();
 }
 

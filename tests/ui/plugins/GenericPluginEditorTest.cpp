@@ -88,7 +88,7 @@ TEST(GenericPluginEditor, EachParameterGetsTheRowItsShapeCallsFor)
         { "time", ParameterControl::Kind::slider, "10.0 ms" },
         { "enable", ParameterControl::Kind::toggle, {} },
         { "shape", ParameterControl::Kind::choice, "Peak" },
-        { "level", ParameterControl::Kind::readout, "-90.0 dB" },
+        { "level", ParameterControl::Kind::readout, "\u221290.0 dB" },
     };
     for (const auto& c : cases) {
         auto* control = editor.control(c.identifier);
@@ -135,7 +135,7 @@ TEST(GenericPluginEditor, ControlsSetWholeListedAndLogarithmicValues)
     tree.parameter(5)->report(-12.0F);
     editor.show();
     editor.refreshReadouts();
-    EXPECT_EQ(editor.control("level")->readout()->text(), "-12.0 dB");
+    EXPECT_EQ(editor.control("level")->readout()->text(), "\u221212.0 dB");
 }
 
 TEST(GenericPluginEditor, ManyRowsScrollInsteadOfGrowingPastTheMaximumHeight)

@@ -39,7 +39,7 @@ TEST(ParameterControlRules, PositionsAndValuesMeetAtTheEndsAndInTheMiddle)
 TEST(ParameterControlRules, ValueTextsCarryTheirUnit)
 {
     const std::pair<std::pair<float, ParameterUnit>, QString> cases[] = {
-        { { -6, ParameterUnit::decibels }, "-6.0 dB" },
+        { { -6, ParameterUnit::decibels }, "\u22126.0 dB" },
         { { 440, ParameterUnit::hertz }, "440 Hz" },
         { { 1500, ParameterUnit::hertz }, "1.50 kHz" },
         { { 12.5f, ParameterUnit::milliseconds }, "12.5 ms" },

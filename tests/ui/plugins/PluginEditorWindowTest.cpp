@@ -109,7 +109,7 @@ TEST_F(PluginEditorWindowTest, TheGenericEditorsSliderSetsItsParameter)
     EXPECT_EQ(gain->readout()->text(), "0.0 dB");
     gain->slider()->setValue(0);
     EXPECT_FLOAT_EQ(unit->parameterTree().parameter(au::GainUnit::kGain)->value(), -60.0f);
-    EXPECT_EQ(gain->readout()->text(), "-60.0 dB");
+    EXPECT_EQ(gain->readout()->text(), "\u221260.0 dB");
 }
 
 TEST_F(PluginEditorWindowTest, OneWindowPerSlotASecondOpenRaisesItAndClosingForgetsIt)

@@ -274,10 +274,10 @@ TEST_F(DiagramCards, SourceCardShowsRoutesKindAndLevel)
         bool muted;
     } levels[] = {
         { 0.0001f, "\u2212\u221E dB", true },
-        { 0.00011f, "-79.2 dB", false },
+        { 0.00011f, "\u221279.2 dB", false },
         { 1.0f, "+0.0 dB", false },
         { 2.0f, "+6.0 dB", false },
-        { 0.5f, "-6.0 dB", false },
+        { 0.5f, "\u22126.0 dB", false },
     };
     for (const auto& l : levels) {
         chain().setGain(a, l.gain);

@@ -70,7 +70,7 @@ TEST(DiagramInspectorRules, LevelMuteAndDelay)
         const char16_t* text;
         bool muted;
     } levels[] = { { 0.0f, u"\u2212\u221E dB", true }, { 0.0001f, u"\u2212\u221E dB", true },
-        { 0.0002f, u"-74.0 dB", false }, { 0.5f, u"-6.0 dB", false }, { 1.0f, u"+0.0 dB", false },
+        { 0.0002f, u"\u221274.0 dB", false }, { 0.5f, u"\u22126.0 dB", false }, { 1.0f, u"+0.0 dB", false },
         { 2.0f, u"+6.0 dB", false } };
     for (const auto& l : levels) {
         EXPECT_EQ(FigureText::gain(l.gain), QString::fromUtf16(l.text)) << l.gain;

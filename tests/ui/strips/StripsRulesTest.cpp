@@ -76,8 +76,8 @@ TEST(StripsGain, LabelAndPositionTable)
         { -1.0f, kMinusInfinity, 0.0 },
         { 0.0001f, kMinusInfinity, 0.0 },
         { std::numeric_limits<float>::quiet_NaN(), kMinusInfinity, 0.0 },
-        { 0.0005f, QStringLiteral("-66.0"), 0.0 },
-        { 0.5f, QStringLiteral("-6.0"), 54.0 / 66.0 },
+        { 0.0005f, QStringLiteral("\u221266.0"), 0.0 },
+        { 0.5f, QStringLiteral("\u22126.0"), 54.0 / 66.0 },
         { 1.0f, QStringLiteral("+0.0"), 60.0 / 66.0 },
         { 4.0f, QStringLiteral("+12.0"), 1.0 },
     };

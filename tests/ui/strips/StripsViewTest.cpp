@@ -213,7 +213,7 @@ TEST_F(Strips, ASourceStripRoutesMutesAndShowsItsGain)
 
     // M: a gain of 0.5 is saved and silenced; again restores it and forgets it.
     chain().setGain(a, 0.5f);
-    EXPECT_EQ(strip->gainText(), QStringLiteral("-6.0"));
+    EXPECT_EQ(strip->gainText(), QStringLiteral("\u22126.0"));
     strip->muteButton()->click();
     EXPECT_EQ(chain().channels()[0].gain, 0.0f);
     EXPECT_EQ(strip->gainText(), QStringLiteral("\u2212\u221E"));
