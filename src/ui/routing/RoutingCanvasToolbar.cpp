@@ -127,7 +127,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     // A symbol on the button's face: 3:1 there and on the lighter face the style draws.
     PaletteFollow::follow(*m_record, [record = m_record] {
-        const QColor face = record->palette().color(QPalette::Button);
+        const QColor face = PaletteFollow::active(*record).color(QPalette::Button);
         record->setIcon(dot(
             Contrast::readableInk(Contrast::readableInk(Native::bad, face, 3.0), face.lighter(140), 3.0), 8));
     });

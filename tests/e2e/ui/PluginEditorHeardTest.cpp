@@ -40,7 +40,7 @@ TEST_F(PluginEditorHeard, TheGenericEditorsSliderChangesTheLevelAtTheOutput)
     ASSERT_TRUE(gain);
     // -60…+24 dB over 1000 steps: position 571 is -60 + 0.571 × 84 = -12.0 dB.
     gain->slider()->setValue(571);
-    EXPECT_EQ(gain->readout()->text(), "-12.0 dB");
+    EXPECT_EQ(gain->readout()->text(), QStringLiteral("\u221212.0 dB"));
     run(0.5);
     EXPECT_NEAR(decibels(heardA() / before), -12.0, 0.1);
 

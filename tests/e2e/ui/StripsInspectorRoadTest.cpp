@@ -53,7 +53,7 @@ TEST_F(StripsInspectorRoad, TheBannerAndTheInspectorRunTheMix)
     v.banner()->sourceButton()->click(); // "In the mix — show strip"
     ASSERT_TRUE(sourcePage());
     sourcePage()->slider()->setValue(TivaneStripsSourcePage::kSteps / 2);
-    EXPECT_EQ(sourcePage()->faderSection()->trailing(), QStringLiteral("-27.0 dB"));
+    EXPECT_EQ(sourcePage()->faderSection()->trailing(), QStringLiteral("\u221227.0 dB"));
     EXPECT_NEAR(heardA("mid_range", model.world.speakers), -39.0, 0.2);
     sourcePage()->unityButton()->click();
     EXPECT_NEAR(heardA("unity", model.world.speakers), -12.0, 0.1);

@@ -68,7 +68,7 @@ TEST_F(StripsRoad, ASourceIsHeardOnceAndFollowsItsMuteFaderAndRoutes)
     QTest::mousePress(fader, Qt::LeftButton, {}, { 10, 30 });
     QTest::mouseMove(fader, { 10, 61 });
     QTest::mouseRelease(fader, Qt::LeftButton, {}, { 10, 61 });
-    EXPECT_EQ(strip->gainText(), QStringLiteral("-33.0"));
+    EXPECT_EQ(strip->gainText(), QStringLiteral("\u221233.0"));
     model.world.advance(1.0);
     EXPECT_NEAR(heardA(model.world.speakers), -45.0, 0.2);
 

@@ -171,11 +171,14 @@ TEST_F(CanvasInspector, KeepsAPictureOfTheCanvas)
         v.toolRail()->groupView("INPUTS")->toolView("app")->row()->click();
         settle();
         run(0.5);
-        // The meter tick fills in the delay; a wider figure must not widen the window.
+        // The meter tick fills in the delay; a wider figure must not widen the window, which is
+        // the size asked for or the room its board asks for the graph to read.
+        const QSize before = v.size();
+        EXPECT_EQ(before, size.expandedTo(v.minimumSizeHint()));
         model.chain().refreshMeters();
         settle();
         const QImage image = v.grab().toImage();
-        EXPECT_EQ(image.size() / image.devicePixelRatio(), size);
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), before);
         EXPECT_TRUE(image.save(artifactPath(name)));
     }
 }
