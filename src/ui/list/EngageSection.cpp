@@ -34,9 +34,8 @@ EngageSection::EngageSection(ViewModel& model, QWidget* parent)
     m_underruns = new QLabel(this);
     makeCaption(m_underruns);
     m_underruns->setObjectName(QStringLiteral("mixUnderruns"));
-    PaletteFollow::textColour(*m_underruns, [](const QPalette& palette) {
-        return WidgetStyle::readableOn(warningOrange(), palette);
-    });
+    PaletteFollow::textColour(*m_underruns,
+        [](const QPalette& palette) { return WidgetStyle::readableOn(warningOrange(), palette); });
     texts->addWidget(m_underruns);
     row->addLayout(texts, 1);
     m_switch = new QCheckBox(this);
