@@ -14,6 +14,7 @@
 #include "platform/hal/EmulatedServer.h"
 #include "platform/hal/FakePids.h"
 #include "support/BuiltInEffects.h"
+#include "support/PrivateHome.h"
 #include "ui/shell/ShellApplication.h"
 
 #include <QApplication>
@@ -129,11 +130,7 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("OLBRIX_LOG_QUIET", "1");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral(".cache"))));
-    qputenv("XDG_MUSIC_DIR", QFile::encodeName(home.filePath(QStringLiteral("Music"))));
+    olbrix::test::useHome(home);
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const double seconds = arguments.size() > 1 ? std::max(1.0, arguments[1].toDouble()) : 20.0;

@@ -18,6 +18,7 @@
 #include "platform/dispatch/MainPump.h"
 #include "platform/world/InstalledPlugins.h"
 #include "support/Lv2Population.h"
+#include "support/PrivateHome.h"
 #include "support/ResidentMemory.h"
 #include "ui/shell/ShellApplication.h"
 #include "ui/shell/WindowRegistry.h"
@@ -281,9 +282,7 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("OLBRIX_LOG_QUIET", "1");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    olbrix::test::useHome(home);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     QTemporaryDir population;
     bool generated = false;

@@ -12,6 +12,7 @@
 #include "audio/AudioUnitCatalog.h"
 #include "audio/DeviceInventory.h"
 #include "platform/dispatch/MainPump.h"
+#include "support/PrivateHome.h"
 #include "support/ResidentMemory.h"
 #include "ui/shell/ShellApplication.h"
 #include "ui/shell/WindowRegistry.h"
@@ -88,10 +89,7 @@ int main(int argc, char** argv)
     // The run's own user folders: the presets written are its own.
     QTemporaryDir home;
     qputenv("OLBRIX_LOG_QUIET", "1");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
-    qputenv("XDG_MUSIC_DIR", QFile::encodeName(home.filePath(QStringLiteral("Music"))));
+    olbrix::test::useHome(home);
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const int scale = arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 1000;
