@@ -8,6 +8,7 @@
 // into the slot's window and says so, and only then is it mapped. The process ends when OLBRIX
 // closes the socket, and with OLBRIX itself (the parent-death signal), however OLBRIX ends.
 #include "platform/au/lv2/Lv2EditorWire.h"
+#include "platform/au/lv2/Lv2UiDescriptor.h"
 
 #include <cerrno>
 #include <csignal>
@@ -229,20 +230,6 @@ gboolean onIdle(gpointer)
     return TRUE;
 }
 
-const LV2UI_Descriptor* findDescriptor(void* library, const char* uri)
-{
-    const auto function = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library, "lv2ui_descriptor"));
-    if (!function)
-        return nullptr;
-    for (std::uint32_t i = 0;; ++i) {
-        const LV2UI_Descriptor* descriptor = function(i);
-        if (!descriptor)
-            return nullptr;
-        if (descriptor->URI && std::strcmp(descriptor->URI, uri) == 0)
-            return descriptor;
-    }
-}
-
 void sendWindow()
 {
     GtkRequisition wanted {};
@@ -289,7 +276,7 @@ int main(int argc, char** argv)
         fail(std::string("its editor's binary could not be opened (") + (reason ? reason : "unknown reason")
             + ")");
     }
-    host.descriptor = findDescriptor(library, editorUri);
+    host.descriptor = au::lv2::findUiDescriptor(library, editorUri);
     if (!host.descriptor || !host.descriptor->instantiate)
         fail("its editor's binary does not hold the editor");
 

@@ -3,6 +3,7 @@
 #include "platform/au/Error.h"
 #include "platform/au/lv2/Lv2HostFeatures.h"
 #include "platform/au/lv2/Lv2Instance.h"
+#include "platform/au/lv2/Lv2UiDescriptor.h"
 #include "platform/au/lv2/Lv2Unit.h"
 
 #include <cstring>
@@ -45,20 +46,6 @@ void* loadLibrary(const std::string& path, std::string& error)
     }
     loaded.emplace(path, library);
     return library;
-}
-
-const LV2UI_Descriptor* findDescriptor(void* library, const std::string& uri)
-{
-    const auto function = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library, "lv2ui_descriptor"));
-    if (!function)
-        return nullptr;
-    for (std::uint32_t i = 0;; ++i) {
-        const LV2UI_Descriptor* descriptor = function(i);
-        if (!descriptor)
-            return nullptr;
-        if (descriptor->URI && uri == descriptor->URI)
-            return descriptor;
-    }
 }
 
 } // namespace
@@ -124,7 +111,7 @@ std::unique_ptr<Editor> Editor::open(std::shared_ptr<Unit> unit, const EditorFac
     void* library = loadLibrary(facts.binaryPath, error);
     if (!library)
         refuse("its editor's binary could not be opened (" + error + ")");
-    const LV2UI_Descriptor* descriptor = findDescriptor(library, facts.uri);
+    const LV2UI_Descriptor* descriptor = findUiDescriptor(library, facts.uri.c_str());
     if (!descriptor || !descriptor->instantiate)
         refuse("its editor's binary does not hold the editor");
 
