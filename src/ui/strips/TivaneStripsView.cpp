@@ -337,8 +337,15 @@ void TivaneStripsView::placeEmptyNote()
     for (QWidget* row : { m_firstRow, m_secondRow })
         if (!row->isHidden() && row->height() > 0)
             top = std::max(top, row->mapTo(viewport, QPoint(0, row->height())).y());
-    const int height = std::max(viewport->height() - top, m_emptyNote->minimumSizeHint().height());
+    const int least = m_emptyNote->minimumSizeHint().height();
+    const int height = std::max(viewport->height() - top, least);
     m_emptyNote->setGeometry(0, top, viewport->width(), height);
+    // The note lies over the viewport, not in the content: the content reaches under it, so that a
+    // short window scrolls to the note's end instead of cutting it.
+    const int reach
+        = m_emptyNote->isHidden() ? 0 : top - m_content->mapTo(viewport, QPoint(0, 0)).y() + least;
+    if (m_content->minimumHeight() != reach)
+        m_content->setMinimumHeight(reach);
 }
 
 void TivaneStripsView::requestPlugin(const QString& destinationID)

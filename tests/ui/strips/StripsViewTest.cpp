@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -62,7 +63,7 @@ TEST_F(Strips, AnEmptyMixInTheRackAndInTiers)
 // gets in a default window and in the main window at its minimum.
 TEST_F(Strips, TheEmptyNoteStaysClearOfTheStrips)
 {
-    for (const QSize size : { QSize(1100, 720), QSize(700, 560), QSize(700, 420) }) {
+    for (const QSize size : { QSize(1100, 720), QSize(700, 560), QSize(700, 420), QSize(700, 300) }) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         auto& v = show({}, size);
         ASSERT_TRUE(v.emptyNote()->isVisibleTo(&v));
@@ -70,6 +71,12 @@ TEST_F(Strips, TheEmptyNoteStaysClearOfTheStrips)
         for (QWidget* item : v.rowItems(0))
             EXPECT_FALSE(drawn.intersects(QRectF(item->mapTo(&v, QPoint()), QSizeF(item->size()))))
                 << item->metaObject()->className();
+        // Too short for the note, the strips scroll to its end instead of cutting it.
+        QScrollBar* bar = v.stripArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QWidget* viewport = v.stripArea()->viewport();
+        const QRectF end = v.emptyNote()->drawnRect().translated(v.emptyNote()->mapTo(viewport, QPoint()));
+        EXPECT_TRUE(QRectF(viewport->rect()).contains(end));
     }
 }
 
