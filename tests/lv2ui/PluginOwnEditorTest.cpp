@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopeGuard>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -387,6 +389,11 @@ TEST_F(HostedEditor, AnEditorThatDiesOrHangsIsSaidInWordsTheMixPlaysOnAndItOpens
         { "crashed", 0, 3, "Test Gain Gtk's editor stopped: it crashed (SIGSEGV). The plug-in plays on." },
         { "hung", 0, 2, "Test Gain Gtk's editor stopped answering and was closed. The plug-in plays on." },
     };
+    // Under AddressSanitizer the editor's fault is its own signal, not the sanitizer's abort after
+    // its report: the host program started below reads this at its start.
+    const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", sanitizer + ":handle_segv=0");
+    const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", sanitizer); });
     const QUuid slot = load(descriptor(kGainGtk));
     setParameter(slot, 2, -12.0F);
     for (const auto& ending : endings) {
