@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScopeGuard>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
