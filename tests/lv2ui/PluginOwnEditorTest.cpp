@@ -390,9 +390,15 @@ TEST_F(HostedEditor, AnEditorThatDiesOrHangsIsSaidInWordsTheMixPlaysOnAndItOpens
     };
     // Under AddressSanitizer the editor's fault is its own signal, not the sanitizer's abort after
     // its report: the host program started below reads this at its start.
+    const bool hadOptions = qEnvironmentVariableIsSet("ASAN_OPTIONS");
     const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
     qputenv("ASAN_OPTIONS", sanitizer + ":handle_segv=0");
-    const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", sanitizer); });
+    const auto restore = qScopeGuard([&] {
+        if (hadOptions)
+            qputenv("ASAN_OPTIONS", sanitizer);
+        else
+            qunsetenv("ASAN_OPTIONS");
+    });
     const QUuid slot = load(descriptor(kGainGtk));
     setParameter(slot, 2, -12.0F);
     for (const auto& ending : endings) {
