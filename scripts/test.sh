@@ -33,9 +33,10 @@ case "${1:-}" in
     # Every end-to-end audio test, then the rings, the splitter, the peaks, the tap's I/O block,
     # the input session, the graph's render plan, the inventories' workers and the queues:
     # everything where two threads share memory. Only these three programs are built, so the
-    # placeholders of the others are left out, and so are the label checks (they list tests of
+    # placeholders of the others are left out, and so are the PipeWire suites (their program is not
+    # built here) and the label checks (they list tests of
     # programs this build leaves out).
-    ctest_args=(-E "_NOT_BUILT|^TestLabels[.]")
+    ctest_args=(-E "_NOT_BUILT|^TestLabels[.]|^test_pipewire[.]")
     thread_passes=(
       "-L e2e"
       "-LE e2e -R AudioRingBuffer|SignalSplitter|PeakCell|Tap|EngineConcurrency|EngineInput|ChainEngine|Routing|DeviceInputSession|Inventory|MultiOutput|Dispatch|VirtualTime|Mix|RealtimeGuard"
