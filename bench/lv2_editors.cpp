@@ -4,12 +4,21 @@
 //                               got (and why), and the milliseconds from "open" to the editor drawn
 //   lv2_editors --render URI    the render thread's mean block time with the editor open and without
 //   lv2_editors --open-all FILE as --open for every URI in FILE (one a line)
-//   lv2_editors --kill URI N    opens the plug-in's Gtk editor N times, kills its process each time
-//                               and prints the milliseconds until the window says so (median, worst)
+//   lv2_editors --kill URI N    the plug-in in Main's chain of the emulated world (wall clock), a
+//                               steady tone through it; its editor opened from the editor host N
+//                               times, its process killed each time: the milliseconds until the
+//                               window says so (median, worst) and the discontinuities at the speakers
 //   lv2_editors --cycles URI N  opens and closes the editor N times; OLBRIX's resident memory before,
 //                               after the first 10 and after all
+//   lv2_editors --compare URI N opens the plug-in's X11 or Gtk editor N times in OLBRIX's process
+//                               (X11 only) and N times from the editor host program, each open in a
+//                               fresh process: open → first drawn (median, least, most) and failures
 // Each editor opens in a process of its own (--open-all forks one per plug-in after one scan): an
 // editor that crashes takes only its own run with it.
+#include "app/AppModel.h"
+#include "app/chain/MasterChainController.h"
+#include "app/plugins/PluginWindowManager.h"
+#include "audio/AudioUnitCatalog.h"
 #include "platform/au/lv2/Lv2EditorFacts.h"
 #include "platform/au/lv2/Lv2MessageRing.h"
 #include "platform/au/lv2/Lv2Plugin.h"
@@ -18,23 +27,39 @@
 #include "platform/au/lv2/Lv2Usability.h"
 #include "platform/au/lv2/Lv2World.h"
 #include "platform/oslog/LogCapture.h"
+#include "platform/dispatch/MainPump.h"
+#include "platform/au/ComponentManager.h"
+#include "platform/hal/DefaultWorld.h"
+#include "platform/hal/EmulatedServer.h"
+#include "platform/midi/MidiBackend.h"
+#include "platform/world/InstalledPlugins.h"
+#include "platform/world/World.h"
 #include "support/Lv2Plugins.h"
+#include "support/PrivateHome.h"
+#include "ui/shell/ShellApplication.h"
 #include "ui/plugins/HostedPluginEditor.h"
 #include "ui/plugins/NativePluginEditor.h"
+#include "ui/plugins/OwnEditorChoice.h"
 #include "ui/plugins/PluginEditorWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -267,30 +292,199 @@ bool pumpUntil(const std::function<bool()>& done, double limitMs)
     return true;
 }
 
-int killNotice(const char* uri, int times)
+// Discontinuities in a steady tone: samples that a sine of that frequency does not predict from
+// the two before them (y[n] = 2 cos w y[n-1] - y[n-2]) by more than `limit`; a run of them within a
+// millisecond is one. The largest miss is kept in `largest`.
+int discontinuities(const std::vector<float>& samples, double frequency, double rate, float limit, float& largest)
 {
-    const auto unit = load(uri);
-    if (!unit)
-        return 2;
+    const double twoCos = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+    const auto gap = std::size_t(rate / 1000);
+    int count = 0;
+    std::size_t last = 0;
+    bool any = false;
+    largest = 0;
+    for (std::size_t n = 2; n < samples.size(); ++n) {
+        const auto miss = float(std::abs(samples[n] - twoCos * samples[n - 1] + samples[n - 2]));
+        largest = std::max(largest, miss);
+        if (miss <= limit)
+            continue;
+        if (!any || n - last > gap)
+            ++count;
+        any = true;
+        last = n;
+    }
+    return count;
+}
+
+// Runs the application's own event loop for a while, as the application does.
+void settle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+olbrix::PluginEditorWindow* shownEditorWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<olbrix::PluginEditorWindow*>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// The plug-in in Main's chain of the emulated world on the wall clock, a steady 1 kHz tone through
+// it; its Gtk or X11 editor opened from the editor host `times` times and its process killed each
+// time: the milliseconds until the window says so, and the discontinuities the speakers played from
+// half a second before each kill to half a second after it.
+int killNotice(int argc, char** argv, const char* uri, int times)
+{
+    using namespace olbrix;
+    QTemporaryDir home;
+    qputenv("OLBRIX_LOG_QUIET", "1");
+    test::useHome(home);
+    QApplication app(argc, argv);
+    StartupOptions options;
+    options.instanceName.clear();
+    options.world = platform::WorldKind::emulated;
+    // The application's emulated world, whose speakers keep what they played for the count.
+    options.openWorld = [](const platform::WorldOptions& given) {
+        hal::EmulatedServer::Options serverOptions;
+        serverOptions.clock = hal::EmulatedServer::Clock::realTime;
+        serverOptions.ownBundleID = given.ownBundleID;
+        serverOptions.ownName = given.ownName;
+        auto made = std::make_shared<hal::EmulatedServer>(serverOptions);
+        hal::buildDefaultWorld(*made);
+        hal::installServer(made);
+        auto& effects = au::ComponentManager::shared();
+        auto removePlugins = platform::addInstalledPlugins(effects, given);
+        return std::make_unique<platform::World>(made, effects, midi::installedBackend(),
+            [removePlugins] {
+                removePlugins();
+                hal::installServer(nullptr);
+            },
+            "emulated");
+    };
+    QString failure;
+    auto shell = ShellApplication::start(options, &failure);
+    const auto server = std::dynamic_pointer_cast<hal::EmulatedServer>(hal::installedServer());
+    if (!shell || !server) {
+        std::fprintf(stderr, "cannot start the emulated world: %s\n", qPrintable(failure));
+        return 1;
+    }
+    constexpr double kTone = 1000.0;
+    constexpr double kRate = 48000.0;
+    const hal::ObjectID player = server->spawnProcess(
+        { 3101, "org.example.tone", "Tone", hal::SineSignal { kTone, 0.25 }, 0, true, false });
+    // Only the tone plays: the world's other applications are quit.
+    for (hal::ObjectID id = 1; id < 1024; ++id) {
+        if (id != player && id != server->ownProcess())
+            server->quitProcess(id);
+    }
+    MixModel& mix = shell->model().chain();
+    mix.addChannel(AppSource { player }, QStringLiteral("Tone"));
+    std::optional<AudioUnitDescriptor> descriptor;
+    dispatch::pumpMainUntil(
+        [&] {
+            for (const auto& d : AudioUnitCatalog::installedEffects()) {
+                if (d.id == QString::fromUtf8(uri))
+                    descriptor = d;
+            }
+            return descriptor.has_value();
+        },
+        std::chrono::seconds(60));
+    if (!descriptor) {
+        std::fprintf(stderr, "%s is not among the installed effects\n", uri);
+        return 1;
+    }
+    mix.addPlugin(*descriptor, MixModel::mainID);
+    dispatch::pumpMainUntil([&] { return !mix.isBusy(); });
+    mix.engage();
+    dispatch::pumpMainUntil([&] { return mix.isEngaged(); }, std::chrono::seconds(5));
+    const auto main = mix.destination(MixModel::mainID);
+    const hal::ObjectID speakers = server->deviceForUID("BuiltInSpeakerDevice");
+    if (!mix.isEngaged() || !main || main->chain.slotList().empty() || speakers == 0) {
+        std::fprintf(stderr, "the plug-in did not play in Main's chain\n");
+        return 1;
+    }
+    const QUuid slot = main->chain.slotList().front().id;
+    settle(2000);
+    const auto channels = server->monitorChannels(speakers);
+    const auto left = [&](std::uint64_t frames) {
+        const auto all = server->monitor(speakers, frames);
+        std::vector<float> samples;
+        for (std::size_t i = 0; i < all.size(); i += channels)
+            samples.push_back(all[i]);
+        return samples;
+    };
+    // The detector's floor over a second with no editor, and a check that it sees a lost sample.
+    float floor = 0;
+    auto quiet = left(std::uint64_t(kRate));
+    float peak = 0;
+    for (const float v : quiet)
+        peak = std::max(peak, std::abs(v));
+    const int quietCount = discontinuities(quiet, kTone, kRate, 0.01F, floor);
+    float ignored = 0;
+    quiet[quiet.size() / 2] = 0;
+    const int seen = discontinuities(quiet, kTone, kRate, 0.01F, ignored);
+
     std::vector<double> noticed;
+    std::vector<double> gone;
+    // From the process's end to the window saying so: OLBRIX's own part.
+    std::vector<double> own;
+    int broken = 0;
+    float largest = 0;
     for (int i = 0; i < times; ++i) {
-        auto* window = new olbrix::PluginEditorWindow(unit, nullptr, QStringLiteral("bench"), [] {});
-        window->present();
-        auto* hosted = window->hostedEditor();
-        if (!hosted || !pumpUntil([&] { return hosted->editorWindow() != 0; }, 10000)) {
-            std::printf("%s\tno Gtk editor shown\n", uri);
+        mix.openEditor(slot, MixModel::mainID);
+        HostedPluginEditor* hosted = nullptr;
+        pumpUntil(
+            [&] {
+                auto* window = shownEditorWindow();
+                hosted = window ? window->hostedEditor() : nullptr;
+                return hosted && hosted->editorWindow() != 0;
+            },
+            10000);
+        if (!hosted || hosted->editorWindow() == 0) {
+            std::printf("%s\tno editor shown from the editor host\n", uri);
             return 1;
         }
-        pumpUntil([] { return false; }, 200);
+        settle(500);
+        const std::uint64_t before = server->monitorHeardFrames(speakers);
+        // The kernel's own word that the process has ended, watched apart from OLBRIX.
+        const int ended = int(syscall(SYS_pidfd_open, hosted->processId(), 0));
+        std::atomic<double> endedMs { -1 };
         const auto start = Clock::now();
+        std::thread watcher([&] {
+            pollfd ready { ended, POLLIN, 0 };
+            if (poll(&ready, 1, 5000) == 1)
+                endedMs = msSince(start);
+        });
         kill(hosted->processId(), SIGKILL);
         pumpUntil([&] { return !hosted->message().isEmpty(); }, 5000);
         noticed.push_back(msSince(start));
-        window->close();
+        watcher.join();
+        close(ended);
+        gone.push_back(endedMs.load());
+        own.push_back(noticed.back() - gone.back());
+        settle(500);
+        const auto heard = left(server->monitorHeardFrames(speakers) - before + std::uint64_t(kRate / 2));
+        float miss = 0;
+        broken += discontinuities(heard, kTone, kRate, 0.01F, miss);
+        largest = std::max(largest, miss);
+        PluginWindowManager::shared().close(slot);
         QCoreApplication::processEvents();
     }
-    std::printf("%s\tkilled %d times: noticed in %.1f ms (median), %.1f ms (worst)\n", uri, times,
-        median(noticed), *std::max_element(noticed.begin(), noticed.end()));
+    std::printf("%s\tkilled %d times: noticed in %.1f ms (median), %.1f ms (worst); the process ended "
+                "(its pidfd) after %.1f ms (median), %.1f ms (worst); from there to the window saying so "
+                "%.1f ms (median), %.1f ms (worst)\n",
+        uri, times, median(noticed), *std::max_element(noticed.begin(), noticed.end()), median(gone),
+        *std::max_element(gone.begin(), gone.end()), median(own), *std::max_element(own.begin(), own.end()));
+    std::printf("%s\tdiscontinuities at the speakers from 0.5 s before to 0.5 s after each kill: %d (largest "
+                "miss %.4f, limit 0.01); the tone's peak there %.3f; with no editor: %d (floor %.4f); one "
+                "lost sample found by the count: %s\n",
+        uri, broken, largest, peak, quietCount, floor, seen > 0 ? "yes" : "NO");
+    mix.disengage();
+    dispatch::drainMain();
     return 0;
 }
 
@@ -323,7 +517,112 @@ int cycles(const char* uri, int times)
     return 0;
 }
 
+Window firstChildOf(Display* display, Window parent)
+{
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) && count > 0)
+        found = children[0];
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// One open of the plug-in's X11 or Gtk editor by the path named, in a window of its own as the
+// slot's is: the milliseconds from the open to the editor's first drawing, or -1.
+double openOnce(const char* uri, bool inProcess)
+{
+    Display* display = XOpenDisplay(nullptr);
+    int damageBase = 0;
+    int errorBase = 0;
+    const auto unit = load(uri);
+    if (!display || !XDamageQueryExtension(display, &damageBase, &errorBase) || !unit)
+        return -1;
+    auto chosen = olbrix::OwnEditorChoice::of(unit);
+    if (chosen.choice.kind != au::lv2::EditorKind::hosted && chosen.choice.kind != au::lv2::EditorKind::embedded)
+        return -1;
+    const bool x11 = std::find(chosen.facts.classes.begin(), chosen.facts.classes.end(),
+                         std::string("http://lv2plug.in/ns/extensions/ui#X11UI"))
+        != chosen.facts.classes.end();
+    if (inProcess && !x11)
+        return -1;
+    QWidget window;
+    window.resize(320, 180);
+    const auto start = Clock::now();
+    if (inProcess) {
+        chosen.choice.kind = au::lv2::EditorKind::embedded;
+        std::string reason;
+        auto* native = olbrix::NativePluginEditor::make(chosen, QStringLiteral("bench"), &window, reason);
+        if (!native)
+            return -1;
+        native->resize(native->editorSize());
+        window.show();
+        return untilDrawn(display, damageBase, Window(native->editorWindow()), start, 10000);
+    }
+    auto* hosted = new olbrix::HostedPluginEditor(unit, chosen.facts, &window);
+    QObject::connect(hosted, &olbrix::HostedPluginEditor::editorShown, &window,
+        [&](QSize size) { hosted->resize(size.expandedTo(QSize(1, 1))); });
+    window.show();
+    if (!pumpUntil([&] { return hosted->editorWindow() != 0; }, 10000))
+        return -1;
+    // An X11 editor draws in its own window, a child of the one the host made for it.
+    const Window drawn = x11 ? firstChildOf(display, Window(hosted->editorWindow())) : Window(hosted->editorWindow());
+    return drawn ? untilDrawn(display, damageBase, drawn, start, 10000) : -1;
+}
+
+void printTimes(const char* uri, const char* path, const std::vector<double>& times, int failures)
+{
+    if (times.empty()) {
+        std::printf("%s	%s	no open drew (%d failures)\n", uri, path, failures);
+        return;
+    }
+    std::printf("%s	%s	%zu drawn, %d failed: open -> first drawn %.0f ms median (%.0f-%.0f)\n", uri, path,
+        times.size(), failures, median(times), *std::min_element(times.begin(), times.end()),
+        *std::max_element(times.begin(), times.end()));
+}
+
 } // namespace
+
+int compare(int argc, char** argv, const char* uri, int times)
+{
+    olbrix::test::installedLv2();
+    for (const bool inProcess : { true, false }) {
+        std::vector<double> drawn;
+        int failures = 0;
+        for (int i = 0; i < times; ++i) {
+            int result[2];
+            if (pipe(result) != 0)
+                return 1;
+            std::fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) {
+                close(result[0]);
+                alarm(30);
+                QApplication app(argc, argv);
+                const double ms = openOnce(uri, inProcess);
+                (void)!write(result[1], &ms, sizeof ms);
+                _exit(0);
+            }
+            close(result[1]);
+            double ms = -1;
+            const bool answered = read(result[0], &ms, sizeof ms) == ssize_t(sizeof ms);
+            close(result[0]);
+            waitpid(child, nullptr, 0);
+            if (answered && ms >= 0)
+                drawn.push_back(ms);
+            else
+                ++failures;
+        }
+        if (inProcess && drawn.empty() && failures == times)
+            std::printf("%s	in process	not an X11 editor\n", uri);
+        else
+            printTimes(uri, inProcess ? "in process" : "editor host", drawn, failures);
+    }
+    return 0;
+}
 
 int openAll(int argc, char** argv, const char* file)
 {
@@ -352,14 +651,17 @@ int main(int argc, char** argv)
 {
     // The editor host program of this build, unless another is named.
     setenv("OLBRIX_EDITOR_HOST", OLBRIX_BENCH_EDITOR_HOST, 0);
+    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
+        return compare(argc, argv, argv[2], std::atoi(argv[3]));
     if (argc == 3 && std::strcmp(argv[1], "--open-all") == 0)
         return openAll(argc, argv, argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0)
         return list();
-    if (argc == 4 && (std::strcmp(argv[1], "--kill") == 0 || std::strcmp(argv[1], "--cycles") == 0)) {
+    if (argc == 4 && std::strcmp(argv[1], "--kill") == 0)
+        return killNotice(argc, argv, argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--cycles") == 0) {
         QApplication app(argc, argv);
-        const int times = std::atoi(argv[3]);
-        return std::strcmp(argv[1], "--kill") == 0 ? killNotice(argv[2], times) : cycles(argv[2], times);
+        return cycles(argv[2], std::atoi(argv[3]));
     }
     if (argc != 3)
         return 2;

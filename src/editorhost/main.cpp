@@ -1,18 +1,25 @@
-// olbrix-editor-host: shows one plug-in's Gtk 2 editor for OLBRIX, in a process of its own, so a
-// toolkit OLBRIX cannot load beside Qt 6 (and an editor that crashes) never reaches OLBRIX.
+// olbrix-editor-host: shows one plug-in's editor for OLBRIX, in a process of its own, so an editor
+// that crashes or hangs never reaches OLBRIX, and a toolkit OLBRIX cannot load beside Qt 6 (Gtk 2)
+// can be shown at all.
 //
-//   olbrix-editor-host SOCKET BINARY BUNDLE EDITOR-URI PLUGIN-URI SAMPLE-RATE [SYMBOL INDEX]...
+//   olbrix-editor-host SOCKET KIND BINARY BUNDLE EDITOR-URI PLUGIN-URI SAMPLE-RATE [SYMBOL INDEX]...
 //
-// SOCKET is the descriptor of this side of OLBRIX's socket pair (Lv2EditorWire.h). The editor is put
-// in a top-level window that is realised but left unmapped; its id goes to OLBRIX, which adopts it
-// into the slot's window and says so, and only then is it mapped. The process ends when OLBRIX
-// closes the socket, and with OLBRIX itself (the parent-death signal), however OLBRIX ends.
+// SOCKET is the descriptor of this side of OLBRIX's socket pair (Lv2EditorWire.h); KIND is "gtk"
+// for a Gtk 2 editor, "x11" for an X11 one. The editor is put in a top-level window (a Gtk window,
+// or a bare X window given to an X11 editor as its parent) that is made but left unmapped; its id
+// goes to OLBRIX, which adopts it into the slot's window and says so, and only then is it mapped.
+// The process ends when OLBRIX closes the socket, and with OLBRIX itself (the parent-death
+// signal), however OLBRIX ends.
 #include "platform/au/lv2/Lv2EditorWire.h"
 #include "platform/au/lv2/Lv2UiDescriptor.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <dlfcn.h>
 #include <gdk/gdkx.h>
@@ -39,6 +46,7 @@ constexpr int kMapTimeoutMs = 5000;
 
 struct Host {
     int socket = -1;
+    bool gtk = true;
     std::map<std::string, std::uint32_t> ports;
     std::map<std::string, LV2_URID> ids;
     std::map<LV2_URID, std::string> uris;
@@ -47,8 +55,17 @@ struct Host {
     const LV2UI_Descriptor* descriptor = nullptr;
     LV2UI_Handle handle = nullptr;
     const LV2UI_Idle_Interface* idle = nullptr;
-    GtkWidget* window = nullptr;
     bool shown = false;
+    bool running = true;
+    bool closeSent = false;
+    // A Gtk editor's window.
+    GtkWidget* window = nullptr;
+    // An X11 editor's: the window it was given as its parent, and its own in it.
+    Display* display = nullptr;
+    Window parent = 0;
+    Window child = 0;
+    int width = 0;
+    int height = 0;
 };
 
 Host host;
@@ -59,6 +76,13 @@ void fail(const std::string& reason)
     head.kind = wire::Kind::failed;
     wire::sendText(host.socket, head, reason);
     std::exit(1);
+}
+
+void quit()
+{
+    host.running = false;
+    if (host.gtk)
+        gtk_main_quit();
 }
 
 // Waits for the answer of kind `kind`, holding every other message for later.
@@ -131,11 +155,26 @@ std::uint32_t portIndex(LV2UI_Feature_Handle, const char* symbol)
     return LV2UI_INVALID_PORT_INDEX;
 }
 
-// A Gtk editor's window follows its own size; a request changes nothing OLBRIX must hear.
-int requestResize(LV2UI_Feature_Handle, int, int)
+// A Gtk editor's window follows its own size. An X11 editor's size is OLBRIX's to give its window:
+// before the window is sent, the size is sent with it.
+int requestResize(LV2UI_Feature_Handle, int width, int height)
 {
+    if (host.gtk || width <= 0 || height <= 0)
+        return host.gtk ? 0 : 1;
+    host.width = width;
+    host.height = height;
+    if (host.parent != 0 && host.child != 0) {
+        wire::Head head;
+        head.kind = wire::Kind::resized;
+        head.width = width;
+        head.height = height;
+        wire::send(host.socket, head);
+    }
     return 0;
 }
+
+// A gesture's start and end change nothing: every move arrives through `write`.
+void touched(LV2UI_Feature_Handle, std::uint32_t, bool) { }
 
 void write(
     LV2UI_Controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer)
@@ -158,6 +197,38 @@ void write(
     wire::send(host.socket, head, buffer, size);
 }
 
+// OLBRIX's container gave the editor's window a new size: the editor follows.
+void resizeX11Editor(int width, int height)
+{
+    if (width <= 0 || height <= 0 || host.child == 0 || (width == host.width && height == host.height))
+        return;
+    host.width = width;
+    host.height = height;
+    XResizeWindow(host.display, host.child, unsigned(width), unsigned(height));
+    XFlush(host.display);
+    if (!host.descriptor->extension_data)
+        return;
+    if (const auto* resize = static_cast<const LV2UI_Resize*>(host.descriptor->extension_data(LV2_UI__resize));
+        resize && resize->ui_resize)
+        resize->ui_resize(host.handle, width, height);
+}
+
+void show(int width, int height)
+{
+    if (host.gtk) {
+        // A top-level Gtk window asserts its own size when shown: it is told the place's. Later
+        // sizes reach it from the server, as the container resizes it.
+        if (width > 0 && height > 0)
+            gtk_window_resize(GTK_WINDOW(host.window), width, height);
+        if (!host.shown)
+            gtk_widget_show(host.window);
+    } else if (!host.shown) {
+        XMapWindow(host.display, host.parent);
+        XFlush(host.display);
+    }
+    host.shown = true;
+}
+
 void handle(const wire::Message& message)
 {
     const auto& head = message.head;
@@ -175,14 +246,7 @@ void handle(const wire::Message& message)
         }
         break;
     case wire::Kind::adopted:
-        // A top-level Gtk window asserts its own size when shown: it is told the place's. Later
-        // sizes reach it from the server, as the container resizes it.
-        if (head.width > 0 && head.height > 0)
-            gtk_window_resize(GTK_WINDOW(host.window), head.width, head.height);
-        if (!host.shown) {
-            host.shown = true;
-            gtk_widget_show(host.window);
-        }
+        show(head.width, head.height);
         break;
     case wire::Kind::ping: {
         wire::Head pong;
@@ -201,7 +265,8 @@ void handlePacket(const unsigned char* packet, std::size_t size)
         handle(*message);
 }
 
-gboolean onSocket(GIOChannel*, GIOCondition, gpointer)
+// Reads what arrived; false once OLBRIX closed the socket.
+bool readSocket()
 {
     while (!host.held.empty()) {
         const auto packet = std::move(host.held.front());
@@ -211,48 +276,147 @@ gboolean onSocket(GIOChannel*, GIOCondition, gpointer)
     static std::vector<unsigned char> packet(wire::kMaxPacket);
     for (;;) {
         const ssize_t got = recv(host.socket, packet.data(), packet.size(), MSG_DONTWAIT);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            gtk_main_quit();
-            return FALSE;
-        }
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return false;
         if (got < 0)
-            return TRUE;
+            return true;
         handlePacket(packet.data(), std::size_t(got));
     }
 }
 
+gboolean onSocket(GIOChannel*, GIOCondition, gpointer)
+{
+    if (readSocket())
+        return TRUE;
+    quit();
+    return FALSE;
+}
+
+void runIdle()
+{
+    if (!host.held.empty() && !readSocket())
+        quit();
+    if (!host.idle || !host.idle->idle || host.idle->idle(host.handle) == 0 || host.closeSent)
+        return;
+    host.closeSent = true;
+    wire::Head head;
+    head.kind = wire::Kind::closeRequested;
+    wire::send(host.socket, head);
+}
+
 gboolean onIdle(gpointer)
 {
-    if (!host.held.empty())
-        onSocket(nullptr, G_IO_IN, nullptr);
-    if (host.idle && host.idle->idle)
-        host.idle->idle(host.handle);
+    runIdle();
     return TRUE;
 }
 
-void sendWindow()
+void sendWindow(Window window, int width, int height, const XSizeHints* hints)
+{
+    wire::Head head;
+    head.kind = wire::Kind::window;
+    head.window = window;
+    head.width = width;
+    head.height = height;
+    if (hints && (hints->flags & PMinSize)) {
+        head.minWidth = hints->min_width;
+        head.minHeight = hints->min_height;
+    }
+    if (hints && (hints->flags & PMaxSize)) {
+        head.maxWidth = hints->max_width;
+        head.maxHeight = hints->max_height;
+    }
+    wire::send(host.socket, head);
+}
+
+void sendGtkWindow()
 {
     GtkRequisition wanted {};
     gtk_widget_size_request(host.window, &wanted);
-    wire::Head head;
-    head.kind = wire::Kind::window;
-    head.window = GDK_WINDOW_XID(host.window->window);
-    head.width = wanted.width;
-    head.height = wanted.height;
     // A Gtk editor grows with its window and shrinks to what it asks for.
-    head.minWidth = wanted.width;
-    head.minHeight = wanted.height;
-    wire::send(host.socket, head);
+    XSizeHints hints {};
+    hints.flags = PMinSize;
+    hints.min_width = wanted.width;
+    hints.min_height = wanted.height;
+    sendWindow(GDK_WINDOW_XID(host.window->window), wanted.width, wanted.height, &hints);
+}
+
+// The first child of the parent: an editor that returned no widget made its window there.
+Window firstChild(Window parent)
+{
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(host.display, parent, &root, &up, &children, &count) && count > 0)
+        found = children[0];
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void sendX11Window(LV2UI_Widget widget)
+{
+    host.child = widget ? Window(reinterpret_cast<std::uintptr_t>(widget)) : firstChild(host.parent);
+    if (host.child == 0)
+        fail("its editor made no window");
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (XGetGeometry(host.display, host.child, &root, &x, &y, &width, &height, &border, &depth)) {
+        // What it asked for while being made may not be its window's size yet.
+        host.width = host.width > 0 ? host.width : int(width);
+        host.height = host.height > 0 ? host.height : int(height);
+    }
+    if (host.width <= 0 || host.height <= 0)
+        fail("its editor's window has no size");
+    XResizeWindow(host.display, host.parent, unsigned(host.width), unsigned(host.height));
+    XSizeHints hints {};
+    long supplied = 0;
+    const bool hinted = XGetWMNormalHints(host.display, host.child, &hints, &supplied) != 0;
+    // The window must exist on the server before OLBRIX, on its own connection, adopts it.
+    XSync(host.display, False);
+    sendWindow(host.parent, host.width, host.height, hinted ? &hints : nullptr);
+}
+
+// An X11 editor's loop: the socket, the parent window's size, and the editor's idle work.
+void runX11()
+{
+    auto nextIdle = std::chrono::steady_clock::now();
+    while (host.running) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextIdle) {
+            runIdle();
+            nextIdle = now + std::chrono::milliseconds(kIdleMs);
+        }
+        while (XPending(host.display) > 0) {
+            XEvent event;
+            XNextEvent(host.display, &event);
+            if (event.type == ConfigureNotify && event.xconfigure.window == host.parent)
+                resizeX11Editor(event.xconfigure.width, event.xconfigure.height);
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+            nextIdle - std::chrono::steady_clock::now());
+        pollfd ready[2] = { { host.socket, POLLIN, 0 }, { ConnectionNumber(host.display), POLLIN, 0 } };
+        if (poll(ready, 2, int(std::max<long>(0, wait.count()))) > 0 && ready[0].revents != 0
+            && !readSocket())
+            quit();
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 7 || (argc - 7) % 2 != 0) {
+    if (argc < 8 || (argc - 8) % 2 != 0
+        || (std::strcmp(argv[2], wire::kGtk) != 0 && std::strcmp(argv[2], wire::kX11) != 0)) {
         std::fprintf(stderr,
-            "usage: olbrix-editor-host SOCKET BINARY BUNDLE EDITOR-URI PLUGIN-URI SAMPLE-RATE "
-            "[SYMBOL INDEX]...\n(started by OLBRIX, one per Gtk editor)\n");
+            "usage: olbrix-editor-host SOCKET gtk|x11 BINARY BUNDLE EDITOR-URI PLUGIN-URI SAMPLE-RATE "
+            "[SYMBOL INDEX]...\n(started by OLBRIX, one per editor)\n");
         return 2;
     }
     const pid_t parent = getppid();
@@ -260,15 +424,28 @@ int main(int argc, char** argv)
     if (getppid() != parent || parent == 1)
         return 0; // OLBRIX ended before the signal was set
     host.socket = std::atoi(argv[1]);
-    const char* binary = argv[2];
-    const char* bundle = argv[3];
-    const char* editorUri = argv[4];
-    const char* pluginUri = argv[5];
-    auto sampleRate = float(std::atof(argv[6]));
-    for (int i = 7; i + 1 < argc; i += 2)
+    host.gtk = std::strcmp(argv[2], wire::kGtk) == 0;
+    const char* binary = argv[3];
+    const char* bundle = argv[4];
+    const char* editorUri = argv[5];
+    const char* pluginUri = argv[6];
+    auto sampleRate = float(std::atof(argv[7]));
+    for (int i = 8; i + 1 < argc; i += 2)
         host.ports.emplace(argv[i], std::uint32_t(std::strtoul(argv[i + 1], nullptr, 10)));
 
-    gtk_init(nullptr, nullptr);
+    if (host.gtk) {
+        gtk_init(nullptr, nullptr);
+    } else {
+        host.display = XOpenDisplay(nullptr);
+        if (!host.display)
+            fail("its editor's process cannot reach the X server");
+        // A window the editor destroyed while a request about it was on its way is no reason to end.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        host.parent = XCreateSimpleWindow(
+            host.display, DefaultRootWindow(host.display), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(host.display, host.parent, StructureNotifyMask);
+        XSync(host.display, False);
+    }
     // Never unloaded: editors register toolkit types and start threads that outlive them.
     void* library = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -284,6 +461,7 @@ int main(int argc, char** argv)
     LV2_URID_Unmap unmap { nullptr, unmapUrid };
     LV2UI_Port_Map portMap { nullptr, portIndex };
     LV2UI_Resize resize { nullptr, requestResize };
+    LV2UI_Touch touch { nullptr, touched };
     const LV2_URID floatType = mapUri(nullptr, LV2_ATOM__Float);
     LV2_Options_Option options[] = {
         { LV2_OPTIONS_INSTANCE, 0, mapUri(nullptr, LV2_PARAMETERS__sampleRate), sizeof(float), floatType,
@@ -295,6 +473,7 @@ int main(int argc, char** argv)
         { LV2_URID__unmap, &unmap },
         { LV2_UI__portMap, &portMap },
         { LV2_UI__resize, &resize },
+        { LV2_UI__touch, &touch },
         { LV2_UI__idleInterface, nullptr },
         { LV2_UI_PREFIX "makeResident", nullptr },
         { LV2_OPTIONS__options, options },
@@ -302,37 +481,45 @@ int main(int argc, char** argv)
     std::vector<const LV2_Feature*> given;
     for (const auto& feature : features)
         given.push_back(&feature);
+    const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*>(std::uintptr_t(host.parent)) };
+    if (!host.gtk)
+        given.push_back(&parentFeature);
     given.push_back(nullptr);
 
     LV2UI_Widget widget = nullptr;
     host.handle = host.descriptor->instantiate(
         host.descriptor, pluginUri, bundle, write, &host, &widget, given.data());
-    if (!host.handle || !widget)
+    if (!host.handle || (host.gtk && !widget))
         fail("its editor did not start");
     if (host.descriptor->extension_data) {
         host.idle = static_cast<const LV2UI_Idle_Interface*>(
             host.descriptor->extension_data(LV2_UI__idleInterface));
     }
 
-    host.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_container_add(GTK_CONTAINER(host.window), static_cast<GtkWidget*>(widget));
-    gtk_widget_show_all(static_cast<GtkWidget*>(widget));
-    gtk_widget_realize(host.window);
-    // The window must exist on the server before OLBRIX, on its own connection, adopts it.
-    gdk_display_sync(gdk_display_get_default());
-    sendWindow();
+    if (!host.gtk) {
+        sendX11Window(widget);
+        runX11();
+    } else {
+        host.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_container_add(GTK_CONTAINER(host.window), static_cast<GtkWidget*>(widget));
+        gtk_widget_show_all(static_cast<GtkWidget*>(widget));
+        gtk_widget_realize(host.window);
+        // The window must exist on the server before OLBRIX, on its own connection, adopts it.
+        gdk_display_sync(gdk_display_get_default());
+        sendGtkWindow();
 
-    GIOChannel* channel = g_io_channel_unix_new(host.socket);
-    g_io_add_watch(channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
-    g_timeout_add(kIdleMs, onIdle, nullptr);
-    if (!host.held.empty())
-        g_idle_add(
-            [](gpointer) -> gboolean {
-                onSocket(nullptr, G_IO_IN, nullptr);
-                return FALSE;
-            },
-            nullptr);
-    gtk_main();
+        GIOChannel* channel = g_io_channel_unix_new(host.socket);
+        g_io_add_watch(channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
+        g_timeout_add(kIdleMs, onIdle, nullptr);
+        if (!host.held.empty())
+            g_idle_add(
+                [](gpointer) -> gboolean {
+                    onSocket(nullptr, G_IO_IN, nullptr);
+                    return FALSE;
+                },
+                nullptr);
+        gtk_main();
+    }
     if (host.descriptor->cleanup)
         host.descriptor->cleanup(host.handle);
     return 0;

@@ -1,7 +1,8 @@
 // Installed plug-ins' own editors in the slot's editor window, on a private X server: the test
-// gain built here (its X11 editor, a small one without size bounds, an external one, a Gtk 2 one
-// shown from the editor host program and a Gtk one that needs the plug-in's instance), in Main's
-// chain, app A's 1 kHz tone heard at the speakers in virtual time.
+// gain built here (its X11 editor and a small one without size bounds, both shown from the editor
+// host program, an X11 one that needs the plug-in's instance and so is embedded in OLBRIX's own
+// process, an external one, a Gtk 2 one shown from the editor host program and a Gtk one that needs
+// the plug-in's instance), in Main's chain, app A's 1 kHz tone heard at the speakers in virtual time.
 #include "X11Probe.h"
 #include "platform/au/ComponentManager.h"
 #include "platform/au/lv2/Lv2EditorProcess.h"
@@ -31,6 +32,7 @@ constexpr const char* kGain = "urn:olbrix:test:gain";
 constexpr const char* kGainExternal = "urn:olbrix:test:gain-external";
 constexpr const char* kGainGtk = "urn:olbrix:test:gain-gtk";
 constexpr const char* kGainGtkInstance = "urn:olbrix:test:gain-gtk-instance";
+constexpr const char* kGainInstance = "urn:olbrix:test:gain-instance";
 constexpr const char* kGainSmall = "urn:olbrix:test:gain-small";
 constexpr const char* kExternalTitle = "OLBRIX test external editor";
 
@@ -49,7 +51,7 @@ protected:
         InsertFixture::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         ASSERT_TRUE(x.isOpen());
-        ASSERT_EQ(testBundle().size(), 5U);
+        ASSERT_EQ(testBundle().size(), 6U);
         setenv("OLBRIX_EDITOR_HOST", OLBRIX_TEST_EDITOR_HOST, 1);
         addA();
         chain->engage();
@@ -85,9 +87,21 @@ protected:
     {
         return dispatch::pumpMainUntil(condition, std::chrono::seconds(10));
     }
-    std::optional<std::string> heardByEditor(std::uintptr_t window, const char* property)
+    // Opens the slot's X11 editor, shown from the editor host, and waits until it can be drawn in
+    // the slot's window: the editor's own window, made in the one the host gave it.
+    std::optional<std::uintptr_t> openX11(const QUuid& slot, HostedPluginEditor*& hosted)
     {
-        return x.property(window, property);
+        auto* window = open(slot);
+        hosted = window ? window->hostedEditor() : nullptr;
+        if (!hosted)
+            return std::nullopt;
+        std::optional<std::uintptr_t> editor;
+        if (!until([&] {
+                editor = hosted->editorWindow() != 0 ? x.firstChild(hosted->editorWindow()) : std::nullopt;
+                return editor && x.isViewable(*editor);
+            }))
+            return std::nullopt;
+        return editor;
     }
 
     au::ComponentManager::Registration bundle { au::ComponentManager::shared().addSource(
@@ -97,18 +111,19 @@ protected:
     double dry = 0;
 };
 
-TEST_F(PluginOwnEditor, AnX11EditorIsEmbeddedAndItsControlIsHeardAndKeptByAPreset)
+TEST_F(PluginOwnEditor, AnX11EditorIsShownFromTheEditorHostAndItsControlIsHeardAndKeptByAPreset)
 {
     const QUuid slot = load(descriptor(kGain));
     ASSERT_FALSE(slot.isNull()) << chain->statusLine().toStdString();
-    auto* window = open(slot);
-    ASSERT_TRUE(window);
-    auto* native = window->nativeEditor();
-    ASSERT_TRUE(native) << "the plug-in's own editor, not the generic one";
-    EXPECT_FALSE(native->isExternal());
-    EXPECT_TRUE(window->isVisible());
-    const std::uintptr_t editor = native->editorWindow();
-    EXPECT_EQ(x.parentOf(editor), std::uintptr_t(native->winId())) << "embedded in the native child";
+    HostedPluginEditor* hosted = nullptr;
+    const auto shown = openX11(slot, hosted);
+    ASSERT_TRUE(shown) << "the plug-in's own editor, not the generic one";
+    const std::uintptr_t editor = *shown;
+    EXPECT_NE(hosted->processId(), 0);
+    EXPECT_NE(hosted->processId(), getpid());
+    EXPECT_EQ(x.parentOf(hosted->editorWindow()), std::uintptr_t(hosted->window()->winId()))
+        << "adopted into the slot's window";
+    EXPECT_EQ(x.parentOf(editor), hosted->editorWindow()) << "made in the window the host gave it";
 
     // It heard every control's value once made, and hears a change made elsewhere.
     EXPECT_TRUE(until([&] { return x.property(editor, "OLBRIX_GAIN") == "0.000"; }));
@@ -138,7 +153,7 @@ TEST_F(PluginOwnEditor, AnX11EditorIsEmbeddedAndItsControlIsHeardAndKeptByAPrese
 
     chain->loadPreset("Editor");
     EXPECT_EQ(windows.editors.windowCount(), 0U) << "a recall closes the editor first";
-    EXPECT_FALSE(x.parentOf(editor)) << "and the editor's window with it";
+    EXPECT_TRUE(until([&] { return !x.parentOf(editor); })) << "and the editor's window with it";
     ASSERT_TRUE(settle());
     EXPECT_EQ(chain->statusLine(), "Recalled 'Editor' — 1 insert(s).");
     run(0.5);
@@ -148,9 +163,10 @@ TEST_F(PluginOwnEditor, AnX11EditorIsEmbeddedAndItsControlIsHeardAndKeptByAPrese
 TEST_F(PluginOwnEditor, AnAtomMessageFromTheEditorReachesThePlugInAndItsAnswerTheEditor)
 {
     const QUuid slot = load(descriptor(kGain));
-    auto* window = open(slot);
-    ASSERT_TRUE(window && window->nativeEditor());
-    const std::uintptr_t editor = window->nativeEditor()->editorWindow();
+    HostedPluginEditor* hosted = nullptr;
+    const auto shown = openX11(slot, hosted);
+    ASSERT_TRUE(shown);
+    const std::uintptr_t editor = *shown;
     x.click(editor, 10, 10, 4); // the editor sends 42 on "control"; the plug-in echoes it on "notify"
     EXPECT_TRUE(until([&] {
         run(0.25);
@@ -161,19 +177,20 @@ TEST_F(PluginOwnEditor, AnAtomMessageFromTheEditorReachesThePlugInAndItsAnswerTh
 TEST_F(PluginOwnEditor, TheWindowTakesTheEditorsSizeBoundsAndRequestsAndTellsItsOwnSize)
 {
     const QUuid slot = load(descriptor(kGain));
-    auto* window = open(slot);
-    ASSERT_TRUE(window && window->nativeEditor());
-    auto* native = window->nativeEditor();
-    const std::uintptr_t editor = native->editorWindow();
+    HostedPluginEditor* hosted = nullptr;
+    const auto shown = openX11(slot, hosted);
+    ASSERT_TRUE(shown);
+    const std::uintptr_t editor = *shown;
+    auto* window = windows.editors.window(slot);
     // Asked for while it was being made.
-    EXPECT_EQ(native->size(), QSize(320, 240));
+    EXPECT_EQ(hosted->size(), QSize(320, 240));
     EXPECT_EQ(window->size(), QSize(320, 240));
-    EXPECT_EQ(native->minimumSize(), QSize(200, 150));
-    EXPECT_EQ(native->maximumSize(), QSize(600, 400));
+    EXPECT_EQ(hosted->minimumSize(), QSize(200, 150));
+    EXPECT_EQ(hosted->maximumSize(), QSize(600, 400));
 
     x.click(editor, 10, 10, 3); // asks for 400 × 300
     EXPECT_TRUE(until([&] { return window->size() == QSize(400, 300); }));
-    EXPECT_EQ(native->size(), QSize(400, 300));
+    EXPECT_EQ(hosted->size(), QSize(400, 300));
 
     window->resize(500, 350);
     EXPECT_TRUE(until([&] { return x.property(editor, "OLBRIX_SIZE") == "500x350"; }));
@@ -185,9 +202,10 @@ TEST_F(PluginOwnEditor, TheWindowTakesTheEditorsSizeBoundsAndRequestsAndTellsIts
 TEST_F(PluginOwnEditor, OpeningAgainRaisesAndRemovingTheSlotClosesTheEditorFirst)
 {
     const QUuid slot = load(descriptor(kGain));
-    auto* window = open(slot);
-    ASSERT_TRUE(window && window->nativeEditor());
-    const std::uintptr_t editor = window->nativeEditor()->editorWindow();
+    HostedPluginEditor* hosted = nullptr;
+    const auto shown = openX11(slot, hosted);
+    ASSERT_TRUE(shown);
+    const std::uintptr_t editor = *shown;
 
     chain->openEditor(slot, "main");
     dispatch::drainMain();
@@ -196,28 +214,69 @@ TEST_F(PluginOwnEditor, OpeningAgainRaisesAndRemovingTheSlotClosesTheEditorFirst
 
     chain->removeSlot(slot, "main");
     EXPECT_EQ(windows.editors.windowCount(), 0U);
-    EXPECT_FALSE(x.parentOf(editor)) << "the editor is gone with its slot";
+    EXPECT_TRUE(until([&] { return !x.parentOf(editor); })) << "the editor is gone with its slot";
 }
 
 TEST_F(PluginOwnEditor, AnEditorThatAsksToCloseClosesTheSlotsWindow)
 {
     const QUuid slot = load(descriptor(kGain));
-    auto* window = open(slot);
-    ASSERT_TRUE(window && window->nativeEditor());
-    x.click(window->nativeEditor()->editorWindow(), 10, 10, 2);
+    HostedPluginEditor* hosted = nullptr;
+    const auto shown = openX11(slot, hosted);
+    ASSERT_TRUE(shown);
+    x.click(*shown, 10, 10, 2);
     EXPECT_TRUE(until([&] { return !PluginWindowManager::shared().hasWindow(slot); }));
     EXPECT_EQ(windows.editors.windowCount(), 0U);
 }
 
-TEST_F(PluginOwnEditor, AnEditorWhosePlugInIsStartedAnewCloses)
+TEST_F(PluginOwnEditor, AnX11EditorThatNeedsThePlugInsInstanceIsEmbeddedAndClosesWhenItIsStartedAnew)
 {
     // The editor was given the plug-in's instance (instance-access); a new rate makes new ones.
-    const QUuid slot = load(descriptor(kGain));
+    const QUuid slot = load(descriptor(kGainInstance));
     auto* window = open(slot);
-    ASSERT_TRUE(window && window->nativeEditor());
+    ASSERT_TRUE(window && window->nativeEditor()) << "made in OLBRIX's own process";
+    EXPECT_FALSE(window->hostedEditor());
+    auto* native = window->nativeEditor();
+    EXPECT_EQ(x.parentOf(native->editorWindow()), std::uintptr_t(native->winId())) << "embedded";
+    EXPECT_TRUE(until([&] { return x.property(native->editorWindow(), "OLBRIX_GAIN") == "0.000"; }));
     chain->loadedUnit(slot, "main")->prepare(44100, 2, 4096);
     EXPECT_TRUE(until([&] { return !PluginWindowManager::shared().hasWindow(slot); }));
     EXPECT_EQ(windows.editors.windowCount(), 0U);
+}
+
+TEST_F(PluginOwnEditor, AnX11EditorThatCrashesEndsOnlyItsOwnProcessAndTheMixPlaysOn)
+{
+    // Under AddressSanitizer the editor's fault is its own signal, not the sanitizer's abort.
+    const bool hadOptions = qEnvironmentVariableIsSet("ASAN_OPTIONS");
+    const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", sanitizer + ":handle_segv=0");
+    const auto restore = qScopeGuard([&] {
+        if (hadOptions)
+            qputenv("ASAN_OPTIONS", sanitizer);
+        else
+            qunsetenv("ASAN_OPTIONS");
+    });
+    const QUuid slot = load(descriptor(kGain));
+    setParameter(slot, 2, -12.0F);
+    HostedPluginEditor* hosted = nullptr;
+    const auto shown = openX11(slot, hosted);
+    ASSERT_TRUE(shown);
+    x.click(*shown, 10, 10, 5);
+    EXPECT_TRUE(until([&] {
+        return hosted->message() == "Test Gain's editor stopped: it crashed (SIGSEGV). The plug-in plays on.";
+    })) << hosted->message().toStdString();
+    EXPECT_TRUE(PluginWindowManager::shared().hasWindow(slot)) << "the window stays and says so";
+    run(0.5);
+    EXPECT_NEAR(heardDecibels(), -12.0, 0.1) << "the mix plays on";
+
+    auto* again = hosted->findChild<QPushButton*>("openAgain");
+    ASSERT_TRUE(again && again->isVisible());
+    again->click();
+    std::optional<std::uintptr_t> editor;
+    ASSERT_TRUE(until([&] {
+        editor = hosted->editorWindow() != 0 ? x.firstChild(hosted->editorWindow()) : std::nullopt;
+        return editor.has_value();
+    }));
+    EXPECT_TRUE(until([&] { return x.property(*editor, "OLBRIX_GAIN") == "-12.000"; }));
 }
 
 TEST_F(PluginOwnEditor, AnExternalEditorOpensAndClosesWithItsSlot)
@@ -521,12 +580,13 @@ TEST_F(PluginOwnEditor, WithoutTheEditorHostProgramAGtkEditorGivesWayToTheGeneri
 TEST_F(PluginOwnEditor, AnEditorWithoutSizeBoundsMakesAWindowOfFixedSizeAtLeastTheMinimumContent)
 {
     const QUuid slot = load(descriptor(kGainSmall));
-    auto* window = open(slot);
-    ASSERT_TRUE(window && window->nativeEditor());
-    EXPECT_EQ(window->nativeEditor()->size(), QSize(200, 100));
+    HostedPluginEditor* hosted = nullptr;
+    ASSERT_TRUE(openX11(slot, hosted));
+    auto* window = windows.editors.window(slot);
+    EXPECT_EQ(hosted->size(), QSize(200, 100));
     EXPECT_EQ(window->minimumSize(), QSize(320, 180));
     EXPECT_EQ(window->maximumSize(), QSize(320, 180)) << "an editor that cannot grow, a window that cannot";
-    EXPECT_TRUE(until([&] { return window->nativeEditor()->geometry() == QRect(60, 40, 200, 100); }))
+    EXPECT_TRUE(until([&] { return hosted->geometry() == QRect(60, 40, 200, 100); }))
         << "in the middle of the window";
 }
 

@@ -82,11 +82,29 @@ void HostedPluginEditor::start()
     au::lv2::EditorProcess::Events events;
     events.windowArrived = [this](const au::lv2::EditorProcess::Window& window) { adopt(window); };
     // Reported from inside the process's own calls: it is dropped once they returned.
-    events.ended = [this](au::lv2::EditorProcess::End kind, const std::string& reason) {
+    const int run = ++m_runs;
+    events.ended = [this, run](au::lv2::EditorProcess::End kind, const std::string& reason) {
         if (m_notifier)
             m_notifier->setEnabled(false);
+        if (m_exitNotifier)
+            m_exitNotifier->setEnabled(false);
+        // Said at once; the process is dropped once its calls returned, unless opened again first.
+        if (kind != au::lv2::EditorProcess::End::failedToStart)
+            say(endedText(kind, reason), true);
         QMetaObject::invokeMethod(
-            this, [this, kind, reason] { ended(kind, reason); }, Qt::QueuedConnection);
+            this,
+            [this, run, kind, reason] {
+                if (run == m_runs)
+                    ended(kind, reason);
+            },
+            Qt::QueuedConnection);
+    };
+    events.resizeRequested = [this](au::lv2::WindowSize size) {
+        m_editorSize = editorQSize(size);
+        emit sizeRequested(m_editorSize);
+    };
+    events.closeRequested = [this] {
+        QMetaObject::invokeMethod(this, [this] { emit closeRequested(); }, Qt::QueuedConnection);
     };
     try {
         m_process = au::lv2::EditorProcess::start(
@@ -99,9 +117,20 @@ void HostedPluginEditor::start()
     }
     m_notifier = new QSocketNotifier(m_process->socket(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        if (m_process)
-            m_process->receive();
+        if (!m_process)
+            return;
+        m_process->receive();
+        // A closed socket stays readable; the process's own end is watched below.
+        if (!m_process->isConnected() && m_notifier)
+            m_notifier->setEnabled(false);
     });
+    if (m_process->processDescriptor() >= 0) {
+        m_exitNotifier = new QSocketNotifier(m_process->processDescriptor(), QSocketNotifier::Read, this);
+        connect(m_exitNotifier, &QSocketNotifier::activated, this, [this] {
+            if (m_process)
+                m_process->processEnded();
+        });
+    }
     m_idle.start();
 }
 
@@ -131,16 +160,20 @@ void HostedPluginEditor::ended(au::lv2::EditorProcess::End kind, const std::stri
         emit failedToStart(QString::fromStdString(reason));
         return;
     }
-    say(kind == au::lv2::EditorProcess::End::hung ? editortext::hung(m_name)
-                                                  : editortext::died(m_name, reason),
-        true);
+    say(endedText(kind, reason), true);
     emit editorEnded();
+}
+
+QString HostedPluginEditor::endedText(au::lv2::EditorProcess::End kind, const std::string& reason) const
+{
+    return kind == au::lv2::EditorProcess::End::hung ? editortext::hung(m_name) : editortext::died(m_name, reason);
 }
 
 void HostedPluginEditor::openAgain()
 {
-    if (m_process)
+    if (m_process && m_process->isRunning())
         return;
+    dropEditor();
     start();
 }
 
@@ -155,6 +188,8 @@ void HostedPluginEditor::dropEditor()
     m_idle.stop();
     delete m_notifier;
     m_notifier = nullptr;
+    delete m_exitNotifier;
+    m_exitNotifier = nullptr;
     if (m_container) {
         m_pages->setCurrentWidget(m_messagePage);
         delete m_container;

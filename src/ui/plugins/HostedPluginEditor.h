@@ -22,7 +22,7 @@ class Unit;
 
 namespace olbrix {
 
-// An installed plug-in's Gtk editor, shown by the editor host program in a process of its own and
+// An installed plug-in's Gtk 2 or X11 editor, shown by the editor host program in a process of its own and
 // adopted into this widget once its window arrives; what it writes reaches the plug-in at the next
 // block, and every value change reaches it at its idle (about 30 times a second). When the process
 // dies or stops answering, the widget says so in words with a way to open the editor again; the
@@ -54,6 +54,9 @@ public:
 signals:
     // The editor's window was adopted at this size.
     void editorShown(QSize size);
+    // The editor asks for a new size, or to be closed.
+    void sizeRequested(QSize size);
+    void closeRequested();
     // It ended after it was shown; the widget says why.
     void editorEnded();
     // It never started: the caller shows the generic editor with the reason.
@@ -64,13 +67,18 @@ private:
     void adopt(const au::lv2::EditorProcess::Window& window);
     void ended(au::lv2::EditorProcess::End kind, const std::string& reason);
     void dropEditor();
+    QString endedText(au::lv2::EditorProcess::End kind, const std::string& reason) const;
     void say(const QString& text, bool offerAgain);
 
     std::shared_ptr<au::lv2::Unit> m_unit;
     au::lv2::EditorFacts m_facts;
     QString m_name;
     std::unique_ptr<au::lv2::EditorProcess> m_process;
+    // Counts the processes started, so that word of one that ended never drops a later one.
+    int m_runs = 0;
     QSocketNotifier* m_notifier = nullptr;
+    // Readable once the process has ended.
+    QSocketNotifier* m_exitNotifier = nullptr;
     QTimer m_idle;
     QStackedLayout* m_pages = nullptr;
     QWidget* m_messagePage = nullptr;

@@ -63,6 +63,10 @@ void PluginEditorWindow::showOwnEditor(const QString& title)
             if (first)
                 centre();
         });
+        connect(m_hosted, &HostedPluginEditor::sizeRequested, this, [this](QSize size) {
+            fitEditor(m_hosted, size, m_hosted->minimumEditorSize(), m_hosted->maximumEditorSize());
+        });
+        connect(m_hosted, &HostedPluginEditor::closeRequested, this, &QWidget::close);
         connect(m_hosted, &HostedPluginEditor::editorEnded, this, [this] { releaseFit(m_hosted); });
         connect(m_hosted, &HostedPluginEditor::failedToStart, this, [this](const QString& why) {
             m_hosted->shutDown();

@@ -89,6 +89,7 @@ static const LV2_Descriptor descriptors[] = {
     { "urn:olbrix:test:gain-gtk", instantiate, connect, NULL, run, NULL, cleanup, NULL },
     { "urn:olbrix:test:gain-gtk-instance", instantiate, connect, NULL, run, NULL, cleanup, NULL },
     { "urn:olbrix:test:gain-small", instantiate, connect, NULL, run, NULL, cleanup, NULL },
+    { "urn:olbrix:test:gain-instance", instantiate, connect, NULL, run, NULL, cleanup, NULL },
 };
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)

@@ -1,16 +1,18 @@
-// The test gain's editors: an X11 editor made in ui:parent, a small one (200 × 100) that states no
-// size bounds, and an external one in a window of its own. Both write the gain on a click (the x position across the window maps to -60…+12 dB) and
+// The test gain's editors: an X11 editor made in ui:parent (also as one that needs the plug-in's
+// instance), a small one (200 × 100) that states no size bounds, and an external one in a window
+// of its own. Each writes the gain on a click (the x position across the window maps to -60…+12 dB) and
 // note what they hear on their window, as text properties a test reads: OLBRIX_GAIN (the last
 // gain value heard), OLBRIX_LEVEL (the last level heard), OLBRIX_SIZE (the last size the host gave).
 // A right click asks the host for 400 × 300; a middle click asks to close; a wheel step up sends
 // the integer 42 to the plug-in's "control" sequence, and OLBRIX_ECHO notes the integer that comes
-// back on "notify".
+// back on "notify"; a wheel step down crashes the editor.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <lv2/atom/atom.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -102,6 +104,8 @@ static void handleEvents(Editor* e)
                 int32_t value;
             } message = { { sizeof(int32_t), e->intType }, 42 };
             e->write(e->controller, 4, sizeof message, e->eventTransfer, &message);
+        } else if (event.type == ButtonPress && event.xbutton.button == 5) {
+            raise(SIGSEGV);
         } else if (event.type == ButtonPress && event.xbutton.button == 2) {
             e->closeAsked = 1;
         } else if (event.type == ConfigureNotify) {
@@ -246,6 +250,7 @@ static const LV2UI_Descriptor descriptors[] = {
     { "urn:olbrix:test:gain#x11", instantiate, cleanup, portEvent, extensionData },
     { "urn:olbrix:test:gain#external", instantiate, cleanup, portEvent, NULL },
     { "urn:olbrix:test:gain#x11-small", instantiate, cleanup, portEvent, extensionData },
+    { "urn:olbrix:test:gain#x11-instance", instantiate, cleanup, portEvent, extensionData },
 };
 
 LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)

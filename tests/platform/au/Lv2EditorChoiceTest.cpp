@@ -24,10 +24,14 @@ const EditorFacts kGtkCalf = editor("urn:gtk2-gui", { LV2_UI__GtkUI }, { LV2_UI_
 const EditorFacts kGtkNeedsInstance = editor("urn:gtk2-gui-req", { LV2_UI__GtkUI },
     { LV2_UI_PREFIX "makeResident", "http://lv2plug.in/ns/ext/instance-access",
         "http://lv2plug.in/ns/ext/data-access" });
-const EditorFacts kGtkNeedsMore = editor("urn:gtk-more", { LV2_UI__GtkUI }, { LV2_UI__touch });
+const EditorFacts kGtkNeedsMore
+    = editor("urn:gtk-more", { LV2_UI__GtkUI }, { "http://lv2plug.in/ns/ext/log#log" });
 const EditorFacts kGtk3 = editor("urn:gtk3", { LV2_UI__Gtk3UI });
 const EditorFacts kQt5 = editor("urn:qt5", { LV2_UI__Qt5UI });
 const EditorFacts kX11NeedsMore = editor("urn:x11-more", { LV2_UI__X11UI }, { "urn:unknown-feature" });
+// As x42's goniometer declares its editor.
+const EditorFacts kX11NeedsInstance = editor("urn:x11-instance", { LV2_UI__X11UI },
+    { LV2_UI__parent, "http://lv2plug.in/ns/ext/instance-access" });
 const EditorFacts kOther = editor("urn:cocoa", { LV2_UI__CocoaUI });
 
 struct Case {
@@ -43,9 +47,11 @@ TEST(Lv2EditorChoice, WhichEditorAPlugInGets)
 {
     const std::vector<Case> cases {
         { "no editor of its own", {}, "xcb", EditorKind::generic, std::nullopt, "" },
-        { "an X11 editor is embedded", { kX11 }, "xcb", EditorKind::embedded, 0, "" },
-        { "X11 before external", { kExternal, kX11 }, "xcb", EditorKind::embedded, 1, "" },
-        { "Gtk beside X11: X11", { kGtk, kX11 }, "xcb", EditorKind::embedded, 1, "" },
+        { "an X11 editor in the editor host", { kX11 }, "xcb", EditorKind::hosted, 0, "" },
+        { "X11 needing the instance is embedded", { kX11NeedsInstance }, "xcb", EditorKind::embedded, 0, "" },
+        { "X11 the host can show first", { kX11NeedsInstance, kX11 }, "xcb", EditorKind::hosted, 1, "" },
+        { "X11 before external", { kExternal, kX11 }, "xcb", EditorKind::hosted, 1, "" },
+        { "Gtk beside X11: X11", { kGtk, kX11 }, "xcb", EditorKind::hosted, 1, "" },
         { "external", { kExternal }, "xcb", EditorKind::external, 0, "" },
         { "external requiring its own class", { kExternalNeedsItsClass }, "xcb", EditorKind::external, 0,
             "" },
@@ -58,7 +64,7 @@ TEST(Lv2EditorChoice, WhichEditorAPlugInGets)
             "which an editor in a process of its own cannot reach" },
         { "Gtk 2 needing a feature the host lacks", { kGtkNeedsMore }, "xcb", EditorKind::generic,
             std::nullopt,
-            "its Gtk editor needs " LV2_UI__touch ", which OLBRIX's editor host does not give" },
+            "its Gtk editor needs http://lv2plug.in/ns/ext/log#log, which OLBRIX's editor host does not give" },
         { "external before Gtk 2", { kGtk, kExternal }, "xcb", EditorKind::external, 1, "" },
         { "Gtk 3", { kGtk3 }, "xcb", EditorKind::generic, std::nullopt,
             "its editor is a Gtk 3 editor; OLBRIX shows Gtk 2 editors only" },
@@ -103,12 +109,13 @@ TEST(Lv2EditorChoice, GivenFeaturesAreTheOnesTheHostHandsOutOrPromises)
 
 TEST(Lv2EditorChoice, AnEditorInItsOwnProcessIsGivenNoAccessToThePlugInsInstance)
 {
-    for (const char* uri : { LV2_UI__resize, LV2_UI__idleInterface, LV2_UI__portMap, LV2_UI__noUserResize,
+    for (const char* uri : { LV2_UI__resize, LV2_UI__idleInterface, LV2_UI__portMap, LV2_UI__touch,
+             LV2_UI__noUserResize,
              "http://lv2plug.in/ns/ext/urid#map", "http://lv2plug.in/ns/ext/options#options",
              LV2_UI_PREFIX "makeResident" })
         EXPECT_TRUE(isHostedEditorFeature(uri)) << uri;
     for (const char* uri : { "http://lv2plug.in/ns/ext/instance-access",
-             "http://lv2plug.in/ns/ext/data-access", LV2_UI__parent, LV2_UI__touch, kExternalUiHost })
+             "http://lv2plug.in/ns/ext/data-access", LV2_UI__parent, kExternalUiHost })
         EXPECT_FALSE(isHostedEditorFeature(uri)) << uri;
 }
 

@@ -35,11 +35,12 @@ constexpr std::array kGivenFeatures {
     std::string_view(LV2_UI_PREFIX "makeResident"),
 };
 
-// An editor in a process of its own gets these and no other.
+// An editor in a process of its own gets these and no other (an X11 one its parent window too).
 constexpr std::array kHostedFeatures {
     std::string_view(LV2_URID__map),
     std::string_view(LV2_URID__unmap),
     std::string_view(LV2_UI__resize),
+    std::string_view(LV2_UI__touch),
     std::string_view(LV2_UI__idleInterface),
     std::string_view(LV2_UI__portMap),
     std::string_view(LV2_OPTIONS__options),
@@ -72,10 +73,15 @@ std::optional<std::string> missingFeature(const EditorFacts& editor)
     return std::nullopt;
 }
 
+bool isX11(const EditorFacts& editor)
+{
+    return hasClass(editor, LV2_UI__X11UI);
+}
+
 std::optional<std::string> missingHostedFeature(const EditorFacts& editor)
 {
     for (const auto& feature : editor.requiredFeatures) {
-        if (!isHostedEditorFeature(feature))
+        if (!isHostedEditorFeature(feature) && !(isX11(editor) && feature == LV2_UI__parent))
             return feature;
     }
     return std::nullopt;
@@ -127,7 +133,8 @@ EditorChoice chooseEditor(const std::vector<EditorFacts>& editors, std::string_v
                 continue;
             const bool hosted = kind == EditorKind::hosted;
             if (const auto missing = hosted ? missingHostedFeature(editors[i]) : missingFeature(editors[i])) {
-                if (!featureReason)
+                // An X11 editor the host cannot show is tried here next, which explains itself.
+                if (!featureReason && !(hosted && isX11(editors[i])))
                     featureReason = hosted ? hostedFeatureReason(*missing)
                                            : "its editor needs " + *missing + ", which OLBRIX does not give";
                 continue;
@@ -136,7 +143,11 @@ EditorChoice chooseEditor(const std::vector<EditorFacts>& editors, std::string_v
         }
         return std::nullopt;
     };
-    auto chosen = pick(EditorKind::embedded, [](const EditorFacts& e) { return hasClass(e, LV2_UI__X11UI); });
+    // An X11 editor goes to the editor host, where its crash cannot end OLBRIX, unless it needs what
+    // only OLBRIX's own process has (the plug-in's instance): then it is embedded here.
+    auto chosen = pick(EditorKind::hosted, isX11);
+    if (!chosen)
+        chosen = pick(EditorKind::embedded, isX11);
     if (!chosen)
         chosen = pick(EditorKind::external, isExternal);
     if (!chosen)

@@ -26,11 +26,13 @@ struct EditorFacts {
 };
 
 enum class EditorKind {
-    // The plug-in's X11 editor, embedded in the slot's window.
+    // The plug-in's X11 editor, made in OLBRIX's process and embedded in the slot's window (one that
+    // needs the plug-in's instance).
     embedded,
     // The plug-in's editor in a window of its own.
     external,
-    // The plug-in's Gtk 2 editor, shown by the editor host program and adopted into the slot's window.
+    // The plug-in's X11 or Gtk 2 editor, shown by the editor host program and adopted into the
+    // slot's window.
     hosted,
     // The generic editor.
     generic,
@@ -46,9 +48,11 @@ struct EditorChoice {
 
 // Which editor a plug-in gets, from its editors' data alone. Pure; any thread.
 //
-// An X11 editor is embedded, else an external one opens its own window, else a Gtk 2 editor is shown
-// by the editor host program; each only when every feature it requires is one given where it runs,
-// and only when the desktop runs on X11 (`platform` is Qt's platform name, "xcb" on X11).
+// An X11 editor is shown by the editor host program, or embedded in OLBRIX's process when it needs
+// what only that process has (the plug-in's instance); else an external one opens its own window;
+// else a Gtk 2 editor is shown by the editor host program. Each only when every feature it requires
+// is one given where it runs, and only when the desktop runs on X11 (`platform` is Qt's platform
+// name, "xcb" on X11).
 // Everything else gets the generic editor, with the reason.
 EditorChoice chooseEditor(const std::vector<EditorFacts>& editors, std::string_view platform);
 

@@ -5,16 +5,17 @@
 #include "platform/au/lv2/Lv2Unit.h"
 #include "platform/au/lv2/Lv2UridMap.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <lv2/ui/ui.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace au::lv2 {
@@ -37,21 +38,19 @@ std::string ownDirectory()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// Waits a moment for a child whose socket closed: it is ending. None when it still runs.
-std::optional<int> reap(pid_t pid, std::chrono::milliseconds patience)
+// A process whose socket closed is ending; one that lives on past this is ended.
+constexpr std::chrono::milliseconds kClosedLimit { 500 };
+
+// The child's exit status once it has ended; none while it runs.
+std::optional<int> reaped(pid_t pid)
 {
-    const auto until = std::chrono::steady_clock::now() + patience;
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return status;
-        if (done < 0)
-            return 0;
-        if (std::chrono::steady_clock::now() >= until)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid)
+        return status;
+    if (done < 0)
+        return 0;
+    return std::nullopt;
 }
 
 } // namespace
@@ -110,7 +109,9 @@ std::unique_ptr<EditorProcess> EditorProcess::start(std::shared_ptr<Unit> unit, 
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
         refuse(std::string("no socket for its editor (") + std::strerror(errno) + ")");
-    std::vector<std::string> arguments { std::to_string(kChildSocket), facts.binaryPath, facts.bundlePath,
+    const bool x11 = std::find(facts.classes.begin(), facts.classes.end(), LV2_UI__X11UI) != facts.classes.end();
+    std::vector<std::string> arguments { std::to_string(kChildSocket), x11 ? wire::kX11 : wire::kGtk,
+        facts.binaryPath, facts.bundlePath,
         facts.uri, unit->facts().uri, std::to_string(unit->sampleRate() > 0 ? unit->sampleRate() : 48000.0) };
     for (const auto& port : unit->facts().ports) {
         arguments.push_back(port.symbol);
@@ -127,6 +128,7 @@ std::unique_ptr<EditorProcess> EditorProcess::start(std::shared_ptr<Unit> unit, 
         refuse(std::string("its editor's process did not start (") + std::strerror(spawnError) + ")");
     }
     fcntl(process->m_socket, F_SETFL, fcntl(process->m_socket, F_GETFL) | O_NONBLOCK);
+    process->m_pidfd = int(syscall(SYS_pidfd_open, process->m_pid, 0));
     // It hears every control's value once made: these wait in the socket until it is.
     process->sendValues();
     process->m_lastPing = process->m_waitingSince = std::chrono::steady_clock::now();
@@ -138,6 +140,8 @@ EditorProcess::~EditorProcess()
     stop();
     if (m_socket >= 0)
         close(m_socket);
+    if (m_pidfd >= 0)
+        close(m_pidfd);
 }
 
 // The socket stays open until the end: whoever watches it must not find its number reused.
@@ -172,14 +176,28 @@ void EditorProcess::receive()
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
-        // The socket closed: the process is ending.
-        const auto status = reap(m_pid, std::chrono::milliseconds(500));
-        std::string reason = status ? exitReason(*status) : "its process closed its connection";
-        if (!status)
-            stop();
-        m_pid = -1;
-        end(m_windowArrived ? End::died : End::failedToStart, reason);
+        connectionClosed();
+        return;
     }
+}
+
+// The socket closed: the process is ending, and is reported once it has ended.
+void EditorProcess::connectionClosed()
+{
+    if (!m_closedAt)
+        m_closedAt = std::chrono::steady_clock::now();
+    processEnded();
+}
+
+void EditorProcess::processEnded()
+{
+    if (m_ended || m_pid <= 0)
+        return;
+    const auto status = reaped(m_pid);
+    if (!status)
+        return;
+    m_pid = -1;
+    end(m_windowArrived ? End::died : End::failedToStart, exitReason(*status));
 }
 
 void EditorProcess::handle(const unsigned char* packet, std::size_t size)
@@ -223,6 +241,14 @@ void EditorProcess::handle(const unsigned char* packet, std::size_t size)
                 m_events.windowArrived(window);
         }
         break;
+    case wire::Kind::resized:
+        if (m_windowArrived && m_events.resizeRequested && head.width > 0 && head.height > 0)
+            m_events.resizeRequested({ head.width, head.height });
+        break;
+    case wire::Kind::closeRequested:
+        if (m_windowArrived && m_events.closeRequested)
+            m_events.closeRequested();
+        break;
     case wire::Kind::failed: {
         const std::string reason(message->text());
         stop();
@@ -238,6 +264,15 @@ void EditorProcess::idle(std::chrono::steady_clock::time_point now)
 {
     if (m_ended)
         return;
+    if (m_closedAt) {
+        // Without a pidfd to say so, its end is looked for here.
+        processEnded();
+        if (!m_ended && now - *m_closedAt > kClosedLimit) {
+            stop();
+            end(m_windowArrived ? End::died : End::failedToStart, "its process closed its connection");
+        }
+        return;
+    }
     if (m_windowArrived) {
         sendValues();
         m_link->sendMessages([&](std::uint32_t port, std::uint32_t size, const void* atom) {

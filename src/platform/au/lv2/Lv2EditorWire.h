@@ -33,7 +33,15 @@ enum class Kind : std::uint32_t {
     unmapped,
     // Host → OLBRIX: the editor did not start; the body says why. The host then ends.
     failed,
+    // Host → OLBRIX: the editor asks for this size (`width`, `height`).
+    resized,
+    // Host → OLBRIX: the editor asks to be closed.
+    closeRequested,
 };
+
+// The toolkit of the editor the host shows, its second argument.
+inline constexpr const char* kGtk = "gtk";
+inline constexpr const char* kX11 = "x11";
 
 struct Head {
     Kind kind = Kind::value;
