@@ -19,6 +19,7 @@
 #include "app/chain/MasterChainController.h"
 #include "app/plugins/PluginWindowManager.h"
 #include "audio/AudioUnitCatalog.h"
+#include "platform/au/ComponentManager.h"
 #include "platform/au/lv2/Lv2EditorFacts.h"
 #include "platform/au/lv2/Lv2MessageRing.h"
 #include "platform/au/lv2/Lv2Plugin.h"
@@ -26,21 +27,20 @@
 #include "platform/au/lv2/Lv2Unit.h"
 #include "platform/au/lv2/Lv2Usability.h"
 #include "platform/au/lv2/Lv2World.h"
-#include "platform/oslog/LogCapture.h"
 #include "platform/dispatch/MainPump.h"
-#include "platform/au/ComponentManager.h"
 #include "platform/hal/DefaultWorld.h"
 #include "platform/hal/EmulatedServer.h"
 #include "platform/midi/MidiBackend.h"
+#include "platform/oslog/LogCapture.h"
 #include "platform/world/InstalledPlugins.h"
 #include "platform/world/World.h"
 #include "support/Lv2Plugins.h"
 #include "support/PrivateHome.h"
-#include "ui/shell/ShellApplication.h"
 #include "ui/plugins/HostedPluginEditor.h"
 #include "ui/plugins/NativePluginEditor.h"
 #include "ui/plugins/OwnEditorChoice.h"
 #include "ui/plugins/PluginEditorWindow.h"
+#include "ui/shell/ShellApplication.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -57,8 +57,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <poll.h>
+#include <set>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -295,7 +295,8 @@ bool pumpUntil(const std::function<bool()>& done, double limitMs)
 // Discontinuities in a steady tone: samples that a sine of that frequency does not predict from
 // the two before them (y[n] = 2 cos w y[n-1] - y[n-2]) by more than `limit`; a run of them within a
 // millisecond is one. The largest miss is kept in `largest`.
-int discontinuities(const std::vector<float>& samples, double frequency, double rate, float limit, float& largest)
+int discontinuities(
+    const std::vector<float>& samples, double frequency, double rate, float limit, float& largest)
 {
     const double twoCos = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
     const auto gap = std::size_t(rate / 1000);
@@ -358,7 +359,8 @@ int killNotice(int argc, char** argv, const char* uri, int times)
         hal::installServer(made);
         auto& effects = au::ComponentManager::shared();
         auto removePlugins = platform::addInstalledPlugins(effects, given);
-        return std::make_unique<platform::World>(made, effects, midi::installedBackend(),
+        return std::make_unique<platform::World>(
+            made, effects, midi::installedBackend(),
             [removePlugins] {
                 removePlugins();
                 hal::installServer(nullptr);
@@ -542,7 +544,8 @@ double openOnce(const char* uri, bool inProcess)
     if (!display || !XDamageQueryExtension(display, &damageBase, &errorBase) || !unit)
         return -1;
     auto chosen = olbrix::OwnEditorChoice::of(unit);
-    if (chosen.choice.kind != au::lv2::EditorKind::hosted && chosen.choice.kind != au::lv2::EditorKind::embedded)
+    if (chosen.choice.kind != au::lv2::EditorKind::hosted
+        && chosen.choice.kind != au::lv2::EditorKind::embedded)
         return -1;
     const bool x11 = std::find(chosen.facts.classes.begin(), chosen.facts.classes.end(),
                          std::string("http://lv2plug.in/ns/extensions/ui#X11UI"))
@@ -569,7 +572,8 @@ double openOnce(const char* uri, bool inProcess)
     if (!pumpUntil([&] { return hosted->editorWindow() != 0; }, 10000))
         return -1;
     // An X11 editor draws in its own window, a child of the one the host made for it.
-    const Window drawn = x11 ? firstChildOf(display, Window(hosted->editorWindow())) : Window(hosted->editorWindow());
+    const Window drawn
+        = x11 ? firstChildOf(display, Window(hosted->editorWindow())) : Window(hosted->editorWindow());
     return drawn ? untilDrawn(display, damageBase, drawn, start, 10000) : -1;
 }
 
@@ -579,8 +583,8 @@ void printTimes(const char* uri, const char* path, const std::vector<double>& ti
         std::printf("%s	%s	no open drew (%d failures)\n", uri, path, failures);
         return;
     }
-    std::printf("%s	%s	%zu drawn, %d failed: open -> first drawn %.0f ms median (%.0f-%.0f)\n", uri, path,
-        times.size(), failures, median(times), *std::min_element(times.begin(), times.end()),
+    std::printf("%s	%s	%zu drawn, %d failed: open -> first drawn %.0f ms median (%.0f-%.0f)\n", uri,
+        path, times.size(), failures, median(times), *std::min_element(times.begin(), times.end()),
         *std::max_element(times.begin(), times.end()));
 }
 

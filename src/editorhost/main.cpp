@@ -208,7 +208,8 @@ void resizeX11Editor(int width, int height)
     XFlush(host.display);
     if (!host.descriptor->extension_data)
         return;
-    if (const auto* resize = static_cast<const LV2UI_Resize*>(host.descriptor->extension_data(LV2_UI__resize));
+    if (const auto* resize
+        = static_cast<const LV2UI_Resize*>(host.descriptor->extension_data(LV2_UI__resize));
         resize && resize->ui_resize)
         resize->ui_resize(host.handle, width, height);
 }
@@ -441,8 +442,7 @@ int main(int argc, char** argv)
             fail("its editor's process cannot reach the X server");
         // A window the editor destroyed while a request about it was on its way is no reason to end.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        host.parent = XCreateSimpleWindow(
-            host.display, DefaultRootWindow(host.display), 0, 0, 1, 1, 0, 0, 0);
+        host.parent = XCreateSimpleWindow(host.display, DefaultRootWindow(host.display), 0, 0, 1, 1, 0, 0, 0);
         XSelectInput(host.display, host.parent, StructureNotifyMask);
         XSync(host.display, False);
     }

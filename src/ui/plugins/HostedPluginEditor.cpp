@@ -104,7 +104,8 @@ void HostedPluginEditor::start()
         emit sizeRequested(m_editorSize);
     };
     events.closeRequested = [this] {
-        QMetaObject::invokeMethod(this, [this] { emit closeRequested(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit closeRequested(); }, Qt::QueuedConnection);
     };
     try {
         m_process = au::lv2::EditorProcess::start(
@@ -166,7 +167,8 @@ void HostedPluginEditor::ended(au::lv2::EditorProcess::End kind, const std::stri
 
 QString HostedPluginEditor::endedText(au::lv2::EditorProcess::End kind, const std::string& reason) const
 {
-    return kind == au::lv2::EditorProcess::End::hung ? editortext::hung(m_name) : editortext::died(m_name, reason);
+    return kind == au::lv2::EditorProcess::End::hung ? editortext::hung(m_name)
+                                                     : editortext::died(m_name, reason);
 }
 
 void HostedPluginEditor::openAgain()

@@ -30,8 +30,8 @@ const EditorFacts kGtk3 = editor("urn:gtk3", { LV2_UI__Gtk3UI });
 const EditorFacts kQt5 = editor("urn:qt5", { LV2_UI__Qt5UI });
 const EditorFacts kX11NeedsMore = editor("urn:x11-more", { LV2_UI__X11UI }, { "urn:unknown-feature" });
 // As x42's goniometer declares its editor.
-const EditorFacts kX11NeedsInstance = editor("urn:x11-instance", { LV2_UI__X11UI },
-    { LV2_UI__parent, "http://lv2plug.in/ns/ext/instance-access" });
+const EditorFacts kX11NeedsInstance = editor(
+    "urn:x11-instance", { LV2_UI__X11UI }, { LV2_UI__parent, "http://lv2plug.in/ns/ext/instance-access" });
 const EditorFacts kOther = editor("urn:cocoa", { LV2_UI__CocoaUI });
 
 struct Case {
@@ -64,7 +64,8 @@ TEST(Lv2EditorChoice, WhichEditorAPlugInGets)
             "which an editor in a process of its own cannot reach" },
         { "Gtk 2 needing a feature the host lacks", { kGtkNeedsMore }, "xcb", EditorKind::generic,
             std::nullopt,
-            "its Gtk editor needs http://lv2plug.in/ns/ext/log#log, which OLBRIX's editor host does not give" },
+            "its Gtk editor needs http://lv2plug.in/ns/ext/log#log, which OLBRIX's editor host does not "
+            "give" },
         { "external before Gtk 2", { kGtk, kExternal }, "xcb", EditorKind::external, 1, "" },
         { "Gtk 3", { kGtk3 }, "xcb", EditorKind::generic, std::nullopt,
             "its editor is a Gtk 3 editor; OLBRIX shows Gtk 2 editors only" },
@@ -110,9 +111,8 @@ TEST(Lv2EditorChoice, GivenFeaturesAreTheOnesTheHostHandsOutOrPromises)
 TEST(Lv2EditorChoice, AnEditorInItsOwnProcessIsGivenNoAccessToThePlugInsInstance)
 {
     for (const char* uri : { LV2_UI__resize, LV2_UI__idleInterface, LV2_UI__portMap, LV2_UI__touch,
-             LV2_UI__noUserResize,
-             "http://lv2plug.in/ns/ext/urid#map", "http://lv2plug.in/ns/ext/options#options",
-             LV2_UI_PREFIX "makeResident" })
+             LV2_UI__noUserResize, "http://lv2plug.in/ns/ext/urid#map",
+             "http://lv2plug.in/ns/ext/options#options", LV2_UI_PREFIX "makeResident" })
         EXPECT_TRUE(isHostedEditorFeature(uri)) << uri;
     for (const char* uri : { "http://lv2plug.in/ns/ext/instance-access",
              "http://lv2plug.in/ns/ext/data-access", LV2_UI__parent, kExternalUiHost })

@@ -109,10 +109,11 @@ std::unique_ptr<EditorProcess> EditorProcess::start(std::shared_ptr<Unit> unit, 
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
         refuse(std::string("no socket for its editor (") + std::strerror(errno) + ")");
-    const bool x11 = std::find(facts.classes.begin(), facts.classes.end(), LV2_UI__X11UI) != facts.classes.end();
+    const bool x11
+        = std::find(facts.classes.begin(), facts.classes.end(), LV2_UI__X11UI) != facts.classes.end();
     std::vector<std::string> arguments { std::to_string(kChildSocket), x11 ? wire::kX11 : wire::kGtk,
-        facts.binaryPath, facts.bundlePath,
-        facts.uri, unit->facts().uri, std::to_string(unit->sampleRate() > 0 ? unit->sampleRate() : 48000.0) };
+        facts.binaryPath, facts.bundlePath, facts.uri, unit->facts().uri,
+        std::to_string(unit->sampleRate() > 0 ? unit->sampleRate() : 48000.0) };
     for (const auto& port : unit->facts().ports) {
         arguments.push_back(port.symbol);
         arguments.push_back(std::to_string(port.index));
