@@ -73,6 +73,9 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// How long an editor may take to show and draw: as long as OLBRIX waits for its process to start.
+constexpr double kLimitMs = 30000;
+
 int list()
 {
     const auto world = au::lv2::World::open();
@@ -138,6 +141,36 @@ double untilDrawn(Display* display, int damageBase, Window window, Clock::time_p
     return -1;
 }
 
+Window firstChildOf(Display* display, Window parent)
+{
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) && count > 0)
+        found = children[0];
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool isX11Editor(const std::shared_ptr<au::lv2::Unit>& unit)
+{
+    const auto classes = olbrix::OwnEditorChoice::of(unit).facts.classes;
+    return std::find(classes.begin(), classes.end(), std::string("http://lv2plug.in/ns/extensions/ui#X11UI"))
+        != classes.end();
+}
+
+// Where a hosted editor draws: a Gtk one in the window the host sent, an X11 one in its own, made
+// in the one the host sent.
+Window drawnWindow(
+    Display* display, const std::shared_ptr<au::lv2::Unit>& unit, olbrix::HostedPluginEditor* hosted)
+{
+    const auto sent = Window(hosted->editorWindow());
+    return isX11Editor(unit) ? firstChildOf(display, sent) : sent;
+}
+
 int open(const char* uri)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -162,10 +195,10 @@ int open(const char* uri)
     const char* kind = "generic";
     if (hosted) {
         kind = "hosted";
-        while (hosted->editorWindow() == 0 && msSince(start) < 10000 && window->hostedEditor())
+        while (hosted->editorWindow() == 0 && msSince(start) < kLimitMs && window->hostedEditor())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (window->hostedEditor() && hosted->editorWindow() != 0)
-            drawn = untilDrawn(display, damageBase, Window(hosted->editorWindow()), start, 10000);
+            drawn = untilDrawn(display, damageBase, drawnWindow(display, unit, hosted), start, kLimitMs);
         else
             kind = "generic";
     } else if (native && !native->isExternal()) {
@@ -288,6 +321,21 @@ bool pumpUntil(const std::function<bool()>& done, double limitMs)
         if (msSince(start) > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// Runs Qt's loop as the application does, asleep until something arrives (a timer wakes it every
+// 20 ms at least), until `done` or `limitMs`: a loop that never sleeps would be measured with it.
+bool sleepUntil(const std::function<bool()>& done, double limitMs)
+{
+    QTimer wake;
+    wake.start(20);
+    const auto start = Clock::now();
+    while (!done()) {
+        if (msSince(start) > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -445,7 +493,7 @@ int killNotice(int argc, char** argv, const char* uri, int times)
                 hosted = window ? window->hostedEditor() : nullptr;
                 return hosted && hosted->editorWindow() != 0;
             },
-            10000);
+            kLimitMs);
         if (!hosted || hosted->editorWindow() == 0) {
             std::printf("%s\tno editor shown from the editor host\n", uri);
             return 1;
@@ -462,11 +510,12 @@ int killNotice(int argc, char** argv, const char* uri, int times)
                 endedMs = msSince(start);
         });
         kill(hosted->processId(), SIGKILL);
-        pumpUntil([&] { return !hosted->message().isEmpty(); }, 5000);
+        sleepUntil([&] { return !hosted->message().isEmpty(); }, 5000);
         noticed.push_back(msSince(start));
         watcher.join();
         close(ended);
-        gone.push_back(endedMs.load());
+        // OLBRIX says so only once it reaped the process: a watcher woken later was itself late.
+        gone.push_back(endedMs.load() < 0 ? noticed.back() : std::min(endedMs.load(), noticed.back()));
         own.push_back(noticed.back() - gone.back());
         settle(500);
         const auto heard = left(server->monitorHeardFrames(speakers) - before + std::uint64_t(kRate / 2));
@@ -503,7 +552,7 @@ int cycles(const char* uri, int times)
         window->present();
         if (auto* hosted = window->hostedEditor()) {
             kind = "hosted";
-            pumpUntil([&] { return hosted->editorWindow() != 0; }, 10000);
+            pumpUntil([&] { return hosted->editorWindow() != 0; }, kLimitMs);
         } else if (window->nativeEditor()) {
             kind = "native";
         }
@@ -517,20 +566,6 @@ int cycles(const char* uri, int times)
                 "after %d\n",
         uri, kind, times, before, afterTen, residentKilobytes(), times);
     return 0;
-}
-
-Window firstChildOf(Display* display, Window parent)
-{
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, parent, &root, &up, &children, &count) && count > 0)
-        found = children[0];
-    if (children)
-        XFree(children);
-    return found;
 }
 
 // One open of the plug-in's X11 or Gtk editor by the path named, in a window of its own as the
@@ -547,10 +582,7 @@ double openOnce(const char* uri, bool inProcess)
     if (chosen.choice.kind != au::lv2::EditorKind::hosted
         && chosen.choice.kind != au::lv2::EditorKind::embedded)
         return -1;
-    const bool x11 = std::find(chosen.facts.classes.begin(), chosen.facts.classes.end(),
-                         std::string("http://lv2plug.in/ns/extensions/ui#X11UI"))
-        != chosen.facts.classes.end();
-    if (inProcess && !x11)
+    if (inProcess && !isX11Editor(unit))
         return -1;
     QWidget window;
     window.resize(320, 180);
@@ -563,18 +595,16 @@ double openOnce(const char* uri, bool inProcess)
             return -1;
         native->resize(native->editorSize());
         window.show();
-        return untilDrawn(display, damageBase, Window(native->editorWindow()), start, 10000);
+        return untilDrawn(display, damageBase, Window(native->editorWindow()), start, kLimitMs);
     }
     auto* hosted = new olbrix::HostedPluginEditor(unit, chosen.facts, &window);
     QObject::connect(hosted, &olbrix::HostedPluginEditor::editorShown, &window,
         [&](QSize size) { hosted->resize(size.expandedTo(QSize(1, 1))); });
     window.show();
-    if (!pumpUntil([&] { return hosted->editorWindow() != 0; }, 10000))
+    if (!pumpUntil([&] { return hosted->editorWindow() != 0; }, kLimitMs))
         return -1;
-    // An X11 editor draws in its own window, a child of the one the host made for it.
-    const Window drawn
-        = x11 ? firstChildOf(display, Window(hosted->editorWindow())) : Window(hosted->editorWindow());
-    return drawn ? untilDrawn(display, damageBase, drawn, start, 10000) : -1;
+    const Window drawn = drawnWindow(display, unit, hosted);
+    return drawn ? untilDrawn(display, damageBase, drawn, start, kLimitMs) : -1;
 }
 
 void printTimes(const char* uri, const char* path, const std::vector<double>& times, int failures)
@@ -604,7 +634,7 @@ int compare(int argc, char** argv, const char* uri, int times)
             const pid_t child = fork();
             if (child == 0) {
                 close(result[0]);
-                alarm(30);
+                alarm(90);
                 QApplication app(argc, argv);
                 const double ms = openOnce(uri, inProcess);
                 (void)!write(result[1], &ms, sizeof ms);
@@ -637,7 +667,7 @@ int openAll(int argc, char** argv, const char* file)
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
-            alarm(30);
+            alarm(90);
             QApplication app(argc, argv);
             const int result = open(uri.c_str());
             std::fflush(stdout);
