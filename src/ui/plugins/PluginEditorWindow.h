@@ -17,9 +17,9 @@ namespace olbrix {
 
 // One plug-in editor window: titled, closable and resizable, no minimise button, centred on the
 // screen when made. It shows the unit's own editor when a layout wider than 0 is given, else an
-// installed plug-in's own editor when it has one that can be shown (embedded, or a Gtk editor from
-// the editor host program, the window taking its size and bounds and following its requests, fixed
-// when the editor states no bounds; or external, in the editor's own window, this one then never
+// installed plug-in's own editor when it has one that can be shown (an X11 or Gtk editor from the
+// editor host program, or embedded, the window taking its size and bounds and following its
+// requests, fixed when the editor states no bounds; or external, in the editor's own window, this one then never
 // shown but standing for it), else the generic editor, which says why the plug-in's own is not
 // shown. Its content is at least 320 × 180; a smaller editor sits in its middle. It keeps the unit
 // alive while open, runs `onClosed` once when it closes (however closed) and is then deleted.
@@ -43,7 +43,7 @@ public:
     bool showsOwnEditor() const { return m_ownEditor; }
     // The installed plug-in's own editor, when shown.
     NativePluginEditor* nativeEditor() const { return m_native; }
-    // The installed plug-in's Gtk editor, shown from the editor host program.
+    // The installed plug-in's X11 or Gtk editor, shown from the editor host program.
     HostedPluginEditor* hostedEditor() const { return m_hosted; }
     // Shows, raises and activates the window, or an external editor's own window.
     void present();
