@@ -20,9 +20,10 @@ namespace olbrix {
 // installed plug-in's own editor when it has one that can be shown (an X11 or Gtk editor from the
 // editor host program, or embedded, the window taking its size and bounds and following its
 // requests, fixed when the editor states no bounds; or external, in the editor's own window, this
-// one then never shown but standing for it), else the generic editor, which says why the plug-in's own is not
-// shown. Its content is at least 320 × 180; a smaller editor sits in its middle. It keeps the unit
-// alive while open, runs `onClosed` once when it closes (however closed) and is then deleted.
+// one then never shown but standing for it), else the generic editor, which says why the
+// plug-in's own is not shown. Its content is at least 320 × 180; a smaller editor sits in its
+// middle. It keeps the unit alive while open, runs `onClosed` once when it closes (however closed)
+// and is then deleted.
 // Main thread only.
 class HostedPluginEditor;
 class NativePluginEditor;
