@@ -74,7 +74,7 @@ double msSince(Clock::time_point start)
 }
 
 // How long an editor may take to show and draw: as long as OLBRIX waits for its process to start.
-constexpr double kLimitMs = 30000;
+constexpr double kLimitMs = 60000;
 
 int list()
 {
@@ -634,7 +634,7 @@ int compare(int argc, char** argv, const char* uri, int times)
             const pid_t child = fork();
             if (child == 0) {
                 close(result[0]);
-                alarm(90);
+                alarm(150);
                 QApplication app(argc, argv);
                 const double ms = openOnce(uri, inProcess);
                 (void)!write(result[1], &ms, sizeof ms);
@@ -667,7 +667,7 @@ int openAll(int argc, char** argv, const char* file)
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
-            alarm(90);
+            alarm(150);
             QApplication app(argc, argv);
             const int result = open(uri.c_str());
             std::fflush(stdout);

@@ -24,9 +24,9 @@ namespace {
 
 // Where the child finds its end of the socket pair.
 constexpr int kChildSocket = 3;
-// A program that has not shown its editor by then is taken as hung. The largest editors take 8 s
-// and more to start on a loaded machine.
-constexpr std::chrono::seconds kStartLimit { 30 };
+// A program that has not shown its editor by then is taken as hung. The largest editors (LSP's
+// multiband ones) took up to 30 s to start on a loaded machine; the user may close it sooner.
+constexpr std::chrono::seconds kStartLimit { 60 };
 
 std::string ownDirectory()
 {
