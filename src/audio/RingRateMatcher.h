@@ -57,9 +57,10 @@ public:
     static constexpr double kMaxCorrection = 2e-3;
     // How long newly placed audio takes to fade in; the longest crossfade of a returning delay.
     static constexpr double kFadeInSeconds = 0.004;
-    // On one clock: how long a late producer must be on time before its cycle of delay goes, the
-    // longest that wait grows to, and how long after a return a late block counts against it.
-    static constexpr double kOnTimeSeconds = 1.0;
+    // On one clock: how long a late producer must be on time before its cycle of delay goes (the
+    // first time after a start, or after a return that held), the longest that wait grows to, and
+    // how long after a return a late block counts against it.
+    static constexpr double kOnTimeSeconds = 0.25;
     static constexpr double kLongestWaitSeconds = 64.0;
     static constexpr double kSettleSeconds = 10.0;
 

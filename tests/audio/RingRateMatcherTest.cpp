@@ -420,7 +420,7 @@ TEST(RingRateMatcher, OnTheOutputsClockAClickComesOutSampleForSample)
 }
 
 // A producer that comes after the output's cycle for a stretch (a loaded machine) is met a cycle
-// later, with one short cycle when it first comes late; once it is on time again for a second the
+// later, with one cycle lost when it first comes late; once it is on time again for a while the
 // delay goes by itself, crossfaded: no step in the tone, nothing short, and frame for frame after.
 TEST(RingRateMatcher, AProducerLateForAStretchIsMetAtNoDelayAgainOnceOnTime)
 {
@@ -436,7 +436,8 @@ TEST(RingRateMatcher, AProducerLateForAStretchIsMetAtNoDelayAgainOnceOnTime)
         clocks.setOutputFirstEvery(1);
         clocks.run(0.5);
         EXPECT_EQ(clocks.matcher().targetFrames(), cycle) << "met a cycle later while late";
-        EXPECT_LE(clocks.matcher().shortReadFrames(), std::uint64_t(cycle)) << "one short cycle";
+        EXPECT_EQ(clocks.matcher().underruns() + clocks.matcher().shortReadFrames() / std::uint64_t(cycle), 1u)
+            << "one cycle lost";
         clocks.matcher().resetCounters();
         const std::size_t onTime = clocks.heard().size();
         clocks.setOutputFirstEvery(0);
@@ -482,7 +483,7 @@ TEST(RingRateMatcher, AfterTheReturnTheEdgeIsBitExactAtNoDelay)
 
 // A producer that comes late now and then (every 97th cycle, about a second) would break the sound
 // at each return: after a return it cuts short, the next waits twice as long, so it settles at a
-// cycle's delay after two short cycles and plays on without another.
+// cycle's delay after four lost cycles (at 0.25, 0.5 and 1 s of waiting) and plays on without another.
 TEST(RingRateMatcher, AProducerLateNowAndThenSettlesAtACyclesDelay)
 {
     TwoClocks clocks(
@@ -491,7 +492,8 @@ TEST(RingRateMatcher, AProducerLateNowAndThenSettlesAtACyclesDelay)
     EXPECT_EQ(clocks.matcher().targetFrames(), 0) << "not yet come late";
     clocks.run(9.0);
     EXPECT_EQ(clocks.matcher().targetFrames(), 512);
-    EXPECT_LE(clocks.matcher().shortReadFrames(), 2u * 512u) << "twice at most";
+    EXPECT_EQ(clocks.matcher().underruns(), 4u);
+    EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
     const std::size_t settled = clocks.heard().size();
     clocks.matcher().resetCounters();
     clocks.run(60.0);

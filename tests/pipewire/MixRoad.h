@@ -254,10 +254,10 @@ struct Player {
 };
 
 // At small cycles (64 frames is 1.3 ms, 256 is 5.3 ms) a loaded machine runs a reader (a tap's or
-// an input's) late now and then; the mix then keeps that cycle of delay for good rather than break
-// the sound at every late cycle (and the figure, set when the audio is placed, may be a cycle off
-// the median of a take in which that happened). At 1024 frames nothing is added and the figure is
-// exact; a mix that adds a cycle by design fails there.
+// an input's) late now and then; the mix then holds that cycle of delay until the cycles have been
+// on time for a while rather than break the sound at every late cycle (and the figure may be a
+// cycle off the median of a take in which that happened). At 1024 frames nothing is added and the
+// figure is exact; a mix that adds a cycle by design fails there.
 inline double lateReaderSlack(std::uint32_t quantum)
 {
     return quantum < 1024 ? double(quantum) + 1.0 : 1.0;

@@ -47,8 +47,10 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
 }
 
 // The graph's cycle changes from 256 to 1024 frames while the mix plays: the mix follows it without
-// a short read, and the figure is again what it adds.
-TEST_F(PipeWireLatency, TheFigureFollowsAQuantumChangeWithoutShortReads)
+// a short read, and within 5 s it adds nothing again over the program's own sound (a tap reader run
+// late across the change holds it a cycle back only until the cycles are on time again), and the
+// figure is again what it adds.
+TEST_F(PipeWireLatency, AfterAQuantumChangeTheMixAddsNothingAgainWithinFiveSeconds)
 {
     ASSERT_TRUE(forceQuantum(256, kHigh));
     ASSERT_TRUE(play(kHigh));
@@ -63,21 +65,23 @@ TEST_F(PipeWireLatency, TheFigureFollowsAQuantumChangeWithoutShortReads)
     dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(300));
     chain->refreshMeters();
     const quint64 shortAtChange = chain->shortReadFrames();
+    // What is heard from 5 s after the change on (the take waits half a second before it listens).
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4200));
     const Road after = hear({ kHigh }, 1024);
     if (after.starved)
         GTEST_SKIP() << after.failure;
     ASSERT_TRUE(after.addedFrames) << after.failure;
     chain->refreshMeters();
     std::cout << "[ measured ] quantum 256 then 1024 while engaged: the mix adds "
-              << *before.addedFrames * kFrameMs << " ms then " << *after.addedFrames * kFrameMs
-              << " ms (within " << after.spreadFrames * kFrameMs << " ms); the figure reads "
-              << before.reportedMs << " ms then " << after.reportedMs << " ms; "
-              << shortAtChange - shortBefore << " frames read short at the change, "
-              << chain->shortReadFrames() - shortAtChange << " after it\n";
+              << *before.addedFrames * kFrameMs << " ms before, " << *after.addedFrames * kFrameMs
+              << " ms 5 s after (within " << after.spreadFrames * kFrameMs << " ms, the output "
+              << (after.firstDrove ? "drove" : "followed") << "); the figure reads " << before.reportedMs
+              << " ms then " << after.reportedMs << " ms; " << shortAtChange - shortBefore
+              << " frames read short at the change, " << chain->shortReadFrames() - shortAtChange
+              << " after it\n";
+    EXPECT_TRUE(after.firstDrove) << "the output did not drive: nothing to judge against";
+    EXPECT_NEAR(*after.addedFrames, 0.0, 1.0);
     EXPECT_NEAR(*after.addedFrames, after.reportedMs / kFrameMs, 1.0);
-    // A tap reader that runs late across the change leaves the mix one cycle behind for good; the
-    // figure then says so (above), and more than that cycle is never added.
-    EXPECT_LE(*after.addedFrames, 1024.0 + 1.0);
     EXPECT_EQ(after.spreadFrames, 0.0);
     EXPECT_EQ(chain->shortReadFrames(), shortAtChange);
 }
