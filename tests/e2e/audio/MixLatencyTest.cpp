@@ -80,3 +80,24 @@ INSTANTIATE_TEST_SUITE_P(Chains, MixLatency,
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// A source that has sent nothing yet (its edge has no audio to place) plays nothing, so it delays
+// nothing: the figure is what the edges that play add, here none, not the starved edge's estimate.
+TEST(MixLatencyFigure, AnEdgeThatPlaysNothingAddsNothingToTheFigure)
+{
+    RoutingWorld mix;
+    auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
+    const QString source = RoutingWorld::appSource(mix.world.player);
+    mix.tapProcess(mix.world.player);
+    mix.routing->connect(source, QStringLiteral("main"));
+    mix.routing->addSource(QStringLiteral("dev.99"));
+    mix.routing->connect(QStringLiteral("dev.99"), QStringLiteral("main"));
+    mix.start(QStringLiteral("main"));
+    mix.world.advance(0.5);
+    const auto* starved
+        = main.engine().matcher(RoutingEngine::edgeInputID(QStringLiteral("dev.99"), QStringLiteral("main")));
+    ASSERT_NE(starved, nullptr);
+    EXPECT_FALSE(starved->isPlaying());
+    EXPECT_GT(starved->targetFrames(), 0) << "its estimate, were it placed";
+    EXPECT_EQ(main.engine().ringLatencySeconds(), 0.0);
+}
