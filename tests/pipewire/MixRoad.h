@@ -419,11 +419,14 @@ protected:
     }
 
     // What the engaged mix adds at the first of `outputs`, and the figure the window shows. Which
-    // sink drives is PipeWire's choice: the profiler tells which did.
-    Road hear(const QStringList& outputs, std::uint32_t quantum)
+    // sink drives is PipeWire's choice: the profiler tells which did. `clickSink`: the tap's sink the
+    // clicks play into, where more than one tap is open.
+    Road hear(const QStringList& outputs, std::uint32_t quantum, QString clickSink = {})
     {
         Road road;
-        const QString tapSink = chain->isEngaged() ? tapSinkName() : QString();
+        const QString tapSink = !chain->isEngaged() ? QString()
+            : clickSink.isEmpty()                   ? tapSinkName()
+                                                    : clickSink;
         if (tapSink.isEmpty()) {
             road.failure = "no tap's sink: " + chain->statusLine().toStdString();
             return road;

@@ -55,9 +55,10 @@ protected:
                     << "the graph's cycle stays " << quantumOf(outputs.front());
                 ASSERT_TRUE(play(outputs.front()));
                 print(name, "fresh engage", measure(outputs, quantum));
+                const QString clickSink = tapSinkName();
                 disturb(disturbance, quantum, outputs.front());
                 dispatch::pumpMainUntil([] { return false; }, std::chrono::seconds(5));
-                print(name, nameOf(disturbance), hear(outputs, quantum));
+                print(name, nameOf(disturbance), hear(outputs, quantum, clickSink));
                 endRound();
             }
         }
