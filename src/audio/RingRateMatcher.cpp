@@ -262,8 +262,9 @@ void RingRateMatcher::noteLate()
     m_onTimeFrames = 0;
 }
 
-// The delayed audio fades out while the same audio a delay later fades in, linearly, over the first
-// frames of the cycle (at most the fade-in's length, the delay and the cycle).
+// The delayed audio fades out while the same audio a delay later fades in, along a raised cosine
+// (no corner at either end), over the first frames of the cycle (at most the fade-in's length, the
+// delay and the cycle).
 std::int64_t RingRateMatcher::catchUp(float* const* out, std::int64_t frames)
 {
     const std::int64_t shift = targetFrames();
@@ -273,7 +274,7 @@ std::int64_t RingRateMatcher::catchUp(float* const* out, std::int64_t frames)
     const std::int64_t produced = copy(out, 0, frames);
     const std::int64_t channels = m_setup.channels;
     for (std::int64_t i = 0; i < std::min(old, produced); ++i) {
-        const float in = float(i + 1) / float(fade + 1);
+        const auto in = float(0.5 - 0.5 * std::cos(std::numbers::pi * double(i + 1) / double(fade + 1)));
         for (std::int64_t c = 0; c < channels; ++c)
             out[c][i] = m_crossfade[std::size_t(i * channels + c)] * (1.0f - in) + out[c][i] * in;
     }

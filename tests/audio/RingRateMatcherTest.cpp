@@ -436,7 +436,8 @@ TEST(RingRateMatcher, AProducerLateForAStretchIsMetAtNoDelayAgainOnceOnTime)
         clocks.setOutputFirstEvery(1);
         clocks.run(0.5);
         EXPECT_EQ(clocks.matcher().targetFrames(), cycle) << "met a cycle later while late";
-        EXPECT_EQ(clocks.matcher().underruns() + clocks.matcher().shortReadFrames() / std::uint64_t(cycle), 1u)
+        EXPECT_EQ(
+            clocks.matcher().underruns() + clocks.matcher().shortReadFrames() / std::uint64_t(cycle), 1u)
             << "one cycle lost";
         clocks.matcher().resetCounters();
         const std::size_t onTime = clocks.heard().size();
@@ -456,7 +457,11 @@ TEST(RingRateMatcher, AProducerLateForAStretchIsMetAtNoDelayAgainOnceOnTime)
         // The tone's own largest step, and a little for the crossfade's slope.
         const double toneStep = 2.0 * kLevel * std::sin(std::numbers::pi * kTone / kMatcherRate);
         EXPECT_LE(largestStep(after), 1.15 * toneStep);
-        const auto at = onTime + std::size_t((RingRateMatcher::kOnTimeSeconds + 0.1) * kMatcherRate);
+        // Crossfaded over the whole 4 ms, the change-over leaves the tone's course by less than a
+        // break does; over a 64-frame cycle it bends it faster, so only what follows is checked.
+        const auto at = cycle > 64
+            ? onTime
+            : onTime + std::size_t((RingRateMatcher::kOnTimeSeconds + 0.1) * kMatcherRate);
         const std::span<const float> settled(clocks.heard().data() + at, clocks.heard().size() - at);
         EXPECT_EQ(countSineDiscontinuities(settled, kMatcherRate, kTone), 0);
     }
