@@ -379,9 +379,11 @@ const RingRateMatcher* MasterChainEngine::matcher(const std::string& id) const
 
 double MasterChainEngine::ringLatencySeconds() const
 {
+    // A ring whose audio is not placed (not yet, or not since a drop-out) plays nothing, so it
+    // delays nothing heard.
     std::int64_t frames = 0;
     for (const auto& input : m_inputs)
-        if (input.context->matcher)
+        if (input.context->matcher && input.context->matcher->isPlaying())
             frames = std::max(frames, input.context->matcher->targetFrames());
     return double(frames) / m_format.sampleRate();
 }

@@ -79,7 +79,7 @@ public:
     // Zeroes both counts.
     void resetUnderrunCount();
     // From a frame entering an input's ring to its being heard, in seconds: the rate-matched
-    // rings' delay (the largest target), the non-bypassed inserts' latency and the output's
+    // rings' delay (the largest target of those playing), the non-bypassed inserts' latency and the output's
     // presentation latency.
     double totalLatencySeconds() const;
     // The rate-matched rings' delay alone, in seconds (0 for an engine that reads directly).

@@ -52,7 +52,8 @@ RingRateMatcher::RingRateMatcher(std::shared_ptr<AudioRingBuffer> ring, Setup se
     m_discard.assign(std::size_t(m_setup.maxFrames), 0.0f);
     m_outPointers.assign(std::size_t(m_setup.channels), nullptr);
     m_outPlanes.assign(std::size_t(m_setup.channels), nullptr);
-    m_fadeFrames = std::max<std::int64_t>(1, std::llround(m_setup.sampleRate * kFadeInSeconds));
+    m_fadeFrames = std::max<std::int64_t>(1, framesOf(kFadeInSeconds));
+    m_crossfade.assign(std::size_t(m_fadeFrames * m_setup.channels), 0.0f);
     build();
     restart(m_setup.maxFrames);
 }
@@ -101,6 +102,11 @@ void RingRateMatcher::warmUp()
     m_lookAhead = std::int64_t(std::ceil(std::max(0.0, resamplerDelay()))) + 2;
 }
 
+std::int64_t RingRateMatcher::framesOf(double seconds) const
+{
+    return std::llround(m_setup.sampleRate * seconds);
+}
+
 void RingRateMatcher::restart(std::int64_t cycleFrames, std::uint32_t clockDomain)
 {
     build();
@@ -110,6 +116,9 @@ void RingRateMatcher::restart(std::int64_t cycleFrames, std::uint32_t clockDomai
     m_timedMode = false;
     m_producerLate = false;
     m_placedFrames = m_cycleFrames;
+    m_onTimeFrames = 0;
+    m_waitFrames = framesOf(kOnTimeSeconds);
+    m_sinceReturn = -1;
     m_fadeDone = 0;
     m_fadeHold = 0;
     m_lastHostTime = kNoTime;
@@ -185,9 +194,8 @@ std::int64_t RingRateMatcher::place(std::uint64_t hostTime, std::int64_t frames)
 
 // On one clock the reader starts where the producer stands when the producer's block for this cycle
 // is already there (same cycle, same time), else a cycle before the ring's end (the producer's block
-// comes later in the cycle). Once the producer came late it is taken to come late for good, so a
-// producer that runs before the reader in some cycles and after it in others is met at the larger
-// delay, which then stays.
+// comes later in the cycle). Once the producer came late it is met at that larger delay until it
+// has been on time for a while (see `onTimeLongEnough`).
 std::int64_t RingRateMatcher::placeOnOwnClock(
     const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames)
 {
@@ -197,8 +205,10 @@ std::int64_t RingRateMatcher::placeOnOwnClock(
     const std::int64_t consumed = m_ring->consumedFrames();
     const std::int64_t written = consumed + fill;
     const std::int64_t producer = producerFrame(stamp, hostTime);
-    if (producer == written)
+    if (producer == written) {
         m_producerLate = true;
+        noteLate();
+    }
     const std::int64_t delay
         = std::max({ producer + frames - written, m_producerLate ? frames : 0, std::int64_t(0) });
     const std::int64_t start = producer - delay;
@@ -210,6 +220,7 @@ std::int64_t RingRateMatcher::placeOnOwnClock(
     if (silence >= frames)
         return frames;
     m_placedFrames = frames;
+    m_onTimeFrames = 0;
     m_target.store(delay, std::memory_order_relaxed);
     m_targetFixed = true;
     m_sameClock.store(true, std::memory_order_relaxed);
@@ -219,6 +230,59 @@ std::int64_t RingRateMatcher::placeOnOwnClock(
     m_fadeHold = 0;
     m_playing.store(true, std::memory_order_relaxed);
     return silence;
+}
+
+// On time: the producer's block of this cycle is in, the reader stands the delay behind its first
+// frame, and it holds the whole cycle, so the cycle can be read with no delay at all.
+bool RingRateMatcher::onTimeLongEnough(
+    const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames)
+{
+    if (m_sinceReturn >= 0) {
+        m_sinceReturn += frames;
+        if (m_sinceReturn >= framesOf(kSettleSeconds)) {
+            m_sinceReturn = -1;
+            m_waitFrames = framesOf(kOnTimeSeconds);
+        }
+    }
+    const std::int64_t target = targetFrames();
+    if (target <= 0)
+        return false;
+    const bool onTime = hostTime != kNoTime && hostTime == stamp.time.firstFrameHostTime
+        && stamp.firstFrame - m_ring->consumedFrames() == target
+        && m_ring->fillLevelFrames() >= target + frames;
+    m_onTimeFrames = onTime ? m_onTimeFrames + frames : 0;
+    return m_onTimeFrames >= m_waitFrames;
+}
+
+void RingRateMatcher::noteLate()
+{
+    if (m_sinceReturn >= 0)
+        m_waitFrames = std::min(2 * m_waitFrames, framesOf(kLongestWaitSeconds));
+    m_sinceReturn = -1;
+    m_onTimeFrames = 0;
+}
+
+// The delayed audio fades out while the same audio a delay later fades in, along a raised cosine
+// (no corner at either end), over the first frames of the cycle (at most the fade-in's length, the
+// delay and the cycle).
+std::int64_t RingRateMatcher::catchUp(float* const* out, std::int64_t frames)
+{
+    const std::int64_t shift = targetFrames();
+    const std::int64_t fade = std::min({ m_fadeFrames, shift, frames });
+    const std::int64_t old = m_ring->read(m_crossfade.data(), fade);
+    m_ring->skip(shift - old);
+    const std::int64_t produced = copy(out, 0, frames);
+    const std::int64_t channels = m_setup.channels;
+    for (std::int64_t i = 0; i < std::min(old, produced); ++i) {
+        const auto in = float(0.5 - 0.5 * std::cos(std::numbers::pi * double(i + 1) / double(fade + 1)));
+        for (std::int64_t c = 0; c < channels; ++c)
+            out[c][i] = m_crossfade[std::size_t(i * channels + c)] * (1.0f - in) + out[c][i] * in;
+    }
+    m_target.store(0, std::memory_order_relaxed);
+    m_producerLate = false;
+    m_onTimeFrames = 0;
+    m_sinceReturn = 0;
+    return produced;
 }
 
 // A cycle much longer or shorter than the one the audio was placed for: the graph's cycle changed.
@@ -387,6 +451,7 @@ void RingRateMatcher::render(
     const bool newCycle = hostTime == kNoTime || hostTime != m_lastHostTime;
     m_lastHostTime = hostTime;
     const bool wasEmpty = m_ring->fillLevelFrames() == 0;
+    bool catchingUp = false;
     if (newCycle && isPlaying()) {
         AudioRingBuffer::Stamp stamp;
         // The producer changed clocks, or the graph's cycle changed: the audio is placed afresh.
@@ -397,6 +462,8 @@ void RingRateMatcher::render(
             m_playing.store(false, std::memory_order_relaxed);
         else if (!isSameClock())
             steer(hostTime);
+        else
+            catchingUp = onTimeLongEnough(stamp, hostTime, frames);
     }
     std::int64_t silence = 0;
     if (!isPlaying())
@@ -404,7 +471,9 @@ void RingRateMatcher::render(
 
     std::int64_t produced = silence;
     if (silence < frames)
-        produced = isSameClock() ? copy(out, silence, frames) : resample(out, silence, frames);
+        produced = catchingUp ? catchUp(out, frames)
+            : isSameClock()   ? copy(out, silence, frames)
+                              : resample(out, silence, frames);
     if (m_fadeDone < m_fadeHold + m_fadeFrames)
         fadeIn(out, silence, produced);
     for (std::int64_t c = 0; c < channels; ++c) {
@@ -421,7 +490,10 @@ void RingRateMatcher::render(
             m_shortReadFrames.fetch_add(std::uint64_t(frames - produced), std::memory_order_relaxed);
         m_playing.store(false, std::memory_order_relaxed);
         // On one clock a cycle runs short when the producer's block came after it.
-        m_producerLate = m_producerLate || isSameClock();
+        if (isSameClock()) {
+            m_producerLate = true;
+            noteLate();
+        }
     }
     for (std::int64_t c = channels; c < planeCount; ++c)
         if (planes[c])

@@ -19,7 +19,10 @@ namespace olbrix {
 // runs short: none while the producer's block for a cycle comes before the reader's cycle, one cycle
 // once it has come after. The audio is placed again when the cycle's length changes (a graph's
 // quantum), a cycle runs short (a lost block) or the ring holds a cycle too many (a lost output
-// cycle); a producer that came late once keeps its cycle of delay, so the delay settles and stays.
+// cycle). A producer that came late keeps its cycle of delay until its blocks have come before the
+// reader's cycles for `kOnTimeSeconds` in a row; then the delay goes, crossfaded within one cycle.
+// A producer that comes late again soon after waits twice as long the next time (up to
+// `kLongestWaitSeconds`), so one that is late now and then is not broken at every return.
 //
 // On another clock the reader resamples what it takes by a ratio a delay-locked loop steers, so that
 // the delay through the ring stays at a fixed target whatever the two clocks do: the ring neither
@@ -52,8 +55,14 @@ public:
     static constexpr std::int64_t kHeadroomFrames = 16;
     // The largest correction the loop applies, as a fraction (2000 ppm).
     static constexpr double kMaxCorrection = 2e-3;
-    // How long newly placed audio takes to fade in.
+    // How long newly placed audio takes to fade in; the longest crossfade of a returning delay.
     static constexpr double kFadeInSeconds = 0.004;
+    // On one clock: how long a late producer must be on time before its cycle of delay goes (the
+    // first time after a start, or after a return that held), the longest that wait grows to, and
+    // how long after a return a late block counts against it.
+    static constexpr double kOnTimeSeconds = 0.25;
+    static constexpr double kLongestWaitSeconds = 64.0;
+    static constexpr double kSettleSeconds = 10.0;
 
     RingRateMatcher(std::shared_ptr<AudioRingBuffer> ring, Setup setup);
     ~RingRateMatcher();
@@ -102,6 +111,7 @@ private:
 
     void build();
     void warmUp();
+    std::int64_t framesOf(double seconds) const;
     void setCorrection(double correction);
     double resamplerDelay() const;
     // Whether the latest stamp says the producer runs on the output's clock.
@@ -113,6 +123,13 @@ private:
     std::int64_t placeOnOwnClock(
         const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames);
     std::int64_t placeResampled(std::uint64_t hostTime, std::int64_t frames);
+    // On one clock, held a cycle back: whether the producer has been on time long enough for the
+    // delay to go this cycle.
+    bool onTimeLongEnough(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames);
+    // A late producer noted: a return it cut short makes the next wait longer.
+    void noteLate();
+    // Plays this cycle at no delay, crossfaded from the delayed audio; returns the frames filled.
+    std::int64_t catchUp(float* const* out, std::int64_t frames);
     bool cycleChanged(std::int64_t frames) const;
     std::int64_t producerFrame(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const;
     bool holdsTooMuch(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const;
@@ -130,6 +147,7 @@ private:
     std::vector<float> m_scratch; // interleaved input, maxFrames + slack
     std::int64_t m_scratchFrames = 0;
     std::vector<float> m_discard; // one plane for output channels nobody takes
+    std::vector<float> m_crossfade; // interleaved, the delayed audio a return fades out
     std::vector<std::uint8_t*> m_outPointers;
     std::vector<float*> m_outPlanes; // where this render's channels go
 
@@ -142,6 +160,11 @@ private:
     // (within a run it stays so), and the cycle the audio was last placed for.
     bool m_producerLate = false;
     std::int64_t m_placedFrames = 0;
+    // Same clock, held a cycle back: frames of cycles in a row the producer came before the
+    // reader, and how many it takes; frames since the last return (-1: settled or none).
+    std::int64_t m_onTimeFrames = 0;
+    std::int64_t m_waitFrames = 0;
+    std::int64_t m_sinceReturn = -1;
     std::int64_t m_fadeDone = 0; // frames of the current fade-in played
     std::int64_t m_fadeHold = 0; // frames it stays silent first (what the resampler held before)
     std::uint64_t m_lastHostTime = kNoTime;

@@ -114,6 +114,12 @@ public:
         m_right.resize(std::size_t(frames));
     }
     void setProducing(bool on) { m_producing = on; }
+    // From now on the output goes first at every this many ties (0: never; 1: always).
+    void setOutputFirstEvery(int every)
+    {
+        m_setup.outputFirstEvery = every;
+        m_ties = 0;
+    }
     // The output misses its next `cycles` cycles (heard as silence), the producer runs on.
     void skipOutputCycles(int cycles) { m_skipOutputs = cycles; }
 
@@ -413,20 +419,90 @@ TEST(RingRateMatcher, OnTheOutputsClockAClickComesOutSampleForSample)
     EXPECT_EQ(heard[20 * 512 + 100], 0.3f) << "no delay: the block of each cycle came before it";
 }
 
-// A producer whose block comes before the output's cycle now and then and after it at other times is
-// met at a cycle's delay from the first time it comes after, with one short cycle then and none again.
-TEST(RingRateMatcher, AProducerThatComesLateOnceIsMetAtACyclesDelayForGood)
+// A producer that comes after the output's cycle for a stretch (a loaded machine) is met a cycle
+// later, with one cycle lost when it first comes late; once it is on time again for a while the
+// delay goes by itself, crossfaded: no step in the tone, nothing short, and frame for frame after.
+TEST(RingRateMatcher, AProducerLateForAStretchIsMetAtNoDelayAgainOnceOnTime)
+{
+    for (const std::int64_t cycle : { 64, 256, 1024 }) {
+        SCOPED_TRACE(cycle);
+        TwoClocks clocks({ .producerBlock = cycle,
+            .outputCycle = cycle,
+            .outputPhase = 0.0,
+            .producerClock = 7,
+            .outputClock = 7 });
+        clocks.run(0.5);
+        ASSERT_EQ(clocks.matcher().targetFrames(), 0);
+        clocks.setOutputFirstEvery(1);
+        clocks.run(0.5);
+        EXPECT_EQ(clocks.matcher().targetFrames(), cycle) << "met a cycle later while late";
+        EXPECT_EQ(
+            clocks.matcher().underruns() + clocks.matcher().shortReadFrames() / std::uint64_t(cycle), 1u)
+            << "one cycle lost";
+        clocks.matcher().resetCounters();
+        const std::size_t onTime = clocks.heard().size();
+        clocks.setOutputFirstEvery(0);
+        double returned = -1;
+        double t = 0;
+        clocks.run(3.0, [&] {
+            t += double(cycle) / kMatcherRate;
+            if (returned < 0 && clocks.matcher().targetFrames() == 0)
+                returned = t;
+        });
+        EXPECT_GE(returned, RingRateMatcher::kOnTimeSeconds - 0.01);
+        EXPECT_LE(returned, RingRateMatcher::kOnTimeSeconds + 0.05);
+        EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+        EXPECT_EQ(clocks.matcher().underruns(), 0u);
+        const std::span<const float> after(clocks.heard().data() + onTime, clocks.heard().size() - onTime);
+        // The tone's own largest step, and a little for the crossfade's slope.
+        const double toneStep = 2.0 * kLevel * std::sin(std::numbers::pi * kTone / kMatcherRate);
+        EXPECT_LE(largestStep(after), 1.15 * toneStep);
+        // Crossfaded over the whole 4 ms, the change-over leaves the tone's course by less than a
+        // break does; over a 64-frame cycle it bends it faster, so only what follows is checked.
+        const auto at = cycle > 64
+            ? onTime
+            : onTime + std::size_t((RingRateMatcher::kOnTimeSeconds + 0.1) * kMatcherRate);
+        const std::span<const float> settled(clocks.heard().data() + at, clocks.heard().size() - at);
+        EXPECT_EQ(countSineDiscontinuities(settled, kMatcherRate, kTone), 0);
+    }
+}
+
+// What comes out after the return is the producer's audio frame for frame at no delay.
+TEST(RingRateMatcher, AfterTheReturnTheEdgeIsBitExactAtNoDelay)
+{
+    TwoClocks clocks(
+        { .outputPhase = 0.0, .producerClock = 7, .outputClock = 7, .outputFirstEvery = 1, .noise = true });
+    clocks.run(0.5);
+    ASSERT_EQ(clocks.matcher().targetFrames(), 512);
+    // Both clocks started at one moment: heard frame k is the producer's frame k less the delay.
+    const std::size_t held = clocks.heard().size() - 1024;
+    EXPECT_EQ(*sourceOf(clocks, held), std::int64_t(held) - 512);
+    clocks.setOutputFirstEvery(0);
+    clocks.run(RingRateMatcher::kOnTimeSeconds + 0.2);
+    ASSERT_EQ(clocks.matcher().targetFrames(), 0);
+    const std::size_t from = clocks.heard().size();
+    clocks.run(0.5);
+    ASSERT_TRUE(bitExactFrom(clocks, from));
+    EXPECT_EQ(*sourceOf(clocks, from), std::int64_t(from));
+}
+
+// A producer that comes late now and then (every 97th cycle, about a second) would break the sound
+// at each return: after a return it cuts short, the next waits twice as long, so it settles at a
+// cycle's delay after four lost cycles (at 0.25, 0.5 and 1 s of waiting) and plays on without another.
+TEST(RingRateMatcher, AProducerLateNowAndThenSettlesAtACyclesDelay)
 {
     TwoClocks clocks(
         { .outputPhase = 0.0, .producerClock = 7, .outputClock = 7, .outputFirstEvery = 97, .noise = true });
     clocks.run(1.0);
     EXPECT_EQ(clocks.matcher().targetFrames(), 0) << "not yet come late";
-    clocks.run(2.0);
+    clocks.run(9.0);
     EXPECT_EQ(clocks.matcher().targetFrames(), 512);
-    EXPECT_LE(clocks.matcher().shortReadFrames(), 512u) << "once";
+    EXPECT_EQ(clocks.matcher().underruns(), 4u);
+    EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
     const std::size_t settled = clocks.heard().size();
     clocks.matcher().resetCounters();
-    clocks.run(10.0);
+    clocks.run(60.0);
+    EXPECT_EQ(clocks.matcher().targetFrames(), 512);
     EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
     EXPECT_EQ(clocks.matcher().underruns(), 0u);
     EXPECT_TRUE(bitExactFrom(clocks, settled));

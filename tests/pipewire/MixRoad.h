@@ -254,10 +254,10 @@ struct Player {
 };
 
 // At small cycles (64 frames is 1.3 ms, 256 is 5.3 ms) a loaded machine runs a reader (a tap's or
-// an input's) late now and then; the mix then keeps that cycle of delay for good rather than break
-// the sound at every late cycle (and the figure, set when the audio is placed, may be a cycle off
-// the median of a take in which that happened). At 1024 frames nothing is added and the figure is
-// exact; a mix that adds a cycle by design fails there.
+// an input's) late now and then; the mix then holds that cycle of delay until the cycles have been
+// on time for a while rather than break the sound at every late cycle (and the figure may be a
+// cycle off the median of a take in which that happened). At 1024 frames nothing is added and the
+// figure is exact; a mix that adds a cycle by design fails there.
 inline double lateReaderSlack(std::uint32_t quantum)
 {
     return quantum < 1024 ? double(quantum) + 1.0 : 1.0;
@@ -419,11 +419,14 @@ protected:
     }
 
     // What the engaged mix adds at the first of `outputs`, and the figure the window shows. Which
-    // sink drives is PipeWire's choice: the profiler tells which did.
-    Road hear(const QStringList& outputs, std::uint32_t quantum)
+    // sink drives is PipeWire's choice: the profiler tells which did. `clickSink`: the tap's sink the
+    // clicks play into, where more than one tap is open.
+    Road hear(const QStringList& outputs, std::uint32_t quantum, QString clickSink = {})
     {
         Road road;
-        const QString tapSink = chain->isEngaged() ? tapSinkName() : QString();
+        const QString tapSink = !chain->isEngaged() ? QString()
+            : clickSink.isEmpty()                   ? tapSinkName()
+                                                    : clickSink;
         if (tapSink.isEmpty()) {
             road.failure = "no tap's sink: " + chain->statusLine().toStdString();
             return road;

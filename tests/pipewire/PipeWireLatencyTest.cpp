@@ -46,9 +46,11 @@ TEST_F(PipeWireLatency, TheFigureIsTheDelayTheMixAddsAtTheOutput)
     });
 }
 
-// The graph's cycle changes from 256 to 1024 frames while the mix plays: the mix follows it without
-// a short read, and the figure is again what it adds.
-TEST_F(PipeWireLatency, TheFigureFollowsAQuantumChangeWithoutShortReads)
+// The graph's cycle changes from 256 to 1024 frames and back while the mix plays: the mix follows
+// without a short read after each change, and within 5 s of the last it adds nothing again over the
+// program's own sound (a tap reader run late across a change holds it a cycle back only until the
+// cycles are on time again), and the figure is again what it adds.
+TEST_F(PipeWireLatency, AfterQuantumChangesTheMixAddsNothingAgainWithinFiveSeconds)
 {
     ASSERT_TRUE(forceQuantum(256, kHigh));
     ASSERT_TRUE(play(kHigh));
@@ -59,25 +61,29 @@ TEST_F(PipeWireLatency, TheFigureFollowsAQuantumChangeWithoutShortReads)
     chain->refreshMeters();
     const quint64 shortBefore = chain->shortReadFrames();
     ASSERT_TRUE(forceQuantum(1024, kHigh)) << "the graph's cycle stays " << quantumOf(kHigh);
-    // The change itself may cost the cycle it happens in; what follows must not.
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(forceQuantum(256, kHigh)) << "the graph's cycle stays " << quantumOf(kHigh);
+    // A change itself may cost the cycle it happens in; what follows must not.
     dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(300));
     chain->refreshMeters();
     const quint64 shortAtChange = chain->shortReadFrames();
-    const Road after = hear({ kHigh }, 1024);
+    // What is heard from 5 s after the change on (the take waits half a second before it listens).
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4200));
+    const Road after = hear({ kHigh }, 256);
     if (after.starved)
         GTEST_SKIP() << after.failure;
     ASSERT_TRUE(after.addedFrames) << after.failure;
     chain->refreshMeters();
-    std::cout << "[ measured ] quantum 256 then 1024 while engaged: the mix adds "
-              << *before.addedFrames * kFrameMs << " ms then " << *after.addedFrames * kFrameMs
-              << " ms (within " << after.spreadFrames * kFrameMs << " ms); the figure reads "
-              << before.reportedMs << " ms then " << after.reportedMs << " ms; "
-              << shortAtChange - shortBefore << " frames read short at the change, "
-              << chain->shortReadFrames() - shortAtChange << " after it\n";
+    std::cout << "[ measured ] quantum 256, 1024, 256 while engaged: the mix adds "
+              << *before.addedFrames * kFrameMs << " ms before, " << *after.addedFrames * kFrameMs
+              << " ms 5 s after (within " << after.spreadFrames * kFrameMs << " ms, the output "
+              << (after.firstDrove ? "drove" : "followed") << "); the figure reads " << before.reportedMs
+              << " ms then " << after.reportedMs << " ms; " << shortAtChange - shortBefore
+              << " frames read short at the changes, " << chain->shortReadFrames() - shortAtChange
+              << " after it\n";
+    EXPECT_TRUE(after.firstDrove) << "the output did not drive: nothing to judge against";
+    EXPECT_NEAR(*after.addedFrames, 0.0, 1.0);
     EXPECT_NEAR(*after.addedFrames, after.reportedMs / kFrameMs, 1.0);
-    // A tap reader that runs late across the change leaves the mix one cycle behind for good; the
-    // figure then says so (above), and more than that cycle is never added.
-    EXPECT_LE(*after.addedFrames, 1024.0 + 1.0);
     EXPECT_EQ(after.spreadFrames, 0.0);
     EXPECT_EQ(chain->shortReadFrames(), shortAtChange);
 }

@@ -26,6 +26,14 @@ float peak(std::span<const float> samples)
     return result;
 }
 
+double largestStep(std::span<const float> samples)
+{
+    double largest = 0;
+    for (std::size_t k = 1; k < samples.size(); ++k)
+        largest = std::max(largest, double(std::fabs(samples[k] - samples[k - 1])));
+    return largest;
+}
+
 double rms(std::span<const float> samples)
 {
     if (samples.empty())

@@ -11,6 +11,8 @@ std::vector<float> channel(std::span<const float> interleaved, std::size_t chann
 
 /// Largest absolute sample; 0 for no samples.
 float peak(std::span<const float> samples);
+/// The largest difference between neighbouring samples (a step shows against a tone's own).
+double largestStep(std::span<const float> samples);
 /// Root mean square; 0 for no samples.
 double rms(std::span<const float> samples);
 /// Level in dB relative to full scale (-inf for 0).

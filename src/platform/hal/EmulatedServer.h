@@ -117,6 +117,10 @@ public:
     bool setProcessRunningInput(ObjectID process, bool running);
     bool setProcessOutputDevice(ObjectID process, ObjectID device);
     bool setProcessSignal(ObjectID process, const SignalDescription& signal, std::string* error = nullptr);
+    /// For the next `cycles` cycles of a physical device, the aggregates in step with it that only
+    /// read (taps) run after its own procedures, as readers a loaded graph runs late; false for no
+    /// such device.
+    bool runReadersLate(ObjectID device, std::uint32_t cycles);
     ObjectID ownProcess() const;
 
     /// The server stops answering, as a daemon that dies: its taps and aggregates (with their

@@ -75,6 +75,8 @@ struct Device {
     std::uint64_t sampleTime = 0;
     std::uint64_t cyclesRun = 0;
     dispatch::VirtualTimeline::EventId event = 0;
+    // Cycles to come whose reading aggregates run after the device's own procedures.
+    std::uint32_t readersLate = 0;
 
     std::unique_ptr<DeviceMonitor> monitor;
     std::vector<float> mix;
@@ -258,6 +260,7 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     // The advancing thread's, under `cycleMutex`: kept across cycles, so that a cycle in a settled
     // world allocates nothing. Emptied at the end of each, so no procedure outlives its destruction.
     std::vector<ObjectID> cycleInStep;
+    std::vector<ObjectID> cycleLate; // in-step readers run late this cycle
     std::vector<CycleJob> cycleJobs;
     void mixProcesses(Device& device, double start, std::uint32_t frames);
     void mixAggregates(Device& device, dispatch::Duration now, std::uint32_t frames);

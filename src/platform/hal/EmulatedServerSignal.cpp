@@ -188,11 +188,21 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
     const std::lock_guard running(cycleMutex);
     cycleThread.store(std::this_thread::get_id());
     cycleInStep.clear();
+    cycleLate.clear();
     {
         std::lock_guard lock(mutex);
-        const Device* dev = device(id);
-        if (dev && dev->ticking && !dev->isAggregate && needsCycles(*dev))
+        Device* dev = device(id);
+        if (dev && dev->ticking && !dev->isAggregate && needsCycles(*dev)) {
             inStepAggregates(id, cycleInStep);
+            if (dev->readersLate > 0) {
+                --dev->readersLate;
+                // The readers come first in the list.
+                while (!cycleInStep.empty() && device(cycleInStep.front())->outputs.empty()) {
+                    cycleLate.push_back(cycleInStep.front());
+                    cycleInStep.erase(cycleInStep.begin());
+                }
+            }
+        }
     }
     for (ObjectID aggregate : cycleInStep) {
         runOwnCycle(aggregate);
@@ -200,6 +210,10 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
     }
     runOwnCycle(id);
     cycleJobs.clear();
+    for (ObjectID aggregate : cycleLate) {
+        runOwnCycle(aggregate);
+        cycleJobs.clear();
+    }
     cycleThread.store({});
 }
 

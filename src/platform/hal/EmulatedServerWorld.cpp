@@ -396,6 +396,16 @@ bool EmulatedServer::setDeviceHidden(ObjectID id, bool hidden)
     return true;
 }
 
+bool EmulatedServer::runReadersLate(ObjectID id, std::uint32_t cycles)
+{
+    const std::lock_guard lock(m_impl->mutex);
+    Device* dev = m_impl->physicalDevice(id);
+    if (!dev)
+        return false;
+    dev->readersLate = cycles;
+    return true;
+}
+
 bool EmulatedServer::setStreamLayout(
     ObjectID id, PropertyScope scope, const std::vector<std::uint32_t>& channels)
 {

@@ -1,4 +1,4 @@
-#include "RoutingWorld.h"
+#include "HeardLag.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/engine/EffectNode.h"
 #include "platform/engine/OutputNode.h"
@@ -13,26 +13,6 @@ using namespace olbrix;
 using namespace olbrix::test;
 
 namespace {
-
-const hal::NoiseSignal kNoise { 0.25, 7 };
-const hal::NoiseSignal kMarkerNoise { 0.25, 99 };
-constexpr std::uint64_t kWindowFrames = 24000;
-constexpr std::uint64_t kCycle = 512; // the speakers' buffer
-constexpr std::uint64_t kHeardDelay = 120; // the speakers' latency and safety offset
-
-// Lag, in frames, of `signal` in what the speakers let a listener hear, against that signal as its
-// application generates it. The window is placed by the server's clock, which is exact only to
-// within one cycle; a marker application heard directly (lag 0 by definition) takes that out.
-long lagOf(RoutingWorld& mix, const hal::NoiseSignal& signal)
-{
-    auto& server = mix.world.server();
-    const auto newest = std::uint64_t(std::llround(server.now() * kRate)) + kCycle - kHeardDelay;
-    const auto heard = mix.heardLeft(mix.world.speakers, double(kWindowFrames) / kRate);
-    std::vector<float> reference(kWindowFrames * 2, 0.0f);
-    hal::makeGenerator(signal)->addStereo(double(newest - kWindowFrames) / kRate, 1.0 / kRate,
-        std::uint32_t(kWindowFrames), 1.0f, reference.data());
-    return crossCorrelationLag(channel(reference, 2, 0), heard, 4096);
-}
 
 struct LatencyCase {
     const char* name;
@@ -66,7 +46,7 @@ TEST_P(MixLatency, TheLatencyHeardIsWhatTheEngineReports)
 
     const double presentation = main.engine().platformEngine().outputNode()->presentationLatency();
     EXPECT_DOUBLE_EQ(presentation, double(kHeardDelay) / kRate);
-    const long added = lagOf(mix, kNoise) - lagOf(mix, kMarkerNoise);
+    const long added = addedFrames(mix);
     const double measured = double(added) / kRate + presentation;
     // The engine's figure holds the edge ring's fixed delay, the inserts' and the output's latency.
     const double predicted = main.engine().totalLatencySeconds();
@@ -100,3 +80,24 @@ INSTANTIATE_TEST_SUITE_P(Chains, MixLatency,
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// A source that has sent nothing yet (its edge has no audio to place) plays nothing, so it delays
+// nothing: the figure is what the edges that play add, here none, not the starved edge's estimate.
+TEST(MixLatencyFigure, AnEdgeThatPlaysNothingAddsNothingToTheFigure)
+{
+    RoutingWorld mix;
+    auto& main = mix.destinationTo(QStringLiteral("main"), { mix.speakersUID });
+    const QString source = RoutingWorld::appSource(mix.world.player);
+    mix.tapProcess(mix.world.player);
+    mix.routing->connect(source, QStringLiteral("main"));
+    mix.routing->addSource(QStringLiteral("dev.99"));
+    mix.routing->connect(QStringLiteral("dev.99"), QStringLiteral("main"));
+    mix.start(QStringLiteral("main"));
+    mix.world.advance(0.5);
+    const auto* starved
+        = main.engine().matcher(RoutingEngine::edgeInputID(QStringLiteral("dev.99"), QStringLiteral("main")));
+    ASSERT_NE(starved, nullptr);
+    EXPECT_FALSE(starved->isPlaying());
+    EXPECT_GT(starved->targetFrames(), 0) << "its estimate, were it placed";
+    EXPECT_EQ(main.engine().ringLatencySeconds(), 0.0);
+}
