@@ -396,6 +396,16 @@ bool EmulatedServer::setDeviceHidden(ObjectID id, bool hidden)
     return true;
 }
 
+bool EmulatedServer::setDeviceAsksForCycles(ObjectID id, bool asks)
+{
+    const Impl::WorldChange change(*m_impl);
+    Device* dev = m_impl->physicalDevice(id);
+    if (!dev)
+        return false;
+    dev->stalled = !asks;
+    return true;
+}
+
 bool EmulatedServer::setStreamLayout(
     ObjectID id, PropertyScope scope, const std::vector<std::uint32_t>& channels)
 {

@@ -23,6 +23,9 @@ struct AggregateIO::Leg final : StreamProcessor {
     // the block yet (before that, a cycle it finds missing is the start, not a loss).
     std::uint64_t lateCounted = 0;
     bool played = false;
+    // Data thread, a sub-device heard with the others: whether its stream played since the last
+    // block.
+    bool ranSinceBlock = false;
 
     bool reads() const { return role == LegRole::leadsReading || role == LegRole::input; }
     bool plays() const { return !reads() && role != LegRole::pacer; }
@@ -207,6 +210,21 @@ std::uint32_t AggregateIO::unheardCycles() noexcept
     return unheard;
 }
 
+void AggregateIO::noteIdleOutputs(std::uint32_t frames) noexcept
+{
+    // An output whose stream did not play the last cycle (unlinked, paused, never triggered) let
+    // that cycle go unheard there; one that never played counts once the others had time to start.
+    const bool started = m_framesRendered >= kStartFrames;
+    m_framesRendered += frames;
+    for (auto& leg : m_legs) {
+        if (leg->role != LegRole::inStep)
+            continue;
+        if (!leg->ranSinceBlock && (leg->played || started))
+            m_missedReads = std::max(m_missedReads, 1u);
+        leg->ranSinceBlock = false;
+    }
+}
+
 void AggregateIO::followGraph(std::uint32_t frames, const StreamClock& clock) noexcept
 {
     // A cycle played too late to be heard, or never played, moves the sample time on as one that
@@ -223,6 +241,7 @@ void AggregateIO::followGraph(std::uint32_t frames, const StreamClock& clock) no
 
 void AggregateIO::render(Leg* leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
 {
+    noteIdleOutputs(frames);
     followGraph(frames, clock);
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t part = std::min(frames - done, kMaxBlockFrames);
@@ -261,6 +280,7 @@ void AggregateIO::playInStep(
 {
     // The graph's driver plays what it is given at the start of the next cycle, any other sink
     // within this one: while the driver is one of ours, the others play the cycle before.
+    leg.ranSinceBlock = true;
     const std::uint32_t behind = m_driverPlays && leg.sink != clock.driver ? frames : 0;
     if (clock.driver == 0 || clock.position < behind)
         return;
