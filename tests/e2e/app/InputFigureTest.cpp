@@ -34,8 +34,8 @@ void PrintTo(const InputFigureCase& c, std::ostream* out)
 
 class InputFigure : public MixFixture, public ::testing::WithParamInterface<InputFigureCase> {
 protected:
-    // Lag, in frames, of `signal` in the last `kWindow` frames the speakers played.
-    long lagAtSpeakers(const hal::NoiseSignal& signal, hal::ObjectID at)
+    // Lag, in frames, of `signal` in the last `kWindow` frames `at` played.
+    long lagAt(const hal::NoiseSignal& signal, hal::ObjectID at)
     {
         const auto heard = world.heard(at, double(kWindow) / MixWorld::kSampleRate);
         const double end = world.server().now();
@@ -80,12 +80,13 @@ TEST_P(InputFigure, AnInputIsHeardAsLateAsMainsFigureSays)
     if (c.playsToItself)
         world.server().setProcessOutputDevice(world.appA, input);
     run(1.0);
-    const long added = lagAtSpeakers(kInputNoise, out) - lagAtSpeakers(kDirectNoise, out);
-    const double presentationFrames = c.playsToItself ? 40 : 240 + 48;
+    const long added = lagAt(kInputNoise, out) - lagAt(kDirectNoise, out);
+    const double presentationFrames = c.playsToItself ? c.inputLatency : 240 + 48;
     const double figureFrames = chain->latencyMs() * MixWorld::kSampleRate / 1000.0 - presentationFrames;
     std::cout << "[ measured ] " << c.name << ": heard " << added << " frames after the direct road, figure "
               << figureFrames << " frames\n";
-    EXPECT_NEAR(double(added), figureFrames, 1.0);
+    // A converted input is placed through the converter's fractional delay.
+    EXPECT_NEAR(double(added), figureFrames, c.rate == MixWorld::kSampleRate ? 1.0 : 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, InputFigure,
@@ -100,44 +101,3 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputFigure,
 } // namespace
 } // namespace olbrix::test
 
-#include "platform/dispatch/VirtualTimeline.h"
-#include "platform/hal/DefaultWorld.h"
-#include "platform/hal/Hal.h"
-namespace olbrix::test {
-TEST(InputFigureDefault, MicInTheDefaultWorld)
-{
-    HeldTimers heldTimers { &MasterChainController::staticMetaObject };
-    hal::EmulatedServer::Options options;
-    options.ownBundleID = "org.example.mix-test-runner";
-    auto server = hal::EmulatedServer::makeInstalled(options);
-    hal::buildDefaultWorld(*server, 6100);
-    const auto speakers = server->deviceForUID("BuiltInSpeakerDevice");
-    const auto mic = server->deviceForUID("BuiltInMicrophoneDevice");
-    server->setInputSignal(mic, hal::NoiseSignal { 0.25, 11 });
-    server->spawnProcess({ 6200, "org.example.marker", "Marker", hal::NoiseSignal { 0.25, 12 }, speakers, true, false });
-    {
-        QSettings().remove(CapturePermission::kSettingsKey);
-        CapturePermission permission;
-        MasterChainController chain(permission);
-        chain.addChannel(InputDeviceSource { mic }, QStringLiteral("Mic"));
-        chain.engage();
-        for (int i = 0; i < 8; ++i) {
-            server->advance(0.25);
-            chain.refreshMeters();
-        }
-        const auto lag = [&](const hal::NoiseSignal& signal) {
-            const auto samples = server->monitorSeconds(speakers, 0.5);
-            const auto heard = channel(samples, server->monitorChannels(speakers), 0);
-            std::vector<float> reference(24000 * 2, 0.0f);
-            hal::makeGenerator(signal)->addStereo(server->now() - 0.5, 1.0 / 48000.0, 24000, 1.0f, reference.data());
-            return crossCorrelationLag(channel(reference, 2, 0), heard, 8192);
-        };
-        const long added = lag(hal::NoiseSignal { 0.25, 11 }) - lag(hal::NoiseSignal { 0.25, 12 });
-        std::cout << "[ measured ] default world mic: " << added << " frames, figure " << chain.latencyMs() * 48.0
-                  << " frames with presentation; status " << chain.statusLine().toStdString() << "\n";
-        chain.disengage();
-    }
-    hal::installServer(nullptr);
-    dispatch::installVirtualTimeline(nullptr);
-}
-} // namespace olbrix::test

@@ -24,8 +24,11 @@ struct AggregateIO::Leg final : StreamProcessor {
     std::uint64_t lateCounted = 0;
     bool played = false;
     // Data thread, a sub-device heard with the others: whether its stream played since the last
-    // block.
+    // block, and whether it was ever heard (played while linked).
     bool ranSinceBlock = false;
+    bool heardOnce = false;
+    // Set on the control side from the graph: its stream is linked to its sink.
+    std::atomic<bool> linked { false };
 
     bool reads() const { return role == LegRole::leadsReading || role == LegRole::input; }
     bool plays() const { return !reads() && role != LegRole::pacer; }
@@ -210,16 +213,32 @@ std::uint32_t AggregateIO::unheardCycles() noexcept
     return unheard;
 }
 
+void AggregateIO::followLinks(const Graph& graph)
+{
+    for (auto& leg : m_legs) {
+        if (leg->role != LegRole::inStep || !leg->stream)
+            continue;
+        const std::uint32_t node = leg->stream->nodeID();
+        const bool linked = node != 0 && std::any_of(graph.links.begin(), graph.links.end(), [&](const auto& link) {
+            return link.second.outputNode == node && (leg->sink == 0 || link.second.inputNode == leg->sink);
+        });
+        leg->linked.store(linked, std::memory_order_relaxed);
+    }
+}
+
 void AggregateIO::noteIdleOutputs(std::uint32_t frames) noexcept
 {
-    // An output whose stream did not play the last cycle (unlinked, paused, never triggered) let
-    // that cycle go unheard there; one that never played counts once the others had time to start.
+    // An output whose stream did not play the last cycle (paused, never triggered) or plays it to
+    // no one (its links gone) let that cycle go unheard there; one never heard counts once the
+    // others had time to start.
     const bool started = m_framesRendered >= kStartFrames;
     m_framesRendered += frames;
     for (auto& leg : m_legs) {
         if (leg->role != LegRole::inStep)
             continue;
-        if (!leg->ranSinceBlock && (leg->played || started))
+        const bool heard = leg->ranSinceBlock && leg->linked.load(std::memory_order_relaxed);
+        leg->heardOnce = leg->heardOnce || heard;
+        if (!heard && (leg->heardOnce || started))
             m_missedReads = std::max(m_missedReads, 1u);
         leg->ranSinceBlock = false;
     }

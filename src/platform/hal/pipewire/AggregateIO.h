@@ -3,6 +3,7 @@
 #include "platform/hal/Server.h"
 #include "platform/hal/pipewire/AggregatePlan.h"
 #include "platform/hal/pipewire/CycleJoin.h"
+#include "platform/hal/pipewire/Graph.h"
 #include "platform/hal/pipewire/FrameRing.h"
 #include "platform/hal/pipewire/PipeWireStream.h"
 #include "platform/hal/pipewire/PositionRing.h"
@@ -44,6 +45,9 @@ public:
 
     /// Any thread: one of its streams failed or lost its node.
     bool failed() const;
+    /// Control side, the loop locked: notes which of its outputs heard with the others the graph
+    /// links to their sinks. One left without links plays its cycles to no one.
+    void followLinks(const Graph& graph);
 
     static constexpr std::uint32_t kMaxBlockFrames = 4096;
 
