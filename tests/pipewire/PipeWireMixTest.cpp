@@ -165,7 +165,8 @@ TEST_F(PipeWireMix, AnOutputStreamLeftWithoutItsLinksIsSaidToPlayNothing)
     EXPECT_EQ(chain->silentOutputCount(), 0u);
 
     auto& daemon = PrivatePipeWire::shared();
-    const auto links = daemon.run(QStringLiteral("pw-link"), { QStringLiteral("-l"), QStringLiteral("-I") }, 2000);
+    const auto links
+        = daemon.run(QStringLiteral("pw-link"), { QStringLiteral("-l"), QStringLiteral("-I") }, 2000);
     ASSERT_TRUE(links);
     QString port;
     int removed = 0;
@@ -185,9 +186,10 @@ TEST_F(PipeWireMix, AnOutputStreamLeftWithoutItsLinksIsSaidToPlayNothing)
     // Said once the meter saw 2 s without a heard cycle; a loaded machine's timer may come late.
     dispatch::pumpMainUntil([&] { return chain->silentOutputCount() > 0; }, std::chrono::milliseconds(20000));
     const auto heard = recordMonitor("sinkA", 1.0);
-    std::cout << "[ measured ] links removed: " << removed << "; sink A: A " << levelAt(heard, 1000.0) << " dBFS, B "
-              << levelAt(heard, 440.0) << " dBFS; status: " << chain->statusLine().toStdString()
-              << "; silent outputs " << chain->silentOutputCount() << ", underruns " << chain->underruns() << "\n";
+    std::cout << "[ measured ] links removed: " << removed << "; sink A: A " << levelAt(heard, 1000.0)
+              << " dBFS, B " << levelAt(heard, 440.0)
+              << " dBFS; status: " << chain->statusLine().toStdString() << "; silent outputs "
+              << chain->silentOutputCount() << ", underruns " << chain->underruns() << "\n";
     EXPECT_LT(levelAt(heard, 1000.0), kGone);
     EXPECT_EQ(chain->silentOutputCount(), 1u);
     EXPECT_EQ(chain->outputSummary(MasterChainController::mainID),

@@ -90,8 +90,9 @@ TEST_P(InputFigure, AnInputIsHeardAsLateAsMainsFigureSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, InputFigure,
-    ::testing::Values(InputFigureCase { "MonoMicAt512", 512, 90, 1 }, InputFigureCase { "LineAt512", 512, 0, 2 },
-        InputFigureCase { "LineAt256", 256, 0, 2 }, InputFigureCase { "InterfaceAt256", 256, 40, 2, 35.0, true },
+    ::testing::Values(InputFigureCase { "MonoMicAt512", 512, 90, 1 },
+        InputFigureCase { "LineAt512", 512, 0, 2 }, InputFigureCase { "LineAt256", 256, 0, 2 },
+        InputFigureCase { "InterfaceAt256", 256, 40, 2, 35.0, true },
         InputFigureCase { "DriftingMicAt512", 512, 90, 1, 35.0, false },
         InputFigureCase { "UsbMic44kAt512", 512, 0, 1, -45.0, false, 44100.0 },
         InputFigureCase { "MicAddedWhileEngaged", 512, 90, 1, 0.0, false, 48000.0, true },
@@ -100,4 +101,3 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputFigure,
 
 } // namespace
 } // namespace olbrix::test
-

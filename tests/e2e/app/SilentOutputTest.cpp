@@ -19,8 +19,8 @@ protected:
     }
     static long count(const std::vector<std::string>& lines, const std::string& part)
     {
-        return std::count_if(
-            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(),
+            [&](const std::string& line) { return line.find(part) != std::string::npos; });
     }
 };
 

@@ -219,9 +219,11 @@ void AggregateIO::followLinks(const Graph& graph)
         if (leg->role != LegRole::inStep || !leg->stream)
             continue;
         const std::uint32_t node = leg->stream->nodeID();
-        const bool linked = node != 0 && std::any_of(graph.links.begin(), graph.links.end(), [&](const auto& link) {
-            return link.second.outputNode == node && (leg->sink == 0 || link.second.inputNode == leg->sink);
-        });
+        const bool linked
+            = node != 0 && std::any_of(graph.links.begin(), graph.links.end(), [&](const auto& link) {
+                  return link.second.outputNode == node
+                      && (leg->sink == 0 || link.second.inputNode == leg->sink);
+              });
         leg->linked.store(linked, std::memory_order_relaxed);
     }
 }

@@ -3,8 +3,8 @@
 #include "platform/hal/Server.h"
 #include "platform/hal/pipewire/AggregatePlan.h"
 #include "platform/hal/pipewire/CycleJoin.h"
-#include "platform/hal/pipewire/Graph.h"
 #include "platform/hal/pipewire/FrameRing.h"
+#include "platform/hal/pipewire/Graph.h"
 #include "platform/hal/pipewire/PipeWireStream.h"
 #include "platform/hal/pipewire/PositionRing.h"
 
