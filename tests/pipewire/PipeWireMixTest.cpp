@@ -147,8 +147,11 @@ TEST_F(PipeWireMix, AnAggregateSurvivesItsClockMasterChangedAgainAndAgain)
     }
     dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1500));
     const auto heard = recordMonitors({ sinkA, sinkB }, 1.0);
-    EXPECT_NEAR(levelAt(heard[0], 1000.0), -12.0, 0.3);
-    EXPECT_NEAR(levelAt(heard[1], 1000.0), -12.0, 0.3);
+    // An output left unlinked or paused is said to play nothing; one fed silence is not.
+    const std::string state = chain->statusLine().toStdString() + "; outputs fallen silent "
+        + std::to_string(chain->silentOutputCount()) + ", underruns " + std::to_string(chain->underruns());
+    EXPECT_NEAR(levelAt(heard[0], 1000.0), -12.0, 0.3) << state;
+    EXPECT_NEAR(levelAt(heard[1], 1000.0), -12.0, 0.3) << state;
     chain->disengage();
     EXPECT_FALSE(leftovers());
 }
