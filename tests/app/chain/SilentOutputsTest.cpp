@@ -41,7 +41,8 @@ TEST_P(SilentOutputRule, SaysWhatTheReadingsShow)
         change = outputs.update(QStringLiteral("main"), heard);
     EXPECT_EQ(change, GetParam().last);
     EXPECT_EQ(outputs.count(), GetParam().count);
-    EXPECT_EQ(outputs.isSilent(QStringLiteral("main")), GetParam().count > 0 && GetParam().last != Change::playsAgain);
+    EXPECT_EQ(outputs.isSilent(QStringLiteral("main")),
+        GetParam().count > 0 && GetParam().last != Change::playsAgain);
 }
 
 constexpr int kQuiet = SilentOutputs::kQuietRefreshes;
