@@ -338,6 +338,14 @@ std::uint64_t MasterChainEngine::lostOutputCycles() const
     return std::uint64_t(std::int64_t(m_engine.outputNode()->lostCycles()) + m_lostCyclesOffset);
 }
 
+std::uint64_t MasterChainEngine::heardOutputCycles() const
+{
+    const auto* output = m_engine.outputNode().get();
+    const std::uint64_t run = output->cyclesRun();
+    const std::uint64_t lost = output->lostCycles();
+    return run > lost ? run - lost : 0;
+}
+
 std::uint64_t MasterChainEngine::underrunCount() const
 {
     std::uint64_t total = lostOutputCycles();

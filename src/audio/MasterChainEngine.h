@@ -74,6 +74,9 @@ public:
     std::uint64_t underrunCount() const;
     // Output cycles the server could not run (part of the underruns).
     std::uint64_t lostOutputCycles() const;
+    // Output cycles heard in this run: those the server ran, less those it lost or that went
+    // unheard at one of the outputs. Standing still while running, the output plays nothing.
+    std::uint64_t heardOutputCycles() const;
     // Frames of silence padded into cycles whose ring held too little, over every input.
     std::uint64_t shortReadFrameCount() const;
     // Zeroes both counts.

@@ -4,6 +4,7 @@
 #include "ChainFixture.h"
 #include "app/capture/CaptureController.h"
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MixStatusText.h"
 #include "app/permissions/CapturePermission.h"
 #include "audio/AudioUnitCatalog.h"
 #include "platform/au/BuiltInEffects.h"
@@ -146,10 +147,58 @@ TEST_F(PipeWireMix, AnAggregateSurvivesItsClockMasterChangedAgainAndAgain)
     }
     dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1500));
     const auto heard = recordMonitors({ sinkA, sinkB }, 1.0);
-    EXPECT_NEAR(levelAt(heard[0], 1000.0), -12.0, 0.3);
-    EXPECT_NEAR(levelAt(heard[1], 1000.0), -12.0, 0.3);
+    // An output left unlinked or paused is said to play nothing; one fed silence is not.
+    const std::string state = chain->statusLine().toStdString() + "; outputs fallen silent "
+        + std::to_string(chain->silentOutputCount()) + ", underruns " + std::to_string(chain->underruns());
+    EXPECT_NEAR(levelAt(heard[0], 1000.0), -12.0, 0.3) << state;
+    EXPECT_NEAR(levelAt(heard[1], 1000.0), -12.0, 0.3) << state;
     chain->disengage();
     EXPECT_FALSE(leftovers());
+}
+
+// The links from the mix's output stream to its sink taken away (by another program, a patchbay):
+// the sink plays nothing of the mix while the mix plays on, and that is counted and said.
+TEST_F(PipeWireMix, AnOutputStreamLeftWithoutItsLinksIsSaidToPlayNothing)
+{
+    chain->setOutputs({ QStringLiteral("sinkA") }, MasterChainController::mainID);
+    chain->addChannel(AppSource { processA }, QStringLiteral("App A"));
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+    // Heard at all is enough here: a loaded machine's lost cycles take a dB or two.
+    ASSERT_GT(levelAt(heardAtA(), 1000.0), -24.0) << "the mix plays";
+    EXPECT_EQ(chain->silentOutputCount(), 0u);
+
+    auto& daemon = PrivatePipeWire::shared();
+    const auto links
+        = daemon.run(QStringLiteral("pw-link"), { QStringLiteral("-l"), QStringLiteral("-I") }, 2000);
+    ASSERT_TRUE(links);
+    QString port;
+    int removed = 0;
+    for (const QString& line : QString::fromUtf8(*links).split(u'\n')) {
+        const QStringList words = line.simplified().split(u' ');
+        if (!line.contains(QStringLiteral("|"))) {
+            port = words.size() > 1 ? words[1] : QString();
+            continue;
+        }
+        const bool ours = line.contains(QLatin1String(PipeWireWorld::kOwnName));
+        if (port.startsWith(QStringLiteral("sinkA:playback")) && ours) {
+            EXPECT_TRUE(daemon.run(QStringLiteral("pw-link"), { QStringLiteral("-d"), words[0] }, 2000));
+            ++removed;
+        }
+    }
+    ASSERT_GT(removed, 0) << links->toStdString();
+    // Said once the meter saw 2 s without a heard cycle; a loaded machine's timer may come late.
+    dispatch::pumpMainUntil([&] { return chain->silentOutputCount() > 0; }, std::chrono::milliseconds(20000));
+    const auto heard = recordMonitor("sinkA", 1.0);
+    std::cout << "[ measured ] links removed: " << removed << "; sink A: A " << levelAt(heard, 1000.0)
+              << " dBFS, B " << levelAt(heard, 440.0)
+              << " dBFS; status: " << chain->statusLine().toStdString() << "; silent outputs "
+              << chain->silentOutputCount() << ", underruns " << chain->underruns() << "\n";
+    EXPECT_LT(levelAt(heard, 1000.0), kGone);
+    EXPECT_EQ(chain->silentOutputCount(), 1u);
+    EXPECT_EQ(chain->outputSummary(MasterChainController::mainID),
+        MixStatusText::playsNothing(QStringLiteral("Main"), SilentOutputs::kQuietSeconds));
+    chain->disengage();
 }
 
 TEST_F(PipeWireMix, RecordingOneProgramRecordsItAlone)

@@ -82,6 +82,8 @@ QString MasterChainController::outputSummary(const QString& destinationID) const
     if (!index)
         return {};
     const auto& destination = m_destinations[*index];
+    if (m_isEngaged && m_silentOutputs.isSilent(destinationID))
+        return MixStatusText::playsNothing(destination.name, SilentOutputs::kQuietSeconds);
     // What plays: an output that went is no part of it.
     const QStringList outputs = presentOutputs(destinationID);
     const auto route = OutputRouting::route(outputs, MultiOutputDevice::defaultOutputUID());

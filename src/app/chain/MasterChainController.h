@@ -5,6 +5,7 @@
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixModel.h"
 #include "app/chain/PluginCrashRecord.h"
+#include "app/chain/SilentOutputs.h"
 #include "audio/AudioUnitHost.h"
 #include "audio/ChainPresetStore.h"
 #include "audio/DeviceInputSession.h"
@@ -58,6 +59,8 @@ public:
     const QString& statusLine() const override { return m_statusLine; }
     double latencyMs() const override { return m_latencyMs; }
     quint64 underruns() const override { return m_underruns; }
+    // Times an output fell silent while the mix played since the engage (MasterChainSilence.cpp).
+    quint64 silentOutputCount() const { return m_silentOutputs.count(); }
     // Frames of silence padded into cycles whose edge ring held too little, since engage.
     quint64 shortReadFrames() const override { return m_shortReadFrames; }
     bool isBusy() const override { return m_isBusy; }
@@ -243,6 +246,8 @@ private:
     void rememberIdentity(const MixChannel& channel);
     void publishPresence();
     void refreshSourcePeaks();
+    // Counts, logs and says each output that plays nothing while the mix plays (MasterChainSilence.cpp).
+    void refreshSilentOutputs();
 
     std::vector<MixChannel> m_channels;
     std::vector<Destination> m_destinations;
@@ -261,6 +266,7 @@ private:
     quint64 m_shortReadFrames = 0;
     CountLogPace m_underrunLog;
     CountLogPace m_shortReadLog;
+    SilentOutputs m_silentOutputs;
     bool m_isBusy = false;
     QStringList m_presetNames;
     std::vector<ChainPresetStore::Unreadable> m_unreadablePresets;

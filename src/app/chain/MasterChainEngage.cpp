@@ -99,6 +99,7 @@ void MasterChainController::engage()
     setShortReadFrames(0);
     m_underrunLog.reset();
     m_shortReadLog.reset();
+    m_silentOutputs.reset();
     if (opened == 0)
         setStatusLine(MixStatusText::engagedWithoutOutput(sourceFailures));
     else
@@ -180,6 +181,7 @@ void MasterChainController::refreshMeters()
     setShortReadFrames(shortReads);
     refreshSourcePeaks();
     refreshInsertFaults();
+    refreshSilentOutputs();
 }
 
 void MasterChainController::refreshSourcePeaks()

@@ -112,6 +112,18 @@ QString clockMaster(const std::optional<QString>& uid)
     return QStringLiteral("Clock master → ") + uid.value_or(QStringLiteral("default policy"));
 }
 
+QString playsNothing(const QString& destinationName, int seconds)
+{
+    return QStringLiteral("%1 plays nothing: its output has played no audio for %2 s.")
+        .arg(destinationName)
+        .arg(seconds);
+}
+
+QString playsAgain(const QString& destinationName)
+{
+    return destinationName + QStringLiteral(" plays again.");
+}
+
 QString drift(bool on, const QString& uid)
 {
     return QStringLiteral("Drift ") + (on ? QStringLiteral("on") : QStringLiteral("off"))

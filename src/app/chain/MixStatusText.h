@@ -36,6 +36,9 @@ QString sendRemoved(const QString& destinationName);
 QString clockMaster(const std::optional<QString>& uid);
 QString drift(bool on, const QString& uid);
 QString delayPad(double milliseconds);
+// Engaged, the destination's output has played no cycle for `seconds`.
+QString playsNothing(const QString& destinationName, int seconds);
+QString playsAgain(const QString& destinationName);
 
 // What the mix says as the audio server's world changes under it. `devices` are device names.
 // Engaged, every source waiting for an output to feed.

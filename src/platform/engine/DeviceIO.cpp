@@ -138,13 +138,15 @@ std::int32_t IOProc::start(std::uint32_t deviceID, Callback callback)
     dispatch::Queue queue("engine.io");
     const Callback* target = &m_callback;
     m_lost = std::make_shared<std::atomic<std::uint64_t>>(0);
+    m_run = std::make_shared<std::atomic<std::uint64_t>>(0);
     hal::IOProcID id = nullptr;
-    auto block = [target, lost = m_lost, gaps = LostCycles {}](const hal::AudioTimeStamp* now,
+    auto block = [target, lost = m_lost, run = m_run, gaps = LostCycles {}](const hal::AudioTimeStamp* now,
                      const hal::AudioBufferList* input, const hal::AudioTimeStamp*,
                      hal::AudioBufferList* output, const hal::AudioTimeStamp*) mutable {
         const realtime::Section section("device I/O block");
         const std::uint32_t frames = output && output->mNumberBuffers ? framesOf(output) : framesOf(input);
         const std::uint64_t hostTime = now ? now->mHostTime : kNoHostTime;
+        run->fetch_add(1, std::memory_order_relaxed);
         if (now)
             if (const std::uint64_t missed = gaps.cycleAt(now->mSampleTime, frames))
                 lost->fetch_add(missed, std::memory_order_relaxed);

@@ -57,10 +57,13 @@ public:
     // Any thread: cycles the server could not run since the start, told by the device's sample time
     // jumping ahead of the last cycle's end.
     std::uint64_t lostCycles() const { return m_lost->load(std::memory_order_relaxed); }
+    // Any thread: cycles the server ran the procedure for since the start.
+    std::uint64_t cyclesRun() const { return m_run->load(std::memory_order_relaxed); }
 
 private:
     std::uint32_t m_device = 0;
     std::shared_ptr<std::atomic<std::uint64_t>> m_lost = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<std::atomic<std::uint64_t>> m_run = std::make_shared<std::atomic<std::uint64_t>>(0);
     void* m_procID = nullptr;
     bool m_running = false;
     Callback m_callback;

@@ -36,6 +36,8 @@ public:
 
     // Any thread: output cycles the server could not run since the I/O started.
     std::uint64_t lostCycles() const { return m_io.lostCycles(); }
+    // Any thread: output cycles the server ran since the I/O started.
+    std::uint64_t cyclesRun() const { return m_io.cyclesRun(); }
 
     // Called by the engine.
     void startIO(class Engine& engine);

@@ -105,6 +105,9 @@ public:
     bool setDefaultOutputDevice(ObjectID device);
     bool setDefaultSystemOutputDevice(ObjectID device);
     bool setDeviceHidden(ObjectID device, bool hidden);
+    /// A device whose driver hangs: its clock goes on, but it stops asking its I/O procedures (and
+    /// the aggregates it clocks) for cycles until it asks again.
+    bool setDeviceAsksForCycles(ObjectID device, bool asks);
     bool setStreamLayout(
         ObjectID device, PropertyScope scope, const std::vector<std::uint32_t>& channelsPerStream);
     bool setInputSignal(ObjectID device, const SignalDescription& signal);

@@ -74,6 +74,8 @@ struct Device {
     std::uint64_t cycleIndex = 0;
     std::uint64_t sampleTime = 0;
     std::uint64_t cyclesRun = 0;
+    // Its clock goes on, but no procedure on it (nor an aggregate it clocks) is run.
+    bool stalled = false;
     dispatch::VirtualTimeline::EventId event = 0;
     // Cycles to come whose reading aggregates run after the device's own procedures.
     std::uint32_t readersLate = 0;

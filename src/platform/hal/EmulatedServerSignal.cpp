@@ -192,7 +192,7 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
     {
         std::lock_guard lock(mutex);
         Device* dev = device(id);
-        if (dev && dev->ticking && !dev->isAggregate && needsCycles(*dev)) {
+        if (dev && dev->ticking && !dev->isAggregate && !dev->stalled && needsCycles(*dev)) {
             inStepAggregates(id, cycleInStep);
             if (dev->readersLate > 0) {
                 --dev->readersLate;
@@ -254,7 +254,7 @@ bool EmulatedServer::Impl::runOwnCycle(ObjectID id)
             mixAggregates(*dev, t, frames);
         }
         for (const auto& proc : dev->procs) {
-            if (!proc->started)
+            if (!proc->started || dev->stalled)
                 continue;
             proc->input->prepare(frames);
             proc->output->prepare(frames);

@@ -406,6 +406,16 @@ bool EmulatedServer::runReadersLate(ObjectID id, std::uint32_t cycles)
     return true;
 }
 
+bool EmulatedServer::setDeviceAsksForCycles(ObjectID id, bool asks)
+{
+    const Impl::WorldChange change(*m_impl);
+    Device* dev = m_impl->physicalDevice(id);
+    if (!dev)
+        return false;
+    dev->stalled = !asks;
+    return true;
+}
+
 bool EmulatedServer::setStreamLayout(
     ObjectID id, PropertyScope scope, const std::vector<std::uint32_t>& channels)
 {

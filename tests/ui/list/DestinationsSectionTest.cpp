@@ -1,5 +1,7 @@
 #include "ui/list/DestinationsSection.h"
 
+#include "app/chain/MixStatusText.h"
+#include "app/chain/SilentOutputs.h"
 #include "platform/au/BuiltInEffects.h"
 #include "support/ScopedLocale.h"
 #include "ui/list/InsertsBlock.h"
@@ -139,6 +141,36 @@ TEST_F(ListDestinations, AnUnpluggedOutputAndAQuitProgramAreShown)
     })) << picker->summary()->text().toStdString()
         << " / " << v.mixSection()->row(a)->gainText()->text().toStdString();
     screenshot(QStringLiteral("list-gone.png"));
+}
+
+// Engaged, Main's output stops asking for cycles: where its output is shown, it says it plays
+// nothing, in the words of the status line.
+TEST_F(ListDestinations, AnOutputThatPlaysNothingIsShown)
+{
+    show({});
+    auto& chain = model.chain();
+    chain.setOutputs({ QString::fromStdString(MixWorld::usbUID) }, MasterChainController::mainID);
+    chain.addChannel(AppSource { model.world.appA }, QStringLiteral("App A"));
+    chain.engage();
+    const auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.25) {
+            model.world.advance(0.25);
+            chain.refreshMeters();
+        }
+        settleEvents();
+    };
+    run(1.0);
+    OutputPicker* picker = mainSection()->outputs();
+    const QString playing = picker->summary()->text();
+    model.world.server().setDeviceAsksForCycles(model.world.usb, false);
+    run(3.0);
+    const QString silent = MixStatusText::playsNothing(QStringLiteral("Main"), SilentOutputs::kQuietSeconds);
+    EXPECT_EQ(chain.statusLine(), silent);
+    EXPECT_EQ(picker->summary()->text(), silent);
+    model.world.server().setDeviceAsksForCycles(model.world.usb, true);
+    run(1.0);
+    EXPECT_EQ(picker->summary()->text(), playing);
+    chain.disengage();
 }
 
 TEST_F(ListDestinations, DraggingTheFirstInsertBelowTheThird)

@@ -23,6 +23,12 @@ struct AggregateIO::Leg final : StreamProcessor {
     // the block yet (before that, a cycle it finds missing is the start, not a loss).
     std::uint64_t lateCounted = 0;
     bool played = false;
+    // Data thread, a sub-device heard with the others: whether its stream played since the last
+    // block, and whether it was ever heard (played while linked).
+    bool ranSinceBlock = false;
+    bool heardOnce = false;
+    // Set on the control side from the graph: its stream is linked to its sink.
+    std::atomic<bool> linked { false };
 
     bool reads() const { return role == LegRole::leadsReading || role == LegRole::input; }
     bool plays() const { return !reads() && role != LegRole::pacer; }
@@ -207,6 +213,39 @@ std::uint32_t AggregateIO::unheardCycles() noexcept
     return unheard;
 }
 
+void AggregateIO::followLinks(const Graph& graph)
+{
+    for (auto& leg : m_legs) {
+        if (leg->role != LegRole::inStep || !leg->stream)
+            continue;
+        const std::uint32_t node = leg->stream->nodeID();
+        const bool linked
+            = node != 0 && std::any_of(graph.links.begin(), graph.links.end(), [&](const auto& link) {
+                  return link.second.outputNode == node
+                      && (leg->sink == 0 || link.second.inputNode == leg->sink);
+              });
+        leg->linked.store(linked, std::memory_order_relaxed);
+    }
+}
+
+void AggregateIO::noteIdleOutputs(std::uint32_t frames) noexcept
+{
+    // An output whose stream did not play the last cycle (paused, never triggered) or plays it to
+    // no one (its links gone) let that cycle go unheard there; one never heard counts once the
+    // others had time to start.
+    const bool started = m_framesRendered >= kStartFrames;
+    m_framesRendered += frames;
+    for (auto& leg : m_legs) {
+        if (leg->role != LegRole::inStep)
+            continue;
+        const bool heard = leg->ranSinceBlock && leg->linked.load(std::memory_order_relaxed);
+        leg->heardOnce = leg->heardOnce || heard;
+        if (!heard && (leg->heardOnce || started))
+            m_missedReads = std::max(m_missedReads, 1u);
+        leg->ranSinceBlock = false;
+    }
+}
+
 void AggregateIO::followGraph(std::uint32_t frames, const StreamClock& clock) noexcept
 {
     // A cycle played too late to be heard, or never played, moves the sample time on as one that
@@ -223,6 +262,7 @@ void AggregateIO::followGraph(std::uint32_t frames, const StreamClock& clock) no
 
 void AggregateIO::render(Leg* leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
 {
+    noteIdleOutputs(frames);
     followGraph(frames, clock);
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t part = std::min(frames - done, kMaxBlockFrames);
@@ -261,6 +301,7 @@ void AggregateIO::playInStep(
 {
     // The graph's driver plays what it is given at the start of the next cycle, any other sink
     // within this one: while the driver is one of ours, the others play the cycle before.
+    leg.ranSinceBlock = true;
     const std::uint32_t behind = m_driverPlays && leg.sink != clock.driver ? frames : 0;
     if (clock.driver == 0 || clock.position < behind)
         return;

@@ -4,6 +4,7 @@
 #include "platform/hal/pipewire/AggregatePlan.h"
 #include "platform/hal/pipewire/CycleJoin.h"
 #include "platform/hal/pipewire/FrameRing.h"
+#include "platform/hal/pipewire/Graph.h"
 #include "platform/hal/pipewire/PipeWireStream.h"
 #include "platform/hal/pipewire/PositionRing.h"
 
@@ -44,6 +45,9 @@ public:
 
     /// Any thread: one of its streams failed or lost its node.
     bool failed() const;
+    /// Control side, the loop locked: notes which of its outputs heard with the others the graph
+    /// links to their sinks. One left without links plays its cycles to no one.
+    void followLinks(const Graph& graph);
 
     static constexpr std::uint32_t kMaxBlockFrames = 4096;
 
@@ -74,6 +78,9 @@ private:
     // Data thread: cycles its outputs played too late to be heard, or found unrendered, since the
     // last call.
     std::uint32_t unheardCycles() noexcept;
+    // Data thread, before a block: notes the outputs heard with the others that did not play the
+    // last cycle.
+    void noteIdleOutputs(std::uint32_t frames) noexcept;
 
     std::shared_ptr<const IOBlock> m_block;
     std::vector<std::unique_ptr<Leg>> m_legs;
@@ -95,8 +102,12 @@ private:
     /// Data thread: where the last cycle run ended on the clock of `m_lastDriver`.
     std::uint32_t m_lastDriver = 0;
     std::uint64_t m_nextPosition = 0;
-    /// Data thread: cycles an in-step output found unrendered since the last block.
+    /// Data thread: cycles an in-step output found unrendered, or did not play, since the last block.
     std::uint32_t m_missedReads = 0;
+    /// Data thread: frames of blocks rendered; an output that has not played once this many have
+    /// is taken for one that plays nothing.
+    std::uint64_t m_framesRendered = 0;
+    static constexpr std::uint64_t kStartFrames = 48000;
 };
 
 } // namespace hal::pipewire

@@ -180,6 +180,10 @@ void PipeWireServer::Impl::rebuild(const Graph& graph)
     }
     if (dropped)
         rebuild(graph);
+    for (Proc& proc : procs) {
+        if (proc.aggregate)
+            proc.aggregate->followLinks(graph);
+    }
     if (routing)
         routing->apply(graph);
 }

@@ -239,6 +239,12 @@ void PipeWireStream::trigger() noexcept
         pw_stream_trigger_process(m_stream);
 }
 
+std::uint32_t PipeWireStream::nodeID() const
+{
+    const std::uint32_t id = m_stream ? pw_stream_get_node_id(m_stream) : SPA_ID_INVALID;
+    return id == SPA_ID_INVALID ? 0 : id;
+}
+
 void PipeWireStream::waitForDataThread() const
 {
     pw_loop_invoke(m_dataLoop, noop, 0, nullptr, 0, true, nullptr);

@@ -87,6 +87,8 @@ public:
     /// right away, and one whose ports are still being set up (just connected, or moved to another
     /// driver) writes through a null buffer.
     void trigger() noexcept;
+    /// Control side, the loop locked: the stream's node in the daemon's graph (0: not yet there).
+    std::uint32_t nodeID() const;
 
     struct Events;
 
