@@ -4,6 +4,7 @@
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixWorldPlan.h"
 #include "app/chain/PluginCrashRecord.h"
 #include "audio/AudioUnitHost.h"
 #include "audio/ChainPresetStore.h"
@@ -220,8 +221,13 @@ private:
     void teardownRouting();
     void startUITimer();
 
-    // Following the world (MasterChainWorld.cpp).
+    // Following the world (MasterChainWorld.cpp): the controller applies what MixWorldPlan plans.
+    using Waiting = MixWorldPlan::Waiting;
     bool followsWorld() const { return m_deviceWorld && m_processWorld; }
+    // The followed world now; none while no world is followed.
+    std::optional<MixWorldPlan::World> world() const;
+    // What the mix holds, as the plan reads it.
+    MixWorldPlan::Mix heldMix() const;
     std::optional<QSet<QString>> presentOutputUIDs() const;
     // The present outputs, or without a world to go by every chosen one.
     QSet<QString> outputsTakenAsPresent() const;
@@ -231,10 +237,14 @@ private:
     bool mayTake(const MixChannel& channel) const;
     void worldChanged();
     // Sources whose program or device went follow another of the same application or UID.
-    void followSources();
-    void followDestinations(QStringList& news);
+    void followSources(const MixWorldPlan::Plan& plan);
+    void followDestinations(const std::vector<MixWorldPlan::OutputChange>& changes, QStringList& news);
+    // What the destination does now, in words.
+    QString applyOutputChange(const MixWorldPlan::OutputChange& change);
     // Lets go of the sources that may not be tapped now and takes again those waiting that may.
     void holdSources(QStringList& news);
+    void applyHolds(const std::vector<MixWorldPlan::Hold>& holds, QStringList& news);
+    void takeAgain(const MixChannel& channel, Waiting was, QStringList& news);
     // The run ends without the user: as disengage, with `why` in the status line.
     void endRun(const QString& why);
     QString deviceName(const QString& uid) const;
@@ -298,7 +308,6 @@ private:
     // Every device name seen, by UID: a device that went is still named in the status line.
     std::map<QString, QString> m_deviceNames;
     // While engaged: sources let go of by the world, to be taken again when they may.
-    enum class Waiting { absent, parked };
     std::map<QString, Waiting> m_waiting;
     // While engaged: the outputs each destination was last started on (empty: stopped), and the
     // clock device of those that play through an aggregate.
