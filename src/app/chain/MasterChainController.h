@@ -4,6 +4,7 @@
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixSourceSessions.h"
 #include "app/chain/MixWorldPlan.h"
 #include "app/chain/PluginCrashRecord.h"
 #include "audio/AudioUnitHost.h"
@@ -181,10 +182,6 @@ private:
     void setShortReadFrames(quint64 value);
     void setSourcePeaks(std::map<QString, float> peaks);
 
-    // Throws the tap's or capture's failure; leaves nothing half-open.
-    void openChannel(const MixChannel& channel);
-    void closeChannel(const QString& id);
-
     // Pushes outputs (`outputs`: what to play to), clock and drift flags to the routing engine.
     void pushOutputSettings(const Destination& destination, const QStringList& outputs);
     // What a destination's engine is given to play to: the chosen outputs present now (all chosen
@@ -282,6 +279,7 @@ private:
     std::map<QString, float> m_gainsBeforeMute;
 
     std::unique_ptr<RoutingEngine> m_routing;
+    MixSourceSessions m_sessions;
     // Insert units per destination, by slot id; filled by the insert operations.
     std::map<QString, std::map<QUuid, MasterChainEngine::Unit>> m_loadedUnits;
     PluginCrashRecord m_crashRecord;
@@ -289,8 +287,6 @@ private:
     std::optional<RecordedPlugin> m_loadingPlugin;
     // Per insert: the au::OutputFault bits already said.
     std::map<QUuid, std::uint32_t> m_reportedFaults;
-    std::map<QString, std::unique_ptr<ProcessTapSession>> m_tapSessions;
-    std::map<QString, std::unique_ptr<DeviceInputSession>> m_inputSessions;
     QPointer<QTimer> m_uiTimer;
     ChainPresetStore m_store;
     CapturePermission& m_capturePermission;

@@ -79,12 +79,8 @@ std::optional<MixWorldPlan::World> MasterChainController::world() const
 
 MixWorldPlan::Mix MasterChainController::heldMix() const
 {
-    MixWorldPlan::Mix mix { m_channels, m_destinations, m_isEngaged, m_sourceIdentity, m_bystanders, {},
-        m_waiting, m_playing, m_playingClock };
-    for (const auto& [id, session] : m_tapSessions)
-        mix.open.insert(id);
-    for (const auto& [id, session] : m_inputSessions)
-        mix.open.insert(id);
+    MixWorldPlan::Mix mix { m_channels, m_destinations, m_isEngaged, m_sourceIdentity, m_bystanders,
+        m_sessions.openIDs(), m_waiting, m_playing, m_playingClock };
     return mix;
 }
 
@@ -199,7 +195,7 @@ void MasterChainController::followSources(const MixWorldPlan::Plan& plan)
         MixChannel* channel = findChannel(retarget.sourceID);
         // What was open on the object that went is let go; the new one is taken when it may.
         if (m_isEngaged) {
-            closeChannel(retarget.sourceID);
+            m_sessions.close(retarget.sourceID);
             m_waiting[retarget.sourceID] = Waiting::absent;
         }
         channel->kind = retarget.kind;
@@ -259,7 +255,7 @@ void MasterChainController::applyHolds(const std::vector<MixWorldPlan::Hold>& ho
         if (hold.act == Act::markAbsent) {
             m_waiting[channel.id] = Waiting::absent;
         } else if (hold.act == Act::letGo) {
-            closeChannel(channel.id);
+            m_sessions.close(channel.id);
             m_waiting[channel.id] = hold.waiting;
             if (hold.waiting == Waiting::absent)
                 news << MixStatusText::sourceAway(channel.name, isApp(channel));
@@ -277,7 +273,7 @@ void MasterChainController::applyHolds(const std::vector<MixWorldPlan::Hold>& ho
 void MasterChainController::takeAgain(const MixChannel& channel, Waiting was, QStringList& news)
 {
     try {
-        openChannel(channel);
+        m_sessions.open(channel);
     } catch (const std::exception& error) {
         news << MixStatusText::couldNotTakeAgain(channel.name, failureDescription(error));
         return;
