@@ -4,6 +4,7 @@
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixPresetList.h"
 #include "app/chain/MixSourceSessions.h"
 #include "app/chain/MixWorldPlan.h"
 #include "app/chain/PluginCrashRecord.h"
@@ -65,11 +66,11 @@ public:
     bool isBusy() const override { return m_isBusy; }
     // The stored presets' names, as the last listing of the presets folder found them (read off
     // the main thread: at construction and after each save they arrive a moment later).
-    const QStringList& presetNames() const override { return m_presetNames; }
+    const QStringList& presetNames() const override { return m_presets.names(); }
     // The ".json" files of the presets folder that are no preset this version reads, and why.
     const std::vector<ChainPresetStore::Unreadable>& unreadablePresets() const override
     {
-        return m_unreadablePresets;
+        return m_presets.unreadable();
     }
     const std::map<QString, float>& sourcePeaks() const override { return m_sourcePeaks; }
     std::optional<double> destinationLatencyMs(const QString& destinationID) const override;
@@ -269,12 +270,8 @@ private:
     CountLogPace m_underrunLog;
     CountLogPace m_shortReadLog;
     bool m_isBusy = false;
-    QStringList m_presetNames;
-    std::vector<ChainPresetStore::Unreadable> m_unreadablePresets;
-    // The last listing: which file holds which name, for recalls and saves.
-    ChainPresetStore::Listing m_presetListing;
-    dispatch::Queue m_presetQueue;
-    quint64 m_presetListingGeneration = 0;
+    // The stored presets as last listed, and the store that saves and loads them.
+    MixPresetList m_presets;
     std::map<QString, float> m_sourcePeaks;
     std::map<QString, float> m_gainsBeforeMute;
 
@@ -288,7 +285,6 @@ private:
     // Per insert: the au::OutputFault bits already said.
     std::map<QUuid, std::uint32_t> m_reportedFaults;
     QPointer<QTimer> m_uiTimer;
-    ChainPresetStore m_store;
     CapturePermission& m_capturePermission;
     oslog::Logger m_logger;
     qint64 m_sendCounter = 0;
