@@ -30,6 +30,7 @@ MasterChainController::MasterChainController(CapturePermission& capturePermissio
     : MixModel(parent)
     , m_statusLine(MixStatusText::initial())
     , m_routing(std::make_unique<RoutingEngine>(kSampleRate, kChannelCount, kMaxRenderFrames))
+    , m_sessions(*m_routing, capturePermission)
     , m_capturePermission(capturePermission)
     , m_logger(kApplicationPrefix, "chain")
 {
@@ -44,8 +45,7 @@ MasterChainController::MasterChainController(CapturePermission& capturePermissio
 // ends cleanly for the crash record.
 MasterChainController::~MasterChainController()
 {
-    m_inputSessions.clear();
-    m_tapSessions.clear();
+    m_sessions.clear();
     m_loadedUnits.clear();
     m_routing.reset();
     m_loadingPlugin.reset();

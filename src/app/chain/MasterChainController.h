@@ -4,6 +4,9 @@
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixPresetList.h"
+#include "app/chain/MixSourceSessions.h"
+#include "app/chain/MixWorldPlan.h"
 #include "app/chain/PluginCrashRecord.h"
 #include "app/chain/SilentOutputs.h"
 #include "audio/AudioUnitHost.h"
@@ -66,11 +69,11 @@ public:
     bool isBusy() const override { return m_isBusy; }
     // The stored presets' names, as the last listing of the presets folder found them (read off
     // the main thread: at construction and after each save they arrive a moment later).
-    const QStringList& presetNames() const override { return m_presetNames; }
+    const QStringList& presetNames() const override { return m_presets.names(); }
     // The ".json" files of the presets folder that are no preset this version reads, and why.
     const std::vector<ChainPresetStore::Unreadable>& unreadablePresets() const override
     {
-        return m_unreadablePresets;
+        return m_presets.unreadable();
     }
     const std::map<QString, float>& sourcePeaks() const override { return m_sourcePeaks; }
     std::optional<double> destinationLatencyMs(const QString& destinationID) const override;
@@ -183,10 +186,6 @@ private:
     void setShortReadFrames(quint64 value);
     void setSourcePeaks(std::map<QString, float> peaks);
 
-    // Throws the tap's or capture's failure; leaves nothing half-open.
-    void openChannel(const MixChannel& channel);
-    void closeChannel(const QString& id);
-
     // Pushes outputs (`outputs`: what to play to), clock and drift flags to the routing engine.
     void pushOutputSettings(const Destination& destination, const QStringList& outputs);
     // What a destination's engine is given to play to: the chosen outputs present now (all chosen
@@ -223,8 +222,13 @@ private:
     void teardownRouting();
     void startUITimer();
 
-    // Following the world (MasterChainWorld.cpp).
+    // Following the world (MasterChainWorld.cpp): the controller applies what MixWorldPlan plans.
+    using Waiting = MixWorldPlan::Waiting;
     bool followsWorld() const { return m_deviceWorld && m_processWorld; }
+    // The followed world now; none while no world is followed.
+    std::optional<MixWorldPlan::World> world() const;
+    // What the mix holds, as the plan reads it.
+    MixWorldPlan::Mix heldMix() const;
     std::optional<QSet<QString>> presentOutputUIDs() const;
     // The present outputs, or without a world to go by every chosen one.
     QSet<QString> outputsTakenAsPresent() const;
@@ -234,10 +238,14 @@ private:
     bool mayTake(const MixChannel& channel) const;
     void worldChanged();
     // Sources whose program or device went follow another of the same application or UID.
-    void followSources();
-    void followDestinations(QStringList& news);
+    void followSources(const MixWorldPlan::Plan& plan);
+    void followDestinations(const std::vector<MixWorldPlan::OutputChange>& changes, QStringList& news);
+    // What the destination does now, in words.
+    QString applyOutputChange(const MixWorldPlan::OutputChange& change);
     // Lets go of the sources that may not be tapped now and takes again those waiting that may.
     void holdSources(QStringList& news);
+    void applyHolds(const std::vector<MixWorldPlan::Hold>& holds, QStringList& news);
+    void takeAgain(const MixChannel& channel, Waiting was, QStringList& news);
     // The run ends without the user: as disengage, with `why` in the status line.
     void endRun(const QString& why);
     QString deviceName(const QString& uid) const;
@@ -268,16 +276,13 @@ private:
     CountLogPace m_shortReadLog;
     SilentOutputs m_silentOutputs;
     bool m_isBusy = false;
-    QStringList m_presetNames;
-    std::vector<ChainPresetStore::Unreadable> m_unreadablePresets;
-    // The last listing: which file holds which name, for recalls and saves.
-    ChainPresetStore::Listing m_presetListing;
-    dispatch::Queue m_presetQueue;
-    quint64 m_presetListingGeneration = 0;
+    // The stored presets as last listed, and the store that saves and loads them.
+    MixPresetList m_presets;
     std::map<QString, float> m_sourcePeaks;
     std::map<QString, float> m_gainsBeforeMute;
 
     std::unique_ptr<RoutingEngine> m_routing;
+    MixSourceSessions m_sessions;
     // Insert units per destination, by slot id; filled by the insert operations.
     std::map<QString, std::map<QUuid, MasterChainEngine::Unit>> m_loadedUnits;
     PluginCrashRecord m_crashRecord;
@@ -285,10 +290,7 @@ private:
     std::optional<RecordedPlugin> m_loadingPlugin;
     // Per insert: the au::OutputFault bits already said.
     std::map<QUuid, std::uint32_t> m_reportedFaults;
-    std::map<QString, std::unique_ptr<ProcessTapSession>> m_tapSessions;
-    std::map<QString, std::unique_ptr<DeviceInputSession>> m_inputSessions;
     QPointer<QTimer> m_uiTimer;
-    ChainPresetStore m_store;
     CapturePermission& m_capturePermission;
     oslog::Logger m_logger;
     qint64 m_sendCounter = 0;
@@ -304,7 +306,6 @@ private:
     // Every device name seen, by UID: a device that went is still named in the status line.
     std::map<QString, QString> m_deviceNames;
     // While engaged: sources let go of by the world, to be taken again when they may.
-    enum class Waiting { absent, parked };
     std::map<QString, Waiting> m_waiting;
     // While engaged: the outputs each destination was last started on (empty: stopped), and the
     // clock device of those that play through an aggregate.

@@ -1,7 +1,6 @@
 // Engage, disengage and the meters of the mix.
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
-#include "app/chain/MixMeter.h"
 #include "app/chain/MixStatusText.h"
 #include "audio/MultiOutputDevice.h"
 
@@ -80,7 +79,7 @@ void MasterChainController::engage()
             continue;
         }
         try {
-            openChannel(channel);
+            m_sessions.open(channel);
             ++opened;
         } catch (const std::exception& error) {
             sourceFailures << MixStatusText::failure(channel.name, failureDescription(error));
@@ -135,11 +134,10 @@ std::vector<MasterChainEngine::Unit> MasterChainController::orderedUnits(const Q
 void MasterChainController::teardownRouting()
 {
     for (const MixChannel& channel : m_channels)
-        closeChannel(channel.id);
+        m_sessions.close(channel.id);
     for (const Destination& destination : m_destinations)
         m_routing->stopDestination(destination.id);
-    m_tapSessions.clear();
-    m_inputSessions.clear();
+    m_sessions.clear();
     m_waiting.clear();
     m_playing.clear();
     m_playingClock.clear();
@@ -186,16 +184,7 @@ void MasterChainController::refreshMeters()
 
 void MasterChainController::refreshSourcePeaks()
 {
-    std::map<QString, float> peaks;
-    for (const MixChannel& channel : m_channels) {
-        if (std::holds_alternative<InputDeviceSource>(channel.kind)) {
-            if (const auto input = m_inputSessions.find(channel.id); input != m_inputSessions.end())
-                peaks[channel.id] = input->second->consumePeak();
-        } else if (const auto tap = m_tapSessions.find(channel.id); tap != m_tapSessions.end()) {
-            peaks[channel.id] = tapMeterPeak(tap->second->consumeStats());
-        }
-    }
-    setSourcePeaks(std::move(peaks));
+    setSourcePeaks(m_sessions.consumePeaks(m_channels));
 }
 
 } // namespace olbrix

@@ -3,10 +3,8 @@
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
 #include "app/plugins/PluginWindowManager.h"
-#include "core/AppIdentity.h"
 #include "core/EffectFormat.h"
 
-#include <QCollator>
 #include <QPointer>
 #include <algorithm>
 
@@ -45,59 +43,39 @@ void MasterChainController::savePreset(const QString& name)
         }
     }
     try {
-        m_store.save(preset, m_presetListing.fileFor(name));
+        m_presets.store().save(preset, m_presets.fileFor(name));
     } catch (const std::exception& error) {
         setStatusLine(InsertStatusText::saveFailed(ChainPresetStore::describe(error)));
         refreshPresetList();
         return;
     }
     // Listed at once; the folder's own listing follows.
-    if (!m_presetNames.contains(name)) {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        const auto at = std::upper_bound(m_presetNames.begin(), m_presetNames.end(), name,
-            [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-        m_presetNames.insert(at, name);
+    if (m_presets.insertName(name))
         emit presetNamesChanged();
-    }
     setStatusLine(InsertStatusText::saved(name));
     refreshPresetList();
 }
 
 void MasterChainController::refreshPresetList()
 {
-    if (!m_presetQueue)
-        m_presetQueue = dispatch::Queue(std::string(kApplicationPrefix) + ".presets");
-    const quint64 generation = ++m_presetListingGeneration;
-    m_presetQueue.async([self = QPointer<MasterChainController>(this), store = m_store, generation] {
-        auto listing = store.list();
-        dispatch::Queue::main().async([self, generation, listing = std::move(listing)]() mutable {
-            if (self && generation == self->m_presetListingGeneration)
-                self->applyPresetListing(std::move(listing));
-        });
+    m_presets.list([self = QPointer<MasterChainController>(this)](
+                       quint64 generation, ChainPresetStore::Listing listing) {
+        if (self && self->m_presets.isLatest(generation))
+            self->applyPresetListing(std::move(listing));
     });
 }
 
 void MasterChainController::applyPresetListing(ChainPresetStore::Listing listing)
 {
-    m_presetListing = std::move(listing);
-    const QStringList names = m_presetListing.names();
-    if (names != m_presetNames) {
-        m_presetNames = names;
+    const MixPresetList::Applied applied = m_presets.apply(std::move(listing));
+    if (applied.namesChanged)
         emit presetNamesChanged();
-    }
-    if (m_presetListing.unreadable != m_unreadablePresets) {
-        // Said once per file: the recall menu lists presets only, so the log tells why one is missing.
-        for (const auto& file : m_presetListing.unreadable) {
-            if (std::find(m_unreadablePresets.begin(), m_unreadablePresets.end(), file)
-                == m_unreadablePresets.end())
-                m_logger.error(QStringLiteral("preset file “%1” unreadable: %2")
-                                   .arg(file.fileName, file.reason)
-                                   .toStdString());
-        }
-        m_unreadablePresets = m_presetListing.unreadable;
+    // Said once per file: the recall menu lists presets only, so the log tells why one is missing.
+    for (const auto& file : applied.freshlyUnreadable)
+        m_logger.error(
+            QStringLiteral("preset file “%1” unreadable: %2").arg(file.fileName, file.reason).toStdString());
+    if (applied.unreadableChanged)
         emit unreadablePresetsChanged();
-    }
 }
 
 void MasterChainController::loadPreset(const QString& name)
@@ -111,7 +89,7 @@ void MasterChainController::loadPreset(const QString& name)
     auto recall = std::make_shared<Recall>();
     recall->name = name;
     try {
-        recall->preset = m_store.load(name, m_presetListing.fileFor(name));
+        recall->preset = m_presets.store().load(name, m_presets.fileFor(name));
     } catch (const std::exception& error) {
         // The folder changed since it was listed, perhaps: list it again.
         refreshPresetList();

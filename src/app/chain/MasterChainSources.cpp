@@ -2,7 +2,6 @@
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
 #include "app/chain/MixStatusText.h"
-#include "app/permissions/CapturePermission.h"
 #include "audio/OwnProcess.h"
 
 #include <algorithm>
@@ -10,10 +9,6 @@
 #include <stdexcept>
 
 namespace olbrix {
-
-namespace {
-constexpr double kInputTargetRate = 48000;
-} // namespace
 
 bool MasterChainController::hasSource(const SourceKind& kind) const
 {
@@ -42,7 +37,7 @@ void MasterChainController::addChannel(const SourceKind& kind, const QString& na
         if (!isPresent(m_channels.back()))
             throw std::runtime_error(MixStatusText::absent(kind).toStdString());
         if (mayTake(m_channels.back()))
-            openChannel(m_channels.back());
+            m_sessions.open(m_channels.back());
         else // Main has lost its outputs: taken when one is back.
             m_waiting[id] = Waiting::parked;
         emit channelsChanged();
@@ -56,48 +51,11 @@ void MasterChainController::addChannel(const SourceKind& kind, const QString& na
     }
 }
 
-void MasterChainController::openChannel(const MixChannel& channel)
-{
-    const QString& sourceID = channel.id;
-    const auto splitter = m_routing->addSource(sourceID);
-    m_routing->setSourceGain(sourceID, channel.gain);
-
-    if (const auto* device = std::get_if<InputDeviceSource>(&channel.kind)) {
-        auto session = std::make_unique<DeviceInputSession>(device->deviceID, splitter, kInputTargetRate);
-        try {
-            session->activate();
-        } catch (...) {
-            session->invalidate();
-            m_routing->removeSource(sourceID);
-            throw;
-        }
-        m_inputSessions[channel.id] = std::move(session);
-    } else {
-        auto session = std::make_unique<ProcessTapSession>(
-            ProcessTapSession::TapTarget::of(channel.kind), splitter, ProcessTapSession::MuteMode::engaged);
-        try {
-            session->activate();
-        } catch (...) {
-            session->invalidate();
-            m_routing->removeSource(sourceID);
-            m_capturePermission.setStatus(CapturePermission::Status::denied);
-            throw;
-        }
-        m_tapSessions[channel.id] = std::move(session);
-        m_capturePermission.setStatus(CapturePermission::Status::authorized);
-    }
-
-    for (const QString& destinationID : channel.destinationIDs) {
-        if (m_routing->destination(destinationID))
-            m_routing->connect(sourceID, destinationID);
-    }
-}
-
 void MasterChainController::removeChannel(const QString& id)
 {
     const auto removed = std::erase_if(m_channels, [&](const MixChannel& c) { return c.id == id; });
     m_gainsBeforeMute.erase(id);
-    closeChannel(id);
+    m_sessions.close(id);
     m_waiting.erase(id);
     m_sourceIdentity.erase(id);
     m_bystanders.erase(id);
@@ -107,23 +65,9 @@ void MasterChainController::removeChannel(const QString& id)
         setStatusLine(m_channels.empty() ? MixStatusText::mixEmpty() : MixStatusText::removed());
 }
 
-void MasterChainController::closeChannel(const QString& id)
-{
-    if (const auto tap = m_tapSessions.find(id); tap != m_tapSessions.end()) {
-        tap->second->invalidate();
-        m_tapSessions.erase(tap);
-    }
-    if (const auto input = m_inputSessions.find(id); input != m_inputSessions.end()) {
-        input->second->invalidate();
-        m_inputSessions.erase(input);
-    }
-    m_routing->removeSource(id);
-}
-
 const DeviceInputSession* MasterChainController::inputSession(const QString& sourceID) const
 {
-    const auto input = m_inputSessions.find(sourceID);
-    return input == m_inputSessions.end() ? nullptr : input->second.get();
+    return m_sessions.inputSession(sourceID);
 }
 
 bool MasterChainController::isRouted(const QString& sourceID, const QString& destinationID) const

@@ -5,6 +5,7 @@
 #include "app/chain/MixHealth.h"
 #include "app/chain/MixPresence.h"
 #include "app/chain/MixStatusText.h"
+#include "app/chain/MixWorldPlan.h"
 #include "audio/CoreAudioProperty.h"
 #include "audio/DeviceInventory.h"
 #include "audio/MultiOutputDevice.h"
@@ -55,13 +56,7 @@ QStringList MasterChainController::presentOutputs(const QString& destinationID) 
 
 QSet<QString> MasterChainController::outputsTakenAsPresent() const
 {
-    if (const auto present = presentOutputUIDs())
-        return *present;
-    // Without a world to go by, chosen outputs count as present.
-    QSet<QString> chosen;
-    for (const Destination& destination : m_destinations)
-        chosen.unite(QSet<QString>(destination.outputUIDs.begin(), destination.outputUIDs.end()));
-    return chosen;
+    return MixWorldPlan::outputsTakenAsPresent(m_destinations, world());
 }
 
 bool MasterChainController::playsNowhere() const
@@ -71,19 +66,22 @@ bool MasterChainController::playsNowhere() const
 
 bool MasterChainController::isPresent(const MixChannel& channel) const
 {
+    return MixWorldPlan::isPresent(channel, world());
+}
+
+std::optional<MixWorldPlan::World> MasterChainController::world() const
+{
     if (!followsWorld())
-        return true;
-    if (const auto* app = std::get_if<AppSource>(&channel.kind)) {
-        const auto& processes = m_processWorld->processes();
-        return std::any_of(processes.begin(), processes.end(),
-            [&](const AudioProcessInfo& p) { return p.id == app->processObjectID; });
-    }
-    if (const auto* input = std::get_if<InputDeviceSource>(&channel.kind)) {
-        const auto& devices = m_deviceWorld->devices();
-        return std::any_of(devices.begin(), devices.end(),
-            [&](const AudioDeviceInfo& d) { return d.id == input->deviceID && d.hasInput(); });
-    }
-    return m_deviceWorld->isServerAnswering();
+        return std::nullopt;
+    return MixWorldPlan::World { m_deviceWorld->isServerAnswering(), m_deviceWorld->devices(),
+        m_processWorld->processes(), std::nullopt };
+}
+
+MixWorldPlan::Mix MasterChainController::heldMix() const
+{
+    MixWorldPlan::Mix mix { m_channels, m_destinations, m_isEngaged, m_sourceIdentity, m_bystanders,
+        m_sessions.openIDs(), m_waiting, m_playing, m_playingClock };
+    return mix;
 }
 
 bool MasterChainController::isRunning(const QString& sourceID) const
@@ -105,7 +103,7 @@ bool MasterChainController::goesNowhere(const QString& destinationID) const
 
 bool MasterChainController::mayTake(const MixChannel& channel) const
 {
-    return isPresent(channel) && MixPresence::mayTake(channel, m_destinations, outputsTakenAsPresent());
+    return MixWorldPlan::mayTake(channel, m_destinations, world());
 }
 
 QString MasterChainController::deviceName(const QString& uid) const
@@ -137,25 +135,31 @@ void MasterChainController::rememberIdentity(const MixChannel& channel)
 
 void MasterChainController::worldChanged()
 {
-    if (!followsWorld())
+    auto now = world();
+    if (!now)
         return;
-    for (const AudioDeviceInfo& device : m_deviceWorld->devices())
+    for (const AudioDeviceInfo& device : now->devices)
         m_deviceNames[device.uid] = device.name;
-    if (!m_deviceWorld->isServerAnswering()) {
+    for (const AudioProcessInfo& process : now->processes) {
+        if (process.pid == ownProcessID())
+            now->ownProcess = process.id;
+    }
+    const MixWorldPlan::Plan plan = MixWorldPlan::plan(heldMix(), *now);
+    if (plan.serverGone) {
         if (m_isEngaged)
             endRun(MixStatusText::serverGone());
         publishPresence();
         return;
     }
-    followSources();
+    followSources(plan);
     if (m_isEngaged) {
         // Sources are taken (and let go of) before their destinations start again: PipeWire then
         // puts a restarted output on the graph of the taps that run already; the other way round
         // an output to a sink made again played silence in about a third of the runs.
         QStringList sources;
-        holdSources(sources);
+        applyHolds(plan.holds, sources);
         QStringList news;
-        followDestinations(news);
+        followDestinations(plan.outputs, news);
         holdSources(news);
         news << sources;
         if (!news.isEmpty())
@@ -183,162 +187,99 @@ void MasterChainController::publishPresence()
     emit presenceChanged();
 }
 
-namespace {
-
-// The other processes of an application listed beside the one a source follows.
-QSet<std::uint32_t> runningBeside(
-    std::uint32_t followed, const QString& identity, const QList<AudioProcessInfo>& processes)
+void MasterChainController::followSources(const MixWorldPlan::Plan& plan)
 {
-    QSet<std::uint32_t> beside;
-    for (const AudioProcessInfo& process : processes) {
-        if (process.id != followed && process.bundleID == identity)
-            beside.insert(process.id);
-    }
-    return beside;
-}
-
-} // namespace
-
-void MasterChainController::followSources()
-{
-    const auto& processes = m_processWorld->processes();
-    std::optional<std::uint32_t> own;
-    QSet<std::uint32_t> taken;
-    for (const AudioProcessInfo& process : processes) {
-        if (process.pid == ownProcessID())
-            own = process.id;
-    }
-    for (const MixChannel& channel : m_channels) {
-        if (const auto* app = std::get_if<AppSource>(&channel.kind); app && isPresent(channel))
-            taken.insert(app->processObjectID);
-    }
-    bool changed = false;
-    for (MixChannel& channel : m_channels) {
-        const auto identity = m_sourceIdentity.find(channel.id);
-        if (isPresent(channel)) {
-            if (const auto* app = std::get_if<AppSource>(&channel.kind);
-                app && identity != m_sourceIdentity.end())
-                m_bystanders[channel.id] = runningBeside(app->processObjectID, identity->second, processes);
-            continue;
-        }
-        if (identity == m_sourceIdentity.end())
-            continue;
-        std::optional<SourceKind> next;
-        if (auto* app = std::get_if<AppSource>(&channel.kind)) {
-            if (const auto process = MixPresence::followedProcess(app->processObjectID, identity->second,
-                    processes, taken + m_bystanders[channel.id], own)) {
-                taken.insert(*process);
-                next = AppSource { *process };
-            }
-        } else if (std::holds_alternative<InputDeviceSource>(channel.kind)) {
-            for (const AudioDeviceInfo& device : m_deviceWorld->devices()) {
-                if (device.uid == identity->second && device.hasInput())
-                    next = InputDeviceSource { device.id };
-            }
-        }
-        if (!next)
-            continue;
+    for (const auto& [id, bystanders] : plan.bystanders)
+        m_bystanders[id] = bystanders;
+    for (const MixWorldPlan::Retarget& retarget : plan.retargets) {
+        MixChannel* channel = findChannel(retarget.sourceID);
         // What was open on the object that went is let go; the new one is taken when it may.
         if (m_isEngaged) {
-            closeChannel(channel.id);
-            m_waiting[channel.id] = Waiting::absent;
+            m_sessions.close(retarget.sourceID);
+            m_waiting[retarget.sourceID] = Waiting::absent;
         }
-        channel.kind = *next;
-        changed = true;
+        channel->kind = retarget.kind;
     }
-    if (changed)
+    if (!plan.retargets.empty())
         emit channelsChanged();
 }
 
-void MasterChainController::followDestinations(QStringList& news)
+QString MasterChainController::applyOutputChange(const MixWorldPlan::OutputChange& change)
 {
-    const QSet<QString> present = *presentOutputUIDs();
-    for (const Destination& destination : std::vector<Destination>(m_destinations)) {
-        if (destination.outputUIDs.isEmpty())
-            continue;
-        const QStringList playable = MixPresence::playableOutputs(destination.outputUIDs, present);
-        const QStringList before = m_playing[destination.id];
-        if (playable == before)
-            continue;
-        const auto clock = m_playingClock.find(destination.id);
-        QStringList gone;
-        QStringList back;
-        bool clockGone = clock == m_playingClock.end();
-        for (const QString& uid : before) {
-            if (!playable.contains(uid)) {
-                gone << deviceName(uid);
-                clockGone = clockGone || clock->second == uid;
-            }
-        }
-        for (const QString& uid : playable) {
-            if (!before.contains(uid))
-                back << deviceName(uid);
-        }
-        if (playable.isEmpty()) {
-            m_routing->stopDestination(destination.id);
-            m_playing[destination.id].clear();
-            m_playingClock.erase(destination.id);
-            news << MixStatusText::outputsLost(destination.name, gone);
-            continue;
-        }
-        // An aggregate that lost only outputs its clock does not depend on plays on to the rest
-        // without a gap; it is made again when one comes back.
-        if (back.isEmpty() && !clockGone) {
-            m_playing[destination.id] = playable;
-            news << MixStatusText::outputsChanged(destination.name, playable.size(), gone, back);
-            continue;
-        }
-        try {
-            startOnPresentOutputs(destination);
-        } catch (const std::exception& error) {
-            news << MixStatusText::couldNotSwitch(destination.name, failureDescription(error));
-            continue;
-        }
-        if (before.isEmpty())
-            news << MixStatusText::outputsBack(destination.name, back);
-        else
-            news << MixStatusText::outputsChanged(destination.name, playable.size(), gone, back);
+    using Act = MixWorldPlan::OutputChange::Act;
+    const Destination destination = m_destinations[*destinationIndex(change.destinationID)];
+    QStringList gone;
+    QStringList back;
+    for (const QString& uid : change.gone)
+        gone << deviceName(uid);
+    for (const QString& uid : change.back)
+        back << deviceName(uid);
+    if (change.act == Act::stop) {
+        m_routing->stopDestination(destination.id);
+        m_playing[destination.id].clear();
+        m_playingClock.erase(destination.id);
+        return MixStatusText::outputsLost(destination.name, gone);
     }
+    if (change.act == Act::keep) {
+        m_playing[destination.id] = change.playable;
+        return MixStatusText::outputsChanged(destination.name, change.playable.size(), gone, back);
+    }
+    try {
+        startOnPresentOutputs(destination);
+    } catch (const std::exception& error) {
+        return MixStatusText::couldNotSwitch(destination.name, failureDescription(error));
+    }
+    if (change.wasStopped)
+        return MixStatusText::outputsBack(destination.name, back);
+    return MixStatusText::outputsChanged(destination.name, change.playable.size(), gone, back);
+}
+
+void MasterChainController::followDestinations(
+    const std::vector<MixWorldPlan::OutputChange>& changes, QStringList& news)
+{
+    for (const MixWorldPlan::OutputChange& change : changes)
+        news << applyOutputChange(change);
 }
 
 void MasterChainController::holdSources(QStringList& news)
 {
+    applyHolds(MixWorldPlan::planHolds(heldMix(), world()), news);
+}
+
+void MasterChainController::applyHolds(const std::vector<MixWorldPlan::Hold>& holds, QStringList& news)
+{
+    using Act = MixWorldPlan::Hold::Act;
     QStringList parked;
-    for (const MixChannel& channel : std::vector<MixChannel>(m_channels)) {
-        const bool open = m_tapSessions.contains(channel.id) || m_inputSessions.contains(channel.id);
-        const bool present = isPresent(channel);
-        const bool may = mayTake(channel);
-        if (open && !may) {
-            closeChannel(channel.id);
-            m_waiting[channel.id] = present ? Waiting::parked : Waiting::absent;
-            if (!present)
+    for (const MixWorldPlan::Hold& hold : holds) {
+        const MixChannel channel = *findChannel(hold.sourceID);
+        if (hold.act == Act::markAbsent) {
+            m_waiting[channel.id] = Waiting::absent;
+        } else if (hold.act == Act::letGo) {
+            m_sessions.close(channel.id);
+            m_waiting[channel.id] = hold.waiting;
+            if (hold.waiting == Waiting::absent)
                 news << MixStatusText::sourceAway(channel.name, isApp(channel));
             else if (!std::holds_alternative<InputDeviceSource>(channel.kind))
                 parked << channel.name;
-            continue;
+        } else {
+            m_waiting.erase(channel.id);
+            takeAgain(channel, hold.waiting, news);
         }
-        const auto waiting = m_waiting.find(channel.id);
-        if (open || waiting == m_waiting.end())
-            continue;
-        if (!may) {
-            // Parked, and now gone as well: said once.
-            if (!present && waiting->second == Waiting::parked)
-                waiting->second = Waiting::absent;
-            continue;
-        }
-        const Waiting was = waiting->second;
-        m_waiting.erase(waiting);
-        try {
-            openChannel(channel);
-        } catch (const std::exception& error) {
-            news << MixStatusText::couldNotTakeAgain(channel.name, failureDescription(error));
-            continue;
-        }
-        if (was == Waiting::absent)
-            news << MixStatusText::sourceBack(channel.name);
     }
     if (!parked.isEmpty())
         news << MixStatusText::playingAtOwnOutputs(parked);
+}
+
+void MasterChainController::takeAgain(const MixChannel& channel, Waiting was, QStringList& news)
+{
+    try {
+        m_sessions.open(channel);
+    } catch (const std::exception& error) {
+        news << MixStatusText::couldNotTakeAgain(channel.name, failureDescription(error));
+        return;
+    }
+    if (was == Waiting::absent)
+        news << MixStatusText::sourceBack(channel.name);
 }
 
 void MasterChainController::endRun(const QString& why)
