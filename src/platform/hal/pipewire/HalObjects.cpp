@@ -334,11 +334,15 @@ void processChanges(const ProcessObject& a, const ProcessObject& b, ChangeList& 
         changes.add(id, kSelectorProcessDevices);
 }
 
-} // namespace
-
-std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& after)
+// What a device list shows of each device.
+bool listShowsChange(const DeviceObject& a, const DeviceObject& b)
 {
-    ChangeList changes;
+    return a.name != b.name || a.transport != b.transport || a.sampleRate != b.sampleRate
+        || a.channels != b.channels;
+}
+
+void deviceListChanges(const HalObjects& before, const HalObjects& after, ChangeList& changes)
+{
     for (const DeviceObject& old : before.devices) {
         if (!after.device(old.id)) {
             changes.add(old.id, kSelectorIsAlive);
@@ -351,12 +355,14 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
             changes.add(kSystemObject, kSelectorDevices);
         } else if (!(*old == now)) {
             deviceChanges(*old, now, changes);
-            // What a device list shows of each device.
-            if (old->name != now.name || old->transport != now.transport || old->sampleRate != now.sampleRate
-                || old->channels != now.channels)
+            if (listShowsChange(*old, now))
                 changes.add(kSystemObject, kSelectorDevices);
         }
     }
+}
+
+void systemChanges(const HalObjects& before, const HalObjects& after, ChangeList& changes)
+{
     if (before.defaultOutput != after.defaultOutput) {
         changes.add(kSystemObject, kSelectorDefaultOutputDevice);
         changes.add(kSystemObject, kSelectorDefaultSystemOutputDevice);
@@ -365,26 +371,28 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
         changes.add(kSystemObject, kSelectorDefaultInputDevice);
     if (before.answering != after.answering)
         changes.add(kSystemObject, kSelectorIsAlive);
+}
 
-    const auto tapIDs = [](const HalObjects& objects) {
-        std::vector<ObjectID> ids;
-        for (const TapObject& tap : objects.taps)
-            ids.push_back(tap.id);
-        return ids;
-    };
-    if (tapIDs(before) != tapIDs(after))
-        changes.add(kSystemObject, kSelectorTaps);
-    const auto listedAggregates = [](const HalObjects& objects) {
-        std::vector<ObjectID> ids;
-        for (const AggregateObject& aggregate : objects.aggregates) {
-            if (!aggregate.isPrivate)
-                ids.push_back(aggregate.id);
-        }
-        return ids;
-    };
-    if (listedAggregates(before) != listedAggregates(after))
-        changes.add(kSystemObject, kSelectorDevices);
+std::vector<ObjectID> tapIDs(const HalObjects& objects)
+{
+    std::vector<ObjectID> ids;
+    for (const TapObject& tap : objects.taps)
+        ids.push_back(tap.id);
+    return ids;
+}
 
+std::vector<ObjectID> listedAggregates(const HalObjects& objects)
+{
+    std::vector<ObjectID> ids;
+    for (const AggregateObject& aggregate : objects.aggregates) {
+        if (!aggregate.isPrivate)
+            ids.push_back(aggregate.id);
+    }
+    return ids;
+}
+
+void processListChanges(const HalObjects& before, const HalObjects& after, ChangeList& changes)
+{
     for (const ProcessObject& old : before.processes) {
         if (!after.process(old.id))
             changes.add(kSystemObject, kSelectorProcessObjects);
@@ -396,6 +404,20 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
         else if (!(*old == now))
             processChanges(*old, now, changes);
     }
+}
+
+} // namespace
+
+std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& after)
+{
+    ChangeList changes;
+    deviceListChanges(before, after, changes);
+    systemChanges(before, after, changes);
+    if (tapIDs(before) != tapIDs(after))
+        changes.add(kSystemObject, kSelectorTaps);
+    if (listedAggregates(before) != listedAggregates(after))
+        changes.add(kSystemObject, kSelectorDevices);
+    processListChanges(before, after, changes);
     return changes.take();
 }
 
