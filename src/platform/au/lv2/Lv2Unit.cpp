@@ -332,15 +332,21 @@ void Unit::measureLatency(std::uint32_t maximumFrames)
         Instance& instance = *m_instances[k];
         for (std::size_t j = 0; j < m_audioInputs.size(); ++j)
             instance.connect(m_audioInputs[j], m_inputPlanes[k * 2 + j].data());
-        for (std::size_t j = 0; j < m_audioOutputs.size(); ++j)
-            instance.connect(m_audioOutputs[j], m_outputPlanes[k * 2 + j].data());
-        connectSideChains(instance, frames);
-        for (const auto& [port, parameter] : m_controlInputs)
-            instance.setControl(port, parameter->value());
-        instance.resetAtoms();
+        prepareRun(k, frames);
         instance.run(frames);
     }
     m_latencyFrames.store(m_instances.front()->control(*m_latencyPort), std::memory_order_relaxed);
+}
+
+void Unit::prepareRun(std::size_t k, std::uint32_t frames) noexcept
+{
+    Instance& instance = *m_instances[k];
+    for (std::size_t j = 0; j < m_audioOutputs.size(); ++j)
+        instance.connect(m_audioOutputs[j], m_outputPlanes[k * 2 + j].data());
+    connectSideChains(instance, frames);
+    for (const auto& [port, parameter] : m_controlInputs)
+        instance.setControl(port, parameter->value());
+    instance.resetAtoms();
 }
 
 void Unit::connectSideChains(Instance& instance, std::uint32_t frames) noexcept
@@ -396,12 +402,7 @@ void Unit::renderGroup(std::size_t k, float* const* channels, std::uint32_t fram
     Instance& instance = *m_instances[k];
     for (std::uint32_t j = 0; j < m_audioInputs.size(); ++j)
         instance.connect(m_audioInputs[j], groupInput(k, j, channels, frames));
-    for (std::uint32_t j = 0; j < m_audioOutputs.size(); ++j)
-        instance.connect(m_audioOutputs[j], m_outputPlanes[k * 2 + j].data());
-    connectSideChains(instance, frames);
-    for (const auto& [port, parameter] : m_controlInputs)
-        instance.setControl(port, parameter->value());
-    instance.resetAtoms();
+    prepareRun(k, frames);
     const bool carries = k == 0 && m_editorLinked.load(std::memory_order_acquire);
     if (carries)
         instance.takeMessages(m_editorMessages->toPlugin);

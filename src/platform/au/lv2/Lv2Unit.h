@@ -84,6 +84,8 @@ private:
     void restoreProperties(const LilvState& state, Instance& instance) const;
     void restoreProperties(const std::string& text, Instance& instance) const;
     void measureLatency(std::uint32_t maximumFrames);
+    // Render thread: instance k's outputs, side chains and controls made ready for a run.
+    void prepareRun(std::size_t k, std::uint32_t frames) noexcept;
     void connectSideChains(Instance& instance, std::uint32_t frames) noexcept;
     // Render thread: one instance's block (group k of the channel map), its input plane j filled
     // from the block's channels, and what the first instance reports.
