@@ -1,9 +1,9 @@
 #include "platform/hal/PropertyAnswers.h"
+
 #include "platform/hal/String.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -100,7 +100,8 @@ TEST(PropertyAnswers, StreamsAreListedByDirectionInputsFirst)
         EXPECT_EQ(ids(data), c.streams) << c.scope;
     }
     PropertyData layout;
-    ASSERT_EQ(describe(duplex(), { kSelectorStreamConfiguration, kScopeInput }, 0, nullptr, &layout), kNoError);
+    ASSERT_EQ(
+        describe(duplex(), { kSelectorStreamConfiguration, kScopeInput }, 0, nullptr, &layout), kNoError);
     const auto* list = reinterpret_cast<const AudioBufferList*>(layout.bytes.data());
     ASSERT_EQ(list->mNumberBuffers, 2u);
     EXPECT_EQ(list->mBuffers[0].mNumberChannels, 2u);
@@ -122,7 +123,8 @@ TEST(PropertyAnswers, SystemListsWhatIsListedAndTranslatesEveryUID)
     ASSERT_EQ(describe(system, { kSelectorTranslateUIDToDevice }, kPointerValueSize, &uid, &found), kNoError);
     EXPECT_EQ(number(found), 9u);
     PropertyData wrongSize;
-    EXPECT_EQ(describe(system, { kSelectorTranslateUIDToDevice }, 4, &uid, &wrongSize), kBadPropertySizeError);
+    EXPECT_EQ(
+        describe(system, { kSelectorTranslateUIDToDevice }, 4, &uid, &wrongSize), kBadPropertySizeError);
     uid->release();
 
     const std::int32_t pid = 200;
