@@ -10,7 +10,8 @@
 #   scripts/lint.sh --fix    format the changed lines in place first
 # The rule for what lands: the lines you changed are formatted and src/ stays clean under clang-tidy;
 # never add a NOLINT to get there (a check that does not suit the project is disabled in .clang-tidy,
-# with the reason).
+# with the reason). The one exception: a function that must stay over the cognitive-complexity
+# threshold carries NOLINT(readability-function-cognitive-complexity) with the reason beside it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fix=0

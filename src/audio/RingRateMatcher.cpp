@@ -442,29 +442,12 @@ void RingRateMatcher::render(
     frames = std::clamp<std::int64_t>(frames, 0, m_setup.maxFrames);
     if (frames == 0)
         return;
-    // Channels nobody takes are rendered into a plane of their own and dropped.
     const std::int64_t channels = m_setup.channels;
-    float* const* out = m_outPlanes.data();
-    for (std::int64_t c = 0; c < channels; ++c)
-        m_outPlanes[std::size_t(c)] = c < planeCount && planes[c] ? planes[c] : m_discard.data();
-
+    float* const* out = routePlanes(planes, planeCount);
     const bool newCycle = hostTime == kNoTime || hostTime != m_lastHostTime;
     m_lastHostTime = hostTime;
     const bool wasEmpty = m_ring->fillLevelFrames() == 0;
-    bool catchingUp = false;
-    if (newCycle && isPlaying()) {
-        AudioRingBuffer::Stamp stamp;
-        // The producer changed clocks, or the graph's cycle changed: the audio is placed afresh.
-        // Or, on one clock, the ring holds a cycle more than the delay allows (the output missed a
-        // cycle the producer ran): placed afresh, so the delay does not grow for good.
-        if (producerOnOwnClock(stamp) != isSameClock()
-            || (isSameClock() && (cycleChanged(frames) || holdsTooMuch(stamp, hostTime))))
-            m_playing.store(false, std::memory_order_relaxed);
-        else if (!isSameClock())
-            steer(hostTime);
-        else
-            catchingUp = onTimeLongEnough(stamp, hostTime, frames);
-    }
+    const bool catchingUp = newCycle && isPlaying() && followProducer(frames, hostTime);
     std::int64_t silence = 0;
     if (!isPlaying())
         silence = newCycle ? place(hostTime, frames) : frames;
@@ -480,9 +463,44 @@ void RingRateMatcher::render(
         std::memset(out[c], 0, std::size_t(silence) * sizeof(float));
         std::memset(out[c] + produced, 0, std::size_t(frames - produced) * sizeof(float));
     }
-    // A cycle that wanted audio from an empty ring is an underrun (not before the producer's first
-    // block: nothing was late then); a cycle that played some and ran short pads the gap, which is
-    // counted in frames. Either way the audio is placed again once it is back.
+    countShortfall(wasEmpty, silence, produced, frames);
+    for (std::int64_t c = channels; c < planeCount; ++c)
+        if (planes[c])
+            std::memset(planes[c], 0, std::size_t(frames) * sizeof(float));
+}
+
+float* const* RingRateMatcher::routePlanes(float* const* planes, std::int64_t planeCount)
+{
+    // Channels nobody takes are rendered into a plane of their own and dropped.
+    for (std::int64_t c = 0; c < m_setup.channels; ++c)
+        m_outPlanes[std::size_t(c)] = c < planeCount && planes[c] ? planes[c] : m_discard.data();
+    return m_outPlanes.data();
+}
+
+bool RingRateMatcher::followProducer(std::int64_t frames, std::uint64_t hostTime)
+{
+    AudioRingBuffer::Stamp stamp;
+    // The producer changed clocks, or the graph's cycle changed: the audio is placed afresh.
+    // Or, on one clock, the ring holds a cycle more than the delay allows (the output missed a
+    // cycle the producer ran): placed afresh, so the delay does not grow for good.
+    if (producerOnOwnClock(stamp) != isSameClock()
+        || (isSameClock() && (cycleChanged(frames) || holdsTooMuch(stamp, hostTime)))) {
+        m_playing.store(false, std::memory_order_relaxed);
+        return false;
+    }
+    if (!isSameClock()) {
+        steer(hostTime);
+        return false;
+    }
+    return onTimeLongEnough(stamp, hostTime, frames);
+}
+
+// A cycle that wanted audio from an empty ring is an underrun (not before the producer's first
+// block: nothing was late then); a cycle that played some and ran short pads the gap, which is
+// counted in frames. Either way the audio is placed again once it is back.
+void RingRateMatcher::countShortfall(
+    bool wasEmpty, std::int64_t silence, std::int64_t produced, std::int64_t frames)
+{
     if (wasEmpty && m_ring->largestBlockFrames() > 0 && (silence >= frames || produced < frames))
         m_underruns.fetch_add(1, std::memory_order_relaxed);
     if (silence < frames && produced < frames) {
@@ -495,9 +513,6 @@ void RingRateMatcher::render(
             noteLate();
         }
     }
-    for (std::int64_t c = channels; c < planeCount; ++c)
-        if (planes[c])
-            std::memset(planes[c], 0, std::size_t(frames) * sizeof(float));
 }
 
 } // namespace olbrix

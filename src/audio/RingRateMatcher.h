@@ -138,6 +138,12 @@ private:
     std::int64_t copy(float* const* out, std::int64_t from, std::int64_t frames);
     std::int64_t resample(float* const* out, std::int64_t from, std::int64_t frames);
     void fadeIn(float* const* out, std::int64_t from, std::int64_t to);
+    // Render thread, the steps of `render`: the planes rendered into; on a new cycle, whether the
+    // audio stays placed (and, resampled, is steered); what a short cycle counts.
+    float* const* routePlanes(float* const* planes, std::int64_t planeCount);
+    // True when the producer has been on time long enough to drop the held cycle.
+    bool followProducer(std::int64_t frames, std::uint64_t hostTime);
+    void countShortfall(bool wasEmpty, std::int64_t silence, std::int64_t produced, std::int64_t frames);
 
     std::shared_ptr<AudioRingBuffer> m_ring;
     Setup m_setup;

@@ -95,6 +95,49 @@ void writeAll(int fd, const QString& path, const QByteArray& bytes)
     }
 }
 
+namespace {
+
+QString tooLargeText(qint64 limit)
+{
+    return QStringLiteral("larger than ") + sizeText(limit);
+}
+
+// Reads into `part.bytes` from `offset` on, growing it while the file grows (at most one byte beyond
+// `limit` tells), until the end or `cancelled`; answers the bytes read.
+qint64 readPieces(
+    int fd, const QString& path, qint64 offset, qint64 limit, const Cancelled& cancelled, FilePart& part)
+{
+    QByteArray& bytes = part.bytes;
+    qint64 done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (done > limit)
+                throw FileError(path, tooLargeText(limit));
+            bytes.resize(static_cast<qsizetype>(std::min(limit + 1, done + 65536)));
+            if (done == bytes.size())
+                break;
+        }
+        if (cancelled && cancelled()) {
+            part.cancelled = true;
+            break;
+        }
+        const ssize_t got = ::pread(fd, bytes.data() + done,
+            static_cast<std::size_t>(std::min(kReadPieceBytes, bytes.size() - done)),
+            static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failWith(path, errno);
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+} // namespace
+
 std::optional<FilePart> readRegularFileFrom(
     const QString& path, qint64 offset, qint64 limit, const Cancelled& cancelled)
 {
@@ -113,37 +156,12 @@ std::optional<FilePart> readRegularFileFrom(
     FilePart part { status.st_dev, status.st_ino, std::min<qint64>(offset, status.st_size), {}, false };
     if (status.st_size < offset)
         return part;
-    const QString tooLarge = QStringLiteral("larger than ") + sizeText(limit);
+    const QString tooLarge = tooLargeText(limit);
     if (status.st_size - offset > limit)
         throw FileError(path, tooLarge);
     QByteArray& bytes = part.bytes;
     bytes.resize(static_cast<qsizetype>(status.st_size - offset));
-    qint64 done = 0;
-    // The file may grow while it is read: at most one byte beyond the limit tells.
-    for (;;) {
-        if (done == bytes.size()) {
-            if (done > limit)
-                throw FileError(path, tooLarge);
-            bytes.resize(static_cast<qsizetype>(std::min(limit + 1, done + 65536)));
-            if (done == bytes.size())
-                break;
-        }
-        if (cancelled && cancelled()) {
-            part.cancelled = true;
-            break;
-        }
-        const ssize_t got = ::pread(file.get(), bytes.data() + done,
-            static_cast<std::size_t>(std::min(kReadPieceBytes, bytes.size() - done)),
-            static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            failWith(path, errno);
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
+    const qint64 done = readPieces(file.get(), path, offset, limit, cancelled, part);
     if (done > limit)
         throw FileError(path, tooLarge);
     bytes.resize(static_cast<qsizetype>(done));

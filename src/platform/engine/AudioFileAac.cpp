@@ -41,6 +41,56 @@ std::mutex& finishingMutex()
     return mutex;
 }
 
+// Every packet of `in`'s one stream into `to`, back on the encoder's own timeline, whose first
+// block lies before zero.
+bool copyPackets(
+    AVFormatContext* in, AVFormatContext* out, AVStream* to, AVPacket* packet, std::int64_t shift)
+{
+    const AVStream* from = in->streams[0];
+    bool ok = true;
+    while (ok && av_read_frame(in, packet) >= 0) {
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts -= shift;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts -= shift;
+        av_packet_rescale_ts(packet, from->time_base, to->time_base);
+        packet->stream_index = to->index;
+        packet->pos = -1;
+        ok = av_interleaved_write_frame(out, packet) >= 0;
+        av_packet_unref(packet);
+    }
+    return ok;
+}
+
+// The trailer written and the file closed; false when any step (or what came before) failed.
+bool closeCopy(AVFormatContext* out, bool ok)
+{
+    ok = ok && av_write_trailer(out) >= 0;
+    if (out->pb) {
+        avio_flush(out->pb);
+        ok = ok && out->pb->error >= 0;
+        ok = avio_closep(&out->pb) >= 0 && ok;
+    }
+    return ok;
+}
+
+// `in`'s one stream copied into `out`, written at `copy`.
+bool writeCopy(
+    AVFormatContext* in, AVFormatContext* out, AVPacket* packet, const std::string& copy, int priming)
+{
+    const AVStream* from = in->streams[0];
+    AVStream* to = avformat_new_stream(out, nullptr);
+    if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
+        return false;
+    to->codecpar->codec_tag = 0;
+    to->time_base = from->time_base;
+    const std::int64_t shift
+        = av_rescale_q(priming, AVRational { 1, from->codecpar->sample_rate }, from->time_base);
+    const bool ok
+        = avio_open(&out->pb, copy.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
+    return closeCopy(out, ok && copyPackets(in, out, to, packet, shift));
+}
+
 // A take that ended cleanly is copied, packet for packet, into an unfragmented file beside it that
 // replaces it: only there does the edit list trim the encoder's priming (`priming` frames at the
 // start), so the take reads back exactly as long as what was recorded. Best effort: when the copy
@@ -53,40 +103,10 @@ bool unfragment(const std::string& path, int priming)
     AVFormatContext* in = nullptr;
     AVFormatContext* out = nullptr;
     AVPacket* packet = av_packet_alloc();
-    bool done = false;
-    if (packet && avformat_open_input(&in, path.c_str(), nullptr, nullptr) >= 0
+    const bool done = packet && avformat_open_input(&in, path.c_str(), nullptr, nullptr) >= 0
         && avformat_find_stream_info(in, nullptr) >= 0 && in->nb_streams == 1
-        && avformat_alloc_output_context2(&out, nullptr, "ipod", copy.c_str()) >= 0) {
-        AVStream* from = in->streams[0];
-        AVStream* to = avformat_new_stream(out, nullptr);
-        if (to && avcodec_parameters_copy(to->codecpar, from->codecpar) >= 0) {
-            to->codecpar->codec_tag = 0;
-            to->time_base = from->time_base;
-            const std::int64_t shift
-                = av_rescale_q(priming, AVRational { 1, from->codecpar->sample_rate }, from->time_base);
-            bool ok = avio_open(&out->pb, copy.c_str(), AVIO_FLAG_WRITE) >= 0
-                && avformat_write_header(out, nullptr) >= 0;
-            while (ok && av_read_frame(in, packet) >= 0) {
-                // Back to the encoder's own timeline, whose first block lies before zero.
-                if (packet->pts != AV_NOPTS_VALUE)
-                    packet->pts -= shift;
-                if (packet->dts != AV_NOPTS_VALUE)
-                    packet->dts -= shift;
-                av_packet_rescale_ts(packet, from->time_base, to->time_base);
-                packet->stream_index = to->index;
-                packet->pos = -1;
-                ok = av_interleaved_write_frame(out, packet) >= 0;
-                av_packet_unref(packet);
-            }
-            ok = ok && av_write_trailer(out) >= 0;
-            if (out->pb) {
-                avio_flush(out->pb);
-                ok = ok && out->pb->error >= 0;
-                ok = avio_closep(&out->pb) >= 0 && ok;
-            }
-            done = ok;
-        }
-    }
+        && avformat_alloc_output_context2(&out, nullptr, "ipod", copy.c_str()) >= 0
+        && writeCopy(in, out, packet, copy, priming);
     av_packet_free(&packet);
     if (out) {
         if (out->pb)

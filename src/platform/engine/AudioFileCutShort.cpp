@@ -105,113 +105,141 @@ struct Lengths {
     double sampleRate = 0;
 };
 
+std::optional<Lengths> refused(std::string& why, const char* text)
+{
+    why = text;
+    return std::nullopt;
+}
+
+// What a WAVE file's chunks before "data" say of its frames.
+struct WaveFormat {
+    std::uint32_t blockAlign = 0;
+    double rate = 0;
+    /// Where the "fact" chunk's frame count is, if there is one.
+    std::optional<std::uint64_t> fact;
+};
+
+void readWaveFormat(Patch& file, std::uint64_t at, WaveFormat& format)
+{
+    std::array<unsigned char, 14> fields {};
+    if (file.read(at + 8, fields.data(), fields.size())) {
+        format.rate = readLittle32(fields.data() + 4);
+        format.blockAlign = std::uint32_t(fields[12]) | std::uint32_t(fields[13]) << 8;
+    }
+}
+
+// The "data" chunk at `at`, `length` bytes long by its header: the header, the RIFF size and the
+// "fact" count made to say what the file holds.
+std::optional<Lengths> finishWaveData(Patch& file, std::uint64_t at, std::uint32_t length, std::uint64_t size,
+    const WaveFormat& format, std::string& why)
+{
+    const std::uint32_t blockAlign = format.blockAlign;
+    if (blockAlign == 0)
+        return refused(why, "its header names no frame size");
+    const std::uint64_t start = at + 8;
+    const std::uint64_t held = (size - start) / blockAlign;
+    const Lengths lengths { std::int64_t(length / blockAlign), std::int64_t(held), format.rate };
+    // A 32-bit header holds at most 4 GiB of samples.
+    const std::uint64_t bytes
+        = std::min<std::uint64_t>(held * blockAlign, std::uint64_t { 0xFFFFFFFFU / blockAlign } * blockAlign);
+    if (bytes <= length)
+        return lengths;
+    std::array<unsigned char, 4> field {};
+    writeLittle32(field.data(), std::uint32_t(bytes));
+    bool written = file.write(at + 4, field.data(), field.size());
+    writeLittle32(field.data(), std::uint32_t(start + bytes - 8));
+    written = written && file.write(4, field.data(), field.size());
+    if (format.fact) {
+        writeLittle32(field.data(), std::uint32_t(bytes / blockAlign));
+        written = written && file.write(*format.fact, field.data(), field.size());
+    }
+    if (!written)
+        return refused(why, "its header could not be written");
+    return Lengths { lengths.stated, std::int64_t(bytes / blockAlign), format.rate };
+}
+
 // RIFF WAVE as libsndfile writes it: "fmt ", "fact" and others, then "data" last.
 std::optional<Lengths> finishWave(Patch& file, std::uint64_t size, std::string& why)
 {
     std::array<unsigned char, 12> head {};
     if (!file.read(0, head.data(), head.size()) || std::memcmp(head.data(), "RIFF", 4) != 0
-        || std::memcmp(head.data() + 8, "WAVE", 4) != 0) {
-        why = "it is no WAVE file libsndfile wrote";
-        return std::nullopt;
-    }
-    std::uint32_t blockAlign = 0;
-    double rate = 0;
-    std::optional<std::uint64_t> fact;
+        || std::memcmp(head.data() + 8, "WAVE", 4) != 0)
+        return refused(why, "it is no WAVE file libsndfile wrote");
+    WaveFormat format;
     for (std::uint64_t at = 12; at + 8 <= size;) {
         std::array<unsigned char, 8> chunk {};
         if (!file.read(at, chunk.data(), chunk.size()))
             break;
         const std::uint32_t length = readLittle32(chunk.data() + 4);
-        if (std::memcmp(chunk.data(), "fmt ", 4) == 0) {
-            std::array<unsigned char, 14> format {};
-            if (file.read(at + 8, format.data(), format.size())) {
-                rate = readLittle32(format.data() + 4);
-                blockAlign = std::uint32_t(format[12]) | std::uint32_t(format[13]) << 8;
-            }
-        } else if (std::memcmp(chunk.data(), "fact", 4) == 0) {
-            fact = at + 8;
-        } else if (std::memcmp(chunk.data(), "data", 4) == 0) {
-            if (blockAlign == 0) {
-                why = "its header names no frame size";
-                return std::nullopt;
-            }
-            const std::uint64_t start = at + 8;
-            const std::uint64_t held = (size - start) / blockAlign;
-            const Lengths lengths { std::int64_t(length / blockAlign), std::int64_t(held), rate };
-            // A 32-bit header holds at most 4 GiB of samples.
-            const std::uint64_t bytes = std::min<std::uint64_t>(
-                held * blockAlign, std::uint64_t { 0xFFFFFFFFU / blockAlign } * blockAlign);
-            if (bytes <= length)
-                return lengths;
-            std::array<unsigned char, 4> field {};
-            writeLittle32(field.data(), std::uint32_t(bytes));
-            bool written = file.write(at + 4, field.data(), field.size());
-            writeLittle32(field.data(), std::uint32_t(start + bytes - 8));
-            written = written && file.write(4, field.data(), field.size());
-            if (fact) {
-                writeLittle32(field.data(), std::uint32_t(bytes / blockAlign));
-                written = written && file.write(*fact, field.data(), field.size());
-            }
-            if (!written) {
-                why = "its header could not be written";
-                return std::nullopt;
-            }
-            return Lengths { lengths.stated, std::int64_t(bytes / blockAlign), rate };
-        }
+        if (std::memcmp(chunk.data(), "fmt ", 4) == 0)
+            readWaveFormat(file, at, format);
+        else if (std::memcmp(chunk.data(), "fact", 4) == 0)
+            format.fact = at + 8;
+        else if (std::memcmp(chunk.data(), "data", 4) == 0)
+            return finishWaveData(file, at, length, size, format, why);
         at += 8 + length + (length & 1U);
     }
-    why = "it holds no audio chunk";
-    return std::nullopt;
+    return refused(why, "it holds no audio chunk");
+}
+
+// What a CAF file's "desc" chunk says of its frames.
+struct CafFormat {
+    std::uint64_t bytesPerPacket = 0;
+    double rate = 0;
+};
+
+void readCafFormat(Patch& file, std::uint64_t at, CafFormat& format)
+{
+    std::array<unsigned char, 20> description {};
+    if (file.read(at + 12, description.data(), description.size())) {
+        format.rate = std::bit_cast<double>(readBig(description.data(), 8));
+        format.bytesPerPacket = readBig(description.data() + 16, 4);
+    }
+}
+
+// The "data" chunk at `at`, `length` bytes long by its header: made to say what the file holds.
+std::optional<Lengths> finishCafData(Patch& file, std::uint64_t at, std::uint64_t length, std::uint64_t size,
+    const CafFormat& format, std::string& why)
+{
+    const std::uint64_t bytesPerPacket = format.bytesPerPacket;
+    if (bytesPerPacket == 0)
+        return refused(why, "its header names no frame size");
+    // The data chunk starts with a 4-byte edit count; -1 means "to the end of the file".
+    const std::uint64_t start = at + 12 + 4;
+    const std::uint64_t held = size > start ? (size - start) / bytesPerPacket : 0;
+    const bool toEnd = length == ~std::uint64_t { 0 };
+    const std::int64_t stated
+        = toEnd ? std::int64_t(held) : std::int64_t(length >= 4 ? (length - 4) / bytesPerPacket : 0);
+    if (toEnd || std::int64_t(held) <= stated)
+        return Lengths { stated, std::int64_t(held), format.rate };
+    std::array<unsigned char, 8> field {};
+    writeBig64(field.data(), 4 + held * bytesPerPacket);
+    if (!file.write(at + 4, field.data(), field.size()))
+        return refused(why, "its header could not be written");
+    return Lengths { stated, std::int64_t(held), format.rate };
 }
 
 // CAF as libsndfile writes it: "desc" first, "data" last.
 std::optional<Lengths> finishCaf(Patch& file, std::uint64_t size, std::string& why)
 {
     std::array<unsigned char, 8> head {};
-    if (!file.read(0, head.data(), head.size()) || std::memcmp(head.data(), "caff", 4) != 0) {
-        why = "it is no CAF file libsndfile wrote";
-        return std::nullopt;
-    }
-    std::uint64_t bytesPerPacket = 0;
-    double rate = 0;
+    if (!file.read(0, head.data(), head.size()) || std::memcmp(head.data(), "caff", 4) != 0)
+        return refused(why, "it is no CAF file libsndfile wrote");
+    CafFormat format;
     for (std::uint64_t at = 8; at + 12 <= size;) {
         std::array<unsigned char, 12> chunk {};
         if (!file.read(at, chunk.data(), chunk.size()))
             break;
         const std::uint64_t length = readBig(chunk.data() + 4, 8);
-        if (std::memcmp(chunk.data(), "desc", 4) == 0) {
-            std::array<unsigned char, 20> description {};
-            if (file.read(at + 12, description.data(), description.size())) {
-                rate = std::bit_cast<double>(readBig(description.data(), 8));
-                bytesPerPacket = readBig(description.data() + 16, 4);
-            }
-        } else if (std::memcmp(chunk.data(), "data", 4) == 0) {
-            if (bytesPerPacket == 0) {
-                why = "its header names no frame size";
-                return std::nullopt;
-            }
-            // The data chunk starts with a 4-byte edit count; -1 means "to the end of the file".
-            const std::uint64_t start = at + 12 + 4;
-            const std::uint64_t held = size > start ? (size - start) / bytesPerPacket : 0;
-            const bool toEnd = length == ~std::uint64_t { 0 };
-            const std::int64_t stated
-                = toEnd ? std::int64_t(held) : std::int64_t(length >= 4 ? (length - 4) / bytesPerPacket : 0);
-            if (toEnd || std::int64_t(held) <= stated)
-                return Lengths { stated, std::int64_t(held), rate };
-            std::array<unsigned char, 8> field {};
-            writeBig64(field.data(), 4 + held * bytesPerPacket);
-            if (!file.write(at + 4, field.data(), field.size())) {
-                why = "its header could not be written";
-                return std::nullopt;
-            }
-            return Lengths { stated, std::int64_t(held), rate };
-        }
+        if (std::memcmp(chunk.data(), "desc", 4) == 0)
+            readCafFormat(file, at, format);
+        else if (std::memcmp(chunk.data(), "data", 4) == 0)
+            return finishCafData(file, at, length, size, format, why);
         if (length > size)
             break;
         at += 12 + length;
     }
-    why = "it holds no audio chunk";
-    return std::nullopt;
+    return refused(why, "it holds no audio chunk");
 }
 
 AudioFile::FinishedTake finishTake(const std::string& take)

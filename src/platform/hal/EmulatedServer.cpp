@@ -1,4 +1,5 @@
 #include "platform/hal/EmulatedServerImpl.h"
+#include "platform/hal/PropertyAnswers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,14 +337,11 @@ OSStatus EmulatedServer::isPropertySettable(ObjectID object, const PropertyAddre
         return hit->status;
     if (!settable)
         return kIllegalOperationError;
+    const auto found = m_impl->object(object);
     PropertyData data;
-    if (const OSStatus status = m_impl->describe(object, address, 0, nullptr, &data); status != kNoError)
+    if (const OSStatus status = hal::describe(found, address, 0, nullptr, &data); status != kNoError)
         return status;
-    const PropertySelector s = address.selector;
-    *settable = (object == kSystemObject
-                    && (s == kSelectorDefaultInputDevice || s == kSelectorDefaultOutputDevice
-                        || s == kSelectorDefaultSystemOutputDevice))
-        || (m_impl->taps.count(object) && s == kSelectorTapDescription);
+    *settable = isSettable(*found, address);
     return kNoError;
 }
 

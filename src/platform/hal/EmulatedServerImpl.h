@@ -6,6 +6,7 @@
 #include "platform/hal/AggregateOutput.h"
 #include "platform/hal/DeviceMonitor.h"
 #include "platform/hal/EmulatedServer.h"
+#include "platform/hal/ObjectModel.h"
 #include "platform/hal/PropertyData.h"
 #include "platform/hal/String.h"
 
@@ -219,15 +220,13 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     void stopAnswering();
     void answerAgain();
 
+    // What the properties of an object answer (PropertyAnswers), filled from this world.
+    std::optional<model::Object> object(ObjectID id) const;
+    model::System systemObject() const;
+    model::Device deviceObject(const Device& device) const;
+    std::optional<model::Stream> streamObject(ObjectID stream) const;
     OSStatus describe(ObjectID object, const PropertyAddress& address, std::uint32_t qualifierSize,
         const void* qualifier, PropertyData* data) const;
-    OSStatus describeSystem(const PropertyAddress& address, std::uint32_t qualifierSize,
-        const void* qualifier, PropertyData* data) const;
-    OSStatus describeDevice(const Device& device, const PropertyAddress& address, PropertyData* data) const;
-    OSStatus describeStream(ObjectID stream, const PropertyAddress& address, PropertyData* data) const;
-    OSStatus describeProcess(
-        const Process& process, const PropertyAddress& address, PropertyData* data) const;
-    OSStatus describeTap(const Tap& tap, const PropertyAddress& address, PropertyData* data) const;
 
     // Signal flow.
     void startClock(Device& device);
@@ -251,6 +250,17 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     void waitForCycle();
     /// One cycle of a device or aggregate; false when it did not run.
     bool runOwnCycle(ObjectID id);
+    struct CycleTimes {
+        AudioTimeStamp now;
+        AudioTimeStamp input;
+        AudioTimeStamp output;
+    };
+    // Lock held, for runOwnCycle: the device whose cycle is due (none when it does not cycle; a
+    // physical device no longer needed stops its clock); the cycle's mix and blocks made ready in
+    // `cycleJobs`, and its times; what the blocks played added and handed on.
+    std::shared_ptr<Device> dueDevice(ObjectID id);
+    CycleTimes beginCycle(Device& device);
+    void endCycle(Device& device, std::uint32_t frames);
     /// The aggregates that run in step with a device, those that only read (taps) first, into `out`
     /// (emptied first). Lock held.
     void inStepAggregates(ObjectID clockDevice, std::vector<ObjectID>& out) const;
@@ -267,6 +277,9 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     void mixProcesses(Device& device, double start, std::uint32_t frames);
     void mixAggregates(Device& device, dispatch::Duration now, std::uint32_t frames);
     void fillInputs(const Device& device, BufferListStorage& input, double start, std::uint32_t frames);
+    // What the tap `uuid` hears in a cycle, as stereo frames into `stereo`.
+    void mixTap(const std::string& uuid, double start, double step, std::uint32_t frames,
+        std::vector<float>& stereo) const;
     bool isSilenced(ObjectID process) const;
     bool isTapRead(const std::string& uuid) const;
     void startAggregateRing(Device& aggregate);

@@ -143,7 +143,56 @@ void fillDeviceInput(const Generator& generator, std::uint32_t first, double sta
     }
 }
 
+// A stereo block into `channels` interleaved channels (prepared silent): left and right in turn, or
+// their mean for one channel.
+void spreadStereo(const float* stereo, std::uint32_t frames, float* out, std::uint32_t channels)
+{
+    if (channels == 1) {
+        addStereoTo(stereo, frames, out, 1, 1, 0);
+        return;
+    }
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        for (std::uint32_t c = 0; c < channels; ++c)
+            out[std::size_t(i) * channels + c] = stereo[2 * i + (c % 2)];
+    }
+}
+
+// Adds one block's output streams into a device's interleaved mix, side by side from channel 0;
+// a stream that does not fit ends them.
+void addBlockOutput(
+    BufferListStorage& output, std::uint32_t frames, std::vector<float>& mix, std::uint32_t channels)
+{
+    std::uint32_t first = 0;
+    for (std::uint32_t s = 0; s < output.bufferCount(); ++s) {
+        const std::uint32_t streamChannels = output.channels(s);
+        if (first + streamChannels > channels)
+            break;
+        const float* samples = output.samples(s);
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            for (std::uint32_t c = 0; c < streamChannels; ++c)
+                mix[std::size_t(i) * channels + first + c] += samples[std::size_t(i) * streamChannels + c];
+        }
+        first += streamChannels;
+    }
+}
+
 } // namespace
+
+void EmulatedServer::Impl::mixTap(const std::string& uuid, double start, double step, std::uint32_t frames,
+    std::vector<float>& stereo) const
+{
+    std::fill(stereo.begin(), stereo.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
+    const auto tap = std::find_if(
+        taps.begin(), taps.end(), [&](const auto& t) { return t.second.description.uuid == uuid; });
+    if (tap == taps.end())
+        return;
+    // The tap hears what its processes send, before any muting at their outputs.
+    for (ObjectID id : processOrder) {
+        const Process& process = processes.at(id);
+        if (process.desc.runningOutput && tap->second.covers(id))
+            process.generator->addStereo(start, step, frames, 1.0f, stereo.data());
+    }
+}
 
 void EmulatedServer::Impl::fillInputs(
     const Device& dev, BufferListStorage& input, double start, std::uint32_t frames)
@@ -161,25 +210,8 @@ void EmulatedServer::Impl::fillInputs(
                     stereo, out, channels);
             continue;
         }
-        std::fill(stereo.begin(), stereo.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
-        const auto tap = std::find_if(taps.begin(), taps.end(),
-            [&](const auto& t) { return t.second.description.uuid == info.tapUUID; });
-        if (tap != taps.end()) {
-            // The tap hears what its processes send, before any muting at their outputs.
-            for (ObjectID id : processOrder) {
-                const Process& process = processes.at(id);
-                if (process.desc.runningOutput && tap->second.covers(id))
-                    process.generator->addStereo(start, step, frames, 1.0f, stereo.data());
-            }
-        }
-        if (channels == 1) {
-            addStereoTo(stereo.data(), frames, out, 1, 1, 0);
-            continue;
-        }
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            for (std::uint32_t c = 0; c < channels; ++c)
-                out[std::size_t(i) * channels + c] = stereo[2 * i + (c % 2)];
-        }
+        mixTap(info.tapUUID, start, step, frames, stereo);
+        spreadStereo(stereo.data(), frames, out, channels);
     }
 }
 
@@ -224,87 +256,91 @@ void EmulatedServer::Impl::waitForCycle()
     }
 }
 
+std::shared_ptr<Device> EmulatedServer::Impl::dueDevice(ObjectID id)
+{
+    const auto found = devices.find(id);
+    if (found == devices.end() || !found->second->ticking)
+        return nullptr;
+    Device& dev = *found->second;
+    if (!dev.isAggregate && !needsCycles(dev)) {
+        stopClock(dev);
+        return nullptr;
+    }
+    return found->second;
+}
+
+EmulatedServer::Impl::CycleTimes EmulatedServer::Impl::beginCycle(Device& dev)
+{
+    const dispatch::Duration t = timeline->now();
+    if (dev.inStep && dev.cyclesRun == 0)
+        dev.clockStart = t;
+    const std::uint32_t frames = dev.desc.bufferFrames;
+    const double start = seconds(t);
+    std::fill(dev.mix.begin(), dev.mix.end(), 0.0f);
+    if (!dev.isAggregate) {
+        mixProcesses(dev, start, frames);
+        mixAggregates(dev, t, frames);
+    }
+    for (const auto& proc : dev.procs) {
+        if (!proc->started || dev.stalled)
+            continue;
+        proc->input->prepare(frames);
+        proc->output->prepare(frames);
+        fillInputs(dev, *proc->input, start, frames);
+        cycleJobs.push_back({ proc, proc->input, proc->output });
+    }
+    CycleTimes times;
+    times.now.mSampleTime = double(dev.sampleTime);
+    times.now.mHostTime = std::uint64_t(t.count());
+    times.input = times.now;
+    times.input.mSampleTime -= frames;
+    times.output = times.now;
+    times.output.mSampleTime += frames + dev.desc.safetyOffsetFrames;
+    ++dev.cycleIndex;
+    if (!dev.inStep)
+        scheduleCycle(dev);
+    return times;
+}
+
+void EmulatedServer::Impl::endCycle(Device& dev, std::uint32_t frames)
+{
+    const std::uint32_t channels = dev.outputChannels();
+    if (dev.mix.size() == std::size_t(frames) * std::max<std::uint32_t>(channels, 1)) {
+        for (const CycleJob& job : cycleJobs)
+            addBlockOutput(*job.output, frames, dev.mix, channels);
+        if (dev.isAggregate && dev.ring)
+            dev.ring->write(dev.mix.data(), frames);
+        else if (dev.monitor)
+            dev.monitor->write(dev.mix.data(), frames);
+    }
+    dev.sampleTime += frames;
+    ++dev.cyclesRun;
+}
+
 bool EmulatedServer::Impl::runOwnCycle(ObjectID id)
 {
-    std::vector<CycleJob>& jobs = cycleJobs;
-    jobs.clear();
+    cycleJobs.clear();
     std::shared_ptr<Device> dev;
     std::uint32_t frames = 0;
-    AudioTimeStamp now;
-    AudioTimeStamp inputTime;
-    AudioTimeStamp outputTime;
+    CycleTimes times;
     {
         std::lock_guard lock(mutex);
-        const auto found = devices.find(id);
-        if (found == devices.end() || !found->second->ticking)
+        dev = dueDevice(id);
+        if (!dev)
             return false;
-        dev = found->second;
-        if (!dev->isAggregate && !needsCycles(*dev)) {
-            stopClock(*dev);
-            return false;
-        }
-        const dispatch::Duration t = timeline->now();
-        if (dev->inStep && dev->cyclesRun == 0)
-            dev->clockStart = t;
         frames = dev->desc.bufferFrames;
-        const double start = seconds(t);
-        std::fill(dev->mix.begin(), dev->mix.end(), 0.0f);
-        if (!dev->isAggregate) {
-            mixProcesses(*dev, start, frames);
-            mixAggregates(*dev, t, frames);
-        }
-        for (const auto& proc : dev->procs) {
-            if (!proc->started || dev->stalled)
-                continue;
-            proc->input->prepare(frames);
-            proc->output->prepare(frames);
-            fillInputs(*dev, *proc->input, start, frames);
-            jobs.push_back({ proc, proc->input, proc->output });
-        }
-        now.mSampleTime = double(dev->sampleTime);
-        now.mHostTime = std::uint64_t(t.count());
-        inputTime = now;
-        inputTime.mSampleTime -= frames;
-        outputTime = now;
-        outputTime.mSampleTime += frames + dev->desc.safetyOffsetFrames;
-        ++dev->cycleIndex;
-        if (!dev->inStep)
-            scheduleCycle(*dev);
+        times = beginCycle(*dev);
     }
 
     // Every block runs here, on the clock's thread, one after another, as a driver runs its
     // clients in one cycle: a thread hand-off per block and cycle cost many times the blocks.
-    for (const CycleJob& job : jobs)
-        (*job.proc->block)(&now, job.input->list(), &inputTime, job.output->list(), &outputTime);
+    for (const CycleJob& job : cycleJobs)
+        (*job.proc->block)(&times.now, job.input->list(), &times.input, job.output->list(), &times.output);
 
     std::lock_guard lock(mutex);
     const auto found = devices.find(id);
-    if (found == devices.end() || found->second != dev)
-        return true;
-    const std::uint32_t channels = dev->outputChannels();
-    if (dev->mix.size() == std::size_t(frames) * std::max<std::uint32_t>(channels, 1)) {
-        for (const CycleJob& job : jobs) {
-            std::uint32_t first = 0;
-            for (std::uint32_t s = 0; s < job.output->bufferCount(); ++s) {
-                const std::uint32_t streamChannels = job.output->channels(s);
-                if (first + streamChannels > channels)
-                    break;
-                const float* samples = job.output->samples(s);
-                for (std::uint32_t i = 0; i < frames; ++i) {
-                    for (std::uint32_t c = 0; c < streamChannels; ++c)
-                        dev->mix[std::size_t(i) * channels + first + c]
-                            += samples[std::size_t(i) * streamChannels + c];
-                }
-                first += streamChannels;
-            }
-        }
-        if (dev->isAggregate && dev->ring)
-            dev->ring->write(dev->mix.data(), frames);
-        else if (dev->monitor)
-            dev->monitor->write(dev->mix.data(), frames);
-    }
-    dev->sampleTime += frames;
-    ++dev->cyclesRun;
+    if (found != devices.end() && found->second == dev)
+        endCycle(*dev, frames);
     return true;
 }
 

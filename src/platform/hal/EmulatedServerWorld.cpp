@@ -15,6 +15,142 @@ constexpr std::uint32_t kOwnClockDomains = 1u << 24;
 
 // ---- aggregates
 
+namespace {
+
+bool uidTaken(const EmulatedServer::Impl& s, const std::string& uid)
+{
+    return std::any_of(
+        s.devices.begin(), s.devices.end(), [&](const auto& entry) { return entry.second->desc.uid == uid; });
+}
+
+// The last physical device with this UID, or 0.
+ObjectID physicalDeviceWithUID(const EmulatedServer::Impl& s, const std::string& uid)
+{
+    ObjectID found = 0;
+    for (ObjectID id : s.deviceOrder) {
+        if (s.physicalDevice(id) && s.device(id)->desc.uid == uid)
+            found = id;
+    }
+    return found;
+}
+
+OSStatus addSubDevices(const EmulatedServer::Impl& s, const Dictionary& description, Device& agg)
+{
+    for (const Dictionary& entry : entriesOf(description, aggregate_key::subDevices)) {
+        SubDevice sub;
+        sub.uid = textOf(entry, aggregate_key::uid);
+        sub.device = physicalDeviceWithUID(s, sub.uid);
+        if (!sub.device)
+            return kBadDeviceError;
+        sub.driftCompensated = flagOf(entry, aggregate_key::driftCompensation);
+        agg.subs.push_back(std::move(sub));
+    }
+    return kNoError;
+}
+
+OSStatus addTaps(
+    const EmulatedServer::Impl& s, const Dictionary& description, Device& agg, std::vector<const Tap*>& taps)
+{
+    for (const Dictionary& entry : entriesOf(description, aggregate_key::taps)) {
+        const std::string tapUUID = textOf(entry, aggregate_key::uid);
+        const auto found = std::find_if(s.taps.begin(), s.taps.end(),
+            [&](const auto& t) { return t.second.description.uuid == tapUUID; });
+        if (found == s.taps.end())
+            return kBadObjectError;
+        taps.push_back(&found->second);
+        agg.tapUUIDs.push_back(tapUUID);
+    }
+    return kNoError;
+}
+
+// The sub-device named the main one, else the first; none without sub-devices.
+const Device* clockSubDevice(const EmulatedServer::Impl& s, const Device& agg, const std::string& mainUID)
+{
+    const Device* clock = nullptr;
+    for (const auto& sub : agg.subs) {
+        if (sub.uid == mainUID)
+            clock = s.device(sub.device);
+    }
+    if (!clock && !agg.subs.empty())
+        clock = s.device(agg.subs.front().device);
+    return clock;
+}
+
+void followClockDevice(Device& agg, const Device& clock)
+{
+    agg.clockDevice = clock.id;
+    agg.desc.nominalSampleRate = clock.desc.nominalSampleRate;
+    agg.desc.driftPPM = clock.desc.driftPPM;
+    agg.desc.clockDomain = clock.desc.clockDomain;
+    agg.desc.bufferFrames = clock.desc.bufferFrames;
+    // The clock device plays each cycle's frames in that cycle, as it would its own.
+    agg.desc.latencyFrames = clock.desc.latencyFrames;
+    agg.desc.safetyOffsetFrames = clock.desc.safetyOffsetFrames;
+    agg.inStep = true;
+}
+
+// A tap-only aggregate runs at the taps' rate on the default output's clock.
+void followDefaultOutput(const EmulatedServer::Impl& s, Device& agg)
+{
+    agg.desc.nominalSampleRate = 48000.0;
+    const Device* output = s.device(s.defaultOutput);
+    if (!output)
+        return;
+    agg.clockDevice = output->id;
+    agg.desc.driftPPM = output->desc.driftPPM;
+    agg.desc.clockDomain = output->desc.clockDomain;
+    // At the output's own rate it runs in step with it, at its buffer size.
+    if (output->desc.nominalSampleRate == agg.desc.nominalSampleRate) {
+        agg.desc.bufferFrames = output->desc.bufferFrames;
+        agg.inStep = true;
+    }
+}
+
+// One input stream per sub-device input stream, then one per tap.
+void addInputStreams(EmulatedServer::Impl& s, Device& agg, const std::vector<const Tap*>& taps)
+{
+    for (const auto& sub : agg.subs) {
+        const Device* dev = s.device(sub.device);
+        for (const auto& stream : dev->inputs) {
+            auto made = s.makeStreams(agg.id, { stream.channels }, true, stream.latencyFrames);
+            made.front().sourceDevice = dev->id;
+            agg.inputs.push_back(made.front());
+        }
+    }
+    for (const Tap* tap : taps) {
+        auto made = s.makeStreams(agg.id, { tap->description.isMono ? 1u : 2u }, true, 0);
+        made.front().tapUUID = tap->description.uuid;
+        agg.inputs.push_back(made.front());
+    }
+}
+
+void addOutputStreamsOf(EmulatedServer::Impl& s, Device& agg, const Device& dev)
+{
+    for (const auto& stream : dev.outputs)
+        agg.outputs.push_back(
+            s.makeStreams(agg.id, { stream.channels }, false, stream.latencyFrames).front());
+}
+
+// Side by side, each sub-device's outputs follow the last one's channels; stacked, every sub-device
+// plays the clock device's streams from channel 0.
+void addOutputStreams(EmulatedServer::Impl& s, Device& agg, const Device* clock)
+{
+    std::uint32_t offset = 0;
+    for (auto& sub : agg.subs) {
+        const Device* dev = s.device(sub.device);
+        sub.channelCount = dev->outputChannels();
+        sub.firstChannel = agg.stacked ? 0 : offset;
+        if (agg.stacked)
+            continue;
+        offset += sub.channelCount;
+        addOutputStreamsOf(s, agg, *dev);
+    }
+    if (agg.stacked && clock)
+        addOutputStreamsOf(s, agg, *clock);
+}
+
+} // namespace
+
 OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, ObjectID* out)
 {
     const Impl::WorldChange change(*m_impl);
@@ -26,136 +162,32 @@ OSStatus EmulatedServer::createAggregateDevice(const Dictionary& description, Ob
         return kIllegalOperationError;
     if (!s.answering)
         return kNotRunningError;
-    const auto text = [&](const Dictionary& d, const char* key) -> std::string {
-        const auto found = d.find(key);
-        const std::string* value = found == d.end() ? nullptr : found->second.asString();
-        return value ? *value : std::string();
-    };
-    const auto flag = [&](const Dictionary& d, const char* key) {
-        const auto found = d.find(key);
-        return found != d.end() && found->second.asBool().value_or(false);
-    };
-    const auto entries = [&](const char* key) {
-        std::vector<Dictionary> result;
-        const auto found = description.find(key);
-        if (found == description.end() || !found->second.asArray())
-            return result;
-        for (const auto& item : *found->second.asArray()) {
-            if (const Dictionary* entry = item.asDictionary())
-                result.push_back(*entry);
-        }
-        return result;
-    };
-
-    const std::string uid = text(description, aggregate_key::uid);
-    if (uid.empty())
+    const std::string uid = textOf(description, aggregate_key::uid);
+    if (uid.empty() || uidTaken(s, uid))
         return kIllegalOperationError;
-    for (const auto& [id, dev] : s.devices) {
-        if (dev->desc.uid == uid)
-            return kIllegalOperationError;
-    }
     auto agg = std::make_shared<Device>();
     agg->isAggregate = true;
     agg->id = s.newID();
     agg->desc.uid = uid;
-    agg->desc.name = text(description, aggregate_key::name);
+    agg->desc.name = textOf(description, aggregate_key::name);
     if (agg->desc.name.empty())
         agg->desc.name = "Aggregate";
     agg->desc.transport = kTransportAggregate;
-    agg->isPrivate = flag(description, aggregate_key::isPrivate);
-    agg->stacked = flag(description, aggregate_key::isStacked);
-
-    for (const Dictionary& entry : entries(aggregate_key::subDevices)) {
-        const std::string subUID = text(entry, aggregate_key::uid);
-        ObjectID found = 0;
-        for (ObjectID id : s.deviceOrder) {
-            if (s.physicalDevice(id) && s.device(id)->desc.uid == subUID)
-                found = id;
-        }
-        if (!found)
-            return kBadDeviceError;
-        SubDevice sub;
-        sub.device = found;
-        sub.uid = subUID;
-        sub.driftCompensated = flag(entry, aggregate_key::driftCompensation);
-        agg->subs.push_back(std::move(sub));
-    }
+    agg->isPrivate = flagOf(description, aggregate_key::isPrivate);
+    agg->stacked = flagOf(description, aggregate_key::isStacked);
     std::vector<const Tap*> taps;
-    for (const Dictionary& entry : entries(aggregate_key::taps)) {
-        const std::string tapUUID = text(entry, aggregate_key::uid);
-        const auto found = std::find_if(s.taps.begin(), s.taps.end(),
-            [&](const auto& t) { return t.second.description.uuid == tapUUID; });
-        if (found == s.taps.end())
-            return kBadObjectError;
-        taps.push_back(&found->second);
-        agg->tapUUIDs.push_back(tapUUID);
-    }
+    if (const OSStatus status = addSubDevices(s, description, *agg); status != kNoError)
+        return status;
+    if (const OSStatus status = addTaps(s, description, *agg, taps); status != kNoError)
+        return status;
 
-    const std::string mainUID = text(description, aggregate_key::mainSubDevice);
-    const Device* clock = nullptr;
-    for (const auto& sub : agg->subs) {
-        if (sub.uid == mainUID)
-            clock = s.device(sub.device);
-    }
-    if (!clock && !agg->subs.empty())
-        clock = s.device(agg->subs.front().device);
-    if (clock) {
-        agg->clockDevice = clock->id;
-        agg->desc.nominalSampleRate = clock->desc.nominalSampleRate;
-        agg->desc.driftPPM = clock->desc.driftPPM;
-        agg->desc.clockDomain = clock->desc.clockDomain;
-        agg->desc.bufferFrames = clock->desc.bufferFrames;
-        // The clock device plays each cycle's frames in that cycle, as it would its own.
-        agg->desc.latencyFrames = clock->desc.latencyFrames;
-        agg->desc.safetyOffsetFrames = clock->desc.safetyOffsetFrames;
-        agg->inStep = true;
-    } else {
-        // A tap-only aggregate runs at the taps' rate on the default output's clock.
-        agg->desc.nominalSampleRate = 48000.0;
-        if (const Device* output = s.device(s.defaultOutput)) {
-            agg->clockDevice = output->id;
-            agg->desc.driftPPM = output->desc.driftPPM;
-            agg->desc.clockDomain = output->desc.clockDomain;
-            // At the output's own rate it runs in step with it, at its buffer size.
-            if (output->desc.nominalSampleRate == agg->desc.nominalSampleRate) {
-                agg->desc.bufferFrames = output->desc.bufferFrames;
-                agg->inStep = true;
-            }
-        }
-    }
-
-    for (const auto& sub : agg->subs) {
-        const Device* dev = s.device(sub.device);
-        for (const auto& stream : dev->inputs) {
-            auto made = s.makeStreams(agg->id, { stream.channels }, true, stream.latencyFrames);
-            made.front().sourceDevice = dev->id;
-            agg->inputs.push_back(made.front());
-        }
-    }
-    for (const Tap* tap : taps) {
-        auto made = s.makeStreams(agg->id, { tap->description.isMono ? 1u : 2u }, true, 0);
-        made.front().tapUUID = tap->description.uuid;
-        agg->inputs.push_back(made.front());
-    }
-    std::uint32_t offset = 0;
-    for (auto& sub : agg->subs) {
-        const Device* dev = s.device(sub.device);
-        sub.channelCount = dev->outputChannels();
-        if (agg->stacked) {
-            sub.firstChannel = 0;
-            continue;
-        }
-        sub.firstChannel = offset;
-        offset += sub.channelCount;
-        for (const auto& stream : dev->outputs)
-            agg->outputs.push_back(
-                s.makeStreams(agg->id, { stream.channels }, false, stream.latencyFrames).front());
-    }
-    if (agg->stacked && clock) {
-        for (const auto& stream : clock->outputs)
-            agg->outputs.push_back(
-                s.makeStreams(agg->id, { stream.channels }, false, stream.latencyFrames).front());
-    }
+    const Device* clock = clockSubDevice(s, *agg, textOf(description, aggregate_key::mainSubDevice));
+    if (clock)
+        followClockDevice(*agg, *clock);
+    else
+        followDefaultOutput(s, *agg);
+    addInputStreams(s, *agg, taps);
+    addOutputStreams(s, *agg, clock);
     s.rebuildBuffers(*agg);
     s.devices[agg->id] = agg;
     s.deviceOrder.push_back(agg->id);

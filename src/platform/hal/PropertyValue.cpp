@@ -29,4 +29,30 @@ std::optional<double> PropertyValue::asDouble() const
     return std::nullopt;
 }
 
+std::string textOf(const Dictionary& d, const char* key)
+{
+    const auto found = d.find(key);
+    const std::string* value = found == d.end() ? nullptr : found->second.asString();
+    return value ? *value : std::string();
+}
+
+bool flagOf(const Dictionary& d, const char* key)
+{
+    const auto found = d.find(key);
+    return found != d.end() && found->second.asBool().value_or(false);
+}
+
+std::vector<Dictionary> entriesOf(const Dictionary& d, const char* key)
+{
+    std::vector<Dictionary> result;
+    const auto found = d.find(key);
+    if (found == d.end() || !found->second.asArray())
+        return result;
+    for (const auto& item : *found->second.asArray()) {
+        if (const Dictionary* entry = item.asDictionary())
+            result.push_back(*entry);
+    }
+    return result;
+}
+
 } // namespace hal

@@ -82,4 +82,11 @@ inline constexpr const char* tapAutoStart = "tapautostart";
 inline constexpr const char* driftCompensation = "drift";
 } // namespace aggregate_key
 
+/// A description's text under `key` (empty when there is none or it is not text).
+std::string textOf(const Dictionary& d, const char* key);
+/// A description's flag under `key` (false when there is none).
+bool flagOf(const Dictionary& d, const char* key);
+/// The dictionaries listed under `key`; entries of another type are passed over.
+std::vector<Dictionary> entriesOf(const Dictionary& d, const char* key);
+
 } // namespace hal

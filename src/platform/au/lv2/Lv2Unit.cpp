@@ -332,15 +332,21 @@ void Unit::measureLatency(std::uint32_t maximumFrames)
         Instance& instance = *m_instances[k];
         for (std::size_t j = 0; j < m_audioInputs.size(); ++j)
             instance.connect(m_audioInputs[j], m_inputPlanes[k * 2 + j].data());
-        for (std::size_t j = 0; j < m_audioOutputs.size(); ++j)
-            instance.connect(m_audioOutputs[j], m_outputPlanes[k * 2 + j].data());
-        connectSideChains(instance, frames);
-        for (const auto& [port, parameter] : m_controlInputs)
-            instance.setControl(port, parameter->value());
-        instance.resetAtoms();
+        prepareRun(k, frames);
         instance.run(frames);
     }
     m_latencyFrames.store(m_instances.front()->control(*m_latencyPort), std::memory_order_relaxed);
+}
+
+void Unit::prepareRun(std::size_t k, std::uint32_t frames) noexcept
+{
+    Instance& instance = *m_instances[k];
+    for (std::size_t j = 0; j < m_audioOutputs.size(); ++j)
+        instance.connect(m_audioOutputs[j], m_outputPlanes[k * 2 + j].data());
+    connectSideChains(instance, frames);
+    for (const auto& [port, parameter] : m_controlInputs)
+        instance.setControl(port, parameter->value());
+    instance.resetAtoms();
 }
 
 void Unit::connectSideChains(Instance& instance, std::uint32_t frames) noexcept
@@ -366,48 +372,57 @@ void Unit::render(float* const* channels, std::uint32_t channelCount, std::uint3
         return;
     {
         const RenderScope scope;
-        for (std::size_t k = 0; k < m_map.groups.size() && k < m_instances.size(); ++k) {
-            const ChannelMap::Group& group = m_map.groups[k];
-            Instance& instance = *m_instances[k];
-            for (std::uint32_t j = 0; j < m_audioInputs.size(); ++j) {
-                float* in = m_inputPlanes[k * 2 + j].data();
-                if (m_map.inputAveragesGroup(group)) {
-                    const float* left = channels[group.firstChannel];
-                    const float* right = channels[group.firstChannel + 1];
-                    for (std::uint32_t i = 0; i < frames; ++i)
-                        in[i] = 0.5F * (left[i] + right[i]);
-                } else {
-                    std::memcpy(in, channels[m_map.inputChannel(group, j)], frames * sizeof(float));
-                }
-                instance.connect(m_audioInputs[j], in);
-            }
-            for (std::uint32_t j = 0; j < m_audioOutputs.size(); ++j)
-                instance.connect(m_audioOutputs[j], m_outputPlanes[k * 2 + j].data());
-            connectSideChains(instance, frames);
-            for (const auto& [port, parameter] : m_controlInputs)
-                instance.setControl(port, parameter->value());
-            instance.resetAtoms();
-            const bool carries = k == 0 && m_editorLinked.load(std::memory_order_acquire);
-            if (carries)
-                instance.takeMessages(m_editorMessages->toPlugin);
-            instance.run(frames);
-            if (carries)
-                instance.giveMessages(m_editorMessages->fromPlugin);
-            for (std::uint32_t c = 0; c < group.channelCount; ++c)
-                std::memcpy(channels[group.firstChannel + c],
-                    m_outputPlanes[k * 2 + m_map.outputPort(c)].data(), frames * sizeof(float));
-        }
+        for (std::size_t k = 0; k < m_map.groups.size() && k < m_instances.size(); ++k)
+            renderGroup(k, channels, frames);
     }
-    if (!m_instances.empty()) {
-        const Instance& first = *m_instances.front();
-        for (const auto& [port, parameter] : m_controlOutputs)
-            parameter->report(first.control(port));
-        if (m_latencyPort)
-            m_latencyFrames.store(first.control(*m_latencyPort), std::memory_order_relaxed);
-    }
+    reportControls();
     if (const std::uint32_t found = cleanBlock(channels, channelCount, frames))
         m_faults.fetch_or(found, std::memory_order_relaxed);
     m_controlBusy.store(false, std::memory_order_release);
+}
+
+float* Unit::groupInput(std::size_t k, std::uint32_t j, float* const* channels, std::uint32_t frames) noexcept
+{
+    const ChannelMap::Group& group = m_map.groups[k];
+    float* in = m_inputPlanes[k * 2 + j].data();
+    if (m_map.inputAveragesGroup(group)) {
+        const float* left = channels[group.firstChannel];
+        const float* right = channels[group.firstChannel + 1];
+        for (std::uint32_t i = 0; i < frames; ++i)
+            in[i] = 0.5F * (left[i] + right[i]);
+    } else {
+        std::memcpy(in, channels[m_map.inputChannel(group, j)], frames * sizeof(float));
+    }
+    return in;
+}
+
+void Unit::renderGroup(std::size_t k, float* const* channels, std::uint32_t frames) noexcept
+{
+    const ChannelMap::Group& group = m_map.groups[k];
+    Instance& instance = *m_instances[k];
+    for (std::uint32_t j = 0; j < m_audioInputs.size(); ++j)
+        instance.connect(m_audioInputs[j], groupInput(k, j, channels, frames));
+    prepareRun(k, frames);
+    const bool carries = k == 0 && m_editorLinked.load(std::memory_order_acquire);
+    if (carries)
+        instance.takeMessages(m_editorMessages->toPlugin);
+    instance.run(frames);
+    if (carries)
+        instance.giveMessages(m_editorMessages->fromPlugin);
+    for (std::uint32_t c = 0; c < group.channelCount; ++c)
+        std::memcpy(channels[group.firstChannel + c], m_outputPlanes[k * 2 + m_map.outputPort(c)].data(),
+            frames * sizeof(float));
+}
+
+void Unit::reportControls() noexcept
+{
+    if (m_instances.empty())
+        return;
+    const Instance& first = *m_instances.front();
+    for (const auto& [port, parameter] : m_controlOutputs)
+        parameter->report(first.control(port));
+    if (m_latencyPort)
+        m_latencyFrames.store(first.control(*m_latencyPort), std::memory_order_relaxed);
 }
 
 } // namespace au::lv2

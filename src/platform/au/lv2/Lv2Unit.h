@@ -84,7 +84,14 @@ private:
     void restoreProperties(const LilvState& state, Instance& instance) const;
     void restoreProperties(const std::string& text, Instance& instance) const;
     void measureLatency(std::uint32_t maximumFrames);
+    // Render thread: instance k's outputs, side chains and controls made ready for a run.
+    void prepareRun(std::size_t k, std::uint32_t frames) noexcept;
     void connectSideChains(Instance& instance, std::uint32_t frames) noexcept;
+    // Render thread: one instance's block (group k of the channel map), its input plane j filled
+    // from the block's channels, and what the first instance reports.
+    void renderGroup(std::size_t k, float* const* channels, std::uint32_t frames) noexcept;
+    float* groupInput(std::size_t k, std::uint32_t j, float* const* channels, std::uint32_t frames) noexcept;
+    void reportControls() noexcept;
 
     std::shared_ptr<const Plugin> m_plugin;
     oslog::Logger m_logger;

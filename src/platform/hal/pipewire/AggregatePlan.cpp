@@ -73,16 +73,9 @@ StreamRequest playingRequest(const AggregateObject& aggregate, const AggregateOb
     return request;
 }
 
-} // namespace
-
-AggregatePlan planAggregate(
-    const AggregateObject& aggregate, const StreamNaming& naming, std::uint32_t quantum, bool joinable)
+// One leg per input stream, reading it into its own buffer.
+void addReadingLegs(AggregatePlan& plan, const AggregateObject& aggregate, const StreamNaming& naming)
 {
-    AggregatePlan plan;
-    // Two cycles: a stream on a ring whose cycle runs before the leader's now and then still finds a
-    // cycle.
-    plan.primeFrames = std::max(quantum, 256u) * 2;
-    plan.ringFrames = std::max(plan.primeFrames * 4, 4u * kMaxBlockFrames);
     for (const auto& stream : aggregate.streams) {
         if (!stream.input) {
             plan.outputChannels.push_back(stream.channels);
@@ -95,7 +88,19 @@ AggregatePlan planAggregate(
         plan.inputChannels.push_back(stream.channels);
         plan.legs.push_back(std::move(leg));
     }
-    plan.role = joinRoleOf(aggregate, plan, joinable);
+}
+
+LegRole playingRole(bool clock, bool player, bool inStep, bool grouped)
+{
+    if (clock && !player)
+        return inStep ? LegRole::leadsPlayingInStep : LegRole::leadsPlaying;
+    return inStep && grouped ? LegRole::inStep : LegRole::ringed;
+}
+
+// One leg per sub-device, playing its output buffer (stacked: the one buffer); answers the clock
+// device's leg (the number of legs when it has none).
+std::size_t addPlayingLegs(AggregatePlan& plan, const AggregateObject& aggregate, const StreamNaming& naming)
+{
     const bool player = plan.role == AggregatePlan::Role::player;
     // A player's outputs play the block of their own cycle, whichever stream ran it.
     const bool inStep = aggregate.subDevices.size() > 1 || player;
@@ -110,36 +115,54 @@ AggregatePlan planAggregate(
         leg.channels = plan.outputChannels[buffer];
         leg.sink = sub.node;
         leg.request = playingRequest(aggregate, sub, leg.channels, naming);
-        const bool grouped = !leg.request.group.empty();
         const bool clock = sub.uid == aggregate.clockUID;
-        if (clock && !player)
-            leg.role = inStep ? LegRole::leadsPlayingInStep : LegRole::leadsPlaying;
-        else
-            leg.role = inStep && grouped ? LegRole::inStep : LegRole::ringed;
+        leg.role = playingRole(clock, player, inStep, !leg.request.group.empty());
         if (clock) {
             plan.clockSink = sub.node;
             clockLeg = plan.legs.size();
         }
         plan.legs.push_back(std::move(leg));
     }
-    if (player) {
+    return clockLeg;
+}
+
+// Without the clock device among them the first stream leads.
+void chooseLeader(AggregatePlan& plan)
+{
+    const auto leads = [](const AggregatePlan::Leg& leg) {
+        return leg.role == LegRole::leadsReading || leg.role == LegRole::leadsPlaying
+            || leg.role == LegRole::leadsPlayingInStep;
+    };
+    if (plan.legs.empty() || std::any_of(plan.legs.begin(), plan.legs.end(), leads))
+        return;
+    LegRole& first = plan.legs.front().role;
+    first = first == LegRole::input ? LegRole::leadsReading
+        : first == LegRole::inStep  ? LegRole::leadsPlayingInStep
+                                    : LegRole::leadsPlaying;
+}
+
+} // namespace
+
+AggregatePlan planAggregate(
+    const AggregateObject& aggregate, const StreamNaming& naming, std::uint32_t quantum, bool joinable)
+{
+    AggregatePlan plan;
+    // Two cycles: a stream on a ring whose cycle runs before the leader's now and then still finds a
+    // cycle.
+    plan.primeFrames = std::max(quantum, 256u) * 2;
+    plan.ringFrames = std::max(plan.primeFrames * 4, 4u * kMaxBlockFrames);
+    addReadingLegs(plan, aggregate, naming);
+    plan.role = joinRoleOf(aggregate, plan, joinable);
+    const std::size_t clockLeg = addPlayingLegs(plan, aggregate, naming);
+    if (plan.role == AggregatePlan::Role::player) {
         AggregatePlan::Leg pacer;
         pacer.role = LegRole::pacer;
         pacer.channels = plan.legs[clockLeg].channels;
         pacer.request = plan.legs[clockLeg].request;
         pacer.request.group = naming.group;
         plan.legs.push_back(std::move(pacer));
-    }
-    // Without the clock device among them the first stream leads.
-    const auto leads = [](const AggregatePlan::Leg& leg) {
-        return leg.role == LegRole::leadsReading || leg.role == LegRole::leadsPlaying
-            || leg.role == LegRole::leadsPlayingInStep;
-    };
-    if (!player && !plan.legs.empty() && std::none_of(plan.legs.begin(), plan.legs.end(), leads)) {
-        LegRole& first = plan.legs.front().role;
-        first = first == LegRole::input ? LegRole::leadsReading
-            : first == LegRole::inStep  ? LegRole::leadsPlayingInStep
-                                        : LegRole::leadsPlaying;
+    } else {
+        chooseLeader(plan);
     }
     for (auto& leg : plan.legs)
         leg.request.triggered = leg.role == LegRole::inStep;

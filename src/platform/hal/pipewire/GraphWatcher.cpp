@@ -275,6 +275,20 @@ void GraphWatcher::changed()
     pw_loop_signal_event(m_loop, m_flush);
 }
 
+namespace {
+
+// A device's latency is a param of its node, heard only once subscribed to.
+void subscribeLatency(pw_proxy* node, const Properties& props)
+{
+    const NodeRole role = roleOf(props);
+    if (role == NodeRole::outputDevice || role == NodeRole::inputDevice) {
+        std::uint32_t ids[] = { SPA_PARAM_Latency };
+        pw_node_subscribe_params(reinterpret_cast<pw_node*>(node), ids, 1);
+    }
+}
+
+} // namespace
+
 void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const Properties& props)
 {
     if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
@@ -331,13 +345,8 @@ void GraphWatcher::bind(std::uint32_t id, const char* type, std::uint32_t, const
         return;
     pw_proxy_add_object_listener(bound->proxy, &bound->objectHook, events, bound.get());
     pw_proxy_add_listener(bound->proxy, &bound->proxyHook, &kProxyEvents, bound.get());
-    if (bound->kind == Kind::node) {
-        const NodeRole role = roleOf(props);
-        if (role == NodeRole::outputDevice || role == NodeRole::inputDevice) {
-            std::uint32_t ids[] = { SPA_PARAM_Latency };
-            pw_node_subscribe_params(reinterpret_cast<pw_node*>(bound->proxy), ids, 1);
-        }
-    }
+    if (bound->kind == Kind::node)
+        subscribeLatency(bound->proxy, props);
     if (bound->kind == Kind::metadata && bound->metadataName == "default")
         m_defaultMetadata = bound.get();
     m_bound[id] = std::move(bound);

@@ -4,6 +4,7 @@
 #include "platform/hal/pipewire/TapRules.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace hal::pipewire {
@@ -108,67 +109,94 @@ void ObjectTable::clear()
     m_processIDs.clear();
 }
 
-HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
-{
-    HalObjects out;
-    std::set<std::uint32_t> liveNodes;
-    for (const auto& [nodeID, node] : graph.nodes) {
-        const NodeRole role = roleOf(node.props);
-        if (!node.hasInfo || (role != NodeRole::outputDevice && role != NodeRole::inputDevice))
-            continue;
-        const bool isOutput = role == NodeRole::outputDevice;
-        const auto ports = devicePorts(graph, nodeID, isOutput);
-        const std::string uid = valueOf(node.props, "node.name");
-        // Until its ports exist a device cannot be played to or read from, and until all of them
-        // are listed it would be opened with too few channels. Taps' sinks are private.
-        const std::uint32_t announced = isOutput ? node.inputPorts : node.outputPorts;
-        if (ports.empty() || ports.size() < announced || uid.empty() || isPrivateSinkName(uid))
-            continue;
-        liveNodes.insert(nodeID);
-        auto [slot, added] = m_nodeIDs.try_emplace(nodeID);
-        if (added) {
-            slot->second.first = newID();
-            slot->second.second = newID();
-        }
-        DeviceObject device;
-        device.id = slot->second.first;
-        device.stream = slot->second.second;
-        device.node = nodeID;
-        device.uid = uid;
-        device.name = displayName(node.props);
-        device.isOutput = isOutput;
-        device.transport = transportOf(node.props, lookup(graph.devices, node.props, "device.id"));
-        device.sampleRate = graph.clockRate;
-        device.bufferFrames
-            = fractionFrames(valueOf(node.props, "node.latency"), graph.clockRate).value_or(graph.quantum);
-        // A sink's way to the hardware lies downstream of its ports, a source's upstream.
-        const auto& reported = isOutput ? node.outputLatency : node.inputLatency;
-        device.latencyFrames = reported ? latencyFrames(*reported, graph.quantum, graph.clockRate) : 0;
-        device.channels = std::uint32_t(ports.size());
-        for (const PortRecord* port : ports)
-            device.positions.push_back(port->channel);
-        device.running = node.state == NodeState::running;
-        out.devices.push_back(std::move(device));
-    }
-    std::erase_if(m_nodeIDs, [&](const auto& entry) { return !liveNodes.count(entry.first); });
-    std::sort(out.devices.begin(), out.devices.end(), [](auto& a, auto& b) { return a.id < b.id; });
+namespace {
 
+// A sink or source as a device, its ids not yet given; none for any other node, and for a device
+// that cannot be opened yet.
+std::optional<DeviceObject> deviceOf(const Graph& graph, std::uint32_t nodeID, const NodeRecord& node)
+{
+    const NodeRole role = roleOf(node.props);
+    if (!node.hasInfo || (role != NodeRole::outputDevice && role != NodeRole::inputDevice))
+        return std::nullopt;
+    const bool isOutput = role == NodeRole::outputDevice;
+    const auto ports = devicePorts(graph, nodeID, isOutput);
+    const std::string uid = valueOf(node.props, "node.name");
+    // Until its ports exist a device cannot be played to or read from, and until all of them
+    // are listed it would be opened with too few channels. Taps' sinks are private.
+    const std::uint32_t announced = isOutput ? node.inputPorts : node.outputPorts;
+    if (ports.empty() || ports.size() < announced || uid.empty() || isPrivateSinkName(uid))
+        return std::nullopt;
+    DeviceObject device;
+    device.node = nodeID;
+    device.uid = uid;
+    device.name = displayName(node.props);
+    device.isOutput = isOutput;
+    device.transport = transportOf(node.props, lookup(graph.devices, node.props, "device.id"));
+    device.sampleRate = graph.clockRate;
+    device.bufferFrames
+        = fractionFrames(valueOf(node.props, "node.latency"), graph.clockRate).value_or(graph.quantum);
+    // A sink's way to the hardware lies downstream of its ports, a source's upstream.
+    const auto& reported = isOutput ? node.outputLatency : node.inputLatency;
+    device.latencyFrames = reported ? latencyFrames(*reported, graph.quantum, graph.clockRate) : 0;
+    device.channels = std::uint32_t(ports.size());
+    for (const PortRecord* port : ports)
+        device.positions.push_back(port->channel);
+    device.running = node.state == NodeState::running;
+    return device;
+}
+
+void findDefaults(const Graph& graph, HalObjects& out)
+{
     for (const DeviceObject& device : out.devices) {
         if (device.isOutput && device.uid == graph.defaultSink && !out.defaultOutput)
             out.defaultOutput = device.id;
         if (!device.isOutput && device.uid == graph.defaultSource && !out.defaultInput)
             out.defaultInput = device.id;
     }
+}
 
-    std::map<std::int32_t, ProcessObject> byPID;
-    if (own.pid > 0) {
-        ProcessObject& self = byPID[own.pid];
-        self.pid = own.pid;
-        self.bundleID = own.bundleID;
-        self.name = own.name;
-        self.runningOutput = own.runningOutput;
-        self.runningInput = own.runningInput;
+ProcessObject ownProcessObject(const OwnProcess& own)
+{
+    ProcessObject self;
+    self.pid = own.pid;
+    self.bundleID = own.bundleID;
+    self.name = own.name;
+    self.runningOutput = own.runningOutput;
+    self.runningInput = own.runningInput;
+    return self;
+}
+
+// The output devices a playing stream is linked to.
+void addLinkedDevices(const Graph& graph, std::uint32_t nodeID, const HalObjects& out, ProcessObject& process)
+{
+    for (const auto& [linkID, link] : graph.links) {
+        if (link.outputNode != nodeID)
+            continue;
+        if (const DeviceObject* device = out.deviceForNode(link.inputNode); device && device->isOutput)
+            process.devices.push_back(device->id);
     }
+}
+
+// What one playing or recording stream adds to its program's process.
+void addStream(const Graph& graph, std::uint32_t nodeID, const NodeRecord& node, NodeRole role,
+    const HalObjects& out, ProcessObject& process)
+{
+    const bool running = node.state == NodeState::running;
+    if (role == NodeRole::playingStream) {
+        process.runningOutput = process.runningOutput || running;
+        addLinkedDevices(graph, nodeID, out, process);
+    } else {
+        process.runningInput = process.runningInput || running;
+    }
+}
+
+// The programs with streams (and this very process), by pid, their ids not yet given.
+std::map<std::int32_t, ProcessObject> processesByPID(
+    const Graph& graph, const OwnProcess& own, const HalObjects& out)
+{
+    std::map<std::int32_t, ProcessObject> byPID;
+    if (own.pid > 0)
+        byPID[own.pid] = ownProcessObject(own);
     for (const auto& [nodeID, node] : graph.nodes) {
         const NodeRole role = roleOf(node.props);
         if (!node.hasInfo || (role != NodeRole::playingStream && role != NodeRole::recordingStream))
@@ -186,20 +214,52 @@ HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
         }
         if (process.iconName.empty())
             process.iconName = identity.iconName;
-        const bool running = node.state == NodeState::running;
-        if (role == NodeRole::playingStream) {
-            process.runningOutput = process.runningOutput || running;
-            for (const auto& [linkID, link] : graph.links) {
-                if (link.outputNode != nodeID)
-                    continue;
-                if (const DeviceObject* device = out.deviceForNode(link.inputNode);
-                    device && device->isOutput)
-                    process.devices.push_back(device->id);
-            }
-        } else {
-            process.runningInput = process.runningInput || running;
-        }
+        addStream(graph, nodeID, node, role, out, process);
     }
+    return byPID;
+}
+
+void sortUnique(std::vector<ObjectID>& ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+} // namespace
+
+HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
+{
+    HalObjects out;
+    addDevices(graph, out);
+    findDefaults(graph, out);
+    addProcesses(processesByPID(graph, own, out), own, out);
+    return out;
+}
+
+void ObjectTable::addDevices(const Graph& graph, HalObjects& out)
+{
+    std::set<std::uint32_t> liveNodes;
+    for (const auto& [nodeID, node] : graph.nodes) {
+        auto device = deviceOf(graph, nodeID, node);
+        if (!device)
+            continue;
+        liveNodes.insert(nodeID);
+        auto [slot, added] = m_nodeIDs.try_emplace(nodeID);
+        if (added) {
+            slot->second.first = newID();
+            slot->second.second = newID();
+        }
+        device->id = slot->second.first;
+        device->stream = slot->second.second;
+        out.devices.push_back(std::move(*device));
+    }
+    std::erase_if(m_nodeIDs, [&](const auto& entry) { return !liveNodes.count(entry.first); });
+    std::sort(out.devices.begin(), out.devices.end(), [](auto& a, auto& b) { return a.id < b.id; });
+}
+
+void ObjectTable::addProcesses(
+    std::map<std::int32_t, ProcessObject> byPID, const OwnProcess& own, HalObjects& out)
+{
     // This process comes first, as it is the first the server knew.
     if (own.pid > 0 && !m_processIDs.count(own.pid))
         m_processIDs[own.pid] = newID();
@@ -209,13 +269,10 @@ HalObjects ObjectTable::build(const Graph& graph, const OwnProcess& own)
         if (added)
             slot->second = newID();
         process.id = slot->second;
-        std::sort(process.devices.begin(), process.devices.end());
-        process.devices.erase(
-            std::unique(process.devices.begin(), process.devices.end()), process.devices.end());
+        sortUnique(process.devices);
         out.processes.push_back(std::move(process));
     }
     std::sort(out.processes.begin(), out.processes.end(), [](auto& a, auto& b) { return a.id < b.id; });
-    return out;
 }
 
 namespace {
@@ -277,11 +334,15 @@ void processChanges(const ProcessObject& a, const ProcessObject& b, ChangeList& 
         changes.add(id, kSelectorProcessDevices);
 }
 
-} // namespace
-
-std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& after)
+// What a device list shows of each device.
+bool listShowsChange(const DeviceObject& a, const DeviceObject& b)
 {
-    ChangeList changes;
+    return a.name != b.name || a.transport != b.transport || a.sampleRate != b.sampleRate
+        || a.channels != b.channels;
+}
+
+void deviceListChanges(const HalObjects& before, const HalObjects& after, ChangeList& changes)
+{
     for (const DeviceObject& old : before.devices) {
         if (!after.device(old.id)) {
             changes.add(old.id, kSelectorIsAlive);
@@ -294,12 +355,14 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
             changes.add(kSystemObject, kSelectorDevices);
         } else if (!(*old == now)) {
             deviceChanges(*old, now, changes);
-            // What a device list shows of each device.
-            if (old->name != now.name || old->transport != now.transport || old->sampleRate != now.sampleRate
-                || old->channels != now.channels)
+            if (listShowsChange(*old, now))
                 changes.add(kSystemObject, kSelectorDevices);
         }
     }
+}
+
+void systemChanges(const HalObjects& before, const HalObjects& after, ChangeList& changes)
+{
     if (before.defaultOutput != after.defaultOutput) {
         changes.add(kSystemObject, kSelectorDefaultOutputDevice);
         changes.add(kSystemObject, kSelectorDefaultSystemOutputDevice);
@@ -308,26 +371,28 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
         changes.add(kSystemObject, kSelectorDefaultInputDevice);
     if (before.answering != after.answering)
         changes.add(kSystemObject, kSelectorIsAlive);
+}
 
-    const auto tapIDs = [](const HalObjects& objects) {
-        std::vector<ObjectID> ids;
-        for (const TapObject& tap : objects.taps)
-            ids.push_back(tap.id);
-        return ids;
-    };
-    if (tapIDs(before) != tapIDs(after))
-        changes.add(kSystemObject, kSelectorTaps);
-    const auto listedAggregates = [](const HalObjects& objects) {
-        std::vector<ObjectID> ids;
-        for (const AggregateObject& aggregate : objects.aggregates) {
-            if (!aggregate.isPrivate)
-                ids.push_back(aggregate.id);
-        }
-        return ids;
-    };
-    if (listedAggregates(before) != listedAggregates(after))
-        changes.add(kSystemObject, kSelectorDevices);
+std::vector<ObjectID> tapIDs(const HalObjects& objects)
+{
+    std::vector<ObjectID> ids;
+    for (const TapObject& tap : objects.taps)
+        ids.push_back(tap.id);
+    return ids;
+}
 
+std::vector<ObjectID> listedAggregates(const HalObjects& objects)
+{
+    std::vector<ObjectID> ids;
+    for (const AggregateObject& aggregate : objects.aggregates) {
+        if (!aggregate.isPrivate)
+            ids.push_back(aggregate.id);
+    }
+    return ids;
+}
+
+void processListChanges(const HalObjects& before, const HalObjects& after, ChangeList& changes)
+{
     for (const ProcessObject& old : before.processes) {
         if (!after.process(old.id))
             changes.add(kSystemObject, kSelectorProcessObjects);
@@ -339,6 +404,20 @@ std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& a
         else if (!(*old == now))
             processChanges(*old, now, changes);
     }
+}
+
+} // namespace
+
+std::vector<Change> changesBetween(const HalObjects& before, const HalObjects& after)
+{
+    ChangeList changes;
+    deviceListChanges(before, after, changes);
+    systemChanges(before, after, changes);
+    if (tapIDs(before) != tapIDs(after))
+        changes.add(kSystemObject, kSelectorTaps);
+    if (listedAggregates(before) != listedAggregates(after))
+        changes.add(kSystemObject, kSelectorDevices);
+    processListChanges(before, after, changes);
     return changes.take();
 }
 

@@ -154,6 +154,9 @@ public:
     ObjectID newID() { return m_next++; }
 
 private:
+    void addDevices(const Graph& graph, HalObjects& out);
+    void addProcesses(std::map<std::int32_t, ProcessObject> byPID, const OwnProcess& own, HalObjects& out);
+
     ObjectID m_next = 2;
     std::map<std::uint32_t, std::pair<ObjectID, ObjectID>> m_nodeIDs; // node → (device, stream)
     std::map<std::int32_t, ObjectID> m_processIDs; // pid → process

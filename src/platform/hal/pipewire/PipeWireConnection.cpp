@@ -146,6 +146,17 @@ PipeWireConnection::PipeWireConnection(std::unique_ptr<Impl> impl)
 {
 }
 
+namespace {
+
+std::unique_ptr<PipeWireConnection> refused(std::string* error, const char* why)
+{
+    if (error)
+        *error = why;
+    return nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<PipeWireConnection> PipeWireConnection::open(std::string appName, std::string appID,
     Handlers handlers, std::chrono::milliseconds timeout, std::string* error)
 {
@@ -156,29 +167,20 @@ std::unique_ptr<PipeWireConnection> PipeWireConnection::open(std::string appName
     impl->appName = std::move(appName);
     impl->appID = std::move(appID);
     impl->threadLoop = pw_thread_loop_new("pipewire", nullptr);
-    if (!impl->threadLoop) {
-        if (error)
-            *error = "cannot make the PipeWire loop";
-        return nullptr;
-    }
+    if (!impl->threadLoop)
+        return refused(error, "cannot make the PipeWire loop");
     impl->loop = pw_thread_loop_get_loop(impl->threadLoop);
     // The configuration audio programs use: it raises the data thread to real-time priority.
     impl->context
         = pw_context_new(impl->loop, pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
     std::unique_ptr<PipeWireConnection> connection(new PipeWireConnection(std::move(impl)));
     Impl& s = *connection->m_impl;
-    if (!s.context) {
-        if (error)
-            *error = "cannot make a PipeWire context";
-        return nullptr;
-    }
+    if (!s.context)
+        return refused(error, "cannot make a PipeWire context");
     s.lostEvent = pw_loop_add_event(s.loop, Impl::onLost, &s);
     s.retryTimer = pw_loop_add_timer(s.loop, Impl::onRetry, &s);
-    if (pw_thread_loop_start(s.threadLoop) < 0) {
-        if (error)
-            *error = "cannot start the PipeWire loop";
-        return nullptr;
-    }
+    if (pw_thread_loop_start(s.threadLoop) < 0)
+        return refused(error, "cannot start the PipeWire loop");
     LoopLock lock(*connection);
     if (!s.connectCore(error))
         return nullptr;
@@ -186,11 +188,8 @@ std::unique_ptr<PipeWireConnection> PipeWireConnection::open(std::string appName
     for (int round = 0; round < 2; ++round) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !connection->roundTrip(left)) {
-            if (error)
-                *error = "the PipeWire daemon did not answer in time";
-            return nullptr;
-        }
+        if (left.count() <= 0 || !connection->roundTrip(left))
+            return refused(error, "the PipeWire daemon did not answer in time");
     }
     return connection;
 }

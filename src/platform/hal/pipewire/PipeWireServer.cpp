@@ -105,6 +105,8 @@ struct PipeWireServer::Impl {
     void readersChanged(const AggregateObject& aggregate, int delta);
     void stop(Proc& proc);
     bool knows(ObjectID device) const;
+    // Takes the mutex: the clock, streams, sub-devices and taps `description` gives `aggregate`.
+    OSStatus planAggregateObject(const Dictionary& description, AggregateObject& aggregate) const;
     // Loop locked and mutex held.
     OSStatus setTapDescription(ObjectID tap, std::uint32_t size, const void* data);
 
@@ -538,33 +540,104 @@ OSStatus PipeWireServer::destroyProcessTap(ObjectID tap)
 
 namespace {
 
-std::string textOf(const Dictionary& d, const char* key)
+// What an aggregate description's sub-devices and taps make of an aggregate: its input streams (a
+// source's, a tap's private sink's monitor) and the sinks it plays to.
+struct AggregateParts {
+    std::vector<AggregateObject::Stream> inputs;
+    std::vector<const DeviceObject*> outputs;
+};
+
+bool uidTaken(
+    const HalObjects& objects, const std::vector<AggregateObject>& aggregates, const std::string& uid)
 {
-    const auto found = d.find(key);
-    const std::string* value = found == d.end() ? nullptr : found->second.asString();
-    return value ? *value : std::string();
+    const auto same = [&](const auto& other) { return other.uid == uid; };
+    return std::any_of(objects.devices.begin(), objects.devices.end(), same)
+        || std::any_of(aggregates.begin(), aggregates.end(), same);
 }
 
-bool flagOf(const Dictionary& d, const char* key)
+OSStatus addSubDevices(const HalObjects& objects, const Dictionary& description, AggregateObject& aggregate,
+    AggregateParts& parts)
 {
-    const auto found = d.find(key);
-    return found != d.end() && found->second.asBool().value_or(false);
-}
-
-std::vector<Dictionary> entriesOf(const Dictionary& d, const char* key)
-{
-    std::vector<Dictionary> result;
-    const auto found = d.find(key);
-    if (found == d.end() || !found->second.asArray())
-        return result;
-    for (const auto& item : *found->second.asArray()) {
-        if (const Dictionary* entry = item.asDictionary())
-            result.push_back(*entry);
+    for (const Dictionary& entry : entriesOf(description, aggregate_key::subDevices)) {
+        const std::string uid = textOf(entry, aggregate_key::uid);
+        const auto found = std::find_if(objects.devices.begin(), objects.devices.end(),
+            [&](const DeviceObject& d) { return d.uid == uid; });
+        if (found == objects.devices.end())
+            return kBadDeviceError;
+        if (found->isOutput) {
+            parts.outputs.push_back(&*found);
+            aggregate.subDevices.push_back({ uid, flagOf(entry, aggregate_key::driftCompensation),
+                found->channels, found->positions, found->node });
+        } else {
+            parts.inputs.push_back({ 0, found->channels, true, uid, false, found->positions });
+        }
     }
-    return result;
+    return kNoError;
+}
+
+OSStatus addTaps(const std::vector<TapObject>& taps, const Dictionary& description,
+    AggregateObject& aggregate, AggregateParts& parts)
+{
+    for (const Dictionary& entry : entriesOf(description, aggregate_key::taps)) {
+        const std::string uuid = textOf(entry, aggregate_key::uid);
+        const auto found = std::find_if(
+            taps.begin(), taps.end(), [&](const TapObject& t) { return t.description.uuid == uuid; });
+        if (found == taps.end())
+            return kBadObjectError;
+        aggregate.tapUUIDs.push_back(uuid);
+        const bool mono = found->description.isMono;
+        parts.inputs.push_back({ 0, mono ? 1u : 2u, true, found->sinkName, true,
+            mono ? std::vector<std::string> { "MONO" } : std::vector<std::string> { "FL", "FR" } });
+    }
+    return kNoError;
+}
+
+// The sink named the main one, else the first; none without sinks.
+const DeviceObject* clockOf(const std::vector<const DeviceObject*>& outputs, const std::string& main)
+{
+    const DeviceObject* clock = nullptr;
+    for (const DeviceObject* output : outputs) {
+        if (output->uid == main)
+            clock = output;
+    }
+    if (!clock && !outputs.empty())
+        clock = outputs.front();
+    return clock;
+}
+
+// Inputs first; then one output stream per sink, or stacked the clock device's alone.
+void addStreams(AggregateObject& aggregate, AggregateParts parts, const DeviceObject* clock)
+{
+    aggregate.streams = std::move(parts.inputs);
+    const auto playTo = [&](const DeviceObject& output) {
+        aggregate.streams.push_back({ 0, output.channels, false, output.uid, false, output.positions });
+    };
+    if (aggregate.stacked && clock) {
+        playTo(*clock);
+        return;
+    }
+    for (const DeviceObject* output : parts.outputs)
+        playTo(*output);
 }
 
 } // namespace
+
+OSStatus PipeWireServer::Impl::planAggregateObject(
+    const Dictionary& description, AggregateObject& aggregate) const
+{
+    std::lock_guard lock(mutex);
+    if (uidTaken(objects, aggregates, aggregate.uid))
+        return kIllegalOperationError;
+    AggregateParts parts;
+    if (const OSStatus status = addSubDevices(objects, description, aggregate, parts); status != kNoError)
+        return status;
+    if (const OSStatus status = addTaps(taps, description, aggregate, parts); status != kNoError)
+        return status;
+    const DeviceObject* clock = clockOf(parts.outputs, textOf(description, aggregate_key::mainSubDevice));
+    aggregate.clockUID = clock ? clock->uid : std::string();
+    addStreams(aggregate, std::move(parts), clock);
+    return kNoError;
+}
 
 OSStatus PipeWireServer::createAggregateDevice(const Dictionary& description, ObjectID* device)
 {
@@ -582,61 +655,8 @@ OSStatus PipeWireServer::createAggregateDevice(const Dictionary& description, Ob
     aggregate.stacked = flagOf(description, key::isStacked);
     if (aggregate.uid.empty())
         return kIllegalOperationError;
-    {
-        std::lock_guard lock(s.mutex);
-        for (const DeviceObject& other : s.objects.devices) {
-            if (other.uid == aggregate.uid)
-                return kIllegalOperationError;
-        }
-        for (const AggregateObject& other : s.aggregates) {
-            if (other.uid == aggregate.uid)
-                return kIllegalOperationError;
-        }
-        std::vector<AggregateObject::Stream> inputs;
-        std::vector<const DeviceObject*> outputs;
-        for (const Dictionary& entry : entriesOf(description, key::subDevices)) {
-            const std::string uid = textOf(entry, key::uid);
-            const auto found = std::find_if(s.objects.devices.begin(), s.objects.devices.end(),
-                [&](const DeviceObject& d) { return d.uid == uid; });
-            if (found == s.objects.devices.end())
-                return kBadDeviceError;
-            if (found->isOutput) {
-                outputs.push_back(&*found);
-                aggregate.subDevices.push_back({ uid, flagOf(entry, key::driftCompensation), found->channels,
-                    found->positions, found->node });
-            } else {
-                inputs.push_back({ 0, found->channels, true, uid, false, found->positions });
-            }
-        }
-        for (const Dictionary& entry : entriesOf(description, key::taps)) {
-            const std::string uuid = textOf(entry, key::uid);
-            const auto found = std::find_if(
-                s.taps.begin(), s.taps.end(), [&](const TapObject& t) { return t.description.uuid == uuid; });
-            if (found == s.taps.end())
-                return kBadObjectError;
-            aggregate.tapUUIDs.push_back(uuid);
-            inputs.push_back({ 0, found->description.isMono ? 1u : 2u, true, found->sinkName, true,
-                found->description.isMono ? std::vector<std::string> { "MONO" }
-                                          : std::vector<std::string> { "FL", "FR" } });
-        }
-        const std::string master = textOf(description, key::mainSubDevice);
-        const DeviceObject* clock = nullptr;
-        for (const DeviceObject* output : outputs) {
-            if (output->uid == master)
-                clock = output;
-        }
-        if (!clock && !outputs.empty())
-            clock = outputs.front();
-        aggregate.clockUID = clock ? clock->uid : std::string();
-        aggregate.streams = std::move(inputs);
-        if (aggregate.stacked && clock) {
-            aggregate.streams.push_back({ 0, clock->channels, false, clock->uid, false, clock->positions });
-        } else {
-            for (const DeviceObject* output : outputs)
-                aggregate.streams.push_back(
-                    { 0, output->channels, false, output->uid, false, output->positions });
-        }
-    }
+    if (const OSStatus status = s.planAggregateObject(description, aggregate); status != kNoError)
+        return status;
     aggregate.id = s.table.newID();
     for (auto& stream : aggregate.streams)
         stream.id = s.table.newID();

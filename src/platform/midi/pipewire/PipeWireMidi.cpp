@@ -115,6 +115,13 @@ struct PipeWireMidi::State {
     void dropLink(Receiver& receiver, EndpointRef source);
     std::set<std::uint32_t> ownNodes() const;
     void notifyAll(const std::vector<Notification>& changes);
+    // The steps of graphChanged: the sources and destinations gone, those new, and the sources
+    // linked to one of our destinations.
+    void dropGone(const std::vector<std::pair<MidiPort, bool>>& present, std::vector<Notification>& changes);
+    void addNew(const std::vector<std::pair<MidiPort, bool>>& present, std::vector<Notification>& changes);
+    std::set<EndpointRef> feedingSources(const Graph& graph) const;
+    // What connecting `source` to `port` answers before any link is made; none: go on and link.
+    std::optional<Status> answerBeforeLinking(PortRef port, EndpointRef source) const;
 };
 
 void PipeWireMidi::State::notifyAll(const std::vector<Notification>& changes)
@@ -215,8 +222,19 @@ void PipeWireMidi::State::graphChanged(const Graph& graph)
     for (const bool outputs : { true, false })
         for (auto& port : midiPortsOf(graph, outputs, own))
             present.emplace_back(std::move(port), outputs);
-
     std::vector<Notification> changes;
+    dropGone(present, changes);
+    addNew(present, changes);
+    auto nowFeeding = feedingSources(graph);
+    const bool feedingChanged = nowFeeding != feeding;
+    feeding = std::move(nowFeeding);
+    if (!changes.empty() || feedingChanged)
+        notifyAll(changes);
+}
+
+void PipeWireMidi::State::dropGone(
+    const std::vector<std::pair<MidiPort, bool>>& present, std::vector<Notification>& changes)
+{
     for (auto it = remotes.begin(); it != remotes.end();) {
         const auto& remote = it->second;
         const bool stays = std::any_of(present.begin(), present.end(), [&](const auto& entry) {
@@ -233,7 +251,12 @@ void PipeWireMidi::State::graphChanged(const Graph& graph)
         changes.push_back({ NotificationId::objectRemoved, it->first });
         it = remotes.erase(it);
     }
-    for (auto& [port, output] : present) {
+}
+
+void PipeWireMidi::State::addNew(
+    const std::vector<std::pair<MidiPort, bool>>& present, std::vector<Notification>& changes)
+{
+    for (const auto& [port, output] : present) {
         const auto known = std::find_if(
             remotes.begin(), remotes.end(), [&port = port, &output = output](const auto& entry) {
                 return entry.second.port.port == port.port && entry.second.port.node == port.node
@@ -247,11 +270,15 @@ void PipeWireMidi::State::graphChanged(const Graph& graph)
         remotes.emplace(ref, Remote { port, output });
         changes.push_back({ NotificationId::objectAdded, ref });
     }
+}
+
+std::set<EndpointRef> PipeWireMidi::State::feedingSources(const Graph& graph) const
+{
     std::set<std::uint32_t> destinationNodes;
     for (const auto& [ref, receiver] : receivers)
         if (!receiver.isPort && receiver.node)
             destinationNodes.insert(receiver.node->nodeID());
-    std::set<EndpointRef> nowFeeding;
+    std::set<EndpointRef> sources;
     for (const auto& [ref, remote] : remotes) {
         const bool linked = std::any_of(
             graph.links.begin(), graph.links.end(), [&remote = remote, &destinationNodes](const auto& entry) {
@@ -259,12 +286,9 @@ void PipeWireMidi::State::graphChanged(const Graph& graph)
                     && destinationNodes.contains(entry.second.inputNode);
             });
         if (remote.output && linked)
-            nowFeeding.insert(ref);
+            sources.insert(ref);
     }
-    const bool feedingChanged = nowFeeding != feeding;
-    feeding = std::move(nowFeeding);
-    if (!changes.empty() || feedingChanged)
-        notifyAll(changes);
+    return sources;
 }
 
 std::shared_ptr<PipeWireMidi> PipeWireMidi::connect(const Options& options, std::string* error)
@@ -402,26 +426,34 @@ Status PipeWireMidi::inputPortCreate(
     return receiverCreate(client, name, protocol, std::move(receive), true, outPort);
 }
 
-Status PipeWireMidi::portConnectSource(PortRef port, EndpointRef source)
+std::optional<Status> PipeWireMidi::State::answerBeforeLinking(PortRef port, EndpointRef source) const
 {
-    LoopLock lock(*m_state->connection);
-    const auto found = m_state->receivers.find(port);
-    if (found == m_state->receivers.end() || !found->second.isPort)
+    const auto found = receivers.find(port);
+    if (found == receivers.end() || !found->second.isPort)
         return kStatusInvalidPort;
     const auto& receiver = found->second;
-    if (m_state->receivers.contains(source))
+    if (receivers.contains(source))
         return kStatusWrongEndpointType;
-    const auto remote = m_state->remotes.find(source);
-    if (remote == m_state->remotes.end())
+    const auto remote = remotes.find(source);
+    if (remote == remotes.end())
         return kStatusUnknownEndpoint;
     if (!remote->second.output)
         return kStatusWrongEndpointType;
     if (receiver.links.contains(source))
         return kNoError;
-    if (m_state->feeding.contains(source))
+    if (feeding.contains(source))
         return -EEXIST;
-    if (!m_state->connection->connected() || !receiver.node)
+    if (!connection->connected() || !receiver.node)
         return -ENOTCONN;
+    return std::nullopt;
+}
+
+Status PipeWireMidi::portConnectSource(PortRef port, EndpointRef source)
+{
+    LoopLock lock(*m_state->connection);
+    if (const auto answer = m_state->answerBeforeLinking(port, source))
+        return *answer;
+    const auto& receiver = m_state->receivers.at(port);
 
     // The source gets a port of its own, so that its bytes are read apart from every other's.
     const std::string portName = "input_" + std::to_string(++m_state->lastPort);
