@@ -1,4 +1,5 @@
 #include "app/chain/MasterChainController.h"
+#include "ui/Settle.h"
 #include "ui/ViewWorld.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/list/ChannelView.h"
@@ -45,8 +46,7 @@ protected:
 
     void settle()
     {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleEvents();
         canvas->renderNow();
     }
 

@@ -51,6 +51,16 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_selection(model.selection())
+    , m_panelContext {
+        .model = model,
+        .selection = m_selection,
+        .graph = m_graph,
+        .capture = [this] { return m_capture; },
+        .select = [this](const std::optional<QString>& nodeID) { setSelectedID(nodeID); },
+        .requestPlugin = [this](const QString& destinationID) { requestPlugin(destinationID); },
+        .toggleRecord = [this] { toggleRecord(); },
+        .lookChanged = [this] { bumpLookEpoch(); },
+    }
     , m_renderTimer(new QTimer(this))
     , m_plugins(new PluginSheetHost(model, this))
 {

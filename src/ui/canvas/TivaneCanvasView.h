@@ -5,6 +5,7 @@
 #include "core/SourceKind.h"
 #include "ui/canvas/TivaneCanvasState.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -53,6 +54,8 @@ public:
     // the one something else made, else none.
     CaptureController* capture() const { return m_capture; }
     SourceKind recordSource() const;
+    // What the inspector's panels are given.
+    const TivaneCanvasPanelContext& panelContext() const { return m_panelContext; }
     // The selected bus's, rack's or plug-in's destination; Main otherwise.
     QString focusDestID() const;
 
@@ -109,6 +112,7 @@ private:
     TivaneCanvasState m_state;
     TivaneCanvasGraph m_graph;
     CaptureController* m_capture = nullptr;
+    TivaneCanvasPanelContext m_panelContext;
     QPointer<CaptureController> m_watchedCapture;
     bool m_watchingChain = false;
     QTimer* m_renderTimer;

@@ -21,6 +21,12 @@ namespace olbrix {
 RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_inspectorContext {
+        .model = model,
+        .focus = m_focus,
+        .setFocus = [this](const std::optional<RoutingCanvasFocus>& focus) { setFocusTo(focus); },
+        .requestPlugin = [this](const QString& destinationID) { requestPlugin(destinationID); },
+    }
     , m_plugins(new PluginSheetHost(model, this))
 {
     connect(m_plugins, &PluginSheetHost::changed, this, &RoutingCanvasView::pluginTargetChanged);
@@ -43,7 +49,9 @@ RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     m_inspectorSlot = new QVBoxLayout(m_inspector);
     m_inspectorSlot->setContentsMargins(0, 0, 0, 0);
     m_inspectorSlot->setSpacing(0);
-    m_inspectorSlot->addWidget(new RoutingCanvasInspector(*this, m_inspector));
+    auto* inspector = new RoutingCanvasInspector(m_inspectorContext, m_inspector);
+    connect(this, &RoutingCanvasView::focusChanged, inspector, &RoutingCanvasInspector::refresh);
+    m_inspectorSlot->addWidget(inspector);
     middle->addWidget(m_inspector);
     column->addLayout(middle, 1);
 

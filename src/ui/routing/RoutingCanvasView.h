@@ -2,6 +2,7 @@
 
 #include "ui/routing/RoutingCanvasFocus.h"
 #include "ui/routing/RoutingCanvasMode.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 
 #include <QWidget>
 #include <optional>
@@ -74,6 +75,7 @@ private:
     ViewModel& m_model;
     RoutingCanvasMode m_mode = RoutingCanvasMode::diagram;
     std::optional<RoutingCanvasFocus> m_focus;
+    RoutingCanvasInspectorContext m_inspectorContext;
     double m_zoom = 1.0;
     PluginSheetHost* m_plugins;
     bool m_shown = false;

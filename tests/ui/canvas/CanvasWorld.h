@@ -1,36 +1,24 @@
 #pragma once
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainController.h"
 #include "platform/dispatch/MainPump.h"
+#include "ui/StyleFixture.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
-#include "ui/ViewWorld.h"
 
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace olbrix::test {
 
 // A canvas over the views' test world, shown offscreen at the main window's default size and
 // active, so its keys reach it. Main thread.
-class CanvasFixture : public ::testing::Test {
+class CanvasFixture : public StyleFixture<TivaneCanvasView> {
 protected:
-    ~CanvasFixture() override
-    {
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     TivaneCanvasView& show(ChannelSelection selection = {}, QSize size = QSize(1280, 800))
     {
-        model.select(selection);
-        view = std::make_unique<TivaneCanvasView>(model);
-        view->resize(size);
-        view->show();
+        showView(selection, size);
         view->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         view->setFocus();
@@ -41,8 +29,7 @@ protected:
     // Lets the coalesced render, queued calls and deferred deletions run.
     void settle()
     {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleEvents();
         if (view)
             view->renderNow();
     }
@@ -65,9 +52,6 @@ protected:
     QString appSourceID() const { return QStringLiteral("app.") + QString::number(model.world.appA); }
     static QString usbUID() { return QString::fromStdString(MixWorld::usbUID); }
     static QString speakersUID() { return QString::fromStdString(MixWorld::speakersUID); }
-
-    ViewWorld model;
-    std::unique_ptr<TivaneCanvasView> view;
 };
 
 } // namespace olbrix::test

@@ -290,10 +290,10 @@ TEST_F(CanvasDevicePanels, BypassingATrimRestoresTheLevel)
 TEST_F(CanvasDevicePanels, PanelsOfSomethingGoneSayItAlone)
 {
     auto& v = show();
-    TivaneCanvasPluginPanel plugin(v, "main", QUuid::createUuid());
-    TivaneCanvasPluginPanel noDestination(v, "send.9", QUuid::createUuid());
-    TivaneCanvasSourcePanel source(v, "app.999");
-    TivaneCanvasBusPanel bus(v, "send.9");
+    TivaneCanvasPluginPanel plugin(v.panelContext(), "main", QUuid::createUuid());
+    TivaneCanvasPluginPanel noDestination(v.panelContext(), "send.9", QUuid::createUuid());
+    TivaneCanvasSourcePanel source(v.panelContext(), "app.999");
+    TivaneCanvasBusPanel bus(v.panelContext(), "send.9");
     const std::vector<std::pair<TivaneCanvasPanel*, QString>> cases {
         { &plugin, "Plug-in gone." },
         { &noDestination, "Plug-in gone." },
@@ -309,7 +309,7 @@ TEST_F(CanvasDevicePanels, PanelsOfSomethingGoneSayItAlone)
 TEST_F(CanvasDevicePanels, TheClockPanelNamesTheRoute)
 {
     auto& v = show();
-    TivaneCanvasClockPanel panel(v);
+    TivaneCanvasClockPanel panel(v.panelContext());
     struct Case {
         QStringList outputs;
         QString route;

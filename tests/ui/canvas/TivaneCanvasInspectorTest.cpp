@@ -34,40 +34,43 @@ TEST(CanvasPanelChoice, ThePanelFollowsTheKind)
     TivaneCanvasGraph graph;
     graph.clockUID = QStringLiteral("u.usb");
     using Kind = TivaneCanvasKind;
-    const std::vector<std::pair<TivaneCanvasNode, Choice::Panel>> cases {
-        { node("src.app.3", { Kind::Source { "app.3" } }), Choice::Source { "app.3" } },
-        { node("bus.main", { Kind::Bus { "main" } }), Choice::Bus { "main" } },
-        { node("rack.send.1", { Kind::Rack { "send.1" } }), Choice::Rack { "send.1" } },
-        { node("plug", { Kind::Plugin { "send.1", slot } }), Choice::Plugin { "send.1", slot } },
-        { node("out.u.usb", { Kind::Output { "u.usb" } }), Choice::Output { "u.usb", true } },
-        { node("out.u.phones", { Kind::Output { "u.phones" } }), Choice::Output { "u.phones", false } },
-        { node("clk", { Kind::Clock {} }), Choice::Clock {} },
-        { node("mtr", { Kind::Meter {} }), Choice::Meter {} },
-        { node("rec", { Kind::Recorder {} }), Choice::Recorder {} },
+    const std::vector<std::pair<TivaneCanvasNode, bool>> cases {
+        { node("src.app.3", { Kind::Source { "app.3" } }), false },
+        { node("bus.main", { Kind::Bus { "main" } }), false },
+        { node("rack.send.1", { Kind::Rack { "send.1" } }), false },
+        { node("plug", { Kind::Plugin { "send.1", slot } }), false },
+        { node("out.u.usb", { Kind::Output { "u.usb" } }), true },
+        { node("out.u.phones", { Kind::Output { "u.phones" } }), false },
+        { node("clk", { Kind::Clock {} }), false },
+        { node("mtr", { Kind::Meter {} }), false },
+        { node("rec", { Kind::Recorder {} }), false },
     };
-    for (const auto& [n, panel] : cases) {
-        const Choice choice = Choice::forNode(graph, &n);
-        EXPECT_EQ(choice.panel, panel) << n.id.toStdString();
-        EXPECT_EQ(choice.look, (Choice::Look { n.id, "glyph." + n.id }));
-    }
+    for (const auto& [n, isClock] : cases)
+        EXPECT_EQ(
+            Choice::forNode(graph, &n), (Choice { Choice::Node { n.id, "glyph." + n.id, n.kind, isClock } }))
+            << n.id.toStdString();
 
-    EXPECT_EQ(Choice::forNode(graph, nullptr), (Choice { std::nullopt, Choice::OffGraph {} }));
+    EXPECT_EQ(Choice::forNode(graph, nullptr), Choice {});
     // Without a clock no output is the clock.
     graph.clockUID.reset();
     const auto usb = node("out.u.usb", { Kind::Output { "u.usb" } });
-    EXPECT_EQ(Choice::forNode(graph, &usb).panel, Choice::Panel(Choice::Output { "u.usb", false }));
+    EXPECT_FALSE(Choice::forNode(graph, &usb).node->isClock);
 }
 
 TEST(CanvasPanelChoice, SamePanelsMeansSameNodeAndKind)
 {
-    const Choice off { std::nullopt, Choice::OffGraph {} };
-    const Choice usb { Choice::Look { "out.u", "g" }, Choice::Output { "u", false } };
-    const Choice usbClock { Choice::Look { "out.u", "g" }, Choice::Output { "u", true } };
-    const Choice other { Choice::Look { "out.v", "g" }, Choice::Output { "v", false } };
+    using Kind = TivaneCanvasKind;
+    const Choice off {};
+    const Choice usb { Choice::Node { "out.u", "g", { Kind::Output { "u" } }, false } };
+    const Choice usbClock { Choice::Node { "out.u", "g", { Kind::Output { "u" } }, true } };
+    const Choice other { Choice::Node { "out.v", "g", { Kind::Output { "v" } }, false } };
+    const Choice sameIDOtherKind { Choice::Node { "out.u", "g", { Kind::Meter {} }, false } };
     EXPECT_TRUE(off.samePanels(off));
     EXPECT_TRUE(usb.samePanels(usbClock)); // becoming the clock is a new value, not a new panel
     EXPECT_FALSE(usb.samePanels(other));
+    EXPECT_FALSE(usb.samePanels(sameIDOtherKind));
     EXPECT_FALSE(usb.samePanels(off));
+    EXPECT_FALSE(off.samePanels(usb));
 }
 
 class CanvasInspector : public CanvasFixture {
@@ -86,7 +89,7 @@ TEST_F(CanvasInspector, NamesTheSelectedNodeAndItsCrossClearsTheSelection)
     EXPECT_EQ(header().title(), "Nothing selected");
     EXPECT_EQ(header().kindLabel(), "Click a node");
     EXPECT_FALSE(header().closeButton()->isVisible());
-    EXPECT_EQ(inspector().panelChoice(), (Choice { std::nullopt, Choice::OffGraph {} }));
+    EXPECT_EQ(inspector().panelChoice(), Choice {});
     EXPECT_EQ(v.inspectorColumn()->width(), TivaneCanvasView::kInspectorWidth);
 
     v.setSelectedID(QStringLiteral("bus.main"));
@@ -99,14 +102,15 @@ TEST_F(CanvasInspector, NamesTheSelectedNodeAndItsCrossClearsTheSelection)
     EXPECT_EQ(header().markColour(), main->tint);
     EXPECT_EQ(header().tileBorder(), main->tint);
     EXPECT_TRUE(header().closeButton()->isVisible());
-    EXPECT_EQ(inspector().panelChoice().panel, Choice::Panel(Choice::Bus { "main" }));
+    ASSERT_TRUE(inspector().panelChoice().node);
+    EXPECT_EQ(inspector().panelChoice().node->kind, (TivaneCanvasKind { TivaneCanvasKind::Bus { "main" } }));
 
     QTest::mouseClick(header().closeButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(v.state().selectedID);
     EXPECT_EQ(header().title(), "Nothing selected");
     EXPECT_FALSE(header().closeButton()->isVisible());
-    EXPECT_EQ(inspector().panelChoice(), (Choice { std::nullopt, Choice::OffGraph {} }));
+    EXPECT_EQ(inspector().panelChoice(), Choice {});
 }
 
 TEST_F(CanvasInspector, OnlyTheClockDeviceIsTheClock)
@@ -117,8 +121,9 @@ TEST_F(CanvasInspector, OnlyTheClockDeviceIsTheClock)
     const auto isClock = [&](const QString& uid) {
         v.setSelectedID("out." + uid);
         settle();
-        const auto* output = std::get_if<Choice::Output>(&inspector().panelChoice().panel);
-        return output && output->uid == uid && output->isClock;
+        const auto& node = inspector().panelChoice().node;
+        const auto* output = node ? std::get_if<TivaneCanvasKind::Output>(&node->kind.value) : nullptr;
+        return output && output->uid == uid && node->isClock;
     };
     EXPECT_TRUE(isClock(usbUID()));
     EXPECT_FALSE(isClock(phones));

@@ -5,6 +5,7 @@
 #include "audio/AudioUnitCatalog.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/dispatch/MainPump.h"
+#include "ui/Settle.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/header/TivaneCanvasHeader.h"
 #include "ui/canvas/header/TivaneCanvasPill.h"
@@ -57,11 +58,7 @@ protected:
         settle();
         return qobject_cast<View*>(window().detail());
     }
-    static void settle()
-    {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void settle() { test::settleEvents(); }
 
     // The mute buttons of the two styles that have one.
     void muteInStrips()

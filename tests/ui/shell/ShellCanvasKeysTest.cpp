@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "app/shell/ViewStyleSettings.h"
+#include "ui/Settle.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
 #include "ui/canvas/inspector/TivaneCanvasInspector.h"
@@ -25,10 +26,9 @@ protected:
         settle();
     }
 
-    void settle()
+    static void settle()
     {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::settleEvents();
         QApplication::processEvents();
     }
 

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "support/ChildTestEnvironment.h"
+#include "ui/Settle.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
 #include "ui/canvas/board/TivaneCanvasBoardGeometry.h"
@@ -118,13 +119,7 @@ protected:
         styles.setCurrentStyle(style);
         settle();
     }
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void settle() { test::settleEvents(3); }
     // The marks of the window as it is drawn now, but those of disabled controls, which need not
     // read (they do nothing), and the decoration under 1.5:1: every style draws its dividers, card
     // edges, grid and tool wires in line colours that lie at 1.1:1 to 1.45:1 on purpose, and

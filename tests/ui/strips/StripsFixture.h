@@ -1,26 +1,19 @@
 #pragma once
 
-#include "app/chain/MasterChainController.h"
 #include "app/plugins/PluginWindowManager.h"
 #include "audio/AudioUnitCatalog.h"
 #include "audio/ChainPresetStore.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/dispatch/MainPump.h"
-#include "ui/ViewWorld.h"
+#include "ui/StyleFixture.h"
 #include "ui/strips/TivaneStripsAddTile.h"
 #include "ui/strips/TivaneStripsDestinationStrip.h"
 #include "ui/strips/TivaneStripsSlotRow.h"
 #include "ui/strips/TivaneStripsSourceStrip.h"
 #include "ui/strips/TivaneStripsView.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QFile>
-#include <QMenu>
-#include <QToolButton>
 #include <filesystem>
-#include <gtest/gtest.h>
-#include <memory>
 #include <system_error>
 
 namespace olbrix::test {
@@ -28,7 +21,7 @@ namespace olbrix::test {
 // A strips view over the views' test world, shown offscreen at the main window's detail size.
 // The presets a test saved go with it: the next test (or the same one, repeated) finds none.
 // Main thread.
-class StripsFixture : public ::testing::Test {
+class StripsFixture : public StyleFixture<TivaneStripsView> {
 protected:
     ~StripsFixture() override
     {
@@ -47,23 +40,7 @@ protected:
 
     TivaneStripsView& show(const ChannelSelection& selection = {}, QSize size = { 1100, 720 })
     {
-        model.select(selection);
-        view = std::make_unique<TivaneStripsView>(model);
-        view->resize(size);
-        view->show();
-        QApplication::processEvents();
-        return *view;
-    }
-
-    MasterChainController& chain() { return model.chain(); }
-
-    QString appID(hal::ObjectID process) const { return QStringLiteral("app.") + QString::number(process); }
-
-    // Adds application A (by the world's id) and returns its channel id.
-    QString addA()
-    {
-        chain().addChannel(AppSource { model.world.appA }, QStringLiteral("app-a"));
-        return appID(model.world.appA);
+        return showView(selection, size);
     }
 
     // The catalogue's descriptor of the installed effect with this subtype.
@@ -97,50 +74,8 @@ protected:
     TivaneStripsSourceStrip* source(const QString& id) const { return view->sourceStrip(id); }
     TivaneStripsDestinationStrip* destination(const QString& id) const { return view->destinationStrip(id); }
 
-    // The menu as it is when it opens.
-    static QMenu* opened(QToolButton* button)
-    {
-        if (!button || !button->menu())
-            return nullptr;
-        emit button->menu()->aboutToShow();
-        return button->menu();
-    }
-    static QAction* item(QToolButton* button, const QString& text)
-    {
-        QMenu* menu = opened(button);
-        if (!menu)
-            return nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == text)
-                return action;
-        return nullptr;
-    }
-    static QStringList titles(QToolButton* button)
-    {
-        QStringList result;
-        if (QMenu* menu = opened(button))
-            for (QAction* action : menu->actions())
-                result.append(action->isSeparator() ? QStringLiteral("---") : action->text());
-        return result;
-    }
-
-    // Lets deferred deletions and queued calls run.
-    static void settle()
-    {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void screenshot(const QString& name)
-    {
-        // Layouts settle over a few rounds of posted requests (a child hidden inside a page).
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
-        EXPECT_TRUE(view->grab().save(artifactPath(name)));
-    }
-
-    ViewWorld model;
-    std::unique_ptr<TivaneStripsView> view;
+    // Layouts settle over a few rounds of posted requests (a child hidden inside a page).
+    void screenshot(const QString& name) { StyleFixture::screenshot(name, 3); }
 };
 
 } // namespace olbrix::test

@@ -18,7 +18,6 @@ TivaneCanvasInspector::TivaneCanvasInspector(TivaneCanvasView& view, QWidget* pa
     , m_view(view)
     , m_header(new TivaneCanvasInspectorHeader(this))
     , m_scroll(new QScrollArea(this))
-    , m_choice { std::nullopt, TivaneCanvasPanelChoice::OffGraph {} }
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +65,7 @@ void TivaneCanvasInspector::showPanels(const TivaneCanvasPanelChoice& choice)
             delete item;
         }
         m_scroll->verticalScrollBar()->setValue(0);
-        m_panels = TivaneCanvasPanels::make(m_view, choice);
+        m_panels = TivaneCanvasPanels::make(m_view.panelContext(), choice);
         // Shown now, not when the layout next gets round to it: a render may be read at once.
         for (TivaneCanvasPanel* panel : m_panels) {
             m_detail->addWidget(panel);

@@ -6,12 +6,12 @@
 #include "app/view/ViewModel.h"
 #include "audio/MultiOutputDevice.h"
 #include "ui/canvas/TivaneCanvasFont.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasPatchRow.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
@@ -42,8 +42,9 @@ double latencySeconds(MixModel& mix, const QString& destID)
 
 } // namespace
 
-TivaneCanvasBusPanel::TivaneCanvasBusPanel(TivaneCanvasView& view, QString destID, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+TivaneCanvasBusPanel::TivaneCanvasBusPanel(
+    const TivaneCanvasPanelContext& context, QString destID, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_destID(std::move(destID))
     , m_nameSection(new QWidget)
     , m_name(new QLineEdit)
@@ -87,9 +88,9 @@ TivaneCanvasBusPanel::TivaneCanvasBusPanel(TivaneCanvasView& view, QString destI
             return;
         }
         const QString id = m_destID;
-        TivaneCanvasView& canvas = this->view();
-        canvas.model().chain().removeSend(id);
-        canvas.setSelectedID(std::nullopt);
+        const TivaneCanvasPanelContext& canvas = this->canvas();
+        canvas.model.chain().removeSend(id);
+        canvas.select(std::nullopt);
     });
     body()->addWidget(new TivaneCanvasNote(
         QStringLiteral(
@@ -131,7 +132,7 @@ void TivaneCanvasBusPanel::sync(const TivaneCanvasPanelChoice&)
     }
 
     m_default->setVisible(destination->outputUIDs.isEmpty());
-    const QList<AudioDeviceInfo> devices = this->view().model().outputDevices();
+    const QList<AudioDeviceInfo> devices = canvas().model.outputDevices();
     QStringList keys;
     for (const AudioDeviceInfo& device : devices)
         keys.append(QString::number(device.id));
@@ -179,7 +180,7 @@ void TivaneCanvasBusPanel::toggleOutput(std::uint32_t deviceID)
     const auto destination = chain().destination(m_destID);
     if (!destination)
         return;
-    for (const AudioDeviceInfo& device : this->view().model().outputDevices())
+    for (const AudioDeviceInfo& device : canvas().model.outputDevices())
         if (device.id == deviceID) {
             chain().setOutputs(TivaneCanvasPanelText::toggled(destination->outputUIDs, device.uid), m_destID);
             return;

@@ -18,7 +18,7 @@ class TivaneCanvasBusPanel final : public TivaneCanvasPanel {
     Q_OBJECT
 
 public:
-    TivaneCanvasBusPanel(TivaneCanvasView& view, QString destID, QWidget* parent = nullptr);
+    TivaneCanvasBusPanel(const TivaneCanvasPanelContext& context, QString destID, QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

@@ -4,9 +4,10 @@
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputRouting.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
+#include "ui/canvas/graph/TivaneCanvasGraph.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
@@ -19,8 +20,8 @@ namespace {
 
 } // namespace
 
-TivaneCanvasClockPanel::TivaneCanvasClockPanel(TivaneCanvasView& view, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+TivaneCanvasClockPanel::TivaneCanvasClockPanel(const TivaneCanvasPanelContext& context, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_facts(new TivaneCanvasRows)
 {
     body()->addWidget(m_facts);
@@ -38,15 +39,15 @@ void TivaneCanvasClockPanel::sync(const TivaneCanvasPanelChoice&)
     const auto main = chain().destination(MixModel::mainID);
     const QStringList outputs = main ? main->outputUIDs : QStringList();
     std::optional<QString> defaultUID;
-    if (const auto defaultID = this->view().model().defaultOutputID()) {
-        for (const AudioDeviceInfo& device : this->view().model().devices())
+    if (const auto defaultID = canvas().model.defaultOutputID()) {
+        for (const AudioDeviceInfo& device : canvas().model.devices())
             if (device.id == *defaultID) {
                 defaultUID = device.uid;
                 break;
             }
     }
     const OutputRoute route = OutputRouting::route(outputs, defaultUID);
-    const TivaneCanvasGraph& graph = this->view().graph();
+    const TivaneCanvasGraph& graph = canvas().graph;
     m_facts->setRows({
         { QStringLiteral("Master"), graph.clockLabel, TivaneCanvasPalette::clock },
         { QStringLiteral("Route"), TivaneCanvasPanelText::routeLabel(route), kKeyGrey },

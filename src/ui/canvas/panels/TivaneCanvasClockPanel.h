@@ -12,7 +12,7 @@ class TivaneCanvasClockPanel final : public TivaneCanvasPanel {
     Q_OBJECT
 
 public:
-    explicit TivaneCanvasClockPanel(TivaneCanvasView& view, QWidget* parent = nullptr);
+    explicit TivaneCanvasClockPanel(const TivaneCanvasPanelContext& context, QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

@@ -1,10 +1,10 @@
 #include "ui/canvas/panels/TivaneCanvasIdentityPanel.h"
 
 #include "ui/canvas/TivaneCanvasFont.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
 #include "ui/canvas/looks/TivaneCanvasCustomize.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/symbols/Symbols.h"
 
@@ -35,8 +35,8 @@ QToolButton* face(const QString& title)
 } // namespace
 
 TivaneCanvasIdentityPanel::TivaneCanvasIdentityPanel(
-    TivaneCanvasView& view, QString nodeID, QString defaultGlyph, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+    const TivaneCanvasPanelContext& context, QString nodeID, QString defaultGlyph, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_nodeID(std::move(nodeID))
     , m_defaultGlyph(std::move(defaultGlyph))
     , m_icon(face(QStringLiteral("Icon")))
@@ -90,7 +90,7 @@ TivaneCanvasWideButton* TivaneCanvasIdentityPanel::clearButton() const
 
 void TivaneCanvasIdentityPanel::changed()
 {
-    this->view().bumpLookEpoch();
+    canvas().lookChanged();
     // The store is not watched: read it again now rather than at the next render only.
     sync({});
 }

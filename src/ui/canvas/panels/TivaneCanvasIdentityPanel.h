@@ -15,8 +15,8 @@ class TivaneCanvasIdentityPanel final : public TivaneCanvasPanel {
     Q_OBJECT
 
 public:
-    TivaneCanvasIdentityPanel(
-        TivaneCanvasView& view, QString nodeID, QString defaultGlyph, QWidget* parent = nullptr);
+    TivaneCanvasIdentityPanel(const TivaneCanvasPanelContext& context, QString nodeID, QString defaultGlyph,
+        QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

@@ -1,10 +1,11 @@
 #include "ui/canvas/panels/TivaneCanvasMeterPanel.h"
 
+#include "app/capture/CaptureController.h"
 #include "app/view/FigureText.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
 #include "ui/canvas/panels/TivaneCanvasLevelBar.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
@@ -12,8 +13,8 @@
 
 namespace olbrix {
 
-TivaneCanvasMeterPanel::TivaneCanvasMeterPanel(TivaneCanvasView& view, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+TivaneCanvasMeterPanel::TivaneCanvasMeterPanel(const TivaneCanvasPanelContext& context, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_label(new TivaneCanvasSectionLabel(QStringLiteral("PEAK"), QStringLiteral("idle"), Tivane::dim))
     , m_bar(new TivaneCanvasLevelBar)
 {
@@ -29,7 +30,7 @@ TivaneCanvasMeterPanel::TivaneCanvasMeterPanel(TivaneCanvasView& view, QWidget* 
 
 void TivaneCanvasMeterPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    const CaptureController* capture = this->view().capture();
+    const CaptureController* capture = canvas().capture();
     const double peak = capture ? capture->peak() : 0.0;
     if (capture && capture->isRecording())
         m_label->set(QStringLiteral("PEAK"), FigureText::peak(peak), Tivane::accent);

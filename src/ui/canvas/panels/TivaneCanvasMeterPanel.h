@@ -13,7 +13,7 @@ class TivaneCanvasMeterPanel final : public TivaneCanvasPanel {
     Q_OBJECT
 
 public:
-    explicit TivaneCanvasMeterPanel(TivaneCanvasView& view, QWidget* parent = nullptr);
+    explicit TivaneCanvasMeterPanel(const TivaneCanvasPanelContext& context, QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

@@ -3,9 +3,9 @@
 #include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasFont.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
@@ -40,8 +40,8 @@ QString deviceDetail(const QString& role, const AudioDeviceInfo& device)
 
 } // namespace
 
-TivaneCanvasOffGraphPanel::TivaneCanvasOffGraphPanel(TivaneCanvasView& view, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+TivaneCanvasOffGraphPanel::TivaneCanvasOffGraphPanel(const TivaneCanvasPanelContext& context, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_found(new QWidget)
     , m_title(new QLabel)
     , m_detail(new QLabel)
@@ -88,10 +88,10 @@ TivaneCanvasNote* TivaneCanvasOffGraphPanel::aloneNote() const
 
 void TivaneCanvasOffGraphPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    ViewModel& model = this->view().model();
+    ViewModel& model = canvas().model;
     // Made on first use, like every panel's mix.
     model.chain();
-    const ChannelSelection& selection = this->view().selection();
+    const ChannelSelection& selection = canvas().selection;
     std::optional<QString> title;
     QString detail;
     QString action;
@@ -143,9 +143,9 @@ void TivaneCanvasOffGraphPanel::sync(const TivaneCanvasPanelChoice&)
 // What the selection is at the click: the panel may not have synced since it changed.
 void TivaneCanvasOffGraphPanel::perform()
 {
-    ViewModel& model = this->view().model();
+    ViewModel& model = canvas().model;
     MixModel& mix = model.chain();
-    const ChannelSelection& selection = this->view().selection();
+    const ChannelSelection& selection = canvas().selection;
     if (const auto* app = selection.sourceAs<AppSource>()) {
         if (const auto process = findProcess(model, app->processObjectID))
             mix.addChannel(*app, model.displayName(*process));

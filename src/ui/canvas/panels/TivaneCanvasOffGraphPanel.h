@@ -16,7 +16,7 @@ class TivaneCanvasOffGraphPanel final : public TivaneCanvasPanel {
     Q_OBJECT
 
 public:
-    explicit TivaneCanvasOffGraphPanel(TivaneCanvasView& view, QWidget* parent = nullptr);
+    explicit TivaneCanvasOffGraphPanel(const TivaneCanvasPanelContext& context, QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

@@ -4,12 +4,12 @@
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "audio/MultiOutputDevice.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasPatchRow.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
@@ -33,8 +33,9 @@ std::optional<QString> systemDefault()
 
 } // namespace
 
-TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(TivaneCanvasView& view, QString uid, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(
+    const TivaneCanvasPanelContext& context, QString uid, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_uid(std::move(uid))
     , m_liveSyncLabel(new TivaneCanvasSectionLabel(QStringLiteral("LIVE SYNC"), std::nullopt, Tivane::dim))
     , m_clock(new TivaneCanvasPatchRow(
@@ -117,8 +118,7 @@ std::optional<QString> TivaneCanvasOutputPanel::feedingID() const
 
 void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
 {
-    const auto* output = std::get_if<TivaneCanvasPanelChoice::Output>(&choice.panel);
-    const bool isClock = output && output->isClock;
+    const bool isClock = choice.node && choice.node->isClock;
     MixModel& mix = chain();
     const auto& destinations = mix.destinations();
 
@@ -175,7 +175,7 @@ void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
         }
     }
 
-    const QList<AudioDeviceInfo> devices = this->view().model().devices();
+    const QList<AudioDeviceInfo> devices = canvas().model.devices();
     const auto device = std::find_if(
         devices.begin(), devices.end(), [&](const AudioDeviceInfo& info) { return info.uid == m_uid; });
     const bool present = device != devices.end();
@@ -219,7 +219,7 @@ void TivaneCanvasOutputPanel::unpatch()
         rest.removeAll(m_uid);
         mix.setOutputs(rest, destination.id);
     }
-    this->view().setSelectedID(std::nullopt);
+    canvas().select(std::nullopt);
 }
 
 } // namespace olbrix

@@ -22,7 +22,7 @@ class TivaneCanvasOutputPanel final : public TivaneCanvasPanel {
 public:
     static constexpr int kPadMaxMs = 250;
 
-    TivaneCanvasOutputPanel(TivaneCanvasView& view, QString uid, QWidget* parent = nullptr);
+    TivaneCanvasOutputPanel(const TivaneCanvasPanelContext& context, QString uid, QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

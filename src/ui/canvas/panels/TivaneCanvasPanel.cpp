@@ -1,7 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasPanel.h"
 
 #include "app/view/ViewModel.h"
-#include "ui/canvas/TivaneCanvasView.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/palettes/Tivane.h"
 
@@ -10,9 +10,9 @@
 
 namespace olbrix {
 
-TivaneCanvasPanel::TivaneCanvasPanel(TivaneCanvasView& view, QWidget* parent)
+TivaneCanvasPanel::TivaneCanvasPanel(const TivaneCanvasPanelContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_view(view)
+    , m_context(context)
     , m_bodyWidget(new QWidget(this))
     , m_gone(TivaneCanvasPanelParts::text(12, Tivane::dim, this))
 {
@@ -29,7 +29,7 @@ TivaneCanvasPanel::TivaneCanvasPanel(TivaneCanvasView& view, QWidget* parent)
 
 MixModel& TivaneCanvasPanel::chain() const
 {
-    return m_view.model().chain();
+    return m_context.model.chain();
 }
 
 QString TivaneCanvasPanel::goneText() const

@@ -10,17 +10,17 @@ class QVBoxLayout;
 namespace olbrix {
 
 class MixModel;
-class TivaneCanvasView;
+struct TivaneCanvasPanelContext;
 
 // One of the inspector's panels: built once for a node, then told after every render to read
-// the mix and the view again and update its widgets in place. Widgets are synced with their
+// the mix and the canvas again and update its widgets in place. Widgets are synced with their
 // signals blocked, so only a user's edit writes to the mix. Main thread only.
 class TivaneCanvasPanel : public QWidget {
     Q_OBJECT
 
 public:
-    // `view` must outlive the panel.
-    explicit TivaneCanvasPanel(TivaneCanvasView& view, QWidget* parent = nullptr);
+    // `context` must outlive the panel.
+    explicit TivaneCanvasPanel(const TivaneCanvasPanelContext& context, QWidget* parent = nullptr);
 
     // Reads everything again; `choice` is this render's (an output may have become the clock).
     virtual void sync(const TivaneCanvasPanelChoice& choice) = 0;
@@ -29,7 +29,7 @@ public:
     QString goneText() const;
 
 protected:
-    TivaneCanvasView& view() const { return m_view; }
+    const TivaneCanvasPanelContext& canvas() const { return m_context; }
     MixModel& chain() const;
     // The panel's items, 18 points apart (or `spacing`).
     QVBoxLayout* body() const { return m_body; }
@@ -38,7 +38,7 @@ protected:
     void setGone(const QString& text);
 
 private:
-    TivaneCanvasView& m_view;
+    const TivaneCanvasPanelContext& m_context;
     QWidget* m_bodyWidget;
     QVBoxLayout* m_body;
     QLabel* m_gone;

@@ -1,66 +1,31 @@
 #pragma once
 
+#include "ui/canvas/graph/TivaneCanvasKind.h"
+
 #include <QString>
-#include <QUuid>
 #include <optional>
-#include <variant>
 
 namespace olbrix {
 
 struct TivaneCanvasGraph;
 struct TivaneCanvasNode;
 
-// Which panels the inspector shows for a node, and what each is given.
+// Which panels the inspector shows, and what each is given: for a selected node its look panel,
+// then the panel of its kind; with no node selected, the panel about the sidebar's selection.
 struct TivaneCanvasPanelChoice {
-    // No node of the graph is selected: the panel about the sidebar's selection.
-    struct OffGraph {
-        friend bool operator==(const OffGraph&, const OffGraph&) = default;
-    };
-    struct Source {
-        QString channelID;
-        friend bool operator==(const Source&, const Source&) = default;
-    };
-    struct Bus {
-        QString destID;
-        friend bool operator==(const Bus&, const Bus&) = default;
-    };
-    struct Rack {
-        QString destID;
-        friend bool operator==(const Rack&, const Rack&) = default;
-    };
-    struct Plugin {
-        QString destID;
-        QUuid slotID;
-        friend bool operator==(const Plugin&, const Plugin&) = default;
-    };
-    struct Output {
-        QString uid;
-        // The graph's clock runs on this device.
-        bool isClock = false;
-        friend bool operator==(const Output&, const Output&) = default;
-    };
-    struct Clock {
-        friend bool operator==(const Clock&, const Clock&) = default;
-    };
-    struct Meter {
-        friend bool operator==(const Meter&, const Meter&) = default;
-    };
-    struct Recorder {
-        friend bool operator==(const Recorder&, const Recorder&) = default;
-    };
-    using Panel = std::variant<OffGraph, Source, Bus, Rack, Plugin, Output, Clock, Meter, Recorder>;
-
-    // The look panel above every node's own panel; none off the graph.
-    struct Look {
-        QString nodeID;
+    struct Node {
+        QString id;
         QString defaultGlyph;
-        friend bool operator==(const Look&, const Look&) = default;
+        TivaneCanvasKind kind;
+        // An output node whose device runs the graph's clock.
+        bool isClock = false;
+        friend bool operator==(const Node&, const Node&) = default;
     };
 
-    std::optional<Look> look;
-    Panel panel;
+    // None: off the graph.
+    std::optional<Node> node;
 
-    // The panel by the kind of the selected node (none: off the graph). A plain rule.
+    // The panels for the selected node (none: off the graph). A plain rule.
     static TivaneCanvasPanelChoice forNode(const TivaneCanvasGraph& graph, const TivaneCanvasNode* node);
     // Whether `other` shows the same panels (same node, same kind), which then only take its
     // values, or new ones must be built.

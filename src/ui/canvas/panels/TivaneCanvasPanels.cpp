@@ -15,55 +15,53 @@ namespace olbrix::TivaneCanvasPanels {
 
 namespace {
 
+// The panel of a node's kind.
 struct Maker {
-    TivaneCanvasView& view;
-    TivaneCanvasPanel* operator()(const TivaneCanvasPanelChoice::OffGraph&) const
+    const TivaneCanvasPanelContext& context;
+    TivaneCanvasPanel* operator()(const TivaneCanvasKind::Source& p) const
     {
-        return new TivaneCanvasOffGraphPanel(view);
+        return new TivaneCanvasSourcePanel(context, p.channelID);
     }
-    TivaneCanvasPanel* operator()(const TivaneCanvasPanelChoice::Source& p) const
+    TivaneCanvasPanel* operator()(const TivaneCanvasKind::Bus& p) const
     {
-        return new TivaneCanvasSourcePanel(view, p.channelID);
+        return new TivaneCanvasBusPanel(context, p.destID);
     }
-    TivaneCanvasPanel* operator()(const TivaneCanvasPanelChoice::Bus& p) const
+    TivaneCanvasPanel* operator()(const TivaneCanvasKind::Rack& p) const
     {
-        return new TivaneCanvasBusPanel(view, p.destID);
+        return new TivaneCanvasRackPanel(context, p.destID);
     }
-    TivaneCanvasPanel* operator()(const TivaneCanvasPanelChoice::Rack& p) const
+    TivaneCanvasPanel* operator()(const TivaneCanvasKind::Plugin& p) const
     {
-        return new TivaneCanvasRackPanel(view, p.destID);
+        return new TivaneCanvasPluginPanel(context, p.destID, p.slotID);
     }
-    TivaneCanvasPanel* operator()(const TivaneCanvasPanelChoice::Plugin& p) const
+    TivaneCanvasPanel* operator()(const TivaneCanvasKind::Output& p) const
     {
-        return new TivaneCanvasPluginPanel(view, p.destID, p.slotID);
+        return new TivaneCanvasOutputPanel(context, p.uid);
     }
-    TivaneCanvasPanel* operator()(const TivaneCanvasPanelChoice::Output& p) const
+    TivaneCanvasPanel* operator()(const TivaneCanvasKind::Clock&) const
     {
-        return new TivaneCanvasOutputPanel(view, p.uid);
+        return new TivaneCanvasClockPanel(context);
     }
-    TivaneCanvasPanel* operator()(const TivaneCanvasPanelChoice::Clock&) const
+    TivaneCanvasPanel* operator()(const TivaneCanvasKind::Meter&) const
     {
-        return new TivaneCanvasClockPanel(view);
+        return new TivaneCanvasMeterPanel(context);
     }
-    TivaneCanvasPanel* operator()(const TivaneCanvasPanelChoice::Meter&) const
+    TivaneCanvasPanel* operator()(const TivaneCanvasKind::Recorder&) const
     {
-        return new TivaneCanvasMeterPanel(view);
-    }
-    TivaneCanvasPanel* operator()(const TivaneCanvasPanelChoice::Recorder&) const
-    {
-        return new TivaneCanvasRecorderPanel(view);
+        return new TivaneCanvasRecorderPanel(context);
     }
 };
 
 } // namespace
 
-std::vector<TivaneCanvasPanel*> make(TivaneCanvasView& view, const TivaneCanvasPanelChoice& choice)
+std::vector<TivaneCanvasPanel*> make(
+    const TivaneCanvasPanelContext& context, const TivaneCanvasPanelChoice& choice)
 {
-    std::vector<TivaneCanvasPanel*> panels;
-    if (choice.look)
-        panels.push_back(new TivaneCanvasIdentityPanel(view, choice.look->nodeID, choice.look->defaultGlyph));
-    panels.push_back(std::visit(Maker { view }, choice.panel));
-    return panels;
+    if (!choice.node)
+        return { new TivaneCanvasOffGraphPanel(context) };
+    const TivaneCanvasPanelChoice::Node& node = *choice.node;
+    return { new TivaneCanvasIdentityPanel(context, node.id, node.defaultGlyph),
+        std::visit(Maker { context }, node.kind.value) };
 }
 
 } // namespace olbrix::TivaneCanvasPanels

@@ -7,13 +7,14 @@
 namespace olbrix {
 
 class TivaneCanvasPanel;
-class TivaneCanvasView;
+struct TivaneCanvasPanelContext;
 
 namespace TivaneCanvasPanels {
 
 // The panels a choice shows, top to bottom, without a parent: the look panel for a node, then
 // the panel of its kind (or the off-graph panel alone). Main thread only.
-std::vector<TivaneCanvasPanel*> make(TivaneCanvasView& view, const TivaneCanvasPanelChoice& choice);
+std::vector<TivaneCanvasPanel*> make(
+    const TivaneCanvasPanelContext& context, const TivaneCanvasPanelChoice& choice);
 
 } // namespace TivaneCanvasPanels
 

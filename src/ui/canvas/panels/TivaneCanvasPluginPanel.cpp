@@ -1,10 +1,10 @@
 #include "ui/canvas/panels/TivaneCanvasPluginPanel.h"
 
 #include "app/chain/MixModel.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
@@ -19,8 +19,8 @@ namespace {
 } // namespace
 
 TivaneCanvasPluginPanel::TivaneCanvasPluginPanel(
-    TivaneCanvasView& view, QString destID, QUuid slotID, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+    const TivaneCanvasPanelContext& context, QString destID, QUuid slotID, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_destID(std::move(destID))
     , m_slotID(slotID)
     , m_facts(new TivaneCanvasRows)
@@ -58,7 +58,7 @@ TivaneCanvasPluginPanel::TivaneCanvasPluginPanel(
     connect(m_down, &QAbstractButton::clicked, this,
         [this] { chain().moveSlot(m_index, m_index + 2, m_destID); });
     connect(m_remove, &QAbstractButton::clicked, this, [this] { chain().removeSlot(m_slotID, m_destID); });
-    connect(m_addAfter, &QAbstractButton::clicked, this, [this] { this->view().requestPlugin(m_destID); });
+    connect(m_addAfter, &QAbstractButton::clicked, this, [this] { canvas().requestPlugin(m_destID); });
 }
 
 void TivaneCanvasPluginPanel::sync(const TivaneCanvasPanelChoice&)

@@ -15,7 +15,8 @@ class TivaneCanvasPluginPanel final : public TivaneCanvasPanel {
     Q_OBJECT
 
 public:
-    TivaneCanvasPluginPanel(TivaneCanvasView& view, QString destID, QUuid slotID, QWidget* parent = nullptr);
+    TivaneCanvasPluginPanel(
+        const TivaneCanvasPanelContext& context, QString destID, QUuid slotID, QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

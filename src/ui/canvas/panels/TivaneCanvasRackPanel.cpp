@@ -3,10 +3,10 @@
 #include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
@@ -17,8 +17,9 @@
 
 namespace olbrix {
 
-TivaneCanvasRackPanel::TivaneCanvasRackPanel(TivaneCanvasView& view, QString destID, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+TivaneCanvasRackPanel::TivaneCanvasRackPanel(
+    const TivaneCanvasPanelContext& context, QString destID, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_destID(std::move(destID))
     , m_heading(new TivaneCanvasSectionLabel(TivaneCanvasPanelText::rackTitle(0)))
     , m_add(new TivaneCanvasWideButton(QStringLiteral("+ Add plug-in"), TivaneCanvasPalette::insert, true))
@@ -30,7 +31,7 @@ TivaneCanvasRackPanel::TivaneCanvasRackPanel(TivaneCanvasView& view, QString des
     m_empty = empty;
     rack->addWidget(m_empty);
     rack->addWidget(m_add);
-    connect(m_add, &QAbstractButton::clicked, this, [this] { this->view().requestPlugin(m_destID); });
+    connect(m_add, &QAbstractButton::clicked, this, [this] { canvas().requestPlugin(m_destID); });
     body()->addWidget(
         new TivaneCanvasNote(QStringLiteral("Unlimited inserts, top to bottom. Serial order is signal "
                                             "order, and latency is the sum of everything not bypassed."),

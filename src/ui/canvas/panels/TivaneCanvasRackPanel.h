@@ -13,7 +13,7 @@ class TivaneCanvasRackPanel final : public TivaneCanvasPanel {
     Q_OBJECT
 
 public:
-    TivaneCanvasRackPanel(TivaneCanvasView& view, QString destID, QWidget* parent = nullptr);
+    TivaneCanvasRackPanel(const TivaneCanvasPanelContext& context, QString destID, QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

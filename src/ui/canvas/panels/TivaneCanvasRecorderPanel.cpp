@@ -1,10 +1,11 @@
 #include "ui/canvas/panels/TivaneCanvasRecorderPanel.h"
 
+#include "app/capture/CaptureController.h"
 #include "app/view/FigureText.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
@@ -12,8 +13,8 @@
 
 namespace olbrix {
 
-TivaneCanvasRecorderPanel::TivaneCanvasRecorderPanel(TivaneCanvasView& view, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+TivaneCanvasRecorderPanel::TivaneCanvasRecorderPanel(const TivaneCanvasPanelContext& context, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_facts(new TivaneCanvasRows)
     , m_record(
           new TivaneCanvasWideButton(QStringLiteral("Record this source"), TivaneCanvasPalette::label, false))
@@ -26,9 +27,9 @@ TivaneCanvasRecorderPanel::TivaneCanvasRecorderPanel(TivaneCanvasView& view, QWi
     body()->addWidget(m_reveal);
     body()->addWidget(m_status);
     // The view's record action: stop a running take, else arm capture and record the sidebar's source.
-    connect(m_record, &QAbstractButton::clicked, this, [this] { this->view().toggleRecord(); });
+    connect(m_record, &QAbstractButton::clicked, this, [this] { canvas().toggleRecord(); });
     connect(m_reveal, &QAbstractButton::clicked, this, [this] {
-        if (CaptureController* capture = this->view().capture())
+        if (CaptureController* capture = canvas().capture())
             capture->revealLastRecording();
     });
 }
@@ -45,7 +46,7 @@ TivaneCanvasNote* TivaneCanvasRecorderPanel::statusNote() const
 
 void TivaneCanvasRecorderPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    const CaptureController* capture = this->view().capture();
+    const CaptureController* capture = canvas().capture();
     const bool recording = capture && capture->isRecording();
     m_facts->setRows({
         { QStringLiteral("State"), recording ? QStringLiteral("recording") : QStringLiteral("idle"),

@@ -15,7 +15,7 @@ class TivaneCanvasRecorderPanel final : public TivaneCanvasPanel {
     Q_OBJECT
 
 public:
-    explicit TivaneCanvasRecorderPanel(TivaneCanvasView& view, QWidget* parent = nullptr);
+    explicit TivaneCanvasRecorderPanel(const TivaneCanvasPanelContext& context, QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

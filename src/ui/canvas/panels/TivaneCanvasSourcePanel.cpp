@@ -3,12 +3,12 @@
 #include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
-#include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasPatchRow.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/blocks/TivaneCanvasSectionLabel.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/canvas/panels/TivaneCanvasPanelText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
@@ -26,8 +26,9 @@ namespace {
 
 } // namespace
 
-TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString channelID, QWidget* parent)
-    : TivaneCanvasPanel(view, parent)
+TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(
+    const TivaneCanvasPanelContext& context, QString channelID, QWidget* parent)
+    : TivaneCanvasPanel(context, parent)
     , m_channelID(std::move(channelID))
     , m_level(new TivaneCanvasSectionLabel(QStringLiteral("LEVEL"), QString(), Tivane::accent))
     , m_slider(new QSlider(Qt::Horizontal))
@@ -60,9 +61,9 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(TivaneCanvasView& view, QString
     FocusSafety::guardDestructive(m_remove);
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         const QString id = m_channelID;
-        TivaneCanvasView& canvas = this->view();
-        canvas.model().chain().removeChannel(id);
-        canvas.setSelectedID(std::nullopt);
+        const TivaneCanvasPanelContext& canvas = this->canvas();
+        canvas.model.chain().removeChannel(id);
+        canvas.select(std::nullopt);
     });
     body()->addWidget(new TivaneCanvasNote(
         QStringLiteral(

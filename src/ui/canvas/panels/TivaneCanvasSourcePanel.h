@@ -22,7 +22,8 @@ public:
     // The slider's steps over 0…2; its ends give exactly 0 and 2.
     static constexpr int kSteps = 2000;
 
-    TivaneCanvasSourcePanel(TivaneCanvasView& view, QString channelID, QWidget* parent = nullptr);
+    TivaneCanvasSourcePanel(
+        const TivaneCanvasPanelContext& context, QString channelID, QWidget* parent = nullptr);
 
     void sync(const TivaneCanvasPanelChoice& choice) override;
 

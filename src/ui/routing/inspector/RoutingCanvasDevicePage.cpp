@@ -4,11 +4,11 @@
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
-#include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasRows.h"
 #include "ui/routing/blocks/RoutingCanvasToggleRow.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 
 #include <utility>
@@ -17,9 +17,10 @@ namespace olbrix {
 
 namespace Rules = RoutingCanvasInspectorRules;
 
-RoutingCanvasDevicePage::RoutingCanvasDevicePage(RoutingCanvasView& root, QString uid, QWidget* parent)
+RoutingCanvasDevicePage::RoutingCanvasDevicePage(
+    const RoutingCanvasInspectorContext& context, QString uid, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
-    , m_root(root)
+    , m_context(context)
     , m_uid(std::move(uid))
     , m_feedRows(new RoutingCanvasRows)
     , m_details(new RoutingCanvasDetailRows)
@@ -33,7 +34,7 @@ RoutingCanvasDevicePage::RoutingCanvasDevicePage(RoutingCanvasView& root, QStrin
 
 void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
 {
-    MixModel& chain = m_root.model().chain();
+    MixModel& chain = m_context.model.chain();
     header()->set(
         device.name, Rules::deviceSubtitle(device), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
     QList<QWidget*> rows;
@@ -44,7 +45,7 @@ void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
             row = new RoutingCanvasToggleRow;
             const QString id = destination.id;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, id] {
-                MixModel& c = m_root.model().chain();
+                MixModel& c = m_context.model.chain();
                 c.setOutputs(Rules::outputToggle(c.destination(id), m_uid), id);
             });
         }

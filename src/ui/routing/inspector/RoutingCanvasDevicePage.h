@@ -9,8 +9,8 @@ namespace olbrix {
 class RoutingCanvasDetailRows;
 class RoutingCanvasRows;
 class RoutingCanvasToggleRow;
-class RoutingCanvasView;
 struct AudioDeviceInfo;
+struct RoutingCanvasInspectorContext;
 
 // The inspector's page for an output device: which mixes play to it, and its details. Updated in
 // place by `sync`. Main thread.
@@ -18,7 +18,8 @@ class RoutingCanvasDevicePage final : public RoutingCanvasInspectorPage {
     Q_OBJECT
 
 public:
-    RoutingCanvasDevicePage(RoutingCanvasView& root, QString uid, QWidget* parent = nullptr);
+    RoutingCanvasDevicePage(
+        const RoutingCanvasInspectorContext& context, QString uid, QWidget* parent = nullptr);
 
     void sync(const AudioDeviceInfo& device);
 
@@ -29,7 +30,7 @@ public:
     RoutingCanvasDetailRows* details() const { return m_details; }
 
 private:
-    RoutingCanvasView& m_root;
+    const RoutingCanvasInspectorContext& m_context;
     QString m_uid;
     RoutingCanvasRows* m_feedRows = nullptr;
     QHash<QString, RoutingCanvasToggleRow*> m_feeds;

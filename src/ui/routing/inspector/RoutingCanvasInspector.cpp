@@ -3,8 +3,8 @@
 #include "app/chain/MixModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
-#include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorParts.h"
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
@@ -16,17 +16,16 @@ namespace olbrix {
 
 namespace Rules = RoutingCanvasInspectorRules;
 
-RoutingCanvasInspector::RoutingCanvasInspector(RoutingCanvasView& root, QWidget* parent)
+RoutingCanvasInspector::RoutingCanvasInspector(const RoutingCanvasInspectorContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_root(root)
+    , m_context(context)
     , m_stack(new QVBoxLayout(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(0);
     setAutoFillBackground(true);
-    ViewModel& model = m_root.model();
+    ViewModel& model = m_context.model;
     MixModel& chain = model.chain();
-    connect(&m_root, &RoutingCanvasView::focusChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MixModel::channelsChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain, &MixModel::sourceChanged, this, &RoutingCanvasInspector::syncSource);
     connect(&chain, &MixModel::destinationsChanged, this, &RoutingCanvasInspector::refresh);
@@ -55,9 +54,9 @@ void RoutingCanvasInspector::clearPage()
 
 void RoutingCanvasInspector::refresh()
 {
-    ViewModel& model = m_root.model();
+    ViewModel& model = m_context.model;
     MixModel& chain = model.chain();
-    const auto& focus = m_root.focus();
+    const auto& focus = m_context.focus;
     m_page = Rules::page(focus, chain.channels(), chain.destinations(), model.outputDevices(),
         model.processes(), model.inputDevices());
     QString key = QString::number(static_cast<int>(m_page.kind));
@@ -91,9 +90,9 @@ void RoutingCanvasInspector::syncDestination(const QString& destinationID)
 
 QWidget* RoutingCanvasInspector::makePage()
 {
-    const auto& focus = m_root.focus();
-    const auto toMain = [this] { m_root.setFocusTo(RoutingCanvasFocus::mix(MixModel::mainID)); };
-    const auto close = [this] { m_root.setFocusTo(std::nullopt); };
+    const auto& focus = m_context.focus;
+    const auto toMain = [this] { m_context.setFocus(RoutingCanvasFocus::mix(MixModel::mainID)); };
+    const auto close = [this] { m_context.setFocus(std::nullopt); };
     RoutingCanvasInspectorPage* page = nullptr;
     switch (m_page.kind) {
     case Rules::Page::Kind::none:
@@ -103,19 +102,19 @@ QWidget* RoutingCanvasInspector::makePage()
         connect(m_missing, &RoutingCanvasMissingPage::showMain, this, toMain);
         return m_missing;
     case Rules::Page::Kind::source:
-        page = m_source = new RoutingCanvasSourcePage(m_root, focus->text);
+        page = m_source = new RoutingCanvasSourcePage(m_context, focus->text);
         break;
     case Rules::Page::Kind::mix:
-        page = m_mix = new RoutingCanvasMixPage(m_root, focus->text);
+        page = m_mix = new RoutingCanvasMixPage(m_context, focus->text);
         break;
     case Rules::Page::Kind::device:
-        page = m_device = new RoutingCanvasDevicePage(m_root, focus->text);
+        page = m_device = new RoutingCanvasDevicePage(m_context, focus->text);
         break;
     case Rules::Page::Kind::pendingApp:
-        page = m_pending = new RoutingCanvasPendingPage(m_root, AppSource { focus->number });
+        page = m_pending = new RoutingCanvasPendingPage(m_context, AppSource { focus->number });
         break;
     case Rules::Page::Kind::pendingInput:
-        page = m_pending = new RoutingCanvasPendingPage(m_root, InputDeviceSource { focus->number });
+        page = m_pending = new RoutingCanvasPendingPage(m_context, InputDeviceSource { focus->number });
         break;
     }
     connect(page, &RoutingCanvasInspectorPage::showMain, this, toMain);
@@ -125,7 +124,7 @@ QWidget* RoutingCanvasInspector::makePage()
 
 void RoutingCanvasInspector::syncPage()
 {
-    ViewModel& model = m_root.model();
+    ViewModel& model = m_context.model;
     if (m_source)
         m_source->sync();
     if (m_mix)

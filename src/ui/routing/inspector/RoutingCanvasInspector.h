@@ -13,18 +13,19 @@ class RoutingCanvasMissingPage;
 class RoutingCanvasMixPage;
 class RoutingCanvasPendingPage;
 class RoutingCanvasSourcePage;
-class RoutingCanvasView;
+struct RoutingCanvasInspectorContext;
 
-// The routing diagram's inspector column: the page for the root's focus, looked up again whenever
-// the mix, the device list or the process list changes, so a focus naming something gone shows
-// its notice at once. A page is built when the focus names another thing and otherwise updated
-// in place; a page that goes is deleted later, since its own button may be what removed its
-// thing. Keeps no state of its own. Main thread.
+// The routing diagram's inspector column: the page for the diagram's focus, looked up again
+// whenever the focus (the diagram calls `refresh`), the mix, the device list or the process list
+// changes, so a focus naming something gone shows its notice at once. A page is built when the focus names
+// another thing and otherwise updated in place; a page that goes is deleted later, since its own button may
+// be what removed its thing. Keeps no state of its own. Main thread.
 class RoutingCanvasInspector final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RoutingCanvasInspector(RoutingCanvasView& root, QWidget* parent = nullptr);
+    // `context` must outlive the inspector.
+    explicit RoutingCanvasInspector(const RoutingCanvasInspectorContext& context, QWidget* parent = nullptr);
 
     void refresh();
     // One source's gain or routes changed: only its own page shows them.
@@ -45,7 +46,7 @@ private:
     QWidget* makePage();
     void syncPage();
 
-    RoutingCanvasView& m_root;
+    const RoutingCanvasInspectorContext& m_context;
     QVBoxLayout* m_stack;
     RoutingCanvasInspectorRules::Page m_page;
     QString m_key;

@@ -3,11 +3,11 @@
 #include "app/chain/MixModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
-#include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasRows.h"
 #include "ui/routing/blocks/RoutingCanvasToggleRow.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 #include "ui/routing/inspector/RoutingCanvasPluginRow.h"
 #include "ui/widgets/DesignPaint.h"
@@ -21,12 +21,13 @@ namespace olbrix {
 
 namespace Rules = RoutingCanvasInspectorRules;
 
-RoutingCanvasMixPage::RoutingCanvasMixPage(RoutingCanvasView& root, QString destinationID, QWidget* parent)
+RoutingCanvasMixPage::RoutingCanvasMixPage(
+    const RoutingCanvasInspectorContext& context, QString destinationID, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
-    , m_root(root)
+    , m_context(context)
     , m_id(std::move(destinationID))
 {
-    MixModel& chain = m_root.model().chain();
+    MixModel& chain = m_context.model.chain();
     const bool isMain = chain.destination(m_id) && chain.destination(m_id)->isMain;
     if (!isMain) {
         auto* box = new QWidget;
@@ -39,7 +40,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(RoutingCanvasView& root, QString dest
         padding->addWidget(m_name);
         addSection(new RoutingCanvasGroup(QStringLiteral("Name"), box));
         connect(m_name, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_root.model().chain().renameSend(m_id, text); });
+            [this](const QString& text) { m_context.model.chain().renameSend(m_id, text); });
     }
     m_outputRows = new RoutingCanvasRows;
     m_outputsGroup = new RoutingCanvasGroup(QStringLiteral("Plays through"), m_outputRows);
@@ -48,7 +49,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(RoutingCanvasView& root, QString dest
     m_pluginsGroup = new RoutingCanvasGroup(QStringLiteral("Plug-ins"), m_pluginRows);
     addSection(m_pluginsGroup);
     m_addPlugin = new RoutingCanvasAddRow(QStringLiteral("Add Plug-in"));
-    connect(m_addPlugin, &QAbstractButton::clicked, this, [this] { m_root.requestPlugin(m_id); });
+    connect(m_addPlugin, &QAbstractButton::clicked, this, [this] { m_context.requestPlugin(m_id); });
     m_details = new RoutingCanvasDetailRows;
     addSection(new RoutingCanvasGroup(QStringLiteral("Details"), m_details));
     if (!isMain) {
@@ -56,7 +57,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(RoutingCanvasView& root, QString dest
         FocusSafety::guardDestructive(m_remove);
         addSection(m_remove);
         connect(m_remove, &QPushButton::clicked, this, [this] {
-            m_root.model().chain().removeSend(m_id);
+            m_context.model.chain().removeSend(m_id);
             emit showMain();
         });
     }
@@ -70,7 +71,7 @@ RoutingCanvasPluginRow* RoutingCanvasMixPage::pluginRow(int index) const
 
 void RoutingCanvasMixPage::sync()
 {
-    MixModel& chain = m_root.model().chain();
+    MixModel& chain = m_context.model.chain();
     const auto destination = chain.destination(m_id);
     if (!destination)
         return;
@@ -86,13 +87,13 @@ void RoutingCanvasMixPage::sync()
 
     QList<QWidget*> outputRows;
     QHash<QString, RoutingCanvasToggleRow*> outputs;
-    for (const auto& device : m_root.model().outputDevices()) {
+    for (const auto& device : m_context.model.outputDevices()) {
         RoutingCanvasToggleRow* row = m_outputs.value(device.uid);
         if (!row) {
             row = new RoutingCanvasToggleRow;
             const QString uid = device.uid;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, uid] {
-                MixModel& c = m_root.model().chain();
+                MixModel& c = m_context.model.chain();
                 c.setOutputs(Rules::outputToggle(c.destination(m_id), uid), m_id);
             });
         }

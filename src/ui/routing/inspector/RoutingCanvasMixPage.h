@@ -14,7 +14,7 @@ class RoutingCanvasGroup;
 class RoutingCanvasPluginRow;
 class RoutingCanvasRows;
 class RoutingCanvasToggleRow;
-class RoutingCanvasView;
+struct RoutingCanvasInspectorContext;
 
 // The inspector's page for a mix: a send's name, the outputs it plays through, its plug-ins, its
 // details and a send's removal. Updated in place by `sync`. Main thread.
@@ -22,7 +22,8 @@ class RoutingCanvasMixPage final : public RoutingCanvasInspectorPage {
     Q_OBJECT
 
 public:
-    RoutingCanvasMixPage(RoutingCanvasView& root, QString destinationID, QWidget* parent = nullptr);
+    RoutingCanvasMixPage(
+        const RoutingCanvasInspectorContext& context, QString destinationID, QWidget* parent = nullptr);
 
     // Reads the mix again; it must still exist.
     void sync();
@@ -39,7 +40,7 @@ public:
     RoutingCanvasDetailRows* details() const { return m_details; }
 
 private:
-    RoutingCanvasView& m_root;
+    const RoutingCanvasInspectorContext& m_context;
     QString m_id;
     QLineEdit* m_name = nullptr;
     RoutingCanvasGroup* m_outputsGroup = nullptr;

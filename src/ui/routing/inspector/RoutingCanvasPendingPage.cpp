@@ -2,16 +2,16 @@
 
 #include "app/chain/MixModel.h"
 #include "app/view/ViewModel.h"
-#include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 
 namespace olbrix {
 
 RoutingCanvasPendingPage::RoutingCanvasPendingPage(
-    RoutingCanvasView& root, const SourceKind& kind, QWidget* parent)
+    const RoutingCanvasInspectorContext& context, const SourceKind& kind, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
-    , m_root(root)
+    , m_context(context)
     , m_kind(kind)
     , m_add(new RoutingCanvasAddRow(QStringLiteral("Add to Mix")))
     , m_details(new RoutingCanvasDetailRows)
@@ -36,13 +36,13 @@ void RoutingCanvasPendingPage::set(
 void RoutingCanvasPendingPage::addToMix()
 {
     // Copies: a kept source replaces this page.
-    RoutingCanvasView& root = m_root;
+    const RoutingCanvasInspectorContext& context = m_context;
     const SourceKind kind = m_kind;
-    MixModel& chain = root.model().chain();
+    MixModel& chain = context.model.chain();
     chain.addChannel(kind, m_title);
     for (const auto& channel : chain.channels())
         if (channel.kind == kind) {
-            root.setFocusTo(RoutingCanvasFocus::source(channel.id));
+            context.setFocus(RoutingCanvasFocus::source(channel.id));
             return;
         }
 }

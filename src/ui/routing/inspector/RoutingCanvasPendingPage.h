@@ -7,7 +7,7 @@
 namespace olbrix {
 
 class RoutingCanvasDetailRows;
-class RoutingCanvasView;
+struct RoutingCanvasInspectorContext;
 
 // The inspector's page for an application or input device that is not a source yet: its details
 // and "Add to Mix". Main thread.
@@ -15,7 +15,8 @@ class RoutingCanvasPendingPage final : public RoutingCanvasInspectorPage {
     Q_OBJECT
 
 public:
-    RoutingCanvasPendingPage(RoutingCanvasView& root, const SourceKind& kind, QWidget* parent = nullptr);
+    RoutingCanvasPendingPage(
+        const RoutingCanvasInspectorContext& context, const SourceKind& kind, QWidget* parent = nullptr);
 
     // What it shows now.
     void set(const QString& title, const QString& subtitle, const RoutingCanvasInspectorRules::Rows& rows);
@@ -26,7 +27,7 @@ public:
 private:
     void addToMix();
 
-    RoutingCanvasView& m_root;
+    const RoutingCanvasInspectorContext& m_context;
     SourceKind m_kind;
     QString m_title;
     RoutingCanvasAddRow* m_add = nullptr;

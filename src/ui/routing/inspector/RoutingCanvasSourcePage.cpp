@@ -4,12 +4,12 @@
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
-#include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasRows.h"
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
 #include "ui/routing/blocks/RoutingCanvasToggleRow.h"
+#include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/Divider.h"
@@ -40,9 +40,10 @@ const MixChannel* findChannel(MixModel& chain, const QString& id)
 
 } // namespace
 
-RoutingCanvasSourcePage::RoutingCanvasSourcePage(RoutingCanvasView& root, QString channelID, QWidget* parent)
+RoutingCanvasSourcePage::RoutingCanvasSourcePage(
+    const RoutingCanvasInspectorContext& context, QString channelID, QWidget* parent)
     : RoutingCanvasInspectorPage(parent)
-    , m_root(root)
+    , m_context(context)
     , m_id(std::move(channelID))
 {
     m_routeRows = new RoutingCanvasRows;
@@ -89,7 +90,7 @@ RoutingCanvasSourcePage::RoutingCanvasSourcePage(RoutingCanvasView& root, QStrin
 
     // Only the user's moves reach here: writes from the model are blocked.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        m_root.model().chain().setGain(m_id, static_cast<float>(2.0 * value / kSteps));
+        m_context.model.chain().setGain(m_id, static_cast<float>(2.0 * value / kSteps));
     });
     connect(m_mute, &QAbstractButton::clicked, this, &RoutingCanvasSourcePage::flipMute);
     connect(m_remove, &QPushButton::clicked, this, &RoutingCanvasSourcePage::removeFromMix);
@@ -98,7 +99,7 @@ RoutingCanvasSourcePage::RoutingCanvasSourcePage(RoutingCanvasView& root, QStrin
 
 void RoutingCanvasSourcePage::sync()
 {
-    MixModel& chain = m_root.model().chain();
+    MixModel& chain = m_context.model.chain();
     const MixChannel* channel = findChannel(chain, m_id);
     if (!channel)
         return;
@@ -113,7 +114,7 @@ void RoutingCanvasSourcePage::sync()
             row = new RoutingCanvasToggleRow;
             const QString id = destination.id;
             connect(row, &RoutingCanvasToggleRow::flipped, this,
-                [this, id] { m_root.model().chain().toggleRoute(m_id, id); });
+                [this, id] { m_context.model.chain().toggleRoute(m_id, id); });
         }
         row->set(destination.name, Rules::mixRole(destination), chain.isRouted(m_id, destination.id));
         kept.insert(destination.id, row);
@@ -140,7 +141,7 @@ void RoutingCanvasSourcePage::sync()
 
 void RoutingCanvasSourcePage::flipMute()
 {
-    MixModel& chain = m_root.model().chain();
+    MixModel& chain = m_context.model.chain();
     const MixChannel* channel = findChannel(chain, m_id);
     if (!channel)
         return;
@@ -155,9 +156,9 @@ void RoutingCanvasSourcePage::flipMute()
 void RoutingCanvasSourcePage::removeFromMix()
 {
     // Copies: this page goes while it runs.
-    RoutingCanvasView& root = m_root;
+    const RoutingCanvasInspectorContext& context = m_context;
     const QString id = m_id;
-    root.model().chain().removeChannel(id); // its kept gain goes with it
+    context.model.chain().removeChannel(id); // its kept gain goes with it
     emit showMain();
 }
 

@@ -13,7 +13,7 @@ class RoutingCanvasDetailRows;
 class RoutingCanvasRows;
 class RoutingCanvasSwitch;
 class RoutingCanvasToggleRow;
-class RoutingCanvasView;
+struct RoutingCanvasInspectorContext;
 
 // The inspector's page for a source of the mix: the mixes it feeds, its linear gain and mute, its
 // details, and its removal. Updated in place by `sync`. Main thread.
@@ -24,7 +24,8 @@ public:
     // The slider's steps over 0…2.
     static constexpr int kSteps = 20000;
 
-    RoutingCanvasSourcePage(RoutingCanvasView& root, QString channelID, QWidget* parent = nullptr);
+    RoutingCanvasSourcePage(
+        const RoutingCanvasInspectorContext& context, QString channelID, QWidget* parent = nullptr);
 
     // Reads the source again; it must still be in the mix.
     void sync();
@@ -44,7 +45,7 @@ private:
     void flipMute();
     void removeFromMix();
 
-    RoutingCanvasView& m_root;
+    const RoutingCanvasInspectorContext& m_context;
     QString m_id;
     RoutingCanvasRows* m_routeRows = nullptr;
     QHash<QString, RoutingCanvasToggleRow*> m_routes;
