@@ -3,8 +3,8 @@
 // first argument:
 //   catalog   the catalogue alone: resident cost of the first read, time of a read with nothing
 //             changed, resident growth over 100 reads
-//   open      100 openings of the Plugins window and of the picker's catalogue: time until the list
-//             is shown, longest main-thread stall, resident growth
+//   open      100 openings of the picker sheet and of the Plugins window: time until the list is
+//             painted, main-thread stall (median and longest), resident growth
 //   quit      opens the Plugins window and quits after the given milliseconds (third argument);
 //             prints "quit" with the steady clock's nanoseconds, for the script to time the exit
 //   cycles    adds and removes an installed LV2 plug-in while engaged (count: third argument):
@@ -20,13 +20,17 @@
 #include "support/Lv2Population.h"
 #include "support/PrivateHome.h"
 #include "support/ResidentMemory.h"
+#include "ui/shell/MainWindowView.h"
 #include "ui/shell/ShellApplication.h"
 #include "ui/shell/WindowRegistry.h"
 #include "ui/tools/PluginBrowserView.h"
+#include "ui/widgets/PluginPickerSheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -151,55 +155,99 @@ void settle(int milliseconds)
     dispatch::pumpMainUntil([&] { return clock.elapsed() >= milliseconds; });
 }
 
+// Counts the paints of one window's widgets: a list is shown once it has been painted.
+class PaintCount final : public QObject {
+public:
+    PaintCount() { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    void watch(QWidget* window)
+    {
+        m_window = window;
+        m_paints = 0;
+    }
+    int paints() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_window && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    int m_paints = 0;
+};
+
+// One kind of opening: each opening's time until its list is painted and the longest time the
+// main thread did not answer, from the call that opens it until a moment after.
+struct Openings {
+    const char* what;
+    Figures shown, stall;
+};
+
 int measureOpenings(ShellApplication& shell, int count)
 {
     StallWatch stalls;
-    Figures windowShown, windowStall, pickerShown, pickerStall;
+    PaintCount paints;
     QElapsedTimer clock;
+    // Waits until `listed` holds, then for a paint of `window` after that.
+    const auto waitListed = [&](QWidget* window, const std::function<bool()>& listed) {
+        dispatch::pumpMainUntil(listed, std::chrono::seconds(60));
+        paints.watch(window);
+        dispatch::pumpMainUntil([&] { return paints.paints() > 0; }, std::chrono::seconds(10));
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    Openings window { "Plugins window", {}, {} };
+    Openings picker { "picker sheet", {}, {} };
     const auto openWindow = [&] {
         stalls.reset();
         clock.start();
         shell.openWindow(QStringLiteral("plugins"));
-        QWidget* window = shell.windows().window(QStringLiteral("plugins"));
-        auto* browser = qobject_cast<PluginBrowserView*>(window);
+        QWidget* frame = shell.windows().window(QStringLiteral("plugins"));
+        auto* browser = qobject_cast<PluginBrowserView*>(frame);
         if (!browser)
-            browser = window->findChild<PluginBrowserView*>();
-        dispatch::pumpMainUntil(
-            [&] { return !browser->model().isLoading() && !browser->model().all().empty(); },
-            std::chrono::seconds(60));
-        windowShown.add(double(clock.nsecsElapsed()) / 1e6);
+            browser = frame->findChild<PluginBrowserView*>();
+        window.shown.add(waitListed(frame, [&] {
+            return !browser->model().isLoading() && !browser->model().all().empty()
+                && browser->contentState() == QStringLiteral("list") && !browser->isFilling();
+        }));
         settle(50);
-        windowStall.add(double(stalls.longest()));
-        window->close();
+        window.stall.add(double(stalls.longest()));
+        frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dispatch::drainMain();
     };
     const auto openPicker = [&] {
         stalls.reset();
         clock.start();
-        {
-            // What the picker sheet asks at each presentation.
-            CatalogModelPicker picker;
-            picker.load();
-            dispatch::pumpMainUntil(
-                [&] { return !picker.isLoading() && !picker.all().empty(); }, std::chrono::seconds(60));
-            pickerShown.add(double(clock.nsecsElapsed()) / 1e6);
-        }
+        // What an "add effect" button does: a sheet with a catalogue of its own, over the main window.
+        auto* sheet = new PluginPickerSheet(
+            std::make_unique<CatalogModelPicker>(), [](const AudioUnitDescriptor&) {}, shell.mainWindow());
+        sheet->open();
+        picker.shown.add(waitListed(sheet, [&] {
+            return !sheet->isScanning() && !sheet->shown().empty() && sheet->list()->isVisible();
+        }));
         settle(20);
-        pickerStall.add(double(stalls.longest()));
+        picker.stall.add(double(stalls.longest()));
+        sheet->hide();
+        sheet->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dispatch::drainMain();
     };
-    // The first opening reads what is installed; the rest find nothing changed.
+    // The first opening reads what is installed (unless the read at start did); the rest find
+    // nothing changed.
     openWindow();
     openPicker();
     std::printf(
         "first opening: window listed in %.0f ms (stall %.0f ms), picker in %.0f ms (stall %.0f ms)\n",
-        windowShown.values[0], windowStall.values[0], pickerShown.values[0], pickerStall.values[0]);
-    windowShown = {};
-    windowStall = {};
-    pickerShown = {};
-    pickerStall = {};
-    // Each kind on its own: the picker asks the catalogue only; the window also makes its rows.
-    const auto resident = [&](const char* what, const std::function<void()>& opening) {
+        window.shown.values[0], window.stall.values[0], picker.shown.values[0], picker.stall.values[0]);
+    for (Openings* kind : { &window, &picker })
+        *kind = { kind->what, {}, {} };
+    const auto resident = [&](Openings& kind, const std::function<void()>& opening) {
+        settle(1000);
         malloc_trim(0);
         const qint64 before = test::residentBytes();
         for (int i = 0; i < count; ++i)
@@ -208,18 +256,14 @@ int measureOpenings(ShellApplication& shell, int count)
         settle(1000);
         malloc_trim(0);
         const qint64 trimmed = test::residentBytes();
-        std::printf("  %d openings of the %s: resident %.1f -> %.1f MiB (%+.2f MiB; trimmed after a second: "
-                    "%+.2f MiB)\n",
-            count, what, mib(before), mib(after), mib(after - before), mib(trimmed - before));
+        std::printf("%s, %d openings, nothing changed: listed median %.1f ms, longest %.1f ms; main thread "
+                    "stalled median %.0f ms, longest %.0f ms; resident %.1f -> %.1f MiB (%+.2f MiB; a second "
+                    "later, heap trimmed: %+.2f MiB)\n",
+            kind.what, count, kind.shown.median(), kind.shown.max(), kind.stall.median(), kind.stall.max(),
+            mib(before), mib(after), mib(after - before), mib(trimmed - before));
     };
-    resident("picker", openPicker);
-    resident("window", openWindow);
-    std::printf(
-        "%d openings of each: window listed median %.1f ms, longest %.1f ms; stall median %.0f, longest "
-        "%.0f ms\n",
-        count, windowShown.median(), windowShown.max(), windowStall.median(), windowStall.max());
-    std::printf("  picker listed median %.1f ms, longest %.1f ms; stall median %.0f, longest %.0f ms\n",
-        pickerShown.median(), pickerShown.max(), pickerStall.median(), pickerStall.max());
+    resident(picker, openPicker);
+    resident(window, openWindow);
     return 0;
 }
 

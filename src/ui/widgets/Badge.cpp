@@ -19,7 +19,7 @@ Badge::Badge(QString text, const QColor& tint, QWidget* parent)
     , m_text(std::move(text))
     , m_tint(tint)
 {
-    setFont(WidgetStyle::weighted(WidgetStyle::caption2(), QFont::DemiBold));
+    setFont(badgeFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -40,26 +40,43 @@ void Badge::setTint(const QColor& tint)
     update();
 }
 
+QFont Badge::badgeFont()
+{
+    return WidgetStyle::weighted(WidgetStyle::caption2(), QFont::DemiBold);
+}
+
+QSize Badge::sizeFor(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    return { metrics.horizontalAdvance(text) + 2 * padX, metrics.height() + 2 * padY };
+}
+
+void Badge::paint(
+    QPainter& painter, const QRectF& box, const QString& text, const QColor& tint, const QColor& background)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    QColor fill = tint;
+    fill.setAlphaF(0.18f * tint.alphaF());
+    painter.fillPath(capsule, fill);
+    // The tint as text, darkened or lightened as far as it reads on its own fill over the background.
+    const QColor shownFill = Contrast::shownOver(fill, background);
+    painter.setPen(Contrast::readableOver(tint, shownFill));
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
 QSize Badge::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return { metrics.horizontalAdvance(m_text) + 2 * padX, metrics.height() + 2 * padY };
+    return sizeFor(font(), m_text);
 }
 
 void Badge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    QPainterPath capsule;
-    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    QColor fill = m_tint;
-    fill.setAlphaF(0.18f * m_tint.alphaF());
-    painter.fillPath(capsule, fill);
-    // The tint as text, darkened or lightened as far as it reads on its own fill over the window.
-    const QColor shownFill = Contrast::shownOver(fill, palette().color(backgroundRole()));
-    painter.setPen(Contrast::readableOver(m_tint, shownFill));
-    painter.drawText(box, Qt::AlignCenter, m_text);
+    paint(painter, QRectF(rect()), m_text, m_tint, palette().color(backgroundRole()));
 }
 
 } // namespace olbrix
