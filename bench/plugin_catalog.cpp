@@ -212,7 +212,7 @@ int measureOpenings(ShellApplication& shell, int count)
             browser = frame->findChild<PluginBrowserView*>();
         window.shown.add(waitListed(frame, [&] {
             return !browser->model().isLoading() && !browser->model().all().empty()
-                && browser->contentState() == QStringLiteral("list") && !browser->isFilling();
+                && browser->contentState() == QStringLiteral("list");
         }));
         settle(50);
         window.stall.add(double(stalls.longest()));

@@ -3,9 +3,9 @@
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/WidgetStyle.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <utility>
 
 namespace olbrix {
 
@@ -14,48 +14,22 @@ constexpr int padX = 6;
 constexpr int padY = 2;
 } // namespace
 
-Badge::Badge(QString text, const QColor& tint, QWidget* parent)
-    : QWidget(parent)
-    , m_text(std::move(text))
-    , m_tint(tint)
-{
-    setFont(badgeFont());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void Badge::setText(const QString& text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    updateGeometry();
-    update();
-}
-
-void Badge::setTint(const QColor& tint)
-{
-    if (tint == m_tint)
-        return;
-    m_tint = tint;
-    update();
-}
-
-QFont Badge::badgeFont()
+QFont Badge::font()
 {
     return WidgetStyle::weighted(WidgetStyle::caption2(), QFont::DemiBold);
 }
 
-QSize Badge::sizeFor(const QFont& font, const QString& text)
+QSize Badge::size() const
 {
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(font());
     return { metrics.horizontalAdvance(text) + 2 * padX, metrics.height() + 2 * padY };
 }
 
-void Badge::paint(
-    QPainter& painter, const QRectF& box, const QString& text, const QColor& tint, const QColor& background)
+void Badge::paint(QPainter& painter, const QRectF& box, const QColor& background) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(font());
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     QColor fill = tint;
@@ -66,17 +40,6 @@ void Badge::paint(
     painter.setPen(Contrast::readableOver(tint, shownFill));
     painter.drawText(box, Qt::AlignCenter, text);
     painter.restore();
-}
-
-QSize Badge::sizeHint() const
-{
-    return sizeFor(font(), m_text);
-}
-
-void Badge::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paint(painter, QRectF(rect()), m_text, m_tint, palette().color(backgroundRole()));
 }
 
 } // namespace olbrix
