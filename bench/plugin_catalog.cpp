@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -63,30 +64,48 @@ int threads()
     return 0;
 }
 
-// The longest time the main thread did not come back to its event loop, sampled every millisecond.
+// The longest time the main thread did not come back to its event loop, sampled every millisecond:
+// as wall time (what a user sees, the machine's load included) and as the main thread's own CPU
+// time between two samples (what OLBRIX did in that time, whatever the load).
 class StallWatch {
 public:
     StallWatch()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(
-            &m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
-        m_since.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+            const double cpu = cpuMs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_cpuSince);
+            m_cpuSince = cpu;
+        });
+        reset();
         m_timer.start();
     }
     void reset()
     {
         m_since.restart();
         m_longest = 0;
+        m_cpuSince = cpuMs();
+        m_longestCpu = 0;
     }
     // Counts the stall still running.
     qint64 longest() const { return std::max(m_longest, m_since.elapsed()); }
+    double longestCpu() const { return std::max(m_longestCpu, cpuMs() - m_cpuSince); }
 
 private:
+    static double cpuMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+    double m_cpuSince = 0;
+    double m_longestCpu = 0;
 };
 
 struct Figures {
@@ -185,7 +204,7 @@ private:
 // main thread did not answer, from the call that opens it until a moment after.
 struct Openings {
     const char* what;
-    Figures shown, stall;
+    Figures shown, stall, busy;
 };
 
 int measureOpenings(ShellApplication& shell, int count)
@@ -200,8 +219,8 @@ int measureOpenings(ShellApplication& shell, int count)
         dispatch::pumpMainUntil([&] { return paints.paints() > 0; }, std::chrono::seconds(10));
         return double(clock.nsecsElapsed()) / 1e6;
     };
-    Openings window { "Plugins window", {}, {} };
-    Openings picker { "picker sheet", {}, {} };
+    Openings window { "Plugins window", {}, {}, {} };
+    Openings picker { "picker sheet", {}, {}, {} };
     const auto openWindow = [&] {
         stalls.reset();
         clock.start();
@@ -216,6 +235,7 @@ int measureOpenings(ShellApplication& shell, int count)
         }));
         settle(50);
         window.stall.add(double(stalls.longest()));
+        window.busy.add(stalls.longestCpu());
         frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dispatch::drainMain();
@@ -232,6 +252,7 @@ int measureOpenings(ShellApplication& shell, int count)
         }));
         settle(20);
         picker.stall.add(double(stalls.longest()));
+        picker.busy.add(stalls.longestCpu());
         sheet->hide();
         sheet->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -245,7 +266,7 @@ int measureOpenings(ShellApplication& shell, int count)
         "first opening: window listed in %.0f ms (stall %.0f ms), picker in %.0f ms (stall %.0f ms)\n",
         window.shown.values[0], window.stall.values[0], picker.shown.values[0], picker.stall.values[0]);
     for (Openings* kind : { &window, &picker })
-        *kind = { kind->what, {}, {} };
+        *kind = { kind->what, {}, {}, {} };
     const auto resident = [&](Openings& kind, const std::function<void()>& opening) {
         settle(1000);
         malloc_trim(0);
@@ -257,11 +278,23 @@ int measureOpenings(ShellApplication& shell, int count)
         malloc_trim(0);
         const qint64 trimmed = test::residentBytes();
         std::printf("%s, %d openings, nothing changed: listed median %.1f ms, longest %.1f ms; main thread "
-                    "stalled median %.0f ms, longest %.0f ms; resident %.1f -> %.1f MiB (%+.2f MiB; a second "
-                    "later, heap trimmed: %+.2f MiB)\n",
+                    "stalled median %.0f ms, longest %.0f ms (its own work: median %.1f ms, longest %.1f ms); "
+                    "resident %.1f -> %.1f MiB (%+.2f MiB; a second later, heap trimmed: %+.2f MiB)\n",
             kind.what, count, kind.shown.median(), kind.shown.max(), kind.stall.median(), kind.stall.max(),
-            mib(before), mib(after), mib(after - before), mib(trimmed - before));
+            kind.busy.median(), kind.busy.max(), mib(before), mib(after), mib(after - before),
+            mib(trimmed - before));
     };
+    // What the machine's load alone does to the same measure: the main thread with nothing to do.
+    Figures idle, idleBusy;
+    for (int i = 0; i < std::min(count, 30); ++i) {
+        stalls.reset();
+        settle(100);
+        idle.add(double(stalls.longest()));
+        idleBusy.add(stalls.longestCpu());
+    }
+    std::printf("idle, %d periods of 100 ms: main thread stalled median %.0f ms, longest %.0f ms (its own work: "
+                "median %.1f ms, longest %.1f ms)\n",
+        int(idle.values.size()), idle.median(), idle.max(), idleBusy.median(), idleBusy.max());
     resident(picker, openPicker);
     resident(window, openWindow);
     return 0;

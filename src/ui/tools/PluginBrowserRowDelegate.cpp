@@ -148,6 +148,15 @@ void PluginBrowserRowDelegate::paint(
 QSize PluginBrowserRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int width = rowWidth(option);
+    // Only a text that wraps makes a row's height depend on its texts: thousands of rows of
+    // effects that load are measured without shaping one of them.
+    const bool wraps = index.data(PluginBrowserRows::sideChainRole).toBool()
+        || !index.data(PluginBrowserRows::availableRole).toBool();
+    if (!wraps) {
+        return { width,
+            kPadding.top() + QFontMetrics(option.font).height() + kLineSpacing
+                + QFontMetrics(WidgetStyle::caption()).height() + kPadding.bottom() };
+    }
     return { width, layOut(QRect(0, 0, width, 0), option.font, RowFacts(index)).height };
 }
 

@@ -10,6 +10,7 @@
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace olbrix {
 
@@ -171,8 +173,22 @@ QWidget* PluginBrowserView::buildFooter()
 void PluginBrowserView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (event->spontaneous())
+        return;
+    if (std::exchange(m_closed, false) && !m_model->all().empty())
+        m_model->refresh();
+    else
         m_model->load();
+}
+
+void PluginBrowserView::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    m_closed = true;
+    m_search->clear();
+    m_model->setQuery(QString());
+    m_model->setManufacturer(std::nullopt);
+    m_list->scrollToTop();
 }
 
 void PluginBrowserView::rescan()

@@ -43,6 +43,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closed, the window is kept hidden; opened again it starts as a new one would: no search, any
+    // maker, at the top, and what is installed now, asked for behind the list it shows at once.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
@@ -58,6 +61,7 @@ private:
     PluginCatalogModel* m_model;
     QStringList m_makers;
     PluginBrowserRows* m_rows = nullptr;
+    bool m_closed = false;
 
     QLineEdit* m_search = nullptr;
     QComboBox* m_manufacturer = nullptr;

@@ -363,6 +363,38 @@ TEST(PluginBrowserView, ARescanListsWhatIsInstalledNow)
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("12 of 12 plugins"));
 }
 
+// Closed, the window is kept; opened again it lists at once, with no search and any maker, and
+// takes in what was installed or removed meanwhile without a scan's spinner.
+TEST(PluginBrowserView, ReopenedItListsAtOnceFreshFiltersAndWhatIsInstalledNow)
+{
+    ScriptedScan scan;
+    PluginBrowserView view(scan.function());
+    view.resize(560, 520);
+    view.show();
+    ASSERT_TRUE(settle(view));
+    test::typeText(view.searchField(), QStringLiteral("verb"));
+    view.manufacturerPicker()->activated(1);
+    ASSERT_EQ(view.footerCount()->text(), QStringLiteral("2 of 12 plugins"));
+    view.close();
+
+    std::unique_lock<std::mutex> hold(scan.gate);
+    std::erase_if(scan.result, [](const AudioUnitDescriptor& d) { return d.name == QStringLiteral("Phaser"); });
+    scan.result.push_back(effect(13, QStringLiteral("Flanger"), QStringLiteral("Orchard"), false, true));
+    view.show();
+    // While the catalogue is asked again, the list it had shows, whole.
+    EXPECT_EQ(view.contentState(), QStringLiteral("list"));
+    EXPECT_TRUE(view.searchField()->text().isEmpty());
+    EXPECT_FALSE(view.model().manufacturer());
+    EXPECT_EQ(view.manufacturerPicker()->currentIndex(), 0);
+    EXPECT_EQ(view.footerCount()->text(), QStringLiteral("12 of 12 plugins"));
+    EXPECT_TRUE(names(view).contains(QStringLiteral("Phaser")));
+    hold.unlock();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return names(view).contains(QStringLiteral("Flanger")); }));
+    EXPECT_FALSE(names(view).contains(QStringLiteral("Phaser")));
+    EXPECT_EQ(view.contentState(), QStringLiteral("list"));
+    EXPECT_EQ(scan.runs.load(), 2);
+}
+
 TEST(PluginBrowserView, AnEmptyCatalogueSaysSoWithTheInstallHint)
 {
     ScriptedScan scan;
