@@ -12,7 +12,6 @@
 // With "--generate N" anywhere, N generated bundles are put before the standard path (LV2_PATH).
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
-#include "app/view/CatalogModelPicker.h"
 #include "audio/AudioUnitCatalog.h"
 #include "audio/DeviceInventory.h"
 #include "platform/dispatch/MainPump.h"
@@ -25,6 +24,7 @@
 #include "ui/shell/WindowRegistry.h"
 #include "ui/tools/PluginBrowserView.h"
 #include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/PluginSheetHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -240,21 +240,24 @@ int measureOpenings(ShellApplication& shell, int count)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dispatch::drainMain();
     };
+    auto* host = shell.mainWindow()->findChild<PluginSheetHost*>();
+    if (!host) {
+        std::fprintf(stderr, "the main window's view has no plug-in picker\n");
+        return 1;
+    }
     const auto openPicker = [&] {
         stalls.reset();
         clock.start();
-        // What an "add effect" button does: a sheet with a catalogue of its own, over the main window.
-        auto* sheet = new PluginPickerSheet(
-            std::make_unique<CatalogModelPicker>(), [](const AudioUnitDescriptor&) {}, shell.mainWindow());
-        sheet->open();
+        // What an "add effect" button does: the main window's view opens its picker for Main.
+        host->open(MasterChainController::mainID);
+        PluginPickerSheet* sheet = host->sheet();
         picker.shown.add(waitListed(sheet, [&] {
             return !sheet->isScanning() && !sheet->shown().empty() && sheet->list()->isVisible();
         }));
         settle(20);
         picker.stall.add(double(stalls.longest()));
         picker.busy.add(stalls.longestCpu());
-        sheet->hide();
-        sheet->deleteLater();
+        host->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dispatch::drainMain();
     };
