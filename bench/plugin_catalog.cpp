@@ -251,9 +251,8 @@ int measureOpenings(ShellApplication& shell, int count)
         // What an "add effect" button does: the main window's view opens its picker for Main.
         host->open(MasterChainController::mainID);
         PluginPickerSheet* sheet = host->sheet();
-        picker.shown.add(waitListed(sheet, [&] {
-            return !sheet->isScanning() && !sheet->shown().empty() && sheet->list()->isVisible();
-        }));
+        picker.shown.add(waitListed(sheet,
+            [&] { return !sheet->isScanning() && !sheet->shown().empty() && sheet->list()->isVisible(); }));
         settle(20);
         picker.stall.add(double(stalls.longest()));
         picker.busy.add(stalls.longestCpu());
@@ -280,9 +279,10 @@ int measureOpenings(ShellApplication& shell, int count)
         settle(1000);
         malloc_trim(0);
         const qint64 trimmed = test::residentBytes();
-        std::printf("%s, %d openings, nothing changed: listed median %.1f ms, longest %.1f ms; main thread "
-                    "stalled median %.0f ms, longest %.0f ms (its own work: median %.1f ms, longest %.1f ms); "
-                    "resident %.1f -> %.1f MiB (%+.2f MiB; a second later, heap trimmed: %+.2f MiB)\n",
+        std::printf(
+            "%s, %d openings, nothing changed: listed median %.1f ms, longest %.1f ms; main thread "
+            "stalled median %.0f ms, longest %.0f ms (its own work: median %.1f ms, longest %.1f ms); "
+            "resident %.1f -> %.1f MiB (%+.2f MiB; a second later, heap trimmed: %+.2f MiB)\n",
             kind.what, count, kind.shown.median(), kind.shown.max(), kind.stall.median(), kind.stall.max(),
             kind.busy.median(), kind.busy.max(), mib(before), mib(after), mib(after - before),
             mib(trimmed - before));
@@ -295,8 +295,9 @@ int measureOpenings(ShellApplication& shell, int count)
         idle.add(double(stalls.longest()));
         idleBusy.add(stalls.longestCpu());
     }
-    std::printf("idle, %d periods of 100 ms: main thread stalled median %.0f ms, longest %.0f ms (its own work: "
-                "median %.1f ms, longest %.1f ms)\n",
+    std::printf(
+        "idle, %d periods of 100 ms: main thread stalled median %.0f ms, longest %.0f ms (its own work: "
+        "median %.1f ms, longest %.1f ms)\n",
         int(idle.values.size()), idle.median(), idle.max(), idleBusy.median(), idleBusy.max());
     resident(picker, openPicker);
     resident(window, openWindow);

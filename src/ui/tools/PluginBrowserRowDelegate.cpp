@@ -76,8 +76,7 @@ RowLayout layOut(const QRect& row, const QFont& font, const RowFacts& facts)
     layout.name = QRect(inner.left(), inner.top(), textWidth, nameMetrics.height());
     const int captionHeight
         = facts.available ? captionMetrics.height() : wrappedHeight(captionMetrics, textWidth, facts.caption);
-    layout.caption
-        = QRect(inner.left(), layout.name.bottom() + 1 + kLineSpacing, textWidth, captionHeight);
+    layout.caption = QRect(inner.left(), layout.name.bottom() + 1 + kLineSpacing, textWidth, captionHeight);
     int bottom = layout.caption.bottom();
     if (facts.sideChain) {
         const QString note = AudioUnitDescriptor::silentSideChainNote();
@@ -89,8 +88,8 @@ RowLayout layOut(const QRect& row, const QFont& font, const RowFacts& facts)
     const int middle = row.top() + layout.height / 2;
     int right = inner.right() + 1;
     if (facts.inProcess) {
-        layout.inProcess = QRect(QPoint(right - inProcessSize.width(), middle - inProcessSize.height() / 2),
-            inProcessSize);
+        layout.inProcess = QRect(
+            QPoint(right - inProcessSize.width(), middle - inProcessSize.height() / 2), inProcessSize);
         right = layout.inProcess.left() - kSpacing;
     }
     layout.format = QRect(QPoint(right - formatSize.width(), middle - formatSize.height() / 2), formatSize);
@@ -118,7 +117,8 @@ void PluginBrowserRowDelegate::paint(
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
     const RowFacts facts(index);
-    const QPalette::ColorGroup group = (opt.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    const QPalette::ColorGroup group
+        = (opt.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
     const QColor background = opt.palette.color(group, QPalette::Base);
     const QColor ink = opt.palette.color(facts.available ? group : QPalette::Disabled, QPalette::Text);
     QPalette shades = opt.palette;
@@ -135,8 +135,9 @@ void PluginBrowserRowDelegate::paint(
     painter->setFont(caption);
     painter->setPen(secondary);
     painter->drawText(layout.caption, kWrap,
-        facts.available ? QFontMetrics(caption).elidedText(facts.caption, Qt::ElideRight, layout.caption.width())
-                        : facts.caption);
+        facts.available
+            ? QFontMetrics(caption).elidedText(facts.caption, Qt::ElideRight, layout.caption.width())
+            : facts.caption);
     if (facts.sideChain)
         painter->drawText(layout.sideChain, kWrap, AudioUnitDescriptor::silentSideChainNote());
     Badge { facts.badge, WidgetStyle::secondary(shades) }.paint(*painter, QRectF(layout.format), background);

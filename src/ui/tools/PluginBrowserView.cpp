@@ -229,8 +229,14 @@ void PluginBrowserView::syncManufacturers()
 
 void PluginBrowserView::syncContent()
 {
+    // While it scans only "Scanning…" shows: the list is filtered and sorted once, when it ends.
+    if (m_model->isLoading()) {
+        m_count->setText(PluginBrowserText::footer(true, 0, 0));
+        showPage();
+        return;
+    }
     std::vector<AudioUnitDescriptor> shown = m_model->filtered();
-    m_count->setText(PluginBrowserText::footer(m_model->isLoading(), static_cast<qsizetype>(shown.size()),
+    m_count->setText(PluginBrowserText::footer(false, static_cast<qsizetype>(shown.size()),
         static_cast<qsizetype>(m_model->all().size())));
     m_rows->setShown(std::move(shown));
     showPage();

@@ -179,8 +179,11 @@ void PluginPickerSheet::syncCatalog()
         m_makers->addItems(makers);
         m_makers->setCurrentIndex(chosen ? std::max(0, static_cast<int>(makers.indexOf(*chosen)) + 1) : 0);
     }
+    // While it scans the list is not shown: sorting thousands of names for it twice per answer (as
+    // `all` arrives, then as the scan ends) was most of the main thread's work.
     m_content->setCurrentWidget(m_catalog->isLoading() ? static_cast<QWidget*>(m_scanning) : m_list);
-    syncList();
+    if (!m_catalog->isLoading())
+        syncList();
 }
 
 void PluginPickerSheet::syncList()

@@ -39,7 +39,8 @@ public:
 
     // Makes the sheet a new presentation, as a new sheet would be: `catalog` (asked when it is
     // shown), no search, any maker, nothing picked. For a sheet that is hidden.
-    void present(std::unique_ptr<PickerCatalog> catalog, std::function<void(const AudioUnitDescriptor&)> onPick);
+    void present(
+        std::unique_ptr<PickerCatalog> catalog, std::function<void(const AudioUnitDescriptor&)> onPick);
     // Ends the presentation: its catalogue goes, a scan still running with it, and the list empties.
     void end();
 

@@ -18,9 +18,9 @@ class ViewModel;
 // Presents the plug-in picker for one destination at a time over a view: a pick adds the effect
 // to that destination through the mix controller and closes the sheet; cancelling closes it and
 // adds nothing. Every opening gets a fresh catalogue, in the one sheet the host keeps: a new
-// window at each opening cost the main thread most of what the opening did. When the sheet closes, the keyboard focus
-// goes back to the control of the view that had it when the sheet opened (the view's focus home
-// when that control is gone). Main thread.
+// window at each opening cost the main thread most of what the opening did. When the sheet
+// closes, the keyboard focus goes back to the control of the view that had it when the sheet
+// opened (the view's focus home when that control is gone). Main thread.
 class PluginSheetHost final : public QObject {
     Q_OBJECT
 

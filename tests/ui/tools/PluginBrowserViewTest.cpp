@@ -143,7 +143,8 @@ TEST(PluginBrowserView, ScansOnFirstShowThenCountsWhatTheSearchShows)
     test::typeText(view.searchField(), QStringLiteral("verb"));
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("3 of 12 plugins"));
     EXPECT_EQ(names(view),
-        QStringList({ QStringLiteral("Hall Verb"), QStringLiteral("Plate Verb"), QStringLiteral("Spring Verb") }));
+        QStringList(
+            { QStringLiteral("Hall Verb"), QStringLiteral("Plate Verb"), QStringLiteral("Spring Verb") }));
     view.searchField()->clear();
     test::typeText(view.searchField(), QStringLiteral("   "));
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("12 of 12 plugins"));
@@ -195,7 +196,8 @@ TEST(PluginBrowserView, AThousandsLongCatalogueIsListedWholeAndFollowsSearchAndK
     view.list()->setFocus(Qt::TabFocusReason);
     test::pressKey(view.list(), Qt::Key_End);
     EXPECT_EQ(view.list()->currentIndex().row(), kCount - 1);
-    EXPECT_TRUE(view.list()->viewport()->rect().intersects(view.list()->visualRect(view.list()->currentIndex())));
+    EXPECT_TRUE(
+        view.list()->viewport()->rect().intersects(view.list()->visualRect(view.list()->currentIndex())));
     EXPECT_EQ(view.list()->verticalScrollBar()->value(), view.list()->verticalScrollBar()->maximum());
     test::pressKey(view.list(), Qt::Key_Home);
     EXPECT_EQ(view.list()->currentIndex().row(), 0);
@@ -275,8 +277,7 @@ TEST(PluginBrowserRows, SaysWhyAPluginCannotLoadAndThatItsSideChainIsSilent)
     AudioUnitDescriptor broken = lv2Effect(QStringLiteral("Broken EQ"), QStringLiteral("Steve Harris"));
     broken.unavailableReason
         = QStringLiteral("its binary could not be opened (undefined symbol: fftwf_execute)");
-    AudioUnitDescriptor sideChain
-        = lv2Effect(QStringLiteral("Sidechain Compressor"), QStringLiteral("LSP"));
+    AudioUnitDescriptor sideChain = lv2Effect(QStringLiteral("Sidechain Compressor"), QStringLiteral("LSP"));
     sideChain.hasSilentSideChain = true;
     ScriptedScan scan;
     scan.result = { plain, broken, sideChain };
@@ -304,7 +305,8 @@ TEST(PluginBrowserRows, SaysWhyAPluginCannotLoadAndThatItsSideChainIsSilent)
         EXPECT_EQ(row.data(PluginBrowserRows::captionRole).toString(), c.caption);
         EXPECT_EQ(row.data(PluginBrowserRows::availableRole).toBool(), c.available);
         EXPECT_EQ(row.data(PluginBrowserRows::sideChainRole).toBool(), c.silentSideChain);
-        EXPECT_EQ(row.data(Qt::AccessibleTextRole).toString().contains(AudioUnitDescriptor::silentSideChainNote()),
+        EXPECT_EQ(
+            row.data(Qt::AccessibleTextRole).toString().contains(AudioUnitDescriptor::silentSideChainNote()),
             c.silentSideChain);
     }
     const int plainHeight = view.list()->visualRect(rowNamed(view, QStringLiteral("Multiband EQ"))).height();
@@ -351,7 +353,8 @@ TEST(PluginBrowserView, ARescanListsWhatIsInstalledNow)
     ASSERT_TRUE(names(view).contains(QStringLiteral("Phaser")));
     {
         const std::lock_guard<std::mutex> change(scan.gate);
-        std::erase_if(scan.result, [](const AudioUnitDescriptor& d) { return d.name == QStringLiteral("Phaser"); });
+        std::erase_if(
+            scan.result, [](const AudioUnitDescriptor& d) { return d.name == QStringLiteral("Phaser"); });
         scan.result.push_back(effect(13, QStringLiteral("Flanger"), QStringLiteral("Orchard"), false, true));
     }
     view.rescanButton()->click();
@@ -359,7 +362,8 @@ TEST(PluginBrowserView, ARescanListsWhatIsInstalledNow)
     ASSERT_TRUE(settle(view));
     EXPECT_EQ(view.contentState(), QStringLiteral("list"));
     EXPECT_FALSE(names(view).contains(QStringLiteral("Phaser")));
-    EXPECT_EQ(names(view).indexOf(QStringLiteral("Flanger")), names(view).indexOf(QStringLiteral("Delay")) + 1);
+    EXPECT_EQ(
+        names(view).indexOf(QStringLiteral("Flanger")), names(view).indexOf(QStringLiteral("Delay")) + 1);
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("12 of 12 plugins"));
 }
 
@@ -378,7 +382,8 @@ TEST(PluginBrowserView, ReopenedItListsAtOnceFreshFiltersAndWhatIsInstalledNow)
     view.close();
 
     std::unique_lock<std::mutex> hold(scan.gate);
-    std::erase_if(scan.result, [](const AudioUnitDescriptor& d) { return d.name == QStringLiteral("Phaser"); });
+    std::erase_if(
+        scan.result, [](const AudioUnitDescriptor& d) { return d.name == QStringLiteral("Phaser"); });
     scan.result.push_back(effect(13, QStringLiteral("Flanger"), QStringLiteral("Orchard"), false, true));
     view.show();
     // While the catalogue is asked again, the list it had shows, whole.
