@@ -236,8 +236,8 @@ void PluginBrowserView::syncContent()
         return;
     }
     std::vector<AudioUnitDescriptor> shown = m_model->filtered();
-    m_count->setText(PluginBrowserText::footer(false, static_cast<qsizetype>(shown.size()),
-        static_cast<qsizetype>(m_model->all().size())));
+    m_count->setText(PluginBrowserText::footer(
+        false, static_cast<qsizetype>(shown.size()), static_cast<qsizetype>(m_model->all().size())));
     m_rows->setShown(std::move(shown));
     showPage();
 }
