@@ -3,8 +3,8 @@
 // first argument:
 //   catalog   the catalogue alone: resident cost of the first read, time of a read with nothing
 //             changed, resident growth over 100 reads
-//   open      100 openings of the Plugins window and of the picker's catalogue: time until the list
-//             is shown, longest main-thread stall, resident growth
+//   open      100 openings of the picker sheet and of the Plugins window: time until the list is
+//             painted, main-thread stall (median and longest), resident growth
 //   quit      opens the Plugins window and quits after the given milliseconds (third argument);
 //             prints "quit" with the steady clock's nanoseconds, for the script to time the exit
 //   cycles    adds and removes an installed LV2 plug-in while engaged (count: third argument):
@@ -12,7 +12,6 @@
 // With "--generate N" anywhere, N generated bundles are put before the standard path (LV2_PATH).
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
-#include "app/view/CatalogModelPicker.h"
 #include "audio/AudioUnitCatalog.h"
 #include "audio/DeviceInventory.h"
 #include "platform/dispatch/MainPump.h"
@@ -20,13 +19,18 @@
 #include "support/Lv2Population.h"
 #include "support/PrivateHome.h"
 #include "support/ResidentMemory.h"
+#include "ui/shell/MainWindowView.h"
 #include "ui/shell/ShellApplication.h"
 #include "ui/shell/WindowRegistry.h"
 #include "ui/tools/PluginBrowserView.h"
+#include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/PluginSheetHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -36,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -59,30 +64,48 @@ int threads()
     return 0;
 }
 
-// The longest time the main thread did not come back to its event loop, sampled every millisecond.
+// The longest time the main thread did not come back to its event loop, sampled every millisecond:
+// as wall time (what a user sees, the machine's load included) and as the main thread's own CPU
+// time between two samples (what OLBRIX did in that time, whatever the load).
 class StallWatch {
 public:
     StallWatch()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(
-            &m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
-        m_since.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+            const double cpu = cpuMs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_cpuSince);
+            m_cpuSince = cpu;
+        });
+        reset();
         m_timer.start();
     }
     void reset()
     {
         m_since.restart();
         m_longest = 0;
+        m_cpuSince = cpuMs();
+        m_longestCpu = 0;
     }
     // Counts the stall still running.
     qint64 longest() const { return std::max(m_longest, m_since.elapsed()); }
+    double longestCpu() const { return std::max(m_longestCpu, cpuMs() - m_cpuSince); }
 
 private:
+    static double cpuMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+    double m_cpuSince = 0;
+    double m_longestCpu = 0;
 };
 
 struct Figures {
@@ -151,55 +174,103 @@ void settle(int milliseconds)
     dispatch::pumpMainUntil([&] { return clock.elapsed() >= milliseconds; });
 }
 
+// Counts the paints of one window's widgets: a list is shown once it has been painted.
+class PaintCount final : public QObject {
+public:
+    PaintCount() { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    void watch(QWidget* window)
+    {
+        m_window = window;
+        m_paints = 0;
+    }
+    int paints() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_window && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    int m_paints = 0;
+};
+
+// One kind of opening: each opening's time until its list is painted and the longest time the
+// main thread did not answer, from the call that opens it until a moment after.
+struct Openings {
+    const char* what;
+    Figures shown, stall, busy;
+};
+
 int measureOpenings(ShellApplication& shell, int count)
 {
     StallWatch stalls;
-    Figures windowShown, windowStall, pickerShown, pickerStall;
+    PaintCount paints;
     QElapsedTimer clock;
+    // Waits until `listed` holds, then for a paint of `window` after that.
+    const auto waitListed = [&](QWidget* window, const std::function<bool()>& listed) {
+        dispatch::pumpMainUntil(listed, std::chrono::seconds(60));
+        paints.watch(window);
+        dispatch::pumpMainUntil([&] { return paints.paints() > 0; }, std::chrono::seconds(10));
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    Openings window { "Plugins window", {}, {}, {} };
+    Openings picker { "picker sheet", {}, {}, {} };
     const auto openWindow = [&] {
         stalls.reset();
         clock.start();
         shell.openWindow(QStringLiteral("plugins"));
-        QWidget* window = shell.windows().window(QStringLiteral("plugins"));
-        auto* browser = qobject_cast<PluginBrowserView*>(window);
+        QWidget* frame = shell.windows().window(QStringLiteral("plugins"));
+        auto* browser = qobject_cast<PluginBrowserView*>(frame);
         if (!browser)
-            browser = window->findChild<PluginBrowserView*>();
-        dispatch::pumpMainUntil(
-            [&] { return !browser->model().isLoading() && !browser->model().all().empty(); },
-            std::chrono::seconds(60));
-        windowShown.add(double(clock.nsecsElapsed()) / 1e6);
+            browser = frame->findChild<PluginBrowserView*>();
+        window.shown.add(waitListed(frame, [&] {
+            return !browser->model().isLoading() && !browser->model().all().empty()
+                && browser->contentState() == QStringLiteral("list");
+        }));
         settle(50);
-        windowStall.add(double(stalls.longest()));
-        window->close();
+        window.stall.add(double(stalls.longest()));
+        window.busy.add(stalls.longestCpu());
+        frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dispatch::drainMain();
     };
+    auto* host = shell.mainWindow()->findChild<PluginSheetHost*>();
+    if (!host) {
+        std::fprintf(stderr, "the main window's view has no plug-in picker\n");
+        return 1;
+    }
     const auto openPicker = [&] {
         stalls.reset();
         clock.start();
-        {
-            // What the picker sheet asks at each presentation.
-            CatalogModelPicker picker;
-            picker.load();
-            dispatch::pumpMainUntil(
-                [&] { return !picker.isLoading() && !picker.all().empty(); }, std::chrono::seconds(60));
-            pickerShown.add(double(clock.nsecsElapsed()) / 1e6);
-        }
+        // What an "add effect" button does: the main window's view opens its picker for Main.
+        host->open(MasterChainController::mainID);
+        PluginPickerSheet* sheet = host->sheet();
+        picker.shown.add(waitListed(sheet,
+            [&] { return !sheet->isScanning() && !sheet->shown().empty() && sheet->list()->isVisible(); }));
         settle(20);
-        pickerStall.add(double(stalls.longest()));
+        picker.stall.add(double(stalls.longest()));
+        picker.busy.add(stalls.longestCpu());
+        host->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dispatch::drainMain();
     };
-    // The first opening reads what is installed; the rest find nothing changed.
+    // The first opening reads what is installed (unless the read at start did); the rest find
+    // nothing changed.
     openWindow();
     openPicker();
     std::printf(
         "first opening: window listed in %.0f ms (stall %.0f ms), picker in %.0f ms (stall %.0f ms)\n",
-        windowShown.values[0], windowStall.values[0], pickerShown.values[0], pickerStall.values[0]);
-    windowShown = {};
-    windowStall = {};
-    pickerShown = {};
-    pickerStall = {};
-    // Each kind on its own: the picker asks the catalogue only; the window also makes its rows.
-    const auto resident = [&](const char* what, const std::function<void()>& opening) {
+        window.shown.values[0], window.stall.values[0], picker.shown.values[0], picker.stall.values[0]);
+    for (Openings* kind : { &window, &picker })
+        *kind = { kind->what, {}, {}, {} };
+    const auto resident = [&](Openings& kind, const std::function<void()>& opening) {
+        settle(1000);
         malloc_trim(0);
         const qint64 before = test::residentBytes();
         for (int i = 0; i < count; ++i)
@@ -208,18 +279,28 @@ int measureOpenings(ShellApplication& shell, int count)
         settle(1000);
         malloc_trim(0);
         const qint64 trimmed = test::residentBytes();
-        std::printf("  %d openings of the %s: resident %.1f -> %.1f MiB (%+.2f MiB; trimmed after a second: "
-                    "%+.2f MiB)\n",
-            count, what, mib(before), mib(after), mib(after - before), mib(trimmed - before));
+        std::printf(
+            "%s, %d openings, nothing changed: listed median %.1f ms, longest %.1f ms; main thread "
+            "stalled median %.0f ms, longest %.0f ms (its own work: median %.1f ms, longest %.1f ms); "
+            "resident %.1f -> %.1f MiB (%+.2f MiB; a second later, heap trimmed: %+.2f MiB)\n",
+            kind.what, count, kind.shown.median(), kind.shown.max(), kind.stall.median(), kind.stall.max(),
+            kind.busy.median(), kind.busy.max(), mib(before), mib(after), mib(after - before),
+            mib(trimmed - before));
     };
-    resident("picker", openPicker);
-    resident("window", openWindow);
+    // What the machine's load alone does to the same measure: the main thread with nothing to do.
+    Figures idle, idleBusy;
+    for (int i = 0; i < std::min(count, 30); ++i) {
+        stalls.reset();
+        settle(100);
+        idle.add(double(stalls.longest()));
+        idleBusy.add(stalls.longestCpu());
+    }
     std::printf(
-        "%d openings of each: window listed median %.1f ms, longest %.1f ms; stall median %.0f, longest "
-        "%.0f ms\n",
-        count, windowShown.median(), windowShown.max(), windowStall.median(), windowStall.max());
-    std::printf("  picker listed median %.1f ms, longest %.1f ms; stall median %.0f, longest %.0f ms\n",
-        pickerShown.median(), pickerShown.max(), pickerStall.median(), pickerStall.max());
+        "idle, %d periods of 100 ms: main thread stalled median %.0f ms, longest %.0f ms (its own work: "
+        "median %.1f ms, longest %.1f ms)\n",
+        int(idle.values.size()), idle.median(), idle.max(), idleBusy.median(), idleBusy.max());
+    resident(picker, openPicker);
+    resident(window, openWindow);
     return 0;
 }
 

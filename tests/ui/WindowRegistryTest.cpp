@@ -79,6 +79,20 @@ TEST_F(WindowRegistryTest, AClosedWindowIsBuiltFreshNextTime)
     EXPECT_EQ(static_cast<QLabel*>(second)->text(), QStringLiteral("probe"));
 }
 
+// The Plugins window is kept: closed, it is hidden, and opened again it is the same window, shown.
+TEST_F(WindowRegistryTest, AKeptWindowClosedIsShownAgainNotBuiltAgain)
+{
+    QPointer<QWidget> first = registry.open(QStringLiteral("plugins"));
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(first->isVisible());
+    QWidget* again = registry.open(QStringLiteral("plugins"));
+    EXPECT_EQ(again, first.data());
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(built.value(QStringLiteral("plugins")), 1);
+}
+
 TEST_F(WindowRegistryTest, OnlyTheOpenedIdGetsAWindow)
 {
     registry.open(QStringLiteral("main"));

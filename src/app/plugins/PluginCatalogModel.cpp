@@ -27,13 +27,26 @@ void PluginCatalogModel::load()
     if (!m_all.empty() || m_isLoading)
         return;
     setLoading(true);
+    scanThen(&PluginCatalogModel::publish);
+}
+
+void PluginCatalogModel::refresh()
+{
+    if (m_isLoading || m_refreshing)
+        return;
+    m_refreshing = true;
+    scanThen(&PluginCatalogModel::publishRefresh);
+}
+
+void PluginCatalogModel::scanThen(void (PluginCatalogModel::*done)(std::vector<AudioUnitDescriptor>))
+{
     std::weak_ptr<Alive> alive = m_alive;
-    PluginScans::run([scan = m_scan, alive = std::move(alive)]() mutable {
+    PluginScans::run([scan = m_scan, alive = std::move(alive), done]() mutable {
         auto descriptors = scan();
         dispatch::Queue::main().async(
-            [alive = std::move(alive), descriptors = std::move(descriptors)]() mutable {
+            [alive = std::move(alive), descriptors = std::move(descriptors), done]() mutable {
                 if (const auto owner = alive.lock())
-                    owner->model->publish(std::move(descriptors));
+                    (owner->model->*done)(std::move(descriptors));
             });
     });
 }
@@ -42,6 +55,13 @@ void PluginCatalogModel::publish(std::vector<AudioUnitDescriptor> descriptors)
 {
     setAll(std::move(descriptors));
     setLoading(false);
+}
+
+void PluginCatalogModel::publishRefresh(std::vector<AudioUnitDescriptor> descriptors)
+{
+    m_refreshing = false;
+    if (!m_isLoading)
+        setAll(std::move(descriptors));
 }
 
 std::vector<AudioUnitDescriptor> PluginCatalogModel::filtered() const

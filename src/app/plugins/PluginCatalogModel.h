@@ -43,6 +43,10 @@ public:
 
     // Starts a scan unless the list is filled or a scan runs; returns at once.
     void load();
+    // Asks the catalogue again in the background while the list stays as it is and `isLoading`
+    // stays clear: `all` changes only if what is installed did. Nothing while a scan or another
+    // refresh runs; a scan started meanwhile has the last word.
+    void refresh();
 
 signals:
     void allChanged();
@@ -55,11 +59,16 @@ private:
         PluginCatalogModel* model;
     };
 
+    // Runs the scan on the scan thread and hands its result to `done` on the main thread, unless
+    // the model is gone by then.
+    void scanThen(void (PluginCatalogModel::*done)(std::vector<AudioUnitDescriptor>));
     void publish(std::vector<AudioUnitDescriptor> descriptors);
+    void publishRefresh(std::vector<AudioUnitDescriptor> descriptors);
     void setLoading(bool loading);
 
     std::vector<AudioUnitDescriptor> m_all;
     bool m_isLoading = false;
+    bool m_refreshing = false;
     QString m_query;
     std::optional<QString> m_manufacturer;
     const Scan m_scan;

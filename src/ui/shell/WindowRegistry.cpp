@@ -36,7 +36,8 @@ QWidget* WindowRegistry::open(const QString& id)
         if (!w)
             throw WindowRegistryError(QStringLiteral("The window \"%1\" could not be built.").arg(id));
         w->setParent(nullptr);
-        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (!desc->keptWhenClosed)
+            w->setAttribute(Qt::WA_DeleteOnClose);
         // The style draws buttons, sliders and boxes through Qt's pixmap cache, under keys holding
         // the palette's serial number, which is new for each window's own palette: what a closed
         // window drew stayed there, never used again, up to the cache's limit (7 to 18 kB an

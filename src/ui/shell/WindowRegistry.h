@@ -24,7 +24,8 @@ private:
 };
 
 // The windows by id: at most one window per id, opened or brought forward. Each window is built
-// fresh by its id's factory when it is created, and is destroyed when closed; a tool window
+// fresh by its id's factory when it is created, and is destroyed when closed, unless its
+// description keeps it: then closing hides it and the next opening shows it again. A tool window
 // opens beside the main window, cascaded, on its screen. Main thread only.
 class WindowRegistry {
 public:
@@ -40,7 +41,7 @@ public:
     // WindowRegistryError for an unknown id, an id without a factory, or a factory that fails.
     QWidget* open(const QString& id);
 
-    // The id's open window, or nullptr.
+    // The id's window (open, or kept hidden), or nullptr.
     QWidget* window(const QString& id) const;
 
 private:

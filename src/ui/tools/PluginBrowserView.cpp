@@ -1,7 +1,8 @@
 #include "ui/tools/PluginBrowserView.h"
 
 #include "core/AudioUnitFilter.h"
-#include "ui/tools/PluginBrowserRow.h"
+#include "ui/tools/PluginBrowserRowDelegate.h"
+#include "ui/tools/PluginBrowserRows.h"
 #include "ui/tools/PluginBrowserText.h"
 #include "ui/tools/ToolWidgets.h"
 #include "ui/widgets/PaletteFollow.h"
@@ -9,21 +10,20 @@
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
-#include <QScrollArea>
-#include <QSet>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace olbrix {
 
@@ -52,10 +52,6 @@ PluginBrowserView::PluginBrowserView(PluginCatalogModel::Scan scan, QWidget* par
 
 void PluginBrowserView::build()
 {
-    m_filler = new QTimer(this);
-    m_filler->setSingleShot(true);
-    m_filler->setInterval(0);
-    connect(m_filler, &QTimer::timeout, this, &PluginBrowserView::fillRows);
     setMinimumSize(520, 460);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -78,16 +74,16 @@ void PluginBrowserView::build()
     scanningColumn->addStretch(1);
     m_content->addWidget(scanning);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* rows = new QWidget;
-    m_rowColumn = new QVBoxLayout(rows);
-    m_rowColumn->setContentsMargins(8, 8, 8, 8);
-    m_rowColumn->setSpacing(0);
-    m_rowColumn->addStretch(1);
-    scroll->setWidget(rows);
-    m_content->addWidget(scroll);
+    m_rows = new PluginBrowserRows(this);
+    m_list = new QListView;
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new PluginBrowserRowDelegate(m_list));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are as wide as the list, so a new width lays them out again.
+    m_list->setResizeMode(QListView::Adjust);
+    m_content->addWidget(m_list);
 
     auto* empty = new QWidget;
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -177,8 +173,22 @@ QWidget* PluginBrowserView::buildFooter()
 void PluginBrowserView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (event->spontaneous())
+        return;
+    if (std::exchange(m_closed, false) && !m_model->all().empty())
+        m_model->refresh();
+    else
         m_model->load();
+}
+
+void PluginBrowserView::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    m_closed = true;
+    m_search->clear();
+    m_model->setQuery(QString());
+    m_model->setManufacturer(std::nullopt);
+    m_list->scrollToTop();
 }
 
 void PluginBrowserView::rescan()
@@ -219,84 +229,24 @@ void PluginBrowserView::syncManufacturers()
 
 void PluginBrowserView::syncContent()
 {
-    const std::vector<AudioUnitDescriptor> shown = m_model->filtered();
-    m_count->setText(PluginBrowserText::footer(m_model->isLoading(), static_cast<qsizetype>(shown.size()),
-        static_cast<qsizetype>(m_model->all().size())));
-
-    m_target.clear();
-    QSet<QString> ids;
-    for (const AudioUnitDescriptor& descriptor : shown) {
-        if (!ids.contains(descriptor.id)) {
-            ids.insert(descriptor.id);
-            m_target.push_back(descriptor);
-        }
-    }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (ids.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        m_rowColumn->removeWidget(it.value());
-        it.value()->deleteLater();
-        it = m_rows.erase(it);
-    }
-    m_filled = 0;
-    m_shown = 0;
-    if (m_target.empty())
+    // While it scans only "Scanning…" shows: the list is filtered and sorted once, when it ends.
+    if (m_model->isLoading()) {
+        m_count->setText(PluginBrowserText::footer(true, 0, 0));
         showPage();
-    fillRows();
-}
-
-// Hundreds of installed plug-ins make hundreds of rows: made and shown all at once they kept the
-// window from answering for a fifth of a second. They are made hidden a few milliseconds' worth at
-// a time, the page comes, then they are shown the same way.
-void PluginBrowserView::fillRows()
-{
-    QElapsedTimer spent;
-    spent.start();
-    const auto total = qsizetype(m_target.size());
-    const auto enough = [&spent](int doneThisTurn) {
-        return doneThisTurn >= kRowsAlwaysMadeAtOnce && spent.elapsed() >= kFillMillisecondsPerTurn;
-    };
-    int made = 0;
-    while (m_filled < total) {
-        const AudioUnitDescriptor& descriptor = m_target[std::size_t(m_filled)];
-        PluginBrowserRow* row = m_rows.value(descriptor.id);
-        if (row) {
-            row->setDescriptor(descriptor);
-            m_rowColumn->removeWidget(row);
-        } else {
-            row = new PluginBrowserRow(descriptor);
-            row->hide();
-            row->ensurePolished();
-            m_rows.insert(descriptor.id, row);
-        }
-        m_rowColumn->insertWidget(int(m_filled), row);
-        ++m_filled;
-        if (enough(++made) && m_filled < total) {
-            m_filler->start();
-            return;
-        }
+        return;
     }
-    if (m_shown == 0)
-        showPage();
-    int shown = 0;
-    while (m_shown < total) {
-        if (PluginBrowserRow* row = m_rows.value(m_target[std::size_t(m_shown)].id); row && row->isHidden())
-            row->show();
-        ++m_shown;
-        if (enough(++shown) && m_shown < total) {
-            m_filler->start();
-            return;
-        }
-    }
+    std::vector<AudioUnitDescriptor> shown = m_model->filtered();
+    m_count->setText(PluginBrowserText::footer(
+        false, static_cast<qsizetype>(shown.size()), static_cast<qsizetype>(m_model->all().size())));
+    m_rows->setShown(std::move(shown));
+    showPage();
 }
 
 void PluginBrowserView::showPage()
 {
     if (m_model->isLoading()) {
         m_content->setCurrentIndex(scanningPage);
-    } else if (!m_target.empty()) {
+    } else if (m_rows->rowCount() > 0) {
         m_content->setCurrentIndex(listPage);
     } else {
         const bool catalogueEmpty = m_model->all().empty();
@@ -305,21 +255,6 @@ void PluginBrowserView::showPage()
         m_emptyHint->setVisible(catalogueEmpty);
         m_content->setCurrentIndex(emptyPage);
     }
-}
-
-bool PluginBrowserView::isFilling() const
-{
-    return m_shown < qsizetype(m_target.size());
-}
-
-QList<PluginBrowserRow*> PluginBrowserView::rows() const
-{
-    QList<PluginBrowserRow*> list;
-    for (int i = 0; i < m_rowColumn->count(); ++i) {
-        if (auto* row = qobject_cast<PluginBrowserRow*>(m_rowColumn->itemAt(i)->widget()))
-            list.append(row);
-    }
-    return list;
 }
 
 QString PluginBrowserView::contentState() const

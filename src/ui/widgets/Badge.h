@@ -1,33 +1,28 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
+#include <QFont>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class QPainter;
 
 namespace olbrix {
 
-// A small capsule label: the text in `tint` on `tint` at 18 % opacity, the text darkened or
-// lightened as far as it reads there in the palette it is drawn in. Used by the plug-in browser's
-// rows. Main thread only.
-class Badge : public QWidget {
-    Q_OBJECT
+// A small capsule label, as a value: the text in `tint` on `tint` at 18 % opacity, the text
+// darkened or lightened as far as it reads on that fill over what it is painted on. Painted by
+// the plug-in browser's rows. Main thread only.
+struct Badge {
+    QString text;
+    QColor tint;
 
-public:
-    Badge(QString text, const QColor& tint, QWidget* parent = nullptr);
-
-    const QString& text() const { return m_text; }
-    const QColor& tint() const { return m_tint; }
-    void setText(const QString& text);
-    void setTint(const QColor& tint);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    QColor m_tint;
+    // The badges' font: caption2, semibold.
+    static QFont font();
+    // Its size in `font()`.
+    QSize size() const;
+    // Paints it in `box` over `background`, in `font()`.
+    void paint(QPainter& painter, const QRectF& box, const QColor& background) const;
 };
 
 } // namespace olbrix

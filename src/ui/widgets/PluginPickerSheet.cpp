@@ -26,8 +26,6 @@ namespace olbrix {
 PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
     std::function<void(const AudioUnitDescriptor&)> onPick, QWidget* parent)
     : QDialog(parent)
-    , m_catalog(std::move(catalog))
-    , m_onPick(std::move(onPick))
 {
     setObjectName(QStringLiteral("pluginPicker"));
     setWindowModality(Qt::WindowModal);
@@ -84,20 +82,44 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { pick(index.row()); });
     m_search->installEventFilter(this);
     m_list->installEventFilter(this);
-    connect(m_catalog.get(), &PickerCatalog::changed, this, &PluginPickerSheet::syncCatalog);
-    syncCatalog();
+    present(std::move(catalog), std::move(onPick));
 }
 
 PluginPickerSheet::~PluginPickerSheet() = default;
+
+void PluginPickerSheet::present(
+    std::unique_ptr<PickerCatalog> catalog, std::function<void(const AudioUnitDescriptor&)> onPick)
+{
+    // As a new sheet would, it takes the palette of the window it opens over now: the desktop may
+    // have turned light or dark since it was last shown.
+    if (m_presented && parentWidget())
+        OwnPalette::replace(*this, parentWidget()->window()->palette());
+    m_presented = true;
+    m_catalog = std::move(catalog);
+    m_onPick = std::move(onPick);
+    m_loadRequested = false;
+    m_picked = false;
+    m_search->clear();
+    m_makers->setCurrentIndex(0);
+    connect(m_catalog.get(), &PickerCatalog::changed, this, &PluginPickerSheet::syncCatalog);
+    syncCatalog();
+}
 
 const std::vector<AudioUnitDescriptor>& PluginPickerSheet::shown() const
 {
     return m_rows->shown();
 }
 
+void PluginPickerSheet::end()
+{
+    m_catalog.reset();
+    m_onPick = nullptr;
+    m_rows->setShown({});
+}
+
 bool PluginPickerSheet::isScanning() const
 {
-    return m_catalog->isLoading();
+    return m_catalog && m_catalog->isLoading();
 }
 
 bool PluginPickerSheet::eventFilter(QObject* watched, QEvent* event)
@@ -130,7 +152,7 @@ void PluginPickerSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     m_search->setFocus(Qt::PopupFocusReason);
-    if (!m_loadRequested) {
+    if (!m_loadRequested && m_catalog) {
         m_loadRequested = true;
         m_catalog->load();
     }
@@ -145,6 +167,8 @@ std::optional<QString> PluginPickerSheet::chosenMaker() const
 
 void PluginPickerSheet::syncCatalog()
 {
+    if (!m_catalog)
+        return;
     // The makers come from the whole catalogue, so a search never takes one off the menu.
     const auto chosen = chosenMaker();
     const QStringList makers = AudioUnitFilter::manufacturers(m_catalog->all());
@@ -155,12 +179,17 @@ void PluginPickerSheet::syncCatalog()
         m_makers->addItems(makers);
         m_makers->setCurrentIndex(chosen ? std::max(0, static_cast<int>(makers.indexOf(*chosen)) + 1) : 0);
     }
+    // While it scans the list is not shown: sorting thousands of names for it twice per answer (as
+    // `all` arrives, then as the scan ends) was most of the main thread's work.
     m_content->setCurrentWidget(m_catalog->isLoading() ? static_cast<QWidget*>(m_scanning) : m_list);
-    syncList();
+    if (!m_catalog->isLoading())
+        syncList();
 }
 
 void PluginPickerSheet::syncList()
 {
+    if (!m_catalog)
+        return;
     m_rows->setShown(AudioUnitFilter::apply(m_catalog->all(), m_search->text(), chosenMaker()));
 }
 
@@ -173,8 +202,9 @@ void PluginPickerSheet::pick(int row)
         return;
     m_picked = true;
     const AudioUnitDescriptor descriptor = shown[static_cast<std::size_t>(row)];
-    if (m_onPick)
-        m_onPick(descriptor);
+    // A copy: the pick may end the presentation, which lets go of `m_onPick`.
+    if (const auto onPick = m_onPick)
+        onPick(descriptor);
 }
 
 } // namespace olbrix

@@ -37,6 +37,13 @@ public:
         std::function<void(const AudioUnitDescriptor&)> onPick, QWidget* parent = nullptr);
     ~PluginPickerSheet() override;
 
+    // Makes the sheet a new presentation, as a new sheet would be: `catalog` (asked when it is
+    // shown), no search, any maker, nothing picked. For a sheet that is hidden.
+    void present(
+        std::unique_ptr<PickerCatalog> catalog, std::function<void(const AudioUnitDescriptor&)> onPick);
+    // Ends the presentation: its catalogue goes, a scan still running with it, and the list empties.
+    void end();
+
     // The descriptors shown now, in row order.
     const std::vector<AudioUnitDescriptor>& shown() const;
     bool isScanning() const;
@@ -70,6 +77,7 @@ private:
     QListView* m_list = nullptr;
     bool m_loadRequested = false;
     bool m_picked = false;
+    bool m_presented = false;
 };
 
 } // namespace olbrix

@@ -30,14 +30,17 @@ void PluginSheetHost::open(const QString& destinationID)
     QWidget* focused = m_parent->window()->focusWidget();
     m_opener = focused && m_parent->isAncestorOf(focused) ? focused : m_parent;
     // One catalogue per presentation: every opening scans afresh and forgets the filters.
-    m_sheet = new PluginPickerSheet(
-        m_model.makePluginCatalog(),
-        [this, destinationID](const AudioUnitDescriptor& descriptor) {
-            m_model.chain().addPlugin(descriptor, destinationID);
-            close();
-        },
-        m_parent);
-    connect(m_sheet, &QDialog::finished, this, &PluginSheetHost::close);
+    auto onPick = [this, destinationID](const AudioUnitDescriptor& descriptor) {
+        m_model.chain().addPlugin(descriptor, destinationID);
+        close();
+    };
+    if (m_kept) {
+        m_kept->present(m_model.makePluginCatalog(), std::move(onPick));
+    } else {
+        m_kept = new PluginPickerSheet(m_model.makePluginCatalog(), std::move(onPick), m_parent);
+        connect(m_kept, &QDialog::finished, this, &PluginSheetHost::close);
+    }
+    m_sheet = m_kept;
     emit changed();
     m_sheet->open();
 }
@@ -54,9 +57,8 @@ void PluginSheetHost::dismiss(bool restoreFocus)
         return;
     PluginPickerSheet* sheet = m_sheet;
     m_sheet = nullptr;
-    sheet->disconnect(this);
     sheet->hide();
-    sheet->deleteLater(); // the pick came from inside it
+    sheet->end();
     if (restoreFocus)
         FocusSafety::restoreFocus(m_opener, m_parent);
     m_opener = nullptr;

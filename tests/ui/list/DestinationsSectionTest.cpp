@@ -11,8 +11,10 @@
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -338,6 +340,49 @@ TEST_F(ListDestinations, CancelAddsNothing)
 
 namespace olbrix::test {
 namespace {
+
+// Each opening is a new presentation, whatever the sheet kept: a new catalogue asked for, shown
+// as scanning until it answers, no search, any maker, and a pick goes to the destination it was
+// opened for this time.
+TEST_F(ListDestinations, AReopenedPickerForgetsItsFiltersAndAddsWhereItWasOpenedThisTime)
+{
+    auto& v = show({});
+    model.chain().addSend();
+    settleEvents();
+    InsertsBlock* sendInserts = v.destinationsSection()->section(QStringLiteral("send.1"))->inserts();
+    sendInserts->addPluginButton()->click();
+    PluginPickerSheet* first = v.pluginSheet();
+    ASSERT_TRUE(first);
+    model.lastCatalog()->finish();
+    QTest::keyClicks(first->searchField(), QStringLiteral("trim"));
+    first->makerMenu()->setCurrentIndex(1);
+    first->makerMenu()->activated(1);
+    first->cancelButton()->click();
+    settleEvents();
+    ASSERT_FALSE(v.pluginSheet());
+    const auto catalogues = model.catalogs.size();
+
+    mainSection()->inserts()->addPluginButton()->click();
+    PluginPickerSheet* sheet = v.pluginSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(model.catalogs.size(), catalogues + 1);
+    EXPECT_TRUE(sheet->isScanning());
+    EXPECT_TRUE(sheet->shown().empty());
+    EXPECT_TRUE(sheet->searchField()->text().isEmpty());
+    EXPECT_EQ(sheet->makerMenu()->currentIndex(), 0);
+    model.lastCatalog()->finish();
+    EXPECT_FALSE(sheet->isScanning());
+    const AudioUnitDescriptor trim = installed(au::kSubtypeTrim);
+    const auto& shown = sheet->shown();
+    const auto at = std::find_if(shown.begin(), shown.end(), [&](const auto& d) { return d.id == trim.id; });
+    ASSERT_NE(at, shown.end());
+    sheet->pick(static_cast<int>(at - shown.begin()));
+    EXPECT_FALSE(v.pluginSheet());
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !model.chain().isBusy(); }));
+    EXPECT_EQ(model.chain().destination(MasterChainController::mainID)->chain.slotList().size(), 1u);
+    EXPECT_TRUE(model.chain().destination(QStringLiteral("send.1"))->chain.isEmpty());
+}
 
 // From the keyboard alone: the picker opened from Main's "Add Plugin" with Space, an effect
 // picked with Return. The load disables every "Add Plugin" for a moment; the focus waits with the

@@ -3,15 +3,20 @@
 #include "KeyTyping.h"
 #include "ToolArtifacts.h"
 #include "platform/dispatch/MainPump.h"
-#include "ui/tools/PluginBrowserRow.h"
+#include "ui/tools/PluginBrowserRows.h"
 #include "ui/tools/PluginBrowserText.h"
-#include "ui/widgets/Badge.h"
 #include "ui/widgets/WidgetStyle.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -69,7 +74,46 @@ struct ScriptedScan {
 
 bool settle(PluginBrowserView& view)
 {
-    return dispatch::pumpMainUntil([&] { return !view.model().isLoading() && !view.isFilling(); });
+    return dispatch::pumpMainUntil([&] { return !view.model().isLoading(); });
+}
+
+// The names the list shows, in order.
+QStringList names(const PluginBrowserView& view)
+{
+    const QAbstractItemModel* rows = view.list()->model();
+    QStringList list;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        list << rows->index(row, 0).data().toString();
+    return list;
+}
+
+QModelIndex rowNamed(const PluginBrowserView& view, const QString& name)
+{
+    const QAbstractItemModel* rows = view.list()->model();
+    const QModelIndexList found = rows->match(rows->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    return found.value(0);
+}
+
+// Orange: red high, blue low, green between (the "in-proc" badge's tint on either shade of list).
+bool isOrange(const QColor& colour)
+{
+    return colour.red() > 150 && colour.blue() < colour.red() / 2 && colour.green() > colour.blue() + 30
+        && colour.green() < colour.red() - 30;
+}
+
+// Where the row at `index` shows something orange, in the list's viewport; none: (-1, -1).
+QPoint orangeIn(const PluginBrowserView& view, const QModelIndex& index)
+{
+    const QImage picture = view.list()->viewport()->grab().toImage();
+    const QRect row = view.list()->visualRect(index);
+    const qreal ratio = picture.devicePixelRatio();
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            if (isOrange(picture.pixelColor(int(x * ratio), int(y * ratio))))
+                return { x, y };
+        }
+    }
+    return { -1, -1 };
 }
 
 TEST(PluginBrowserText, FooterCountsWithoutSingular)
@@ -98,8 +142,9 @@ TEST(PluginBrowserView, ScansOnFirstShowThenCountsWhatTheSearchShows)
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("12 of 12 plugins"));
     test::typeText(view.searchField(), QStringLiteral("verb"));
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("3 of 12 plugins"));
-    ASSERT_EQ(view.rows().size(), 3);
-    EXPECT_EQ(view.rows()[0]->nameLabel()->text(), QStringLiteral("Hall Verb"));
+    EXPECT_EQ(names(view),
+        QStringList(
+            { QStringLiteral("Hall Verb"), QStringLiteral("Plate Verb"), QStringLiteral("Spring Verb") }));
     view.searchField()->clear();
     test::typeText(view.searchField(), QStringLiteral("   "));
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("12 of 12 plugins"));
@@ -114,42 +159,52 @@ TEST(PluginBrowserView, ScansOnFirstShowThenCountsWhatTheSearchShows)
     EXPECT_EQ(scan.runs.load(), 1);
 }
 
-// A long catalogue is listed a few rows at a time, so the window answers while it fills; once
-// filled the rows are the whole list in order, whatever the search did meanwhile.
-TEST(PluginBrowserView, ALongCatalogueIsListedWholeAndInOrderWhateverTheSearchDoesMeanwhile)
+// A catalogue as long as a user's with thousands of plug-ins: listed whole and in order, narrowed
+// and widened again by the search, and gone through from the keyboard.
+TEST(PluginBrowserView, AThousandsLongCatalogueIsListedWholeAndFollowsSearchAndKeys)
 {
     ScriptedScan scan;
     scan.result.clear();
-    // Many screenfuls, few enough to fill in moments under AddressSanitizer too.
-    constexpr int kCount = 400;
-    for (int n = 0; n < kCount; ++n)
+    constexpr int kCount = 3000;
+    // Given in reverse: the list is the model's, sorted by name.
+    for (int n = kCount - 1; n >= 0; --n)
         scan.result.push_back(effect(100 + n, QStringLiteral("Effect %1").arg(n, 4, 10, QLatin1Char('0')),
-            QStringLiteral("Maker"), false, true));
+            QStringLiteral("Maker %1").arg(n % 7), false, true));
     PluginBrowserView view(scan.function());
     view.resize(560, 520);
     view.show();
     ASSERT_TRUE(settle(view));
-    test::typeText(view.searchField(), QStringLiteral("7"));
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !view.isFilling(); }));
     EXPECT_EQ(view.contentState(), QStringLiteral("list"));
-    const auto names = [&view] {
-        QStringList list;
-        for (const PluginBrowserRow* row : view.rows())
-            list << row->nameLabel()->text();
-        return list;
-    };
+    ASSERT_EQ(names(view).size(), kCount);
+    EXPECT_EQ(names(view).front(), QStringLiteral("Effect 0000"));
+    EXPECT_EQ(names(view).back(), QStringLiteral("Effect 2999"));
+    EXPECT_EQ(view.footerCount()->text(), QStringLiteral("3000 of 3000 plugins"));
+
+    test::typeText(view.searchField(), QStringLiteral("77"));
     QStringList expected;
     for (const AudioUnitDescriptor& d : view.model().filtered())
         expected << d.name;
-    EXPECT_EQ(expected.size(), 76) << "the names with a 7 in them";
-    EXPECT_EQ(names(), expected);
-
+    EXPECT_EQ(expected.size(), 57) << "the names with 77 in them";
+    EXPECT_EQ(names(view), expected);
+    EXPECT_EQ(view.footerCount()->text(), QStringLiteral("57 of 3000 plugins"));
     view.searchField()->clear();
     view.model().setQuery(QString());
-    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !view.isFilling(); }));
-    EXPECT_EQ(view.rows().size(), kCount);
-    EXPECT_EQ(names().front(), QStringLiteral("Effect 0000"));
-    EXPECT_EQ(names().back(), QStringLiteral("Effect 0399"));
+    ASSERT_EQ(names(view).size(), kCount);
+
+    // Tab from the rescan button reaches the list; End goes to the last row and shows it.
+    view.activateWindow();
+    view.list()->setFocus(Qt::TabFocusReason);
+    test::pressKey(view.list(), Qt::Key_End);
+    EXPECT_EQ(view.list()->currentIndex().row(), kCount - 1);
+    EXPECT_TRUE(
+        view.list()->viewport()->rect().intersects(view.list()->visualRect(view.list()->currentIndex())));
+    EXPECT_EQ(view.list()->verticalScrollBar()->value(), view.list()->verticalScrollBar()->maximum());
+    test::pressKey(view.list(), Qt::Key_Home);
+    EXPECT_EQ(view.list()->currentIndex().row(), 0);
+    EXPECT_EQ(view.list()->verticalScrollBar()->value(), 0);
+    test::pressKey(view.list(), Qt::Key_PageDown);
+    EXPECT_GT(view.list()->currentIndex().row(), 5) << "a page holds several rows";
+    EXPECT_TRUE(view.list()->selectionModel()->selectedIndexes().isEmpty()) << "the browser only shows";
 }
 
 TEST(PluginBrowserView, MakerFilterListsEveryMakerOfTheWholeCatalogue)
@@ -171,8 +226,8 @@ TEST(PluginBrowserView, MakerFilterListsEveryMakerOfTheWholeCatalogue)
     makers->setCurrentIndex(3);
     EXPECT_EQ(view.model().manufacturer(), std::optional<QString>(QStringLiteral("Tamarind")));
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("4 of 12 plugins"));
-    ASSERT_EQ(view.rows().size(), 4);
-    EXPECT_EQ(view.rows()[0]->nameLabel()->text(), QStringLiteral("Band EQ"));
+    ASSERT_EQ(names(view).size(), 4);
+    EXPECT_EQ(names(view).front(), QStringLiteral("Band EQ"));
 
     makers->activated(0);
     EXPECT_FALSE(view.model().manufacturer());
@@ -186,58 +241,81 @@ TEST(PluginBrowserView, BadgesShowFormatAndInProcessHosting)
     view.resize(560, 520);
     view.show();
     ASSERT_TRUE(settle(view));
-    const QList<PluginBrowserRow*> rows = view.rows();
-    const auto find = [&](const QString& name) {
-        for (PluginBrowserRow* row : rows) {
-            if (row->nameLabel()->text() == name)
-                return row;
-        }
-        return static_cast<PluginBrowserRow*>(nullptr);
-    };
-    PluginBrowserRow* plate = find(QStringLiteral("Plate Verb"));
-    ASSERT_NE(plate, nullptr);
-    EXPECT_EQ(plate->formatBadge()->text(), QStringLiteral("Built-in"));
-    EXPECT_TRUE(plate->inProcessBadge()->isHidden());
+    const QModelIndex plate = rowNamed(view, QStringLiteral("Plate Verb"));
+    ASSERT_TRUE(plate.isValid());
+    EXPECT_EQ(plate.data(PluginBrowserRows::badgeRole).toString(), QStringLiteral("Built-in"));
+    EXPECT_FALSE(plate.data(PluginBrowserRows::inProcessRole).toBool());
+    EXPECT_EQ(orangeIn(view, plate), QPoint(-1, -1)) << "no in-proc badge";
 
-    PluginBrowserRow* hall = find(QStringLiteral("Hall Verb"));
-    ASSERT_NE(hall, nullptr);
-    EXPECT_EQ(hall->formatBadge()->text(), QStringLiteral("LV2"));
-    EXPECT_FALSE(hall->inProcessBadge()->isHidden());
-    EXPECT_EQ(hall->inProcessBadge()->text(), QStringLiteral("in-proc"));
-    EXPECT_EQ(hall->inProcessBadge()->tint(), WidgetStyle::orange);
-    EXPECT_EQ(hall->inProcessBadge()->toolTip(),
+    const QModelIndex hall = rowNamed(view, QStringLiteral("Hall Verb"));
+    ASSERT_TRUE(hall.isValid());
+    EXPECT_EQ(hall.data(PluginBrowserRows::badgeRole).toString(), QStringLiteral("LV2"));
+    EXPECT_TRUE(hall.data(PluginBrowserRows::inProcessRole).toBool());
+    EXPECT_EQ(hall.data(PluginBrowserRows::captionRole).toString(), QStringLiteral("Kestrel"));
+    // The badge is drawn orange at the row's right, and its note shows over it, not elsewhere.
+    const QPoint badge = orangeIn(view, hall);
+    ASSERT_NE(badge, QPoint(-1, -1));
+    EXPECT_GT(badge.x(), view.list()->viewport()->width() / 2);
+    QWidget* viewport = view.list()->viewport();
+    const auto help = [viewport](QPoint at) {
+        QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &event);
+        // Nothing to say: the event is left to others and the tip goes.
+        return event.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(help(badge + QPoint(2, 0)),
         QStringLiteral("Not sandbox-safe: hosted in-process; a crash could affect the app"));
-    EXPECT_EQ(hall->makerLabel()->text(), QStringLiteral("Kestrel"));
+    EXPECT_EQ(help(view.list()->visualRect(hall).topLeft() + QPoint(20, 5)), QString());
     test::saveArtifact(&view, QStringLiteral("plugin-browser"));
 }
 
-// A plug-in known not to load is listed, with why in the maker's place, and shown as it changes.
-TEST(PluginBrowserRow, APluginThatCannotLoadSaysWhyInPlaceOfItsMaker)
+// A plug-in known not to load is listed, with why in the maker's place; one with a side-chain
+// says that input is silent, on a row made taller for it.
+TEST(PluginBrowserRows, SaysWhyAPluginCannotLoadAndThatItsSideChainIsSilent)
 {
-    AudioUnitDescriptor descriptor
-        = lv2Effect(QStringLiteral("Multiband EQ"), QStringLiteral("Steve Harris"));
-    PluginBrowserRow row(descriptor);
-    EXPECT_EQ(row.makerLabel()->text(), QStringLiteral("Steve Harris"));
-    EXPECT_TRUE(row.nameLabel()->isEnabled());
-    descriptor.unavailableReason
+    AudioUnitDescriptor plain = lv2Effect(QStringLiteral("Multiband EQ"), QStringLiteral("Steve Harris"));
+    AudioUnitDescriptor broken = lv2Effect(QStringLiteral("Broken EQ"), QStringLiteral("Steve Harris"));
+    broken.unavailableReason
         = QStringLiteral("its binary could not be opened (undefined symbol: fftwf_execute)");
-    row.setDescriptor(descriptor);
-    EXPECT_EQ(row.makerLabel()->text(),
-        QStringLiteral("Unavailable: its binary could not be opened (undefined symbol: fftwf_execute)"));
-    EXPECT_FALSE(row.nameLabel()->isEnabled());
-}
+    AudioUnitDescriptor sideChain = lv2Effect(QStringLiteral("Sidechain Compressor"), QStringLiteral("LSP"));
+    sideChain.hasSilentSideChain = true;
+    ScriptedScan scan;
+    scan.result = { plain, broken, sideChain };
+    PluginBrowserView view(scan.function());
+    view.resize(560, 520);
+    view.show();
+    ASSERT_TRUE(settle(view));
 
-TEST(PluginBrowserRow, APluginWithASideChainSaysItsSideChainInputIsSilent)
-{
-    AudioUnitDescriptor descriptor = lv2Effect(QStringLiteral("Sidechain Compressor"), QStringLiteral("LSP"));
-    PluginBrowserRow row(descriptor);
-    row.show();
-    EXPECT_FALSE(row.sideChainLabel()->isVisible());
-    descriptor.hasSilentSideChain = true;
-    row.setDescriptor(descriptor);
-    EXPECT_TRUE(row.sideChainLabel()->isVisible());
-    EXPECT_EQ(row.sideChainLabel()->text(), AudioUnitDescriptor::silentSideChainNote());
-    EXPECT_EQ(row.makerLabel()->text(), QStringLiteral("LSP"));
+    struct Case {
+        QString name;
+        QString caption;
+        bool available;
+        bool silentSideChain;
+    };
+    const Case cases[] = {
+        { QStringLiteral("Multiband EQ"), QStringLiteral("Steve Harris"), true, false },
+        { QStringLiteral("Broken EQ"),
+            QStringLiteral("Unavailable: its binary could not be opened (undefined symbol: fftwf_execute)"),
+            false, false },
+        { QStringLiteral("Sidechain Compressor"), QStringLiteral("LSP"), true, true },
+    };
+    for (const Case& c : cases) {
+        const QModelIndex row = rowNamed(view, c.name);
+        ASSERT_TRUE(row.isValid()) << c.name.toStdString();
+        EXPECT_EQ(row.data(PluginBrowserRows::captionRole).toString(), c.caption);
+        EXPECT_EQ(row.data(PluginBrowserRows::availableRole).toBool(), c.available);
+        EXPECT_EQ(row.data(PluginBrowserRows::sideChainRole).toBool(), c.silentSideChain);
+        EXPECT_EQ(
+            row.data(Qt::AccessibleTextRole).toString().contains(AudioUnitDescriptor::silentSideChainNote()),
+            c.silentSideChain);
+    }
+    const int plainHeight = view.list()->visualRect(rowNamed(view, QStringLiteral("Multiband EQ"))).height();
+    EXPECT_GT(view.list()->visualRect(rowNamed(view, QStringLiteral("Sidechain Compressor"))).height(),
+        plainHeight);
+    // Narrowed, the window wraps the reason rather than cutting it off.
+    view.resize(520, 520);
+    dispatch::drainMain();
+    EXPECT_GT(view.list()->visualRect(rowNamed(view, QStringLiteral("Broken EQ"))).height(), plainHeight);
 }
 
 TEST(PluginBrowserView, ADoubleRescanStartsOneScanAndKeepsTheFilters)
@@ -263,6 +341,63 @@ TEST(PluginBrowserView, ADoubleRescanStartsOneScanAndKeepsTheFilters)
     EXPECT_EQ(view.model().manufacturer(), std::optional<QString>(QStringLiteral("Kestrel")));
     EXPECT_EQ(view.manufacturerPicker()->currentText(), QStringLiteral("Kestrel"));
     EXPECT_EQ(view.footerCount()->text(), QStringLiteral("2 of 12 plugins"));
+}
+
+// A rescan lists what is installed now: a plug-in removed since goes, a new one comes, in order.
+TEST(PluginBrowserView, ARescanListsWhatIsInstalledNow)
+{
+    ScriptedScan scan;
+    PluginBrowserView view(scan.function());
+    view.show();
+    ASSERT_TRUE(settle(view));
+    ASSERT_TRUE(names(view).contains(QStringLiteral("Phaser")));
+    {
+        const std::lock_guard<std::mutex> change(scan.gate);
+        std::erase_if(
+            scan.result, [](const AudioUnitDescriptor& d) { return d.name == QStringLiteral("Phaser"); });
+        scan.result.push_back(effect(13, QStringLiteral("Flanger"), QStringLiteral("Orchard"), false, true));
+    }
+    view.rescanButton()->click();
+    EXPECT_EQ(view.footerCount()->text(), QStringLiteral("Scanning…"));
+    ASSERT_TRUE(settle(view));
+    EXPECT_EQ(view.contentState(), QStringLiteral("list"));
+    EXPECT_FALSE(names(view).contains(QStringLiteral("Phaser")));
+    EXPECT_EQ(
+        names(view).indexOf(QStringLiteral("Flanger")), names(view).indexOf(QStringLiteral("Delay")) + 1);
+    EXPECT_EQ(view.footerCount()->text(), QStringLiteral("12 of 12 plugins"));
+}
+
+// Closed, the window is kept; opened again it lists at once, with no search and any maker, and
+// takes in what was installed or removed meanwhile without a scan's spinner.
+TEST(PluginBrowserView, ReopenedItListsAtOnceFreshFiltersAndWhatIsInstalledNow)
+{
+    ScriptedScan scan;
+    PluginBrowserView view(scan.function());
+    view.resize(560, 520);
+    view.show();
+    ASSERT_TRUE(settle(view));
+    test::typeText(view.searchField(), QStringLiteral("verb"));
+    view.manufacturerPicker()->activated(1);
+    ASSERT_EQ(view.footerCount()->text(), QStringLiteral("2 of 12 plugins"));
+    view.close();
+
+    std::unique_lock<std::mutex> hold(scan.gate);
+    std::erase_if(
+        scan.result, [](const AudioUnitDescriptor& d) { return d.name == QStringLiteral("Phaser"); });
+    scan.result.push_back(effect(13, QStringLiteral("Flanger"), QStringLiteral("Orchard"), false, true));
+    view.show();
+    // While the catalogue is asked again, the list it had shows, whole.
+    EXPECT_EQ(view.contentState(), QStringLiteral("list"));
+    EXPECT_TRUE(view.searchField()->text().isEmpty());
+    EXPECT_FALSE(view.model().manufacturer());
+    EXPECT_EQ(view.manufacturerPicker()->currentIndex(), 0);
+    EXPECT_EQ(view.footerCount()->text(), QStringLiteral("12 of 12 plugins"));
+    EXPECT_TRUE(names(view).contains(QStringLiteral("Phaser")));
+    hold.unlock();
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return names(view).contains(QStringLiteral("Flanger")); }));
+    EXPECT_FALSE(names(view).contains(QStringLiteral("Phaser")));
+    EXPECT_EQ(view.contentState(), QStringLiteral("list"));
+    EXPECT_EQ(scan.runs.load(), 2);
 }
 
 TEST(PluginBrowserView, AnEmptyCatalogueSaysSoWithTheInstallHint)
