@@ -7,6 +7,7 @@
 #include "ui/canvas/board/TivaneCanvasBoard.h"
 #include "ui/canvas/board/TivaneCanvasBoardGeometry.h"
 #include "ui/shell/PairMenu.h"
+#include "ui/shell/WindowDescription.h"
 #include "ui/shell/WindowFit.h"
 #include "ui/shell/WindowRegistry.h"
 #include "ui/strips/TivaneStripsAddTile.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -285,7 +287,22 @@ protected:
             EXPECT_GE(board.view().zoom, TivaneCanvasBoardGeometry::kReadableZoom) << what;
         }
     }
+    void expectNoScrollAtTheDefaultSize(const std::string& what);
 };
+
+// At scale 1 the screen holds the main window's default size, at which the empty canvas fits
+// whole: its content does not scroll.
+void ScreenReadingChild::expectNoScrollAtTheDefaultSize(const std::string& what)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("1"))
+        return;
+    MainWindowView& main = window();
+    ASSERT_EQ(main.size(), windowDescription(QStringLiteral("main"))->defaultSize) << what;
+    const auto* room = main.findChild<QScrollArea*>(QStringLiteral("mainRoom"));
+    ASSERT_TRUE(room) << what;
+    EXPECT_EQ(room->verticalScrollBar()->maximum(), 0) << what << ": the content scrolls down";
+    EXPECT_EQ(room->horizontalScrollBar()->maximum(), 0) << what << ": the content scrolls across";
+}
 
 TEST_F(ScreenReadingChild, EveryStyleReadsWholeOnThisScreen)
 {
@@ -307,6 +324,8 @@ TEST_F(ScreenReadingChild, EveryStyleReadsWholeOnThisScreen)
                 show(other(style));
                 show(style);
                 expectWhole(what);
+                if (style == ViewStyle::canvas && !mixed)
+                    expectNoScrollAtTheDefaultSize(what);
                 const auto mark = measure(what);
                 ASSERT_TRUE(mark);
                 EXPECT_GE(mark->margin(), 1.0) << describe(*mark);
