@@ -6,6 +6,7 @@
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
 #include "ui/canvas/board/TivaneCanvasBoardGeometry.h"
+#include "ui/shell/EngageToolbarButton.h"
 #include "ui/shell/PairMenu.h"
 #include "ui/shell/WindowDescription.h"
 #include "ui/shell/WindowFit.h"
@@ -423,9 +424,12 @@ TEST_F(StyleContrastTest, ADarkStyleChosenFromThePairMenuReadsAtOnce)
         const auto worst = measure(rawValue(dark).toStdString() + " from the pair menu");
         ASSERT_TRUE(worst);
         EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
-        // The button's own colours (its hover and press) are the window's now, not the light ones.
+        // The toolbar buttons' own colours (their hover and press) are the window's now, not the
+        // light ones; the engage button's text is its own state's colour.
         for (const auto role : { QPalette::Button, QPalette::ButtonText, QPalette::Window })
             EXPECT_EQ(pair->palette().color(role), window().palette().color(role)) << role;
+        for (const auto role : { QPalette::Button, QPalette::Window })
+            EXPECT_EQ(window().engageButton()->palette().color(role), window().palette().color(role)) << role;
         const QRect button(pair->mapTo(&window(), QPoint()), pair->size());
         const auto symbol = test::worstMark(test::inkMarks(shot(window()), button));
         ASSERT_TRUE(symbol) << "the pair menu's symbol is drawn";
