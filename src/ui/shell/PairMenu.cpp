@@ -3,8 +3,8 @@
 #include "app/shell/PairAssignment.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "ui/symbols/Symbols.h"
-#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/OwnPalette.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WindowPaletteWatch.h"
 
 #include <QMenu>

@@ -85,10 +85,12 @@ TEST(SchemeSwitchTest, EveryWindowAfterADesktopSwitchIsAsWhenStartedInThatScheme
         for (const ViewStyle style : kAllViewStyles)
             fresh[{ scheme, style }] = style == ViewStyle::routing
                 ? std::make_unique<SchemeRun>(QStringLiteral("file"), QStringList { scheme })
-                : std::make_unique<SchemeRun>(QStringLiteral("fresh"), QStringList { rawValue(style), scheme });
+                : std::make_unique<SchemeRun>(
+                    QStringLiteral("fresh"), QStringList { rawValue(style), scheme });
     }
     for (auto& [started, run] : fresh)
-        ASSERT_TRUE(run->finish()) << started.first.toStdString() << " " << rawValue(started.second).toStdString();
+        ASSERT_TRUE(run->finish()) << started.first.toStdString() << " "
+                                   << rawValue(started.second).toStdString();
     ASSERT_TRUE(byFile.finish());
     ASSERT_TRUE(byEvents.finish());
 

@@ -22,8 +22,8 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QProcess>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>

@@ -1,9 +1,9 @@
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 
 #include "ui/canvas/TivaneCanvasFont.h"
-#include "ui/widgets/WrappedText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/widgets/OwnPalette.h"
+#include "ui/widgets/WrappedText.h"
 
 #include <QLabel>
 #include <QPainter>

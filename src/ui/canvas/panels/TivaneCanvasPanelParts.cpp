@@ -1,8 +1,8 @@
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 
 #include "ui/canvas/TivaneCanvasFont.h"
-#include "ui/widgets/WrappedText.h"
 #include "ui/widgets/OwnPalette.h"
+#include "ui/widgets/WrappedText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
