@@ -1,7 +1,9 @@
 // OLBRIX on a desktop whose colour scheme is qt6ct's, over the mix test world, with every tool window
-// open: shows each style in turn and saves what each window draws. With one scheme it is a fresh
-// start in that scheme. With more, each style is shown in the first and the desktop then switches
-// through the others while it is on screen, each switch made the way a desktop makes it:
+// open, saving what each window draws. Started fresh ("fresh"), it opens with one style showing,
+// stored as the user's, in one scheme: each window as it first draws, the style's first layout
+// included. Otherwise it shows each style in turn; with one scheme that is all, with more the
+// desktop then switches through the others while each style is on screen, each switch made the
+// way a desktop makes it:
 //   file    qt6ct's configuration is replaced (a new file renamed over it), and qt6ct reloads it;
 //   events  the application palette, a new style object and a theme event to every window and
 //           widget, as KDE's and GNOME's platform themes send them.
@@ -9,9 +11,12 @@
 // "<style>-<n>-<scheme>-<window>.png" after the n-th switch while <style> showed, <window> being a
 // style or a tool window's id. Says "shot <file>" for each and exits 0; 1 when a switch never
 // arrived, 2 on bad arguments.
-//   scheme_switch_child <out> <file|events> <scheme> [<scheme>...]   (schemes of /usr/share/qt6ct/colors)
+//   scheme_switch_child <out> fresh <style> <scheme>
+//   scheme_switch_child <out> <file|events> <scheme> [<scheme>...]
+// (schemes of /usr/share/qt6ct/colors)
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/shell/SettingsMigration.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "audio/DeviceInventory.h"
 #include "audio/ProcessInventory.h"
@@ -40,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace olbrix {
@@ -105,6 +111,14 @@ void settle()
     }
 }
 
+// The style made current, the pair changed to hold it where it does not.
+void showStyle(ViewStyleSettings& styles, ViewStyle style)
+{
+    if (!styles.pair().contains(style))
+        styles.setPair(StylePair(style, styles.pair().a() == style ? styles.pair().b() : styles.pair().a()));
+    styles.setCurrentStyle(style);
+}
+
 class Child {
 public:
     Child(QString out, bool byFile)
@@ -145,11 +159,7 @@ public:
 
     void show(ViewStyle style)
     {
-        ViewStyleSettings& styles = m_shell->styles();
-        if (!styles.pair().contains(style))
-            styles.setPair(
-                StylePair(style, styles.pair().a() == style ? styles.pair().b() : styles.pair().a()));
-        styles.setCurrentStyle(style);
+        showStyle(m_shell->styles(), style);
         settle();
     }
 
@@ -212,18 +222,43 @@ private:
     bool m_byFile;
 };
 
+// The style as the user's own, shown when the main window opens: stored after the first launch's
+// settings migration, with the pair it has when the styles are shown in turn.
+void storeFirstStyle(ViewStyle style)
+{
+    QSettings settings;
+    migrateProductUI(settings);
+    ViewStyleSettings styles;
+    for (const ViewStyle shown : kAllViewStyles) {
+        showStyle(styles, shown);
+        if (shown == style)
+            break;
+    }
+}
+
 } // namespace
 } // namespace olbrix
 
 int main(int argc, char** argv)
 {
     using namespace olbrix;
-    if (argc < 4 || (std::string_view(argv[2]) != "file" && std::string_view(argv[2]) != "events"))
+    if (argc < 4)
+        return 2;
+    const std::string_view mode(argv[2]);
+    if (mode != "file" && mode != "events" && mode != "fresh")
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const bool byFile = std::string_view(argv[2]) == "file";
+    const bool byFile = mode == "file";
+    std::optional<ViewStyle> first;
+    int schemesAt = 3;
+    if (mode == "fresh") {
+        first = viewStyleFromRawValue(QString::fromLocal8Bit(argv[3]));
+        schemesAt = 4;
+        if (!first || argc != 5)
+            return 2;
+    }
     QStringList schemes;
-    for (int i = 3; i < argc; ++i) {
+    for (int i = schemesAt; i < argc; ++i) {
         schemes.append(QString::fromLocal8Bit(argv[i]));
         if (!QFile::exists(schemeFile(schemes.last())))
             return 2;
@@ -256,6 +291,9 @@ int main(int argc, char** argv)
     test::applyTestFonts();
     // The windows open before qt6ct's first turn of the event loop, as the application's do.
 
+    if (first)
+        storeFirstStyle(*first);
+
     int status = 0;
     {
         Child child(out, byFile);
@@ -263,6 +301,11 @@ int main(int argc, char** argv)
             return 1;
         std::printf("font %s, style %s\n", qPrintable(QApplication::font().toString()),
             qPrintable(QApplication::style()->name()));
+        if (first) {
+            child.shoot(schemes.first() + QLatin1Char('-'), *first);
+            std::fflush(stdout);
+            return 0;
+        }
         for (const ViewStyle style : kAllViewStyles) {
             child.show(style);
             if (schemes.size() == 1) {

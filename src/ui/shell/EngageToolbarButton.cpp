@@ -5,8 +5,11 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WindowPaletteWatch.h"
+
+#include <QStyle>
 
 namespace olbrix {
 
@@ -25,7 +28,21 @@ EngageToolbarButton::EngageToolbarButton(MixModel& chain, QWidget* parent)
     connect(&m_chain, &MixModel::isEngagedChanged, this, &EngageToolbarButton::sync);
     connect(&m_chain, &MixModel::statusLineChanged, this, &EngageToolbarButton::sync);
     sync();
-    new WindowPaletteWatch(*this, [this] { sync(); }); // the dark styles bring their own colours
+    new WindowPaletteWatch(*this, [this, polishing = false]() mutable {
+        // The dark styles bring their own colours. The style sheet fixed the palette the button was
+        // first polished with, whose hover and press fill would stay the light desktop's (a white
+        // plate under white text): it takes the window's and is polished again with it. Between
+        // parents (the toolbar takes it in) it has no window but itself to follow; polishing
+        // tells the watch of its own change.
+        if (isWindow() || polishing)
+            return;
+        polishing = true;
+        style()->unpolish(this);
+        OwnPalette::replace(*this, window()->palette());
+        style()->polish(this);
+        sync();
+        polishing = false;
+    });
 }
 
 void EngageToolbarButton::sync()

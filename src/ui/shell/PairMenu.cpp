@@ -4,6 +4,7 @@
 #include "app/shell/ViewStyleSettings.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/OwnPalette.h"
+#include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WindowPaletteWatch.h"
 
 #include <QMenu>
@@ -64,8 +65,9 @@ PairMenu::PairMenu(ViewStyleSettings& settings, QWidget* parent)
 
 void PairMenu::syncSymbol()
 {
+    // Kept past this paint: the active window's colour, whichever window is in front now.
     setIcon(Symbols::icon(QStringLiteral("rectangle.lefthalf.inset.filled.arrow.left"),
-        window()->palette().color(QPalette::WindowText), 18));
+        PaletteFollow::active(*window()).color(QPalette::WindowText), 18));
 }
 
 QAction* PairMenu::item(StylePair::Slot slot, ViewStyle style) const

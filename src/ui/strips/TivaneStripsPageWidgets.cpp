@@ -5,6 +5,7 @@
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/WrappedText.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -326,8 +327,12 @@ TivaneStripsPlateButton::Look tivaneStripsDangerLook()
 
 QLabel* tivaneStripsWrappedText(const QString& text, double size, const QColor& colour, QWidget* parent)
 {
-    QLabel* label = tivaneStripsLabel(text, TivaneStripsPaint::font(size), colour, parent);
-    label->setWordWrap(true);
+    // Its height follows its width as it settles: a first layout made before the window has its
+    // size would otherwise keep the label's two-line guess for a short text.
+    auto* label = new WrappedText(parent);
+    label->setText(text);
+    label->setFont(TivaneStripsPaint::font(size));
+    setTivaneStripsLabelColour(label, colour);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }

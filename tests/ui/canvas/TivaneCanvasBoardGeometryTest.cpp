@@ -120,6 +120,49 @@ TEST(TivaneCanvasBoardGeometryTest, TheRoomBesideThePanelShowsEveryTileReadable)
     EXPECT_LE(Board::roomBesidePanel({ 0, 0, 640, 420 }, { 320, 260 }, { 2400, 1400 }).width(), 2400);
 }
 
+// The empty mix's panel in one column, or in two where one would not leave the graph room:
+// on a board given at least the room asked for, the panel and every tile show, readable.
+TEST(TivaneCanvasBoardGeometryTest, TheEmptyPanelTakesTwoColumnsWhereOneLeavesTooLittleRoom)
+{
+    // The empty mix's graph, and its panel with four buttons.
+    const QRectF graph(-30, 180, 806, 422);
+    const Board::PanelSizes panels { { 352, 249 }, { 568, 207 } };
+    struct Case {
+        const char* name;
+        QSizeF board;
+        int columns;
+    };
+    const Case cases[] = {
+        { "the default window's board", { 752, 656 }, 2 },
+        { "a tall board", { 752, 900 }, 1 },
+        { "a board too narrow for two", { 432, 450 }, 1 },
+        { "a wide short board", { 1300, 400 }, 1 },
+        { "a short board", { 900, 380 }, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Board::panelColumns(graph, panels, c.board), c.columns);
+        const QSizeF room = Board::roomBesideEitherPanel(graph, panels, c.board);
+        const QSizeF given = room.expandedTo(c.board);
+        const int columns = Board::panelColumns(graph, panels, given);
+        const QSizeF size = columns == 1 ? panels.oneColumn : panels.twoColumns;
+        const auto arranged = Board::fitBesidePanel(graph, given, size);
+        ASSERT_TRUE(arranged);
+        EXPECT_GE(arranged->view.zoom, Board::kReadableZoom);
+        const QRectF panel(arranged->panel, size);
+        const QRectF tiles(Board::toBoard(arranged->view, graph.topLeft()),
+            Board::toBoard(arranged->view, graph.bottomRight()));
+        const QRectF board(QPointF(0, 0), given);
+        EXPECT_TRUE(board.contains(tiles)) << "a tile past the edge";
+        EXPECT_TRUE(board.contains(panel)) << "the panel past the edge";
+        EXPECT_FALSE(panel.intersects(tiles)) << "under the panel";
+    }
+    // What the default window's board has is room enough: nothing scrolls.
+    const QSizeF room = Board::roomBesideEitherPanel(graph, panels, { 752, 656 });
+    EXPECT_LE(room.width(), 752);
+    EXPECT_LE(room.height(), 656);
+}
+
 TEST(TivaneCanvasBoardGeometryTest, StepsKeepTheCentreAndMagnifyKeepsTheAnchor)
 {
     const QSizeF viewport(800, 600);

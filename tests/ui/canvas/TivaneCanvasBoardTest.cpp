@@ -418,8 +418,7 @@ TEST_F(TivaneCanvasBoardTest, TheEmptyStateSitsWhereNoTileIs)
             auto* panel = board->emptyState();
             ASSERT_TRUE(panel->isVisible());
             const QRect at = panel->geometry();
-            // A board smaller than the room it asks for grows to it (the window scrolls instead).
-            EXPECT_TRUE(QRect(QPoint(0, 0), size.expandedTo(board->minimumSize())).contains(at));
+            EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(at));
             for (const auto& node : board->graph().nodes) {
                 const QRectF column = NodeGeometry::columnRect(position(node.id));
                 const QRectF onBoard(board->toBoard(column.topLeft()), board->toBoard(column.bottomRight()));

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace olbrix {
 namespace {
@@ -21,11 +22,11 @@ const char* const kSchemeToolWindows[] = { "capture", "probe", "pianoroll", "plu
 // into a folder of its own.
 class SchemeRun {
 public:
-    SchemeRun(const QString& by, const QStringList& schemes)
+    SchemeRun(const QString& by, const QStringList& arguments)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(
-            QStringLiteral(OLBRIX_SCHEME_SWITCH_CHILD), QStringList { m_out.path(), by } + schemes);
+            QStringLiteral(OLBRIX_SCHEME_SWITCH_CHILD), QStringList { m_out.path(), by } + arguments);
     }
     ~SchemeRun()
     {
@@ -71,20 +72,28 @@ double differingShare(const QImage& after, const QImage& fresh)
 
 // The desktop turns from dark to light and back while each style shows, with every tool window
 // open, switched as desktops switch: qt6ct's file replaced, and Qt's own theme change. After each
-// switch every window draws, pixel for pixel, what it draws when OLBRIX starts in that scheme.
+// switch every window draws, pixel for pixel, what it draws when OLBRIX starts in that scheme with
+// that style showing: its very first layout. The routing diagram is compared with a start that
+// shows it after the mix is built, since it picks its own first card when opened over a mix
+// without the selected source.
 TEST(SchemeSwitchTest, EveryWindowAfterADesktopSwitchIsAsWhenStartedInThatScheme)
 {
-    SchemeRun freshDark(QStringLiteral("file"), { kDarkScheme });
-    SchemeRun freshLight(QStringLiteral("file"), { kLightScheme });
     SchemeRun byFile(QStringLiteral("file"), { kDarkScheme, kLightScheme, kDarkScheme });
     SchemeRun byEvents(QStringLiteral("events"), { kLightScheme, kDarkScheme, kLightScheme });
-    ASSERT_TRUE(freshDark.finish());
-    ASSERT_TRUE(freshLight.finish());
+    std::map<std::pair<QString, ViewStyle>, std::unique_ptr<SchemeRun>> fresh;
+    for (const QString& scheme : { kDarkScheme, kLightScheme }) {
+        for (const ViewStyle style : kAllViewStyles)
+            fresh[{ scheme, style }] = style == ViewStyle::routing
+                ? std::make_unique<SchemeRun>(QStringLiteral("file"), QStringList { scheme })
+                : std::make_unique<SchemeRun>(
+                    QStringLiteral("fresh"), QStringList { rawValue(style), scheme });
+    }
+    for (auto& [started, run] : fresh)
+        ASSERT_TRUE(run->finish()) << started.first.toStdString() << " "
+                                   << rawValue(started.second).toStdString();
     ASSERT_TRUE(byFile.finish());
     ASSERT_TRUE(byEvents.finish());
 
-    const std::map<QString, const SchemeRun*> fresh { { kDarkScheme, &freshDark },
-        { kLightScheme, &freshLight } };
     struct Switched {
         const char* by;
         const SchemeRun* run;
@@ -104,7 +113,7 @@ TEST(SchemeSwitchTest, EveryWindowAfterADesktopSwitchIsAsWhenStartedInThatScheme
                     const double share = differingShare(
                         path.run->shot(
                             QStringLiteral("%1-%2-%3-%4").arg(rawValue(style)).arg(n).arg(scheme, window)),
-                        fresh.at(scheme)->shot(scheme + QLatin1Char('-') + window));
+                        fresh.at({ scheme, style })->shot(scheme + QLatin1Char('-') + window));
                     const std::string what = std::string(path.by) + ": " + window.toStdString() + ", "
                         + path.schemes.at(n - 1).toStdString() + " to " + scheme.toStdString() + " (switch "
                         + std::to_string(n) + " while " + rawValue(style).toStdString() + " showed)";

@@ -7,7 +7,9 @@
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
 #include "ui/canvas/board/TivaneCanvasBoardGeometry.h"
+#include "ui/shell/EngageToolbarButton.h"
 #include "ui/shell/PairMenu.h"
+#include "ui/shell/WindowDescription.h"
 #include "ui/shell/WindowFit.h"
 #include "ui/shell/WindowRegistry.h"
 #include "ui/strips/TivaneStripsAddTile.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -280,7 +283,22 @@ protected:
             EXPECT_GE(board.view().zoom, TivaneCanvasBoardGeometry::kReadableZoom) << what;
         }
     }
+    void expectNoScrollAtTheDefaultSize(const std::string& what);
 };
+
+// At scale 1 the screen holds the main window's default size, at which the empty canvas fits
+// whole: its content does not scroll.
+void ScreenReadingChild::expectNoScrollAtTheDefaultSize(const std::string& what)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("1"))
+        return;
+    MainWindowView& main = window();
+    ASSERT_EQ(main.size(), windowDescription(QStringLiteral("main"))->defaultSize) << what;
+    const auto* room = main.findChild<QScrollArea*>(QStringLiteral("mainRoom"));
+    ASSERT_TRUE(room) << what;
+    EXPECT_EQ(room->verticalScrollBar()->maximum(), 0) << what << ": the content scrolls down";
+    EXPECT_EQ(room->horizontalScrollBar()->maximum(), 0) << what << ": the content scrolls across";
+}
 
 TEST_F(ScreenReadingChild, EveryStyleReadsWholeOnThisScreen)
 {
@@ -302,6 +320,8 @@ TEST_F(ScreenReadingChild, EveryStyleReadsWholeOnThisScreen)
                 show(other(style));
                 show(style);
                 expectWhole(what);
+                if (style == ViewStyle::canvas && !mixed)
+                    expectNoScrollAtTheDefaultSize(what);
                 const auto mark = measure(what);
                 ASSERT_TRUE(mark);
                 EXPECT_GE(mark->margin(), 1.0) << describe(*mark);
@@ -399,9 +419,12 @@ TEST_F(StyleContrastTest, ADarkStyleChosenFromThePairMenuReadsAtOnce)
         const auto worst = measure(rawValue(dark).toStdString() + " from the pair menu");
         ASSERT_TRUE(worst);
         EXPECT_GE(worst->margin(), 1.0) << describe(*worst);
-        // The button's own colours (its hover and press) are the window's now, not the light ones.
+        // The toolbar buttons' own colours (their hover and press) are the window's now, not the
+        // light ones; the engage button's text is its own state's colour.
         for (const auto role : { QPalette::Button, QPalette::ButtonText, QPalette::Window })
             EXPECT_EQ(pair->palette().color(role), window().palette().color(role)) << role;
+        for (const auto role : { QPalette::Button, QPalette::Window })
+            EXPECT_EQ(window().engageButton()->palette().color(role), window().palette().color(role)) << role;
         const QRect button(pair->mapTo(&window(), QPoint()), pair->size());
         const auto symbol = test::worstMark(test::inkMarks(shot(window()), button));
         ASSERT_TRUE(symbol) << "the pair menu's symbol is drawn";

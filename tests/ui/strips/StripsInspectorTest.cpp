@@ -44,6 +44,22 @@ TivaneStripsDestinationPage* destinationPage(TivaneStripsView& v)
     return v.inspector()->destinationPage();
 }
 
+// The empty mix's page, laid out first as the view is built and then at its shown width: every
+// wrapped note is as tall as its lines at that width, as it is after any later layout.
+TEST_F(StripsInspector, WrappedNotesTakeTheHeightOfTheirLinesFromTheFirstLayout)
+{
+    auto& v = show();
+    std::vector<QLabel*> notes;
+    for (QLabel* label : v.inspector()->findChildren<QLabel*>())
+        if (label->isVisible() && label->wordWrap() && !label->text().isEmpty())
+            notes.push_back(label);
+    ASSERT_GE(notes.size(), 2u);
+    for (QLabel* note : notes) {
+        SCOPED_TRACE(note->text().toStdString());
+        EXPECT_EQ(note->height(), note->heightForWidth(note->width()));
+    }
+}
+
 TEST_F(StripsInspector, AStripThatWentLeavesANotice)
 {
     auto& v = show();

@@ -1,9 +1,9 @@
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 
 #include "ui/canvas/TivaneCanvasFont.h"
-#include "ui/canvas/blocks/TivaneCanvasWrappedText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/widgets/OwnPalette.h"
+#include "ui/widgets/WrappedText.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -13,7 +13,7 @@ namespace olbrix {
 
 TivaneCanvasNote::TivaneCanvasNote(const QString& text, const QColor& tint, QWidget* parent)
     : QWidget(parent)
-    , m_label(new TivaneCanvasWrappedText(this))
+    , m_label(new WrappedText(this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 11, 12, 11);

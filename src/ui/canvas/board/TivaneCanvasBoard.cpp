@@ -74,8 +74,8 @@ TivaneCanvasBoard::TivaneCanvasBoard(TivaneCanvasState& state, Actions actions, 
     setObjectName(QStringLiteral("canvasBoard"));
     setMouseTracking(false);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
+    // No minimum size of its own: a set one would stand in for the room it asks for.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMinimumSize(kLeastSize);
     m_emptyState->hide();
     connect(
         m_zoomControls, &TivaneCanvasZoomControls::zoomOut, this, [this] { stepZoom(-Geometry::kZoomStep); });
@@ -196,28 +196,48 @@ void TivaneCanvasBoard::setView(const Geometry::View& next)
 
 void TivaneCanvasBoard::fit()
 {
-    const auto asked = [this](const QSizeF& room) {
-        setMinimumSize(
-            QSize(int(std::ceil(room.width())), int(std::ceil(room.height()))).expandedTo(kLeastSize));
-    };
     if (m_emptyState->isHidden()) {
         // Room for the graph to read whole, up to a size any window gives: a larger mix zooms out.
-        asked(Geometry::readableRoom(m_graph.bounds()).boundedTo(kMostAsked));
+        ask(Geometry::readableRoom(m_graph.bounds()).boundedTo(kMostAsked));
         if (const auto fitted = Geometry::fit(m_graph.bounds(), QSizeF(size())))
             setView(*fitted);
         return;
     }
-    // The empty mix's panel takes a part of the board of its own, so no tile lies under it; the
-    // board asks for room enough for both, so the window scrolls where the screen is smaller.
-    m_emptyState->adjustSize();
-    asked(Geometry::roomBesidePanel(m_graph.bounds(), QSizeF(m_emptyState->size()), QSizeF(size())));
-    const auto arranged
-        = Geometry::fitBesidePanel(m_graph.bounds(), QSizeF(size()), QSizeF(m_emptyState->size()));
+    // The empty mix's panel takes a part of the board of its own, so no tile lies under it, in
+    // two columns where one would leave the graph too little room; the board asks for the least
+    // room that holds both, so the window scrolls where the screen is smaller.
+    const QSizeF board(size());
+    const auto panelIn = [this](int columns) {
+        m_emptyState->setColumns(columns);
+        m_emptyState->adjustSize();
+        return QSizeF(m_emptyState->size());
+    };
+    const Geometry::PanelSizes panels { panelIn(1), panelIn(2) };
+    ask(Geometry::roomBesideEitherPanel(m_graph.bounds(), panels, board));
+    const QSizeF panel = panelIn(Geometry::panelColumns(m_graph.bounds(), panels, board));
+    const auto arranged = Geometry::fitBesidePanel(m_graph.bounds(), board, panel);
     if (!arranged)
         return;
     m_panel = QRect(arranged->panel.toPoint(), m_emptyState->size());
     placeOverlays();
     setView(arranged->view);
+}
+
+QSize TivaneCanvasBoard::minimumSizeHint() const
+{
+    return m_asked.isValid() ? m_asked : kLeastSize;
+}
+
+// A hint, not a minimum: the layouts give the board this room (the window scrolls where it
+// cannot), while a board given less still draws what fits.
+void TivaneCanvasBoard::ask(const QSizeF& room)
+{
+    const QSize asked
+        = QSize(int(std::ceil(room.width())), int(std::ceil(room.height()))).expandedTo(kLeastSize);
+    if (asked == m_asked)
+        return;
+    m_asked = asked;
+    updateGeometry();
 }
 
 void TivaneCanvasBoard::stepZoom(double step)

@@ -55,6 +55,8 @@ public:
     // Fits the graph's bounds to the board (the percentage button does this too).
     void fit();
     void stepZoom(double step);
+    // The room the graph (and the empty mix's panel) needs to read, as the last fit found it.
+    QSize minimumSizeHint() const override;
 
     TivaneCanvasZoomControls* zoomControls() const { return m_zoomControls; }
     // Shown only while the mix is empty.
@@ -86,6 +88,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void ask(const QSizeF& room);
+
     enum class Target { board, tile, port, insert, disconnect };
     struct Hit {
         Target target = Target::board;
@@ -138,6 +142,7 @@ private:
     TivaneCanvasEmptyState* m_emptyState;
     // Where the empty mix's panel goes, beside the fitted graph.
     QRect m_panel;
+    QSize m_asked;
 };
 
 } // namespace olbrix

@@ -109,6 +109,21 @@ QSizeF roomBesidePanel(const QRectF& bounds, const QSizeF& panel, const QSizeF& 
     return beyond(beside) <= beyond(above) ? beside : above;
 }
 
+QSizeF roomBesideEitherPanel(const QRectF& bounds, const PanelSizes& panels, const QSizeF& board)
+{
+    const QSizeF one = roomBesidePanel(bounds, panels.oneColumn, board);
+    const QSizeF two = roomBesidePanel(bounds, panels.twoColumns, board);
+    return two.width() * two.height() < one.width() * one.height() ? two : one;
+}
+
+int panelColumns(const QRectF& bounds, const PanelSizes& panels, const QSizeF& board)
+{
+    const QSizeF one = roomBesidePanel(bounds, panels.oneColumn, board);
+    if (one.width() <= board.width() && one.height() <= board.height())
+        return 1;
+    return panels.twoColumns.width() + 2 * kMargin <= board.width() ? 2 : 1;
+}
+
 View stepZoom(const View& view, double step, const QSizeF& viewport)
 {
     const QPointF centre(viewport.width() * 0.5, viewport.height() * 0.5);

@@ -57,6 +57,17 @@ QSizeF readableRoom(const QRectF& bounds);
 // `kReadableZoom`: of the two arrangements, the one that asks least beyond `board`. A board given
 // this much as its minimum makes a window too small for it scroll rather than cut the tiles.
 QSizeF roomBesidePanel(const QRectF& bounds, const QSizeF& panel, const QSizeF& board);
+// The empty mix's panel with its buttons in one column, and in two.
+struct PanelSizes {
+    QSizeF oneColumn;
+    QSizeF twoColumns;
+};
+// The least board on which the graph and the panel in one of its forms read whole: the smaller of
+// the two rooms beside the panel.
+QSizeF roomBesideEitherPanel(const QRectF& bounds, const PanelSizes& panels, const QSizeF& board);
+// How many columns the panel shows on `board`: one where that room fits the board, else two where
+// that panel fits the board's width, else one.
+int panelColumns(const QRectF& bounds, const PanelSizes& panels, const QSizeF& board);
 // Zooms by `step`, keeping the world point at the viewport's centre where it is.
 View stepZoom(const View& view, double step, const QSizeF& viewport);
 // The view `magnification` times the one a gesture began with, keeping the world point under

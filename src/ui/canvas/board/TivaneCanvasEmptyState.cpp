@@ -8,6 +8,7 @@
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/OwnPalette.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -78,12 +79,38 @@ TivaneCanvasEmptyState::TivaneCanvasEmptyState(QWidget* parent)
         TivaneCanvasFont::system(11.5), Contrast::readableInk(QColor(0x55, 0x55, 0x5F), Tivane::bg), this));
     column->addLayout(texts);
 
-    m_buttons = new QVBoxLayout;
+    m_buttons = new QGridLayout;
     m_buttons->setSpacing(8);
     m_systemMix = wideButton(QStringLiteral("Add System Mix"), Tivane::accent, this);
     connect(m_systemMix, &QAbstractButton::clicked, this, &TivaneCanvasEmptyState::addSystemMix);
-    m_buttons->addWidget(m_systemMix, 0, Qt::AlignHCenter);
     column->addLayout(m_buttons);
+    placeButtons();
+}
+
+void TivaneCanvasEmptyState::setColumns(int columns)
+{
+    columns = std::clamp(columns, 1, 2);
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    placeButtons();
+    adjustSize();
+}
+
+// Row by row; a last button alone in its row stands in the middle.
+void TivaneCanvasEmptyState::placeButtons()
+{
+    std::vector<TivaneCanvasWideButton*> order { m_systemMix };
+    for (const auto& entry : m_apps)
+        order.push_back(entry.button);
+    for (auto* button : order)
+        m_buttons->removeWidget(button);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const int row = int(i) / m_columns;
+        const int column = int(i) % m_columns;
+        const bool alone = i + 1 == order.size() && column == 0;
+        m_buttons->addWidget(order[i], row, column, 1, alone ? m_columns : 1, Qt::AlignHCenter);
+    }
 }
 
 void TivaneCanvasEmptyState::setApps(const std::vector<App>& apps)
@@ -104,8 +131,6 @@ void TivaneCanvasEmptyState::setApps(const std::vector<App>& apps)
             connect(button, &QAbstractButton::clicked, this, [this, id] { emit addApp(id); });
         }
         button->set(QStringLiteral("Add ") + app.name, TivaneCanvasPalette::label, true);
-        m_buttons->removeWidget(button);
-        m_buttons->insertWidget(int(i) + 1, button, 0, Qt::AlignHCenter);
         button->show();
         kept.push_back({ app.processObjectID, button });
     }
@@ -116,6 +141,7 @@ void TivaneCanvasEmptyState::setApps(const std::vector<App>& apps)
         gone.button->deleteLater();
     }
     m_apps = std::move(kept);
+    placeButtons();
     adjustSize();
 }
 

@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-class QVBoxLayout;
+class QGridLayout;
 
 namespace olbrix {
 
 class TivaneCanvasWideButton;
 
 // What the board shows over an empty mix: a dashed plus, two lines of help, "Add System Mix"
-// and one "Add …" button for each of the first three applications. Buttons are kept by process
-// id and updated in place. Main thread only.
+// and one "Add …" button for each of the first three applications, in one column or, where the
+// board is short, two. Buttons are kept by process id and updated in place. Main thread only.
 class TivaneCanvasEmptyState final : public QWidget {
     Q_OBJECT
 
@@ -29,6 +29,9 @@ public:
 
     // Takes the first three of `apps`.
     void setApps(const std::vector<App>& apps);
+    // The buttons in reading order over 1 or 2 columns; the panel takes its new size.
+    void setColumns(int columns);
+    int columns() const { return m_columns; }
 
     TivaneCanvasWideButton* systemMixButton() const { return m_systemMix; }
     // In list order.
@@ -44,7 +47,10 @@ private:
         TivaneCanvasWideButton* button;
     };
 
-    QVBoxLayout* m_buttons;
+    void placeButtons();
+
+    QGridLayout* m_buttons;
+    int m_columns = 1;
     TivaneCanvasWideButton* m_systemMix;
     std::vector<AppButton> m_apps;
 };

@@ -1,8 +1,8 @@
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 
 #include "ui/canvas/TivaneCanvasFont.h"
-#include "ui/canvas/blocks/TivaneCanvasWrappedText.h"
 #include "ui/widgets/OwnPalette.h"
+#include "ui/widgets/WrappedText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,7 +12,7 @@ namespace olbrix::TivaneCanvasPanelParts {
 
 QLabel* text(double points, const QColor& colour, QWidget* parent)
 {
-    auto* label = new TivaneCanvasWrappedText(parent);
+    auto* label = new WrappedText(parent);
     label->setFont(TivaneCanvasFont::system(points));
 
     setColour(*label, colour);

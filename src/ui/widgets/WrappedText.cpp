@@ -1,11 +1,11 @@
-#include "ui/canvas/blocks/TivaneCanvasWrappedText.h"
+#include "ui/widgets/WrappedText.h"
 
 #include <QResizeEvent>
 #include <algorithm>
 
 namespace olbrix {
 
-TivaneCanvasWrappedText::TivaneCanvasWrappedText(QWidget* parent)
+WrappedText::WrappedText(QWidget* parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -13,7 +13,7 @@ TivaneCanvasWrappedText::TivaneCanvasWrappedText(QWidget* parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-int TivaneCanvasWrappedText::heightForWidth(int width) const
+int WrappedText::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = std::max(1, width - margins.left() - margins.right() - 2 * margin());
@@ -23,9 +23,18 @@ int TivaneCanvasWrappedText::heightForWidth(int width) const
         QLabel::heightForWidth(width), drawn.height() + margins.top() + margins.bottom() + 2 * margin());
 }
 
+// The height of its lines at its present width, not the label's guess at a width of its own
+// (two lines for a short text): a layout that does not ask for a height for its width still
+// gives it what its lines take.
+QSize WrappedText::sizeHint() const
+{
+    const QSize hint = QLabel::sizeHint();
+    return width() > 0 ? QSize(hint.width(), heightForWidth(width())) : hint;
+}
+
 // The height of its lines at its present width: a layout that asks before the width settles
 // still leaves room for every line.
-QSize TivaneCanvasWrappedText::minimumSizeHint() const
+QSize WrappedText::minimumSizeHint() const
 {
     const QSize hint = QLabel::minimumSizeHint();
     return QSize(hint.width(), std::max(hint.height(), width() > 0 ? heightForWidth(width()) : 0));
@@ -34,7 +43,7 @@ QSize TivaneCanvasWrappedText::minimumSizeHint() const
 // Its minimum follows its width: the layouts ask again once the width changes, or they keep the
 // height of the lines at the width it had when first measured (a column left taller than its
 // rows until something else made it measure again).
-void TivaneCanvasWrappedText::resizeEvent(QResizeEvent* event)
+void WrappedText::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
     if (event->oldSize().width() != event->size().width())
