@@ -16,6 +16,8 @@
 // (schemes of /usr/share/qt6ct/colors)
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MixStatusText.h"
+#include "app/chain/SilentOutputs.h"
 #include "app/shell/SettingsMigration.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "audio/DeviceInventory.h"
@@ -151,6 +153,15 @@ public:
         chain.setOutputs({ QString::fromStdString(test::MixWorld::usbUID) }, QStringLiteral("send.1"));
         chain.toggleRoute(QStringLiteral("app.") + QString::number(m_world.appA), QStringLiteral("send.1"));
         chain.engage();
+        // The mix world's clock stands still (the shots must not move), so after two seconds its
+        // outputs are said to play nothing: every run shoots once that is said, a switch's run and
+        // a fresh one alike.
+        const QString quiet = MixStatusText::playsNothing(QStringLiteral("Send 1"), SilentOutputs::kQuietSeconds);
+        if (!dispatch::pumpMainUntil([&] { return chain.statusLine() == quiet; }))
+            return false;
+        const QDeadlineTimer settled(1'000);
+        while (!settled.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         for (const char* id : kTools)
             m_shell->openWindow(QLatin1String(id));
         settle();

@@ -57,8 +57,13 @@ void PluginSheetHost::dismiss(bool restoreFocus)
         return;
     PluginPickerSheet* sheet = m_sheet;
     m_sheet = nullptr;
+    // Not kept for the next opening: a hidden sheet stayed the active window and kept the
+    // keyboard from the window it opened over.
+    sheet->disconnect(this);
     sheet->hide();
     sheet->end();
+    m_kept = nullptr;
+    sheet->deleteLater(); // the pick came from inside it
     if (restoreFocus)
         FocusSafety::restoreFocus(m_opener, m_parent);
     m_opener = nullptr;

@@ -251,18 +251,32 @@ TEST_F(ListDestinations, BypassRemoveAndLatency)
     row->bypassSwitch()->click();
     EXPECT_FALSE(model.chain().destination(MasterChainController::mainID)->chain.slotList()[0].isBypassed);
 
+    model.chain().addChannel(AppSource { model.world.appA }, QStringLiteral("App A"));
     model.chain().engage();
     ASSERT_TRUE(model.chain().isEngaged());
-    // What a listener hears: the edge ring's fixed delay (11.4 ms) and the speakers' presentation
-    // latency (6 ms), nothing from a trim; over the 15 ms mark.
+    const auto play = [&] {
+        model.world.advance(0.25);
+        model.chain().refreshMeters();
+        settleEvents();
+    };
+    // What a listener hears once the edge plays on time: the speakers' presentation latency
+    // (6 ms), nothing from a trim or the edge's ring; under the 15 ms mark.
+    play();
     ASSERT_TRUE(shown(inserts->latency()));
-    EXPECT_EQ(inserts->latency()->text(), QStringLiteral("Latency 17.4 ms"));
-    EXPECT_TRUE(inserts->latency()->property("overPassMark").toBool());
+    EXPECT_EQ(inserts->latency()->text(), QStringLiteral("Latency 6.0 ms"));
+    EXPECT_FALSE(inserts->latency()->property("overPassMark").toBool());
 
     row->removeButton()->click();
     settleEvents();
     EXPECT_TRUE(model.chain().destination(MasterChainController::mainID)->chain.isEmpty());
     EXPECT_FALSE(inserts->row(slot));
+
+    // Two look-ahead compressors (5 ms each) take it over the mark.
+    load(au::kSubtypeCompressor);
+    load(au::kSubtypeCompressor);
+    play();
+    EXPECT_EQ(inserts->latency()->text(), QStringLiteral("Latency 16.0 ms"));
+    EXPECT_TRUE(inserts->latency()->property("overPassMark").toBool());
     model.chain().disengage();
 }
 
