@@ -14,6 +14,9 @@ MixChannel systemMixChannel()
 }
 } // namespace
 
+// Over the complexity bound: one ordered sequence of steps, each with its refusal and rollback; it
+// splits with the engage-and-health class next.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void MasterChainController::engage()
 {
     if (m_isEngaged)

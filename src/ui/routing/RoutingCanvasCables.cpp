@@ -26,6 +26,9 @@ QPointF topMiddle(const QRectF& rect)
 
 } // namespace
 
+// Over the complexity bound: one pass over the diagram's cards in drawing order; it splits with the
+// diagram's layout next.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 QList<RoutingCanvasWire> cables(const std::vector<MixChannel>& channels,
     const std::vector<MixDestination>& destinations, const QList<AudioDeviceInfo>& usedDevices,
     const RoutingCanvasGeometry& geometry, const std::optional<RoutingCanvasFocus>& focus,

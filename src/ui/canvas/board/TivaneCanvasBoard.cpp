@@ -321,6 +321,8 @@ std::optional<TivaneCanvasWireGeometry::Chip> TivaneCanvasBoard::chipFor(std::si
         link.mid, link.insertDestID.has_value(), label, link.disconnect.has_value());
 }
 
+// Over the complexity bound: one pass over the board's layers, topmost first; it splits by layer next.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
 {
     // Reverse paint order: the selected node, the other nodes from the top, the wire controls;

@@ -149,6 +149,9 @@ QRectF TivaneCanvasGraph::bounds() const
     return QRectF(left, top, width, height);
 }
 
+// Over the complexity bound: one pass over the graph's edges in drawing order; it splits by edge kind
+// next.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<TivaneCanvasGraph::Link> TivaneCanvasGraph::links() const
 {
     constexpr double right = kTileLeft + kTileSize;

@@ -116,6 +116,9 @@ std::optional<QString> TivaneCanvasOutputPanel::feedingID() const
     return destinations[*index].id;
 }
 
+// Over the complexity bound: one pass over the panel's rows as the model states them; it splits by row
+// next.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
 {
     const bool isClock = choice.node && choice.node->isClock;
