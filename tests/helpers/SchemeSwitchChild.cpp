@@ -156,7 +156,8 @@ public:
         // The mix world's clock stands still (the shots must not move), so after two seconds its
         // outputs are said to play nothing: every run shoots once that is said, a switch's run and
         // a fresh one alike.
-        const QString quiet = MixStatusText::playsNothing(QStringLiteral("Send 1"), SilentOutputs::kQuietSeconds);
+        const QString quiet
+            = MixStatusText::playsNothing(QStringLiteral("Send 1"), SilentOutputs::kQuietSeconds);
         if (!dispatch::pumpMainUntil([&] { return chain.statusLine() == quiet; }))
             return false;
         const QDeadlineTimer settled(1'000);

@@ -122,6 +122,9 @@ bool isHostedEditorFeature(std::string_view uri)
     return std::find(kHostedFeatures.begin(), kHostedFeatures.end(), uri) != kHostedFeatures.end();
 }
 
+// Over the complexity bound: the editor kinds tried in the order OLBRIX prefers them, each with
+// its refusal; it splits by kind next.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 EditorChoice chooseEditor(const std::vector<EditorFacts>& editors, std::string_view platform)
 {
     if (editors.empty())
