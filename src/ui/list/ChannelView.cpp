@@ -15,6 +15,7 @@
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/PluginPickerSheet.h"
 #include "ui/widgets/PluginSheetHost.h"
+#include "ui/widgets/ReadingOrder.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 #include <QLabel>
@@ -67,6 +68,9 @@ ChannelView::ChannelView(ViewModel& model, QWidget* parent)
     });
     setObjectName(QStringLiteral("channelView"));
     FocusSafety::setFocusHome(this);
+    // Where the focus waits, not a stop of Tab: the frame shows no focus.
+    setFocusPolicy(Qt::NoFocus);
+    ReadingOrder::readInRows(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;

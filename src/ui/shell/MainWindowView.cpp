@@ -12,6 +12,7 @@
 #include "ui/shell/ViewStyleMenu.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/OwnPalette.h"
+#include "ui/widgets/ReadingOrder.h"
 #include "ui/widgets/ScrollFit.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, Proce
     menuBar()->addMenu(m_viewMenu);
 
     QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolbar = toolbar;
     toolbar->setObjectName(QStringLiteral("mainToolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
@@ -185,6 +187,35 @@ QPalette MainWindowView::stylePalette() const
             Contrast::readableOver(
                 palette.color(group, QPalette::PlaceholderText), palette.color(group, QPalette::Window)));
     return palette;
+}
+
+// A view that reads in rows is visited in that order, after the toolbar and the rail on its left;
+// other views keep Qt's focus chain.
+bool MainWindowView::focusNextPrevChild(bool next)
+{
+    if (!ReadingOrder::readsInRows(m_detail))
+        return QMainWindow::focusNextPrevChild(next);
+    std::vector<QWidget*> order = ReadingOrder::controls(m_toolbar);
+    if (m_sidebar && m_sidebar->isVisible()) {
+        const std::vector<QWidget*> rail = ReadingOrder::controls(m_sidebar);
+        order.insert(order.end(), rail.begin(), rail.end());
+    }
+    const std::size_t detailStart = order.size();
+    const std::vector<QWidget*> detail = ReadingOrder::controls(m_detail);
+    order.insert(order.end(), detail.begin(), detail.end());
+
+    QWidget* target = nullptr;
+    // The view itself holds the focus when the control that had it went away: it sits just before
+    // its first control.
+    if (focusWidget() == m_detail && !order.empty())
+        target = next && !detail.empty() ? order[detailStart]
+                                         : order[(detailStart + order.size() - 1) % order.size()];
+    else
+        target = ReadingOrder::step(order, focusWidget(), next);
+    if (!target)
+        return QMainWindow::focusNextPrevChild(next);
+    ReadingOrder::focus(target, next);
+    return true;
 }
 
 bool MainWindowView::event(QEvent* event)

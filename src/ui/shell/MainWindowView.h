@@ -68,6 +68,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The current style's palette: the dark one, or the desktop's.
@@ -87,6 +88,7 @@ private:
     ProcessIconCache& m_icons;
     QString m_audioServerLine;
     SourceRailView* m_sidebar = nullptr;
+    QToolBar* m_toolbar = nullptr;
     QWidget* m_detail = nullptr;
     // Views of earlier styles waiting for their deferred deletion.
     QList<QPointer<QWidget>> m_replaced;

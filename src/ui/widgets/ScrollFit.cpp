@@ -45,6 +45,8 @@ QScrollArea* scrollingWhenShort(QWidget* content, QWidget* parent)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(content);
+    // Only a frame around the window's controls: a Tab stop here would show no focus at all.
+    area->setFocusPolicy(Qt::NoFocus);
     keepScrollContentFitted(*area);
     return area;
 }
