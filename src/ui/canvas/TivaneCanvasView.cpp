@@ -18,6 +18,7 @@
 #include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PluginPickerSheet.h"
 #include "ui/widgets/PluginSheetHost.h"
+#include "ui/widgets/ReadingOrder.h"
 
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -149,6 +150,8 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     m_inspectorSlot->addWidget(m_inspector);
     m_strip = new TivaneCanvasStatusStrip(*this, status);
     m_statusSlot->addWidget(m_strip);
+
+    ReadingOrder::readInRegions(this, { header, rail, m_board, m_inspectorColumn, status });
 
     connect(m_board, &TivaneCanvasBoard::selectionChanged, this, &TivaneCanvasView::scheduleRender);
     connect(m_board, &TivaneCanvasBoard::movedChanged, this, &TivaneCanvasView::scheduleRender);

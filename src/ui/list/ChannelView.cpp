@@ -16,6 +16,7 @@
 #include "ui/widgets/PluginPickerSheet.h"
 #include "ui/widgets/PluginSheetHost.h"
 #include "ui/widgets/ReadingOrder.h"
+#include "ui/widgets/ScrollFit.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 #include <QLabel>
@@ -68,8 +69,7 @@ ChannelView::ChannelView(ViewModel& model, QWidget* parent)
     });
     setObjectName(QStringLiteral("channelView"));
     FocusSafety::setFocusHome(this);
-    // Where the focus waits, not a stop of Tab: the frame shows no focus.
-    setFocusPolicy(Qt::NoFocus);
+    scrollsControls(*this);
     ReadingOrder::readInRows(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);

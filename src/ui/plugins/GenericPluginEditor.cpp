@@ -3,6 +3,7 @@
 #include "core/AudioUnitDescriptor.h"
 #include "platform/au/AudioUnit.h"
 #include "ui/plugins/ParameterControl.h"
+#include "ui/widgets/ScrollFit.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -29,6 +30,7 @@ GenericPluginEditor::GenericPluginEditor(
     }
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scrollsControls(*scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);

@@ -189,12 +189,10 @@ QPalette MainWindowView::stylePalette() const
     return palette;
 }
 
-// A view that reads in rows is visited in that order, after the toolbar and the rail on its left;
-// other views keep Qt's focus chain.
+// The toolbar, the rail on the left, then the view in its own order: views rebuilt while shown
+// would otherwise have Tab jump about them and reach the rail after them.
 bool MainWindowView::focusNextPrevChild(bool next)
 {
-    if (!ReadingOrder::readsInRows(m_detail))
-        return QMainWindow::focusNextPrevChild(next);
     std::vector<QWidget*> order = ReadingOrder::controls(m_toolbar);
     if (m_sidebar && m_sidebar->isVisible()) {
         const std::vector<QWidget*> rail = ReadingOrder::controls(m_sidebar);

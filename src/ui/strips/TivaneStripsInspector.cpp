@@ -23,6 +23,7 @@ TivaneStripsInspector::TivaneStripsInspector(ViewModel& model, Screen screen, QW
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    scrollsControls(*this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setAutoFillBackground(true);

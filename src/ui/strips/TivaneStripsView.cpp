@@ -21,6 +21,7 @@
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/ScrollFit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -105,6 +106,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     m_area = new QScrollArea(this);
     m_area->setFrameShape(QFrame::NoFrame);
     m_area->setWidgetResizable(true);
+    scrollsControls(*m_area);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     paintBackground(m_area->viewport(), Tivane::bg);

@@ -3,6 +3,7 @@
 #include "app/capture/CaptureController.h"
 #include "app/view/ViewModel.h"
 #include "ui/tools/CapturePanel.h"
+#include "ui/widgets/ScrollFit.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -39,6 +40,7 @@ void CaptureView::showEvent(QShowEvent* event)
     scroll->setObjectName(QStringLiteral("captureScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scrollsControls(*scroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_panel);
     layout()->addWidget(scroll);

@@ -2,6 +2,7 @@
 
 #include "ui/tools/DiagnosticsLineRule.h"
 #include "ui/widgets/PaletteFollow.h"
+#include "ui/widgets/ScrollFit.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QClipboard>
@@ -45,6 +46,7 @@ DiagnosticsPane::DiagnosticsPane(QWidget* parent)
     m_lineColumn->addStretch(1);
     m_scroll->setWidget(lineHolder);
     m_scroll->setWidgetResizable(true);
+    scrollsControls(*m_scroll);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setMinimumHeight(80);
     m_scroll->setMaximumHeight(160);

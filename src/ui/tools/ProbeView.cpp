@@ -3,6 +3,7 @@
 #include "app/probe/ProbeController.h"
 #include "app/view/ViewModel.h"
 #include "ui/tools/ProbePanel.h"
+#include "ui/widgets/ScrollFit.h"
 
 #include <QCloseEvent>
 #include <QScrollArea>
@@ -21,6 +22,7 @@ ProbeView::ProbeView(ViewModel& model, QWidget* parent)
     // its texts.
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
+    scrollsControls(*m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_scroll);

@@ -11,6 +11,7 @@ namespace olbrix::ReadingOrder {
 namespace {
 
 constexpr const char* kRows = "olbrixReadInRows";
+constexpr const char* kPlace = "olbrixReadingPlace";
 
 bool takesTab(const QWidget* widget, const QWidget* region)
 {
@@ -48,6 +49,29 @@ std::vector<QWidget*> inRows(QWidget* region)
     return result;
 }
 
+std::vector<QWidget*> inRegions(QWidget* view)
+{
+    std::vector<QWidget*> regions;
+    for (QWidget* widget : view->findChildren<QWidget*>())
+        if (widget->property(kPlace).isValid())
+            regions.push_back(widget);
+    if (regions.empty())
+        return inRows(view);
+    std::sort(regions.begin(), regions.end(), [](const QWidget* a, const QWidget* b) {
+        return a->property(kPlace).toInt() < b->property(kPlace).toInt();
+    });
+    std::vector<QWidget*> result;
+    for (QWidget* region : regions) {
+        if (!region->isVisibleTo(view))
+            continue;
+        if (takesTab(region, view))
+            result.push_back(region);
+        const std::vector<QWidget*> rows = inRows(region);
+        result.insert(result.end(), rows.begin(), rows.end());
+    }
+    return result;
+}
+
 std::vector<QWidget*> inChain(QWidget* region)
 {
     std::vector<QWidget*> result;
@@ -64,14 +88,19 @@ void readInRows(QWidget* view)
     view->setProperty(kRows, true);
 }
 
-bool readsInRows(const QWidget* view)
+void readInRegions(QWidget* view, std::initializer_list<QWidget*> regions)
 {
-    return view && view->property(kRows).toBool();
+    readInRows(view);
+    int place = 0;
+    for (QWidget* region : regions)
+        region->setProperty(kPlace, place++);
 }
 
 std::vector<QWidget*> controls(QWidget* region)
 {
-    return readsInRows(region) ? inRows(region) : inChain(region);
+    if (!region)
+        return {};
+    return region->property(kRows).toBool() ? inRegions(region) : inChain(region);
 }
 
 QWidget* step(const std::vector<QWidget*>& order, const QWidget* from, bool forward)

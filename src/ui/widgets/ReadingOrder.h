@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 class QWidget;
@@ -10,11 +11,13 @@ namespace olbrix::ReadingOrder {
 // top, left to right within a row) rather than in Qt's focus chain: a form rebuilt while it is
 // shown adds its new controls at the chain's end, so the chain jumps about it.
 void readInRows(QWidget* view);
-bool readsInRows(const QWidget* view);
+// The same for a view made of parts side by side: each part in turn, in rows (a part that takes
+// the focus itself comes before what it holds).
+void readInRegions(QWidget* view, std::initializer_list<QWidget*> regions);
 
 // The controls inside `region` that Tab visits, in the order it visits them: the visible, enabled
-// widgets that take focus by Tab (a composite control counts once), in rows for a view marked
-// above, else in Qt's focus chain.
+// widgets that take focus by Tab (a composite control counts once), as marked above, else in Qt's
+// focus chain.
 std::vector<QWidget*> controls(QWidget* region);
 
 // The control after `from` (before it, when not `forward`) in `order`, round the end; none when

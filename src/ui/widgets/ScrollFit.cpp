@@ -39,14 +39,18 @@ void keepScrollContentFitted(QScrollArea& area)
         content->installEventFilter(new ContentWatch(area));
 }
 
+void scrollsControls(QScrollArea& area)
+{
+    area.setFocusPolicy(Qt::NoFocus);
+}
+
 QScrollArea* scrollingWhenShort(QWidget* content, QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(content);
-    // Only a frame around the window's controls: a Tab stop here would show no focus at all.
-    area->setFocusPolicy(Qt::NoFocus);
+    scrollsControls(*area);
     keepScrollContentFitted(*area);
     return area;
 }

@@ -11,6 +11,10 @@ namespace olbrix {
 // and wrapped texts cut. Call once the content is set. Main thread only.
 void keepScrollContentFitted(QScrollArea& area);
 
+// For a scroll area around controls: Tab goes to the controls (and the area scrolls to each), never
+// to the area itself, whose frame would show no focus.
+void scrollsControls(QScrollArea& area);
+
 // A frameless scroll area holding `content`, which it gives all its room and scrolls only where
 // that is less than the content's minimum: a window that a small or scaled screen leaves smaller
 // than its content needs scrolls rather than squeezing and cutting what it shows. Kept fitted as
