@@ -233,6 +233,7 @@ private:
     MixPresetList m_presets;
     std::map<QString, float> m_gainsBeforeMute;
 
+    // Made in this order: each part is handed the values, the engine and the parts above it.
     std::unique_ptr<RoutingEngine> m_routing;
     MixSourceSessions m_sessions;
     MixOutputs m_outputs;
