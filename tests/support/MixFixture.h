@@ -55,7 +55,7 @@ protected:
         }
     }
 
-    HeldTimers heldTimers { &MasterChainController::staticMetaObject };
+    HeldTimers heldTimers { &MixRun::staticMetaObject };
     MixWorld world;
     RecordingPresenter presenter;
     std::unique_ptr<CapturePermission> permission;

@@ -1,11 +1,8 @@
 #include "app/chain/MasterChainController.h"
 
-#include "app/AssignIfChanged.h"
 #include "app/chain/MixStatusText.h"
-#include "app/plugins/PluginWindowManager.h"
 #include "audio/MultiOutputDevice.h"
 #include "core/AppIdentity.h"
-#include "core/OutputRouting.h"
 
 #include <algorithm>
 
@@ -28,15 +25,27 @@ MixDestination makeDestination(QString id, QString name, bool isMain)
 
 MasterChainController::MasterChainController(CapturePermission& capturePermission, QObject* parent)
     : MixModel(parent)
-    , m_statusLine(MixStatusText::initial())
+    , m_status(MixStatusText::initial())
     , m_routing(std::make_unique<RoutingEngine>(kSampleRate, kChannelCount, kMaxRenderFrames))
     , m_sessions(*m_routing, capturePermission)
-    , m_capturePermission(capturePermission)
+    , m_outputs(m_destinations, *m_routing, m_status, [this](const QString& uid) { return deviceName(uid); })
+    , m_inserts(m_destinations, *m_routing, m_status, [this] { return m_run.isEngaged(); })
+    , m_run(m_channels, m_destinations, *m_routing, m_sessions, m_inserts, m_status)
     , m_logger(kApplicationPrefix, "chain")
 {
+    connect(&m_status, &MixStatusLine::changed, this, &MixModel::statusLineChanged);
+    connect(&m_outputs, &MixOutputs::destinationChanged, this, &MixModel::destinationChanged);
+    connect(&m_inserts, &MixInserts::destinationChanged, this, &MixModel::destinationChanged);
+    connect(&m_run, &MixRun::destinationChanged, this, &MixModel::destinationChanged);
+    connect(&m_inserts, &MixInserts::isBusyChanged, this, &MixModel::isBusyChanged);
+    connect(&m_run, &MixRun::isEngagedChanged, this, &MixModel::isEngagedChanged);
+    connect(&m_run, &MixRun::latencyMsChanged, this, &MixModel::latencyMsChanged);
+    connect(&m_run, &MixRun::underrunsChanged, this, &MixModel::underrunsChanged);
+    connect(&m_run, &MixRun::shortReadFramesChanged, this, &MixModel::shortReadFramesChanged);
+    connect(&m_run, &MixRun::sourcePeaksChanged, this, &MixModel::sourcePeaksChanged);
     m_destinations.push_back(makeDestination(mainID, QStringLiteral("Main"), true));
     refreshPresetList();
-    reportEndedRun();
+    m_inserts.reportEndedRun();
     if (const auto uid = MultiOutputDevice::defaultOutputUID())
         setOutputs({ *uid }, mainID);
 }
@@ -46,10 +55,9 @@ MasterChainController::MasterChainController(CapturePermission& capturePermissio
 MasterChainController::~MasterChainController()
 {
     m_sessions.clear();
-    m_loadedUnits.clear();
+    m_inserts.releaseUnits();
     m_routing.reset();
-    m_loadingPlugin.reset();
-    m_crashRecord.endCleanly();
+    m_inserts.endCleanly();
 }
 
 std::optional<MasterChainController::Destination> MasterChainController::destination(const QString& id) const
@@ -82,22 +90,10 @@ QString MasterChainController::outputSummary(const QString& destinationID) const
     if (!index)
         return {};
     const auto& destination = m_destinations[*index];
-    if (m_isEngaged && m_silentOutputs.isSilent(destinationID))
+    if (m_run.isSilent(destinationID))
         return MixStatusText::playsNothing(destination.name, SilentOutputs::kQuietSeconds);
     // What plays: an output that went is no part of it.
-    const QStringList outputs = presentOutputs(destinationID);
-    const auto route = OutputRouting::route(outputs, MultiOutputDevice::defaultOutputUID());
-    // "drift-compensated" only when it is true of every output the aggregate does not clock from.
-    const auto clock = destination.preferredClockUID ? destination.preferredClockUID
-                                                     : MultiOutputDevice::defaultOutputUID();
-    qsizetype driftOff = 0;
-    // Named: the aggregate points into it.
-    const auto clockedRoute = OutputRouting::route(outputs, clock);
-    if (const auto* aggregate = clockedRoute.asAggregate())
-        for (const QString& uid : aggregate->others)
-            if (!isDriftEnabled(uid, destinationID))
-                ++driftOff;
-    return MixStatusText::outputSummary(route, driftOff);
+    return m_outputs.summary(destination, presentOutputs(destinationID));
 }
 
 void MasterChainController::addSend()
@@ -108,10 +104,9 @@ void MasterChainController::addSend()
     m_destinations.push_back(makeDestination(id, QStringLiteral("Send ") + number, false));
     emit destinationsChanged();
     // Not started: it has no outputs yet, and no source feeds it.
-    if (m_isEngaged)
+    if (isEngaged())
         m_routing->addDestination(id);
-    if (const auto line = m_engagedLine)
-        reportEngaged(line->opened, line->failures); // it counts the destinations
+    m_status.recount(qsizetype(m_destinations.size())); // the engaged line counts the destinations
 }
 
 void MasterChainController::removeSend(const QString& id)
@@ -119,31 +114,29 @@ void MasterChainController::removeSend(const QString& id)
     const auto index = destinationIndex(id);
     if (!index || m_destinations[*index].isMain)
         return;
-    for (const auto& slot : m_destinations[*index].chain.slotList())
-        PluginWindowManager::shared().close(slot.id);
+    m_inserts.forget(id);
 
     const QString name = m_destinations[*index].name;
     bool channelsTouched = false;
     for (auto& channel : m_channels)
         channelsTouched |= channel.destinationIDs.remove(id);
-    m_loadedUnits.erase(id);
     std::erase_if(m_destinations, [&](const Destination& d) { return d.id == id; });
     m_routing->removeDestination(id);
-    m_playing.erase(id);
-    noteRunningPlugins();
+    m_outputs.forget(id);
+    m_inserts.noteRunningPlugins();
 
     if (channelsTouched)
         emit channelsChanged();
     emit destinationsChanged();
-    if (m_isEngaged) {
+    if (isEngaged()) {
         QStringList news;
         holdSources(news);
     }
     // A line about the send, or one counting the destinations, would speak of what is gone.
-    if (m_statusDestinationID == id)
-        setStatusLine(MixStatusText::sendRemoved(name));
-    else if (const auto line = m_engagedLine)
-        reportEngaged(line->opened, line->failures);
+    if (m_status.isAbout(id))
+        m_status.say(MixStatusText::sendRemoved(name));
+    else
+        m_status.recount(qsizetype(m_destinations.size()));
 }
 
 void MasterChainController::renameSend(const QString& id, const QString& name)
@@ -167,56 +160,9 @@ const MixChannel* MasterChainController::findChannel(const QString& id) const
     return const_cast<MasterChainController*>(this)->findChannel(id);
 }
 
-void MasterChainController::setStatusLine(const QString& text)
-{
-    m_statusDestinationID.reset();
-    m_engagedLine.reset();
-    if (assignIfChanged(m_statusLine, text))
-        emit statusLineChanged(m_statusLine);
-}
-
-void MasterChainController::reportAbout(const QString& destinationID, const QString& text)
-{
-    setStatusLine(text);
-    m_statusDestinationID = destinationID;
-}
-
 void MasterChainController::reportEngaged(qsizetype opened, const QStringList& failures)
 {
-    setStatusLine(MixStatusText::engaged(opened, qsizetype(m_destinations.size()), failures));
-    m_engagedLine = EngagedLine { opened, failures };
-}
-
-void MasterChainController::setEngaged(bool engaged)
-{
-    if (assignIfChanged(m_isEngaged, engaged))
-        emit isEngagedChanged(m_isEngaged);
-}
-
-void MasterChainController::setLatencyMs(double value)
-{
-    if (assignIfChanged(m_latencyMs, value))
-        emit latencyMsChanged(m_latencyMs);
-}
-
-void MasterChainController::setShortReadFrames(quint64 value)
-{
-    if (assignIfChanged(m_shortReadFrames, value))
-        emit shortReadFramesChanged(m_shortReadFrames);
-}
-
-void MasterChainController::setUnderruns(quint64 value)
-{
-    if (assignIfChanged(m_underruns, value))
-        emit underrunsChanged(m_underruns);
-}
-
-void MasterChainController::setSourcePeaks(std::map<QString, float> peaks)
-{
-    if (peaks == m_sourcePeaks)
-        return;
-    m_sourcePeaks = std::move(peaks);
-    emit sourcePeaksChanged();
+    m_status.sayEngaged(opened, qsizetype(m_destinations.size()), failures);
 }
 
 std::optional<double> MasterChainController::destinationLatencyMs(const QString& destinationID) const
@@ -229,17 +175,7 @@ std::optional<double> MasterChainController::destinationLatencyMs(const QString&
 
 double MasterChainController::pluginDelayMs(const QString& destinationID) const
 {
-    const auto index = destinationIndex(destinationID);
-    if (!index)
-        return 0.0;
-    double seconds = 0.0;
-    for (const InsertSlot& slot : m_destinations[*index].chain.slotList()) {
-        if (slot.isBypassed)
-            continue;
-        if (const auto unit = loadedUnit(slot.id, destinationID))
-            seconds += unit->latency();
-    }
-    return seconds * 1000.0;
+    return m_inserts.pluginDelayMs(destinationID);
 }
 
 } // namespace olbrix

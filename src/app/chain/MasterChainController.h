@@ -1,14 +1,15 @@
 #pragma once
 
-#include "app/chain/CountLogPace.h"
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
+#include "app/chain/MixInserts.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputs.h"
 #include "app/chain/MixPresetList.h"
+#include "app/chain/MixRun.h"
 #include "app/chain/MixSourceSessions.h"
+#include "app/chain/MixStatusLine.h"
 #include "app/chain/MixWorldPlan.h"
-#include "app/chain/PluginCrashRecord.h"
-#include "app/chain/SilentOutputs.h"
 #include "audio/AudioUnitHost.h"
 #include "audio/ChainPresetStore.h"
 #include "audio/DeviceInputSession.h"
@@ -20,13 +21,10 @@
 #include "platform/oslog/Logger.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUuid>
-#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,18 +36,20 @@ class CapturePermission;
 class DeviceInventory;
 class ProcessInventory;
 
-// The one controller of the live mix: sources, destinations, routes, gains, outputs, clock
-// master, drift flags and delay pads as plain state, driven into the routing engine. While
-// engaged every edit acts on the audio at once. Operations neither throw nor return a status:
-// what a user should know goes to `statusLine`. Each observable value signals only real changes.
-// Main thread only: construction, every call and destruction.
+// The one controller of the live mix: sources, destinations, routes and gains as plain state,
+// driven into the routing engine, and the parts it wires together: the destinations' outputs
+// (MixOutputs) and inserts (MixInserts), the run and its health (MixRun), the sources' taps and
+// captures (MixSourceSessions), the presets (MixPresetList) and the status line (MixStatusLine).
+// While engaged every edit acts on the audio at once. Operations neither throw nor return a
+// status: what a user should know goes to `statusLine`. Each observable value signals only real
+// changes. Main thread only: construction, every call and destruction.
 class MasterChainController final : public MixModel {
     Q_OBJECT
 
 public:
     using MixChannel = olbrix::MixChannel;
 
-    static constexpr int kMeterIntervalMs = 250;
+    static constexpr int kMeterIntervalMs = MixRun::kMeterIntervalMs;
 
     // `capturePermission` must outlive the controller.
     explicit MasterChainController(CapturePermission& capturePermission, QObject* parent = nullptr);
@@ -58,15 +58,15 @@ public:
     // Observable state.
     const std::vector<MixChannel>& channels() const override { return m_channels; }
     const std::vector<Destination>& destinations() const override { return m_destinations; }
-    bool isEngaged() const override { return m_isEngaged; }
-    const QString& statusLine() const override { return m_statusLine; }
-    double latencyMs() const override { return m_latencyMs; }
-    quint64 underruns() const override { return m_underruns; }
-    // Times an output fell silent while the mix played since the engage (MasterChainSilence.cpp).
-    quint64 silentOutputCount() const { return m_silentOutputs.count(); }
+    bool isEngaged() const override { return m_run.isEngaged(); }
+    const QString& statusLine() const override { return m_status.text(); }
+    double latencyMs() const override { return m_run.latencyMs(); }
+    quint64 underruns() const override { return m_run.underruns(); }
+    // Times an output fell silent while the mix played since the engage.
+    quint64 silentOutputCount() const { return m_run.silentOutputCount(); }
     // Frames of silence padded into cycles whose edge ring held too little, since engage.
-    quint64 shortReadFrames() const override { return m_shortReadFrames; }
-    bool isBusy() const override { return m_isBusy; }
+    quint64 shortReadFrames() const override { return m_run.shortReadFrames(); }
+    bool isBusy() const override { return m_inserts.isBusy(); }
     // The stored presets' names, as the last listing of the presets folder found them (read off
     // the main thread: at construction and after each save they arrive a moment later).
     const QStringList& presetNames() const override { return m_presets.names(); }
@@ -75,7 +75,7 @@ public:
     {
         return m_presets.unreadable();
     }
-    const std::map<QString, float>& sourcePeaks() const override { return m_sourcePeaks; }
+    const std::map<QString, float>& sourcePeaks() const override { return m_run.sourcePeaks(); }
     std::optional<double> destinationLatencyMs(const QString& destinationID) const override;
     double pluginDelayMs(const QString& destinationID) const override;
     // The audio side (diagnostics and tests).
@@ -125,9 +125,9 @@ public:
     void engage() override;
     void disengage() override;
 
-    // Inserts and plug-in loading (MasterChainInserts.cpp). Loading is the one asynchronous
-    // operation: it returns at once and reports in `statusLine`; one load or recall at a time.
-    static constexpr double kPluginLoadTimeoutSeconds = 15;
+    // Inserts and plug-in loading. Loading is the one asynchronous operation: it returns at once
+    // and reports in `statusLine`; one load or recall at a time.
+    static constexpr double kPluginLoadTimeoutSeconds = MixInserts::kPluginLoadTimeoutSeconds;
     void addPlugin(const AudioUnitDescriptor& descriptor, const QString& destinationID) override;
     void openEditor(const QUuid& slotID, const QString& destinationID) override;
     void removeSlot(const QUuid& slotID, const QString& destinationID) override;
@@ -150,7 +150,7 @@ public:
     // totals, each open source's peak and the inserts whose output was silenced. Does nothing while
     // disengaged. Public so tests can tick in virtual time.
     void refreshMeters();
-    bool isMeterTimerActive() const { return m_uiTimer && m_uiTimer->isActive(); }
+    bool isMeterTimerActive() const { return m_run.isMeterTimerActive(); }
     // The open capture of an input-device source, if any (diagnostics and tests).
     const DeviceInputSession* inputSession(const QString& sourceID) const;
 
@@ -174,53 +174,30 @@ private:
     MixChannel* findChannel(const QString& id);
     const MixChannel* findChannel(const QString& id) const;
 
-    // Every report goes through here; it forgets what the last line was about.
-    void setStatusLine(const QString& text);
-    // A report that names one destination: removing it later does not leave its name behind.
-    void reportAbout(const QString& destinationID, const QString& text);
     // The engaged line again, with the destinations as they are now.
     void reportEngaged(qsizetype opened, const QStringList& failures);
-    void setEngaged(bool engaged);
-    void setLatencyMs(double value);
-    void setUnderruns(quint64 value);
-    void setShortReadFrames(quint64 value);
-    void setSourcePeaks(std::map<QString, float> peaks);
-
-    // Pushes outputs (`outputs`: what to play to), clock and drift flags to the routing engine.
-    void pushOutputSettings(const Destination& destination, const QStringList& outputs);
-    // What a destination's engine is given to play to: the chosen outputs present now (all chosen
-    // ones when none is present, so that starting says which is missing, or while no world is followed).
-    QStringList outputsToPlay(const Destination& destination) const;
-    // Stops an engaged destination and starts it on `outputsToPlay`; throws the start's failure.
-    void startOnPresentOutputs(const Destination& destination);
-    // Restarts an engaged destination with its current outputs; false when its start failed
-    // (the failure is then in the status line).
+    // Restarts an engaged destination with its current outputs, its sources held or taken first;
+    // false when its start failed (the failure is then in the status line).
     bool restartDestinationOutputs(const QString& id);
 
-    std::vector<MasterChainEngine::Unit> orderedUnits(const QString& destinationID) const;
-    void setBusy(bool busy);
-    // Hands the destination's engine, when it has one, its units rebuilt from the model.
-    void pushUnits(const QString& destinationID);
-    void finishLoad(
-        const AudioUnitDescriptor& descriptor, const QString& destinationID, AudioUnitHost::Result result);
+    // Engage's steps (MasterChainEngage.cpp).
+    // An empty mix takes the system mix; Main without outputs the default one.
+    void prepareEngage();
+    struct OpenedSources {
+        qsizetype opened = 0;
+        // Sources that wait for an output to feed.
+        qsizetype parked = 0;
+        QStringList failures;
+    };
+    OpenedSources openSources();
+    void teardownRouting();
+
+    // Presets (MasterChainPresets.cpp).
     struct Recall;
     void recallNext(const std::shared_ptr<Recall>& recall);
+    void failRecall(Recall& recall, const QString& why);
     void finishRecall(const std::shared_ptr<Recall>& recall);
     void applyPresetListing(ChainPresetStore::Listing listing);
-
-    // Plug-ins that may end the run, and plug-ins that write what must not be heard
-    // (MasterChainGuard.cpp).
-    // At start: names the plug-ins that were running when the last run ended without quitting.
-    void reportEndedRun();
-    // Lists in the crash record the plug-ins that may run now: the one being loaded, and while
-    // `engaged` every insert that is not built in and not bypassed. Before anything runs them.
-    void noteRunningPlugins(bool engaged);
-    void noteRunningPlugins() { noteRunningPlugins(m_isEngaged); }
-    void logRecordFailure();
-    // Says which inserts' output the guard silenced since the last look.
-    void refreshInsertFaults();
-    void teardownRouting();
-    void startUITimer();
 
     // Following the world (MasterChainWorld.cpp): the controller applies what MixWorldPlan plans.
     using Waiting = MixWorldPlan::Waiting;
@@ -239,9 +216,6 @@ private:
     void worldChanged();
     // Sources whose program or device went follow another of the same application or UID.
     void followSources(const MixWorldPlan::Plan& plan);
-    void followDestinations(const std::vector<MixWorldPlan::OutputChange>& changes, QStringList& news);
-    // What the destination does now, in words.
-    QString applyOutputChange(const MixWorldPlan::OutputChange& change);
     // Lets go of the sources that may not be tapped now and takes again those waiting that may.
     void holdSources(QStringList& news);
     void applyHolds(const std::vector<MixWorldPlan::Hold>& holds, QStringList& news);
@@ -249,49 +223,22 @@ private:
     // The run ends without the user: as disengage, with `why` in the status line.
     void endRun(const QString& why);
     QString deviceName(const QString& uid) const;
-    // What failed, in words, naming an output by the name the window shows.
-    QString failureText(const std::exception& error) const;
     void rememberIdentity(const MixChannel& channel);
     void publishPresence();
-    void refreshSourcePeaks();
-    // Counts, logs and says each output that plays nothing while the mix plays (MasterChainSilence.cpp).
-    void refreshSilentOutputs();
 
     std::vector<MixChannel> m_channels;
     std::vector<Destination> m_destinations;
-    bool m_isEngaged = false;
-    QString m_statusLine;
-    // What the status line speaks of, while it still does: one destination, or the engaged mix's
-    // counts (the sources opened then and their failures).
-    std::optional<QString> m_statusDestinationID;
-    struct EngagedLine {
-        qsizetype opened = 0;
-        QStringList failures;
-    };
-    std::optional<EngagedLine> m_engagedLine;
-    double m_latencyMs = 0;
-    quint64 m_underruns = 0;
-    quint64 m_shortReadFrames = 0;
-    CountLogPace m_underrunLog;
-    CountLogPace m_shortReadLog;
-    SilentOutputs m_silentOutputs;
-    bool m_isBusy = false;
+    MixStatusLine m_status;
     // The stored presets as last listed, and the store that saves and loads them.
     MixPresetList m_presets;
-    std::map<QString, float> m_sourcePeaks;
     std::map<QString, float> m_gainsBeforeMute;
 
+    // Made in this order: each part is handed the values, the engine and the parts above it.
     std::unique_ptr<RoutingEngine> m_routing;
     MixSourceSessions m_sessions;
-    // Insert units per destination, by slot id; filled by the insert operations.
-    std::map<QString, std::map<QUuid, MasterChainEngine::Unit>> m_loadedUnits;
-    PluginCrashRecord m_crashRecord;
-    // The plug-in being loaded (by hand or by a recall), while it loads.
-    std::optional<RecordedPlugin> m_loadingPlugin;
-    // Per insert: the au::OutputFault bits already said.
-    std::map<QUuid, std::uint32_t> m_reportedFaults;
-    QPointer<QTimer> m_uiTimer;
-    CapturePermission& m_capturePermission;
+    MixOutputs m_outputs;
+    MixInserts m_inserts;
+    MixRun m_run;
     oslog::Logger m_logger;
     qint64 m_sendCounter = 0;
 
@@ -307,10 +254,6 @@ private:
     std::map<QString, QString> m_deviceNames;
     // While engaged: sources let go of by the world, to be taken again when they may.
     std::map<QString, Waiting> m_waiting;
-    // While engaged: the outputs each destination was last started on (empty: stopped), and the
-    // clock device of those that play through an aggregate.
-    std::map<QString, QStringList> m_playing;
-    std::map<QString, QString> m_playingClock;
     // What views were last told: sources not running, destinations going nowhere.
     QSet<QString> m_absentSources;
     QSet<QString> m_nowhereDestinations;

@@ -3,7 +3,6 @@
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixFailure.h"
 #include "app/plugins/PluginWindowManager.h"
-#include "core/EffectFormat.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -36,7 +35,7 @@ void MasterChainController::savePreset(const QString& name)
     ChainPreset preset { ChainPreset::currentSchema, name, {} };
     if (const auto index = destinationIndex(mainID)) {
         for (const InsertSlot& slot : m_destinations[*index].chain.slotList()) {
-            const auto unit = loadedUnit(slot.id, mainID);
+            const auto unit = m_inserts.loadedUnit(slot.id, mainID);
             preset.slotList.push_back(
                 ChainPreset::SlotState { slot.componentID, slot.name, slot.manufacturer, slot.isBypassed,
                     unit ? AudioUnitHost::fullStateBase64(*unit) : std::nullopt, slot.componentFormat });
@@ -45,14 +44,14 @@ void MasterChainController::savePreset(const QString& name)
     try {
         m_presets.store().save(preset, m_presets.fileFor(name));
     } catch (const std::exception& error) {
-        setStatusLine(InsertStatusText::saveFailed(ChainPresetStore::describe(error)));
+        m_status.say(InsertStatusText::saveFailed(ChainPresetStore::describe(error)));
         refreshPresetList();
         return;
     }
     // Listed at once; the folder's own listing follows.
     if (m_presets.insertName(name))
         emit presetNamesChanged();
-    setStatusLine(InsertStatusText::saved(name));
+    m_status.say(InsertStatusText::saved(name));
     refreshPresetList();
 }
 
@@ -80,10 +79,10 @@ void MasterChainController::applyPresetListing(ChainPresetStore::Listing listing
 
 void MasterChainController::loadPreset(const QString& name)
 {
-    if (m_isBusy)
+    if (m_inserts.isBusy())
         return;
-    setBusy(true);
-    setStatusLine(InsertStatusText::recalling(name));
+    m_inserts.setBusy(true);
+    m_status.say(InsertStatusText::recalling(name));
     PluginWindowManager::shared().closeAll();
 
     auto recall = std::make_shared<Recall>();
@@ -99,8 +98,8 @@ void MasterChainController::loadPreset(const QString& name)
                 text = InsertStatusText::recallFailed(ChainPresetStore::describe(error))] {
                 if (!self)
                     return;
-                self->setStatusLine(text);
-                self->setBusy(false);
+                self->m_status.say(text);
+                self->m_inserts.setBusy(false);
             });
         return;
     }
@@ -118,9 +117,8 @@ void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
         return;
     }
     const ChainPreset::SlotState saved = recall->preset.slotList[recall->next];
-    if (saved.componentFormat != EffectFormat::builtin)
-        m_loadingPlugin = RecordedPlugin { saved.componentFormat, saved.componentID, saved.name };
-    noteRunningPlugins();
+    m_inserts.setLoading(saved.componentFormat, saved.componentID, saved.name);
+    m_inserts.noteRunningPlugins();
     AudioUnitHost::instantiate(recallDescriptor(saved), kPluginLoadTimeoutSeconds,
         [self = QPointer<MasterChainController>(this), recall, saved](AudioUnitHost::Result result) {
             if (!self)
@@ -128,28 +126,19 @@ void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
             const auto* unit = std::get_if<AudioUnitHost::Unit>(&result);
             if (!unit || !*unit) {
                 const auto* error = std::get_if<AudioUnitHost::HostError>(&result);
-                self->setStatusLine(
-                    InsertStatusText::recallFailed(error ? failureDescription(*error) : QString()));
-                recall->units.clear();
-                self->m_loadingPlugin.reset();
-                self->noteRunningPlugins();
-                self->setBusy(false);
+                self->failRecall(*recall, error ? failureDescription(*error) : QString());
                 return;
             }
             try {
                 AudioUnitHost::applyFullState(saved.fullStateBase64, **unit, saved.name);
             } catch (const AudioUnitHost::HostError& error) {
                 // A setting that cannot come back fails the recall: the chain that plays stays.
-                self->setStatusLine(InsertStatusText::recallFailed(failureDescription(error)));
-                recall->units.clear();
-                self->m_loadingPlugin.reset();
-                self->noteRunningPlugins();
-                self->setBusy(false);
+                self->failRecall(*recall, failureDescription(error));
                 return;
             }
             // A plug-in that was running when a run ended is not run again unasked; the preset
             // itself stays as it was saved.
-            const bool suspect = self->m_crashRecord.isSuspect(saved.componentFormat, saved.componentID);
+            const bool suspect = self->m_inserts.isSuspect(saved.componentFormat, saved.componentID);
             if (suspect && !saved.isBypassed)
                 recall->heldBack << saved.name;
             const bool bypassed = saved.isBypassed || suspect;
@@ -163,28 +152,29 @@ void MasterChainController::recallNext(const std::shared_ptr<Recall>& recall)
         });
 }
 
+void MasterChainController::failRecall(Recall& recall, const QString& why)
+{
+    // The chain that plays stays; the units built so far go.
+    m_status.say(InsertStatusText::recallFailed(why));
+    recall.units.clear();
+    m_inserts.clearLoading();
+    m_inserts.noteRunningPlugins();
+    m_inserts.setBusy(false);
+}
+
 void MasterChainController::finishRecall(const std::shared_ptr<Recall>& recall)
 {
-    m_loadingPlugin.reset();
-    const auto index = destinationIndex(mainID);
-    if (index) {
-        // Windows opened on the old chain while the recall ran go with the slots they edit.
-        for (const InsertSlot& slot : m_destinations[*index].chain.slotList())
-            PluginWindowManager::shared().close(slot.id);
-        m_destinations[*index].chain = recall->chain;
-        m_loadedUnits[mainID] = std::move(recall->units);
-        emit destinationChanged(mainID);
-        pushUnits(mainID);
-    }
-    noteRunningPlugins();
+    m_inserts.clearLoading();
+    m_inserts.replaceChain(mainID, recall->chain, std::move(recall->units));
+    m_inserts.noteRunningPlugins();
     QString text = InsertStatusText::recalled(recall->name, qsizetype(recall->chain.slotList().size()));
     if (!recall->heldBack.isEmpty()) {
         const QString why = InsertStatusText::loadedBypassed(recall->heldBack);
         m_logger.error(QStringLiteral("recall '%1': %2").arg(recall->name, why).toStdString());
         text += u' ' + why;
     }
-    setStatusLine(text);
-    setBusy(false);
+    m_status.say(text);
+    m_inserts.setBusy(false);
 }
 
 } // namespace olbrix

@@ -24,12 +24,12 @@ void MasterChainController::addChannel(const SourceKind& kind, const QString& na
     if (hasSource(kind))
         return;
     if (const auto* app = std::get_if<AppSource>(&kind); app && isOwnProcessObject(app->processObjectID)) {
-        setStatusLine(MixStatusText::ownOutputRefused());
+        m_status.say(MixStatusText::ownOutputRefused());
         return;
     }
     m_channels.push_back(MixChannel { id, name, kind, 1.0f, { mainID } });
     rememberIdentity(m_channels.back());
-    if (!m_isEngaged) {
+    if (!isEngaged()) {
         emit channelsChanged();
         return;
     }
@@ -41,13 +41,13 @@ void MasterChainController::addChannel(const SourceKind& kind, const QString& na
         else // Main has lost its outputs: taken when one is back.
             m_waiting[id] = Waiting::parked;
         emit channelsChanged();
-        setStatusLine(MixStatusText::added(name));
+        m_status.say(MixStatusText::added(name));
     } catch (const std::exception& error) {
         // Never shown as a member of the mix: the list is as it was before the call.
         std::erase_if(m_channels, [&](const MixChannel& c) { return c.id == id; });
         m_sourceIdentity.erase(id);
         m_bystanders.erase(id);
-        setStatusLine(MixStatusText::couldNotAdd(name, failureDescription(error)));
+        m_status.say(MixStatusText::couldNotAdd(name, failureDescription(error)));
     }
 }
 
@@ -61,8 +61,8 @@ void MasterChainController::removeChannel(const QString& id)
     m_bystanders.erase(id);
     if (removed > 0)
         emit channelsChanged();
-    if (m_isEngaged)
-        setStatusLine(m_channels.empty() ? MixStatusText::mixEmpty() : MixStatusText::removed());
+    if (isEngaged())
+        m_status.say(m_channels.empty() ? MixStatusText::mixEmpty() : MixStatusText::removed());
 }
 
 const DeviceInputSession* MasterChainController::inputSession(const QString& sourceID) const
@@ -84,11 +84,11 @@ void MasterChainController::toggleRoute(const QString& sourceID, const QString& 
     const QString& source = sourceID;
     const QString& to = destinationID;
     if (channel->destinationIDs.remove(destinationID)) {
-        if (m_isEngaged)
+        if (isEngaged())
             m_routing->disconnect(source, to);
     } else {
         channel->destinationIDs.insert(destinationID);
-        if (m_isEngaged)
+        if (isEngaged())
             m_routing->connect(source, to);
     }
     // The route is the source's and what feeds the destination: both are named.
@@ -96,11 +96,11 @@ void MasterChainController::toggleRoute(const QString& sourceID, const QString& 
     emit destinationChanged(destinationID);
     // A source that now feeds only destinations without output is let go, and one that feeds a
     // playing destination again is taken; a failure to take it is the one thing said.
-    if (m_isEngaged) {
+    if (isEngaged()) {
         QStringList news;
         holdSources(news);
         if (!news.isEmpty())
-            setStatusLine(news.join(u' '));
+            m_status.say(news.join(u' '));
     }
 }
 

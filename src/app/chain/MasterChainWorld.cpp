@@ -8,7 +8,6 @@
 #include "app/chain/MixWorldPlan.h"
 #include "audio/CoreAudioProperty.h"
 #include "audio/DeviceInventory.h"
-#include "audio/MultiOutputDevice.h"
 #include "audio/OwnProcess.h"
 #include "audio/ProcessInventory.h"
 
@@ -79,8 +78,8 @@ std::optional<MixWorldPlan::World> MasterChainController::world() const
 
 MixWorldPlan::Mix MasterChainController::heldMix() const
 {
-    MixWorldPlan::Mix mix { m_channels, m_destinations, m_isEngaged, m_sourceIdentity, m_bystanders,
-        m_sessions.openIDs(), m_waiting, m_playing, m_playingClock };
+    MixWorldPlan::Mix mix { m_channels, m_destinations, isEngaged(), m_sourceIdentity, m_bystanders,
+        m_sessions.openIDs(), m_waiting, m_outputs.playing(), m_outputs.playingClock() };
     return mix;
 }
 
@@ -112,15 +111,6 @@ QString MasterChainController::deviceName(const QString& uid) const
     return found == m_deviceNames.end() ? uid : found->second;
 }
 
-QString MasterChainController::failureText(const std::exception& error) const
-{
-    using DeviceError = MultiOutputDevice::DeviceError;
-    const auto* output = dynamic_cast<const DeviceError*>(&error);
-    if (output && output->kind() == DeviceError::Kind::unknownDevice)
-        return DeviceError::unknownDevice(deviceName(output->text())).description();
-    return failureDescription(error);
-}
-
 void MasterChainController::rememberIdentity(const MixChannel& channel)
 {
     std::optional<QString> identity;
@@ -146,24 +136,26 @@ void MasterChainController::worldChanged()
     }
     const MixWorldPlan::Plan plan = MixWorldPlan::plan(heldMix(), *now);
     if (plan.serverGone) {
-        if (m_isEngaged)
+        if (isEngaged())
             endRun(MixStatusText::serverGone());
         publishPresence();
         return;
     }
     followSources(plan);
-    if (m_isEngaged) {
+    if (isEngaged()) {
         // Sources are taken (and let go of) before their destinations start again: PipeWire then
         // puts a restarted output on the graph of the taps that run already; the other way round
         // an output to a sink made again played silence in about a third of the runs.
         QStringList sources;
         applyHolds(plan.holds, sources);
         QStringList news;
-        followDestinations(plan.outputs, news);
+        const auto present = presentOutputUIDs();
+        for (const MixWorldPlan::OutputChange& change : plan.outputs)
+            news << m_outputs.follow(change, present);
         holdSources(news);
         news << sources;
         if (!news.isEmpty())
-            setStatusLine(news.join(u' '));
+            m_status.say(news.join(u' '));
     }
     publishPresence();
 }
@@ -194,7 +186,7 @@ void MasterChainController::followSources(const MixWorldPlan::Plan& plan)
     for (const MixWorldPlan::Retarget& retarget : plan.retargets) {
         MixChannel* channel = findChannel(retarget.sourceID);
         // What was open on the object that went is let go; the new one is taken when it may.
-        if (m_isEngaged) {
+        if (isEngaged()) {
             m_sessions.close(retarget.sourceID);
             m_waiting[retarget.sourceID] = Waiting::absent;
         }
@@ -202,43 +194,6 @@ void MasterChainController::followSources(const MixWorldPlan::Plan& plan)
     }
     if (!plan.retargets.empty())
         emit channelsChanged();
-}
-
-QString MasterChainController::applyOutputChange(const MixWorldPlan::OutputChange& change)
-{
-    using Act = MixWorldPlan::OutputChange::Act;
-    const Destination destination = m_destinations[*destinationIndex(change.destinationID)];
-    QStringList gone;
-    QStringList back;
-    for (const QString& uid : change.gone)
-        gone << deviceName(uid);
-    for (const QString& uid : change.back)
-        back << deviceName(uid);
-    if (change.act == Act::stop) {
-        m_routing->stopDestination(destination.id);
-        m_playing[destination.id].clear();
-        m_playingClock.erase(destination.id);
-        return MixStatusText::outputsLost(destination.name, gone);
-    }
-    if (change.act == Act::keep) {
-        m_playing[destination.id] = change.playable;
-        return MixStatusText::outputsChanged(destination.name, change.playable.size(), gone, back);
-    }
-    try {
-        startOnPresentOutputs(destination);
-    } catch (const std::exception& error) {
-        return MixStatusText::couldNotSwitch(destination.name, failureDescription(error));
-    }
-    if (change.wasStopped)
-        return MixStatusText::outputsBack(destination.name, back);
-    return MixStatusText::outputsChanged(destination.name, change.playable.size(), gone, back);
-}
-
-void MasterChainController::followDestinations(
-    const std::vector<MixWorldPlan::OutputChange>& changes, QStringList& news)
-{
-    for (const MixWorldPlan::OutputChange& change : changes)
-        news << applyOutputChange(change);
 }
 
 void MasterChainController::holdSources(QStringList& news)
@@ -285,11 +240,8 @@ void MasterChainController::takeAgain(const MixChannel& channel, Waiting was, QS
 void MasterChainController::endRun(const QString& why)
 {
     teardownRouting();
-    if (m_uiTimer)
-        delete m_uiTimer.data();
-    setEngaged(false);
-    setSourcePeaks({});
-    setStatusLine(why);
+    m_run.end();
+    m_status.say(why);
 }
 
 } // namespace olbrix

@@ -33,7 +33,7 @@ protected:
         return *view->inspector()->findChild<RoutingCanvasInspector*>();
     }
 
-    HeldTimers held { &MasterChainController::staticMetaObject };
+    HeldTimers held { &MixRun::staticMetaObject };
 };
 
 TEST_F(RoutingInspectorRoad, TheInspectorRoutesLevelsBypassesAndFeedsDevices)

@@ -30,7 +30,7 @@ class DiagramRoad : public RoutingFixture {
 protected:
     const ScopedLocale c { QLocale::c() };
 
-    HeldTimers held { &MasterChainController::staticMetaObject, &CaptureController::staticMetaObject };
+    HeldTimers held { &MixRun::staticMetaObject, &CaptureController::staticMetaObject };
 
     // The level of `frequency` at `device` over the last half second, in dBFS (a full-scale sine
     // reads 0).

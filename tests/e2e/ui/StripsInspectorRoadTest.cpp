@@ -33,7 +33,7 @@ protected:
     TivaneStripsSourcePage* sourcePage() const { return view->inspector()->sourcePage(); }
     TivaneStripsDestinationPage* destinationPage() const { return view->inspector()->destinationPage(); }
 
-    HeldTimers held { &MasterChainController::staticMetaObject, &CaptureController::staticMetaObject };
+    HeldTimers held { &MixRun::staticMetaObject, &CaptureController::staticMetaObject };
 };
 
 TEST_F(StripsInspectorRoad, TheBannerAndTheInspectorRunTheMix)

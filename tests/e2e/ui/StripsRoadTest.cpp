@@ -43,7 +43,7 @@ protected:
         return appID(model.world.appA);
     }
 
-    HeldTimers held { &MasterChainController::staticMetaObject, &CaptureController::staticMetaObject };
+    HeldTimers held { &MixRun::staticMetaObject, &CaptureController::staticMetaObject };
 };
 
 TEST_F(StripsRoad, ASourceIsHeardOnceAndFollowsItsMuteFaderAndRoutes)
