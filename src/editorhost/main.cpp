@@ -513,8 +513,8 @@ void giveFeatures(Features& f)
 LV2UI_Widget instantiate(const Arguments& arguments, Features& features)
 {
     LV2UI_Widget widget = nullptr;
-    host.handle = host.descriptor->instantiate(host.descriptor, arguments.pluginUri, arguments.bundle, write,
-        &host, &widget, features.given.data());
+    host.handle = host.descriptor->instantiate(
+        host.descriptor, arguments.pluginUri, arguments.bundle, write, &host, &widget, features.given.data());
     if (!host.handle || (host.gtk && !widget))
         fail("its editor did not start");
     if (host.descriptor->extension_data) {

@@ -66,7 +66,8 @@ void addSourceCables(QList<RoutingCanvasWire>& wires, const MixChannel& channel,
         if (mix == geometry.mixes.cend())
             continue;
         const QRectF to = placed(*mix, RoutingCanvasBoard::mixKey(destination.id), moved);
-        const bool hot = focused(focus, Kind::source, channel.id) || focused(focus, Kind::mix, destination.id);
+        const bool hot
+            = focused(focus, Kind::source, channel.id) || focused(focus, Kind::mix, destination.id);
         wires.append({ fanned(from, i, k), topMiddle(to), hot });
     }
 }
@@ -86,7 +87,8 @@ void addOutputCables(QList<RoutingCanvasWire>& wires, const MixDestination& dest
         if (device == geometry.devices.cend())
             continue;
         const QRectF to = placed(*device, RoutingCanvasBoard::deviceKey(targets[i]), moved);
-        const bool hot = focused(focus, Kind::mix, destination.id) || focused(focus, Kind::device, targets[i]);
+        const bool hot
+            = focused(focus, Kind::mix, destination.id) || focused(focus, Kind::device, targets[i]);
         wires.append({ fanned(from, i, k), topMiddle(to), hot });
     }
 }

@@ -124,7 +124,8 @@ std::optional<std::string> refusal(const EditorFacts& editor, EditorKind kind)
         return missing ? std::optional(hostedFeatureReason(*missing)) : std::nullopt;
     }
     const auto missing = missingFeature(editor);
-    return missing ? std::optional("its editor needs " + *missing + ", which OLBRIX does not give") : std::nullopt;
+    return missing ? std::optional("its editor needs " + *missing + ", which OLBRIX does not give")
+                   : std::nullopt;
 }
 
 // The first editor of the kind that can be shown that way. The first refusal met is kept in

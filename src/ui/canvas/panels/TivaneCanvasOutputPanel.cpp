@@ -173,7 +173,8 @@ void TivaneCanvasOutputPanel::syncLiveSync(const MixDestination& d, bool isClock
             Tivane::accent);
     const auto stored = d.outputDelayMs.find(m_uid);
     const double padMs = stored == d.outputDelayMs.end() ? 0.0 : stored->second;
-    m_padLabel->set(QStringLiteral("DELAY PAD"), TivaneCanvasPanelText::pad(padMs), TivaneCanvasPalette::routing);
+    m_padLabel->set(
+        QStringLiteral("DELAY PAD"), TivaneCanvasPanelText::pad(padMs), TivaneCanvasPalette::routing);
     // A pad stored beyond the slider's reach sits at its end; the label keeps the stored value.
     const int position = std::clamp(static_cast<int>(std::lround(padMs)), 0, kPadMaxMs);
     if (m_pad->value() != position) {
