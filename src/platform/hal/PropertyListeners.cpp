@@ -15,8 +15,8 @@ OSStatus PropertyListeners::add(ObjectID object, const PropertyAddress& address,
     return kNoError;
 }
 
-OSStatus PropertyListeners::remove(ObjectID object, const PropertyAddress& address, const dispatch::Queue& queue,
-    const PropertyListenerBlock& listener)
+OSStatus PropertyListeners::remove(ObjectID object, const PropertyAddress& address,
+    const dispatch::Queue& queue, const PropertyListenerBlock& listener)
 {
     const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
         return e.object == object && e.address == address && e.queue == queue && e.block == listener;
