@@ -1,6 +1,7 @@
 // The strips console's banner and inspector end to end, by their widgets: what each device plays
 // is measured.
 #include "app/capture/CaptureController.h"
+#include "app/view/FigureText.h"
 #include "platform/au/effects/GainUnit.h"
 #include "support/HeldTimers.h"
 #include "support/MixIds.h"
@@ -53,7 +54,9 @@ TEST_F(StripsInspectorRoad, TheBannerAndTheInspectorRunTheMix)
     v.banner()->sourceButton()->click(); // "In the mix — show strip"
     ASSERT_TRUE(sourcePage());
     sourcePage()->slider()->setValue(TivaneStripsSourcePage::kSteps / 2);
-    EXPECT_EQ(sourcePage()->faderSection()->trailing(), QStringLiteral("\u221227.0 dB"));
+    const float midRange = chain().findChannel(QStringLiteral("app.%1").arg(model.world.appA))->gain;
+    EXPECT_NEAR(20.0 * std::log10(midRange), -27.0, 0.05);
+    EXPECT_EQ(sourcePage()->faderSection()->trailing(), FigureText::gain(midRange));
     EXPECT_NEAR(heardA("mid_range", model.world.speakers), -39.0, 0.2);
     sourcePage()->unityButton()->click();
     EXPECT_NEAR(heardA("unity", model.world.speakers), -12.0, 0.1);

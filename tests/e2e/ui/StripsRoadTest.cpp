@@ -1,6 +1,7 @@
 // The strips console end to end, by its widgets alone: what each device plays, and what the
 // recorder writes, is measured.
 #include "app/capture/CaptureController.h"
+#include "app/view/FigureText.h"
 #include "platform/au/effects/GainUnit.h"
 #include "platform/dispatch/MainPump.h"
 #include "support/AudioFileProbe.h"
@@ -68,7 +69,9 @@ TEST_F(StripsRoad, ASourceIsHeardOnceAndFollowsItsMuteFaderAndRoutes)
     QTest::mousePress(fader, Qt::LeftButton, {}, { 10, 30 });
     QTest::mouseMove(fader, { 10, 61 });
     QTest::mouseRelease(fader, Qt::LeftButton, {}, { 10, 61 });
-    EXPECT_EQ(strip->gainText(), QStringLiteral("\u221233.0"));
+    const float dragged = chain().findChannel(a)->gain;
+    EXPECT_NEAR(20.0 * std::log10(dragged), -33.0, 0.05);
+    EXPECT_EQ(strip->gainText(), FigureText::level(dragged));
     model.world.advance(1.0);
     EXPECT_NEAR(heardA(model.world.speakers), -45.0, 0.2);
 
