@@ -19,11 +19,11 @@ std::vector<Dictionary> entriesOf(const Dictionary& d, const char* key)
 {
     std::vector<Dictionary> result;
     const auto found = d.find(key);
-    const PropertyArray* items = found == d.end() ? nullptr : found->second.as<PropertyArray>();
+    const auto* items = found == d.end() ? nullptr : found->second.as<PropertyArray>();
     if (!items)
         return result;
     for (const auto& item : *items) {
-        if (const Dictionary* entry = item.as<Dictionary>())
+        if (const auto* entry = item.as<Dictionary>())
             result.push_back(*entry);
     }
     return result;

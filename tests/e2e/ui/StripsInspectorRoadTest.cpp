@@ -15,6 +15,7 @@
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
 
 namespace olbrix::test {
@@ -54,7 +55,11 @@ TEST_F(StripsInspectorRoad, TheBannerAndTheInspectorRunTheMix)
     v.banner()->sourceButton()->click(); // "In the mix — show strip"
     ASSERT_TRUE(sourcePage());
     sourcePage()->slider()->setValue(TivaneStripsSourcePage::kSteps / 2);
-    const float midRange = chain().findChannel(QStringLiteral("app.%1").arg(model.world.appA))->gain;
+    const QString a = QStringLiteral("app.%1").arg(model.world.appA);
+    const auto& channels = chain().channels();
+    const float midRange = std::find_if(channels.begin(), channels.end(), [&](const MixChannel& c) {
+        return c.id == a;
+    })->gain;
     EXPECT_NEAR(20.0 * std::log10(midRange), -27.0, 0.05);
     EXPECT_EQ(sourcePage()->faderSection()->trailing(), FigureText::gain(midRange));
     EXPECT_NEAR(heardA("mid_range", model.world.speakers), -39.0, 0.2);

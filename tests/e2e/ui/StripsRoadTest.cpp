@@ -18,6 +18,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 namespace olbrix::test {
@@ -69,7 +70,10 @@ TEST_F(StripsRoad, ASourceIsHeardOnceAndFollowsItsMuteFaderAndRoutes)
     QTest::mousePress(fader, Qt::LeftButton, {}, { 10, 30 });
     QTest::mouseMove(fader, { 10, 61 });
     QTest::mouseRelease(fader, Qt::LeftButton, {}, { 10, 61 });
-    const float dragged = chain().findChannel(a)->gain;
+    const auto& channels = chain().channels();
+    const auto dragged = std::find_if(channels.begin(), channels.end(), [&](const MixChannel& c) {
+        return c.id == a;
+    })->gain;
     EXPECT_NEAR(20.0 * std::log10(dragged), -33.0, 0.05);
     EXPECT_EQ(strip->gainText(), FigureText::level(dragged));
     model.world.advance(1.0);
