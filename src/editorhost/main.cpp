@@ -15,6 +15,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -409,46 +410,49 @@ void runX11()
     }
 }
 
-} // namespace
+// What OLBRIX names on the command line, beside the socket and the kind.
+struct Arguments {
+    const char* binary = nullptr;
+    const char* bundle = nullptr;
+    const char* editorUri = nullptr;
+    const char* pluginUri = nullptr;
+    float sampleRate = 0;
+};
 
-// Over the complexity bound: the host's steps in the order they happen (arguments, toolkit, editor,
-// window, loop), each with its exit; it splits by step next.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-int main(int argc, char** argv)
+bool usable(int argc, char** argv)
 {
-    if (argc < 8 || (argc - 8) % 2 != 0
-        || (std::strcmp(argv[2], wire::kGtk) != 0 && std::strcmp(argv[2], wire::kX11) != 0)) {
-        std::fprintf(stderr,
-            "usage: olbrix-editor-host SOCKET gtk|x11 BINARY BUNDLE EDITOR-URI PLUGIN-URI SAMPLE-RATE "
-            "[SYMBOL INDEX]...\n(started by OLBRIX, one per editor)\n");
-        return 2;
-    }
-    const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent || parent == 1)
-        return 0; // OLBRIX ended before the signal was set
+    return argc >= 8 && (argc - 8) % 2 == 0
+        && (std::strcmp(argv[2], wire::kGtk) == 0 || std::strcmp(argv[2], wire::kX11) == 0);
+}
+
+// The socket, the kind and the ports go to the host; the rest is returned.
+Arguments readArguments(int argc, char** argv)
+{
     host.socket = std::atoi(argv[1]);
     host.gtk = std::strcmp(argv[2], wire::kGtk) == 0;
-    const char* binary = argv[3];
-    const char* bundle = argv[4];
-    const char* editorUri = argv[5];
-    const char* pluginUri = argv[6];
-    auto sampleRate = float(std::atof(argv[7]));
     for (int i = 8; i + 1 < argc; i += 2)
         host.ports.emplace(argv[i], std::uint32_t(std::strtoul(argv[i + 1], nullptr, 10)));
+    return { argv[3], argv[4], argv[5], argv[6], float(std::atof(argv[7])) };
+}
 
+void openToolkit()
+{
     if (host.gtk) {
         gtk_init(nullptr, nullptr);
-    } else {
-        host.display = XOpenDisplay(nullptr);
-        if (!host.display)
-            fail("its editor's process cannot reach the X server");
-        // A window the editor destroyed while a request about it was on its way is no reason to end.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        host.parent = XCreateSimpleWindow(host.display, DefaultRootWindow(host.display), 0, 0, 1, 1, 0, 0, 0);
-        XSelectInput(host.display, host.parent, StructureNotifyMask);
-        XSync(host.display, False);
+        return;
     }
+    host.display = XOpenDisplay(nullptr);
+    if (!host.display)
+        fail("its editor's process cannot reach the X server");
+    // A window the editor destroyed while a request about it was on its way is no reason to end.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    host.parent = XCreateSimpleWindow(host.display, DefaultRootWindow(host.display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(host.display, host.parent, StructureNotifyMask);
+    XSync(host.display, False);
+}
+
+void loadDescriptor(const char* binary, const char* editorUri)
+{
     // Never unloaded: editors register toolkit types and start threads that outlive them.
     void* library = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -459,69 +463,116 @@ int main(int argc, char** argv)
     host.descriptor = au::lv2::findUiDescriptor(library, editorUri);
     if (!host.descriptor || !host.descriptor->instantiate)
         fail("its editor's binary does not hold the editor");
+}
 
+// What the editor is given; it may keep pointers into it for as long as it lives.
+struct Features {
+    explicit Features(float rate)
+        : sampleRate(rate)
+    {
+    }
+    Features(const Features&) = delete;
+    Features& operator=(const Features&) = delete;
+
+    float sampleRate;
     LV2_URID_Map map { nullptr, mapUri };
     LV2_URID_Unmap unmap { nullptr, unmapUrid };
     LV2UI_Port_Map portMap { nullptr, portIndex };
     LV2UI_Resize resize { nullptr, requestResize };
     LV2UI_Touch touch { nullptr, touched };
+    std::array<LV2_Options_Option, 2> options {};
+    std::array<LV2_Feature, 8> features {};
+    LV2_Feature parentFeature {};
+    std::vector<const LV2_Feature*> given;
+};
+
+void giveFeatures(Features& f)
+{
     const LV2_URID floatType = mapUri(nullptr, LV2_ATOM__Float);
-    LV2_Options_Option options[] = {
-        { LV2_OPTIONS_INSTANCE, 0, mapUri(nullptr, LV2_PARAMETERS__sampleRate), sizeof(float), floatType,
-            &sampleRate },
-        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-    };
-    const LV2_Feature features[] = {
-        { LV2_URID__map, &map },
-        { LV2_URID__unmap, &unmap },
-        { LV2_UI__portMap, &portMap },
-        { LV2_UI__resize, &resize },
-        { LV2_UI__touch, &touch },
+    f.options[0] = { LV2_OPTIONS_INSTANCE, 0, mapUri(nullptr, LV2_PARAMETERS__sampleRate), sizeof(float),
+        floatType, &f.sampleRate };
+    f.options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+    f.features = { {
+        { LV2_URID__map, &f.map },
+        { LV2_URID__unmap, &f.unmap },
+        { LV2_UI__portMap, &f.portMap },
+        { LV2_UI__resize, &f.resize },
+        { LV2_UI__touch, &f.touch },
         { LV2_UI__idleInterface, nullptr },
         { LV2_UI_PREFIX "makeResident", nullptr },
-        { LV2_OPTIONS__options, options },
-    };
-    std::vector<const LV2_Feature*> given;
-    for (const auto& feature : features)
-        given.push_back(&feature);
-    const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*>(std::uintptr_t(host.parent)) };
+        { LV2_OPTIONS__options, f.options.data() },
+    } };
+    for (const auto& feature : f.features)
+        f.given.push_back(&feature);
+    f.parentFeature = { LV2_UI__parent, reinterpret_cast<void*>(std::uintptr_t(host.parent)) };
     if (!host.gtk)
-        given.push_back(&parentFeature);
-    given.push_back(nullptr);
+        f.given.push_back(&f.parentFeature);
+    f.given.push_back(nullptr);
+}
 
+LV2UI_Widget instantiate(const Arguments& arguments, Features& features)
+{
     LV2UI_Widget widget = nullptr;
     host.handle = host.descriptor->instantiate(
-        host.descriptor, pluginUri, bundle, write, &host, &widget, given.data());
+        host.descriptor, arguments.pluginUri, arguments.bundle, write, &host, &widget, features.given.data());
     if (!host.handle || (host.gtk && !widget))
         fail("its editor did not start");
     if (host.descriptor->extension_data) {
         host.idle = static_cast<const LV2UI_Idle_Interface*>(
             host.descriptor->extension_data(LV2_UI__idleInterface));
     }
+    return widget;
+}
 
-    if (!host.gtk) {
+// A Gtk editor's window and loop.
+void runGtk(LV2UI_Widget widget)
+{
+    host.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(host.window), static_cast<GtkWidget*>(widget));
+    gtk_widget_show_all(static_cast<GtkWidget*>(widget));
+    gtk_widget_realize(host.window);
+    // The window must exist on the server before OLBRIX, on its own connection, adopts it.
+    gdk_display_sync(gdk_display_get_default());
+    sendGtkWindow();
+
+    GIOChannel* channel = g_io_channel_unix_new(host.socket);
+    g_io_add_watch(channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
+    g_timeout_add(kIdleMs, onIdle, nullptr);
+    if (!host.held.empty())
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                onSocket(nullptr, G_IO_IN, nullptr);
+                return FALSE;
+            },
+            nullptr);
+    gtk_main();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!usable(argc, argv)) {
+        std::fprintf(stderr,
+            "usage: olbrix-editor-host SOCKET gtk|x11 BINARY BUNDLE EDITOR-URI PLUGIN-URI SAMPLE-RATE "
+            "[SYMBOL INDEX]...\n(started by OLBRIX, one per editor)\n");
+        return 2;
+    }
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent || parent == 1)
+        return 0; // OLBRIX ended before the signal was set
+    const Arguments arguments = readArguments(argc, argv);
+    openToolkit();
+    loadDescriptor(arguments.binary, arguments.editorUri);
+    Features features(arguments.sampleRate);
+    giveFeatures(features);
+    const LV2UI_Widget widget = instantiate(arguments, features);
+    if (host.gtk) {
+        runGtk(widget);
+    } else {
         sendX11Window(widget);
         runX11();
-    } else {
-        host.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_container_add(GTK_CONTAINER(host.window), static_cast<GtkWidget*>(widget));
-        gtk_widget_show_all(static_cast<GtkWidget*>(widget));
-        gtk_widget_realize(host.window);
-        // The window must exist on the server before OLBRIX, on its own connection, adopts it.
-        gdk_display_sync(gdk_display_get_default());
-        sendGtkWindow();
-
-        GIOChannel* channel = g_io_channel_unix_new(host.socket);
-        g_io_add_watch(channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
-        g_timeout_add(kIdleMs, onIdle, nullptr);
-        if (!host.held.empty())
-            g_idle_add(
-                [](gpointer) -> gboolean {
-                    onSocket(nullptr, G_IO_IN, nullptr);
-                    return FALSE;
-                },
-                nullptr);
-        gtk_main();
     }
     if (host.descriptor->cleanup)
         host.descriptor->cleanup(host.handle);

@@ -79,19 +79,19 @@ TEST_F(MultiOutputDeviceTest, SeveralOutputsBecomeAStackedPrivateAggregateWithTh
 
     ASSERT_EQ(recorder->createdAggregates().size(), 1u);
     const auto d = recorder->createdAggregates()[0];
-    EXPECT_EQ(*at(d, "name").asString(), "OLBRIX Output");
-    const auto uid = QString::fromStdString(*at(d, "uid").asString());
+    EXPECT_EQ(*at(d, "name").as<std::string>(), "OLBRIX Output");
+    const auto uid = QString::fromStdString(*at(d, "uid").as<std::string>());
     EXPECT_TRUE(uid.startsWith(QStringLiteral("org.olbrix.olbrix.output."))) << uid.toStdString();
     EXPECT_EQ(uid.size(), QStringLiteral("org.olbrix.olbrix.output.").size() + 36);
     EXPECT_EQ(at(d, "private"), hal::PropertyValue(true));
     EXPECT_EQ(at(d, "stacked"), hal::PropertyValue(true));
-    EXPECT_EQ(*at(d, "master").asString(), "test.usb");
+    EXPECT_EQ(*at(d, "master").as<std::string>(), "test.usb");
     const hal::PropertyArray expected {
         hal::Dictionary { { "uid", "test.usb" }, { "drift", false } },
         hal::Dictionary { { "uid", "test.speakers" }, { "drift", true } },
         hal::Dictionary { { "uid", "test.hdmi" }, { "drift", false } },
     };
-    EXPECT_EQ(*at(d, "subdevices").asArray(), expected);
+    EXPECT_EQ(*at(d, "subdevices").as<hal::PropertyArray>(), expected);
     EXPECT_EQ(device.trace().at(0),
         QStringLiteral("route: aggregate(main: \"test.usb\", others: [\"test.speakers\", \"test.hdmi\"])"));
     EXPECT_EQ(device.trace().at(1),
@@ -104,7 +104,7 @@ TEST_F(MultiOutputDeviceTest, DriftChoiceForTheClockDeviceChangesNothing)
 {
     device.resolve({ A, B }, std::nullopt, { { A, true }, { B, true } });
     const auto d = recorder->createdAggregates().at(0);
-    EXPECT_EQ(*at(d, "subdevices").asArray(),
+    EXPECT_EQ(*at(d, "subdevices").as<hal::PropertyArray>(),
         (hal::PropertyArray { hal::Dictionary { { "uid", "test.speakers" }, { "drift", false } },
             hal::Dictionary { { "uid", "test.usb" }, { "drift", true } } }));
 }
@@ -117,8 +117,8 @@ TEST_F(MultiOutputDeviceTest, ResolvingAgainReplacesTheAggregate)
     EXPECT_TRUE(exists(second.deviceID));
     EXPECT_EQ(recorder->destroyedAggregates(), std::vector<hal::ObjectID> { first.deviceID });
     ASSERT_EQ(recorder->createdAggregates().size(), 2u);
-    EXPECT_NE(*at(recorder->createdAggregates()[0], "uid").asString(),
-        *at(recorder->createdAggregates()[1], "uid").asString());
+    EXPECT_NE(*at(recorder->createdAggregates()[0], "uid").as<std::string>(),
+        *at(recorder->createdAggregates()[1], "uid").as<std::string>());
     EXPECT_EQ(device.trace().at(2),
         QStringLiteral("AudioHardwareDestroyAggregateDevice(%1) → status 0").arg(first.deviceID));
     EXPECT_NE(first.deviceID, second.deviceID);

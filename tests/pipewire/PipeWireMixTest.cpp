@@ -11,6 +11,9 @@
 #include "platform/au/effects/GainUnit.h"
 #include "support/PipeWireWorld.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -197,6 +200,71 @@ TEST_F(PipeWireMix, AnOutputStreamLeftWithoutItsLinksIsSaidToPlayNothing)
     EXPECT_LT(levelAt(heard, 1000.0), kGone);
     EXPECT_EQ(chain->silentOutputCount(), 1u);
     EXPECT_EQ(chain->outputSummary(MasterChainController::mainID),
+        MixStatusText::playsNothing(QStringLiteral("Main"), SilentOutputs::kQuietSeconds));
+    chain->disengage();
+}
+
+// The node of this process's stream linked into `sink`'s playback ports; none when there is none.
+std::optional<int> ownStreamInto(const QString& sink)
+{
+    auto& daemon = PrivatePipeWire::shared();
+    const auto sinkID = daemon.nodeID(sink);
+    const auto dump = daemon.run(QStringLiteral("pw-dump"), {});
+    if (!sinkID || !dump)
+        return std::nullopt;
+    const QJsonArray objects = QJsonDocument::fromJson(*dump).array();
+    const auto isOwnNode = [&](int id) {
+        return std::any_of(objects.begin(), objects.end(), [&](const QJsonValue& object) {
+            return object[QStringLiteral("id")].toInt() == id
+                && object[QStringLiteral("info")][QStringLiteral("props")][QStringLiteral("node.name")]
+                       .toString()
+                == QLatin1String(PipeWireWorld::kOwnName);
+        });
+    };
+    for (const QJsonValue& object : objects) {
+        if (object[QStringLiteral("type")].toString() != QStringLiteral("PipeWire:Interface:Link"))
+            continue;
+        const QJsonValue info = object[QStringLiteral("info")];
+        const int from = info[QStringLiteral("output-node-id")].toInt();
+        if (info[QStringLiteral("input-node-id")].toInt() == *sinkID && isOwnNode(from))
+            return from;
+    }
+    return std::nullopt;
+}
+
+// Main on two sinks, the second on a clock of its own (drift off): the mix's stream into it
+// destroyed by another program (a patchbay, pw-cli). The second sink plays nothing of the mix while
+// the clock sink plays on; that is counted and said.
+TEST_F(PipeWireMix, AnOutputStreamOnAClockOfItsOwnDestroyedIsSaidToPlayNothing)
+{
+    const QString sinkA = QStringLiteral("sinkA"), sinkB = QStringLiteral("sinkB");
+    const QString main = MasterChainController::mainID;
+    chain->setOutputs({ sinkA, sinkB }, main);
+    chain->setPreferredClock(sinkA, main);
+    chain->setDriftEnabled(false, sinkB, main);
+    chain->addChannel(AppSource { processA }, QStringLiteral("App A"));
+    chain->engage();
+    ASSERT_TRUE(chain->isEngaged()) << chain->statusLine().toStdString();
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(1500));
+    // Heard at all is enough here: a loaded machine's lost cycles take a dB or two.
+    ASSERT_GT(levelAt(recordMonitor(sinkB, 1.0), 1000.0), -24.0) << "the mix plays at sink B";
+    EXPECT_EQ(chain->silentOutputCount(), 0u);
+
+    const auto stream = ownStreamInto(sinkB);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(
+        PrivatePipeWire::shared().run(QStringLiteral("pw-cli"), { "destroy", QString::number(*stream) }));
+    // Said once the meter saw 2 s without a heard cycle; a loaded machine's timer may come late.
+    dispatch::pumpMainUntil([&] { return chain->silentOutputCount() > 0; }, std::chrono::milliseconds(20000));
+    const auto heard = recordMonitors({ sinkA, sinkB }, 1.0);
+    std::cout << "[ measured ] stream into sink B destroyed: sink A " << levelAt(heard[0], 1000.0)
+              << " dBFS, sink B " << levelAt(heard[1], 1000.0)
+              << " dBFS; status: " << chain->statusLine().toStdString() << "; silent outputs "
+              << chain->silentOutputCount() << "\n";
+    EXPECT_GT(levelAt(heard[0], 1000.0), -24.0) << "the clock sink plays on";
+    EXPECT_LT(levelAt(heard[1], 1000.0), kGone);
+    EXPECT_EQ(chain->silentOutputCount(), 1u);
+    EXPECT_EQ(chain->outputSummary(main),
         MixStatusText::playsNothing(QStringLiteral("Main"), SilentOutputs::kQuietSeconds));
     chain->disengage();
 }

@@ -1,6 +1,6 @@
 #include "AppSound.h"
+#include "platform/hal/AggregateDescription.h"
 #include "platform/hal/Hal.h"
-#include "platform/hal/PropertyValue.h"
 #include "platform/hal/TapDescription.h"
 #include "support/PipeWireWorld.h"
 

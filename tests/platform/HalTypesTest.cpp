@@ -58,13 +58,13 @@ TEST(HalTypes, PropertyValuesReadAsTheirKinds)
 {
     hal::Dictionary entry { { "uid", "A" }, { "drift", true } };
     hal::PropertyValue value(hal::PropertyArray { entry });
-    ASSERT_NE(value.asArray(), nullptr);
-    const auto* dict = value.asArray()->front().asDictionary();
+    ASSERT_NE(value.as<hal::PropertyArray>(), nullptr);
+    const auto* dict = value.as<hal::PropertyArray>()->front().as<hal::Dictionary>();
     ASSERT_NE(dict, nullptr);
-    EXPECT_EQ(*dict->at("uid").asString(), "A");
-    EXPECT_EQ(dict->at("drift").asBool(), true);
-    EXPECT_EQ(hal::PropertyValue(1).asBool(), true);
-    EXPECT_EQ(hal::PropertyValue("x").asBool(), std::nullopt);
+    EXPECT_EQ(*dict->at("uid").as<std::string>(), "A");
+    EXPECT_EQ(dict->at("drift").flag(), true);
+    EXPECT_EQ(hal::PropertyValue(1).flag(), true);
+    EXPECT_EQ(hal::PropertyValue("x").flag(), std::nullopt);
 }
 
 TEST(HalSurface, AnswersNotRunningWithoutAServer)

@@ -1,4 +1,5 @@
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "ui/ViewWorld.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
@@ -212,7 +213,7 @@ TEST_F(FaderStepRepaints, ConsoleRepaintsOneRow)
         EXPECT_TRUE(action && action->parent()) << "another source's row was refreshed";
     const SourceRow* row = list.mixSection()->row(appA());
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->gainText()->text(), QStringLiteral("\u22126.0 dB"));
+    EXPECT_EQ(row->gainText()->text(), FigureText::gain(0.5f));
     // The row's label and slider, the row, and the sections behind it.
     expectOnly(*probe, { row }, 10);
 }
@@ -255,7 +256,7 @@ TEST_F(FaderStepRepaints, StripsRepaintOneStrip)
     const auto probe = step(strips, "strips");
     const TivaneStripsSourceStrip* stepped = strips.sourceStrip(appA());
     ASSERT_TRUE(stepped);
-    EXPECT_EQ(stepped->gainText(), QStringLiteral("\u22126.0"));
+    EXPECT_EQ(stepped->gainText(), FigureText::level(0.5f));
     // The strip's readout, fader and labels; the rows behind it repaint only where it lies over them.
     expectOnly(*probe, { stepped }, 6);
 }

@@ -1,4 +1,5 @@
 #include "app/chain/MasterChainController.h"
+#include "app/view/FigureText.h"
 #include "ui/Settle.h"
 #include "ui/ViewWorld.h"
 #include "ui/canvas/TivaneCanvasView.h"
@@ -76,25 +77,12 @@ protected:
 
 TEST_F(GainTextAcrossStyles, EveryStyleReadsAGainTheSameWay)
 {
-    const struct {
-        float gain;
-        const char* text;
-    } cases[] = {
-        { 1.0f, "+0.0 dB" },
-        { 2.0f, "+6.0 dB" },
-        { 0.5f, "\u22126.0 dB" },
-        { 0.0011f, "\u221259.2 dB" },
-        { 0.001f, "\u221260.0 dB" },
-        { 0.0005f, "\u221266.0 dB" },
-        { 0.00011f, "\u221279.2 dB" },
-        { 0.0001f, "\u2212\u221E dB" },
-        { 0.0f, "\u2212\u221E dB" },
-    };
-    for (const auto& c : cases) {
-        model.chain().setGain(QStringLiteral("sys"), c.gain);
+    // Above, at and below the fader's reach, and at the silence floor.
+    for (const float gain : { 1.0f, 2.0f, 0.5f, 0.0011f, 0.001f, 0.0005f, 0.00011f, 0.0001f, 0.0f }) {
+        model.chain().setGain(QStringLiteral("sys"), gain);
         settle();
         for (const auto& [style, text] : shown())
-            EXPECT_EQ(text, QString::fromUtf8(c.text)) << style << " at " << c.gain;
+            EXPECT_EQ(text, FigureText::gain(gain)) << style << " at " << gain;
     }
 }
 

@@ -21,6 +21,8 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 plist_t toNode(const PropertyValue& value);
 
 struct NodeMaker {
+    // Refused by `writable` before it comes here.
+    plist_t operator()(std::monostate) const { return nullptr; }
     plist_t operator()(bool v) const { return plist_new_bool(v ? 1 : 0); }
     // libplist keeps integers as 64-bit patterns; a negative value round-trips through the cast.
     plist_t operator()(std::int64_t v) const { return plist_new_uint(std::uint64_t(v)); }
@@ -58,6 +60,8 @@ bool writableText(const std::string& text)
 
 bool writable(const PropertyValue& value, int depth)
 {
+    if (value.holdsNothing())
+        return false;
     if (const auto* text = value.as<std::string>())
         return writableText(*text);
     if (const auto* array = value.as<PropertyArray>()) {

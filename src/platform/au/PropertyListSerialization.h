@@ -24,7 +24,7 @@ std::optional<std::vector<std::uint8_t>> binaryData(const PropertyValue& value);
 // text XML cannot carry unchanged (a control character but tab and line feed).
 std::optional<std::vector<std::uint8_t>> xmlData(const PropertyValue& value);
 
-// Every key and text valid UTF-8 without U+0000, containers nested at most
+// No value that holds nothing, every key and text valid UTF-8 without U+0000, containers nested at most
 // `PropertyListError::kMaximumDepth` deep: what the readers accept.
 bool isWritable(const PropertyValue& value);
 

@@ -201,11 +201,7 @@ std::optional<FaultRule> EmulatedServer::Impl::fault(
 
 void EmulatedServer::Impl::notify(ObjectID object, PropertyAddress address)
 {
-    for (const auto& listener : listeners) {
-        if (listener.object != object || listener.address != address)
-            continue;
-        listener.queue.async([block = listener.block, address] { (*block)(1, &address); });
-    }
+    listeners.notify(object, address);
 }
 
 Device* EmulatedServer::Impl::device(ObjectID id) const
@@ -436,14 +432,10 @@ OSStatus EmulatedServer::addPropertyListener(
     if (const auto hit = m_impl->fault(Call::addPropertyListener, object, &address);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
-    if (!listener || !*listener || !queue)
-        return kIllegalOperationError;
-    PropertyData data;
-    const OSStatus status = m_impl->describe(object, address, 0, nullptr, &data);
-    if (status == kBadObjectError)
-        return status;
-    m_impl->listeners.push_back({ object, address, std::move(queue), std::move(listener) });
-    return kNoError;
+    return m_impl->listeners.add(object, address, std::move(queue), std::move(listener), [&] {
+        PropertyData data;
+        return m_impl->describe(object, address, 0, nullptr, &data) != kBadObjectError;
+    });
 }
 
 OSStatus EmulatedServer::removePropertyListener(
@@ -453,14 +445,7 @@ OSStatus EmulatedServer::removePropertyListener(
     if (const auto hit = m_impl->fault(Call::removePropertyListener, object, &address);
         hit && hit->effect == FaultRule::Effect::fail)
         return hit->status;
-    auto& all = m_impl->listeners;
-    const auto found = std::find_if(all.begin(), all.end(), [&](const Listener& l) {
-        return l.object == object && l.address == address && l.queue == queue && l.block == listener;
-    });
-    if (found == all.end())
-        return kIllegalOperationError;
-    all.erase(found);
-    return kNoError;
+    return m_impl->listeners.remove(object, address, queue, listener);
 }
 
 // ---- taps

@@ -8,6 +8,7 @@
 #include "platform/hal/EmulatedServer.h"
 #include "platform/hal/ObjectModel.h"
 #include "platform/hal/PropertyData.h"
+#include "platform/hal/PropertyListeners.h"
 #include "platform/hal/String.h"
 
 #include <atomic>
@@ -120,13 +121,6 @@ struct Tap {
     bool covers(ObjectID process) const;
 };
 
-struct Listener {
-    ObjectID object = 0;
-    PropertyAddress address;
-    dispatch::Queue queue;
-    PropertyListenerBlock block;
-};
-
 struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl> {
     explicit Impl(Options options);
 
@@ -185,7 +179,7 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     std::vector<Process> awayProcesses;
     std::map<FaultID, FaultRule> faults;
     FaultID nextFault = 1;
-    std::vector<Listener> listeners;
+    PropertyListeners listeners;
     std::uintptr_t nextProcToken = 1;
 
     // All below: called with `mutex` held.

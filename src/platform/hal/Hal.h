@@ -3,10 +3,10 @@
 // The audio server's call surface: one C-style call per operation, each answering a status. Calls go
 // to the installed `Server` (the emulated one in tests and, for now, in the application).
 
+#include "platform/hal/AggregateDescription.h"
 #include "platform/hal/AudioBufferList.h"
 #include "platform/hal/FourCC.h"
 #include "platform/hal/PropertyAddress.h"
-#include "platform/hal/PropertyValue.h"
 #include "platform/hal/Server.h"
 #include "platform/hal/Status.h"
 #include "platform/hal/String.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/dispatch/Queue.h"
+#include "platform/hal/AggregateDescription.h"
 #include "platform/hal/AudioBufferList.h"
 #include "platform/hal/PropertyAddress.h"
-#include "platform/hal/PropertyValue.h"
 #include "platform/hal/Status.h"
 #include "platform/hal/TapDescription.h"
 

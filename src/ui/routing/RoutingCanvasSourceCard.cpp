@@ -15,6 +15,7 @@
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/DesignPaint.h"
+#include "ui/widgets/SourceKindLook.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QAction>
@@ -81,11 +82,9 @@ QString RoutingCanvasSourceCard::kindLabel() const
 {
     const QString absence = PresenceText::absence(m_root.model().chain(), m_channel);
     const QString dot = absence.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + absence;
-    if (std::holds_alternative<AppSource>(m_channel.kind))
-        return QStringLiteral("App") + dot;
-    if (std::holds_alternative<InputDeviceSource>(m_channel.kind))
-        return QStringLiteral("Input device") + dot;
-    return QStringLiteral("System mix");
+    const QString name = sourceKindLook(m_channel.kind).name.toString();
+    // The system mix's card names its kind alone.
+    return std::holds_alternative<SystemMixSource>(m_channel.kind) ? name : name + dot;
 }
 
 QString RoutingCanvasSourceCard::levelText() const

@@ -1,6 +1,7 @@
 #include "ui/strips/TivaneStripsInspectorPage.h"
 
 #include "ui/strips/TivaneStripsSourceLabels.h"
+#include "ui/widgets/SourceKindLook.h"
 
 namespace olbrix {
 
@@ -27,17 +28,7 @@ QString tivaneStripsSourceMark(const SourceKind& kind)
 
 QString tivaneStripsSourceNote(const SourceKind& kind)
 {
-    if (std::holds_alternative<AppSource>(kind))
-        return QStringLiteral(
-            "Per-app capture. No driver, no aggregate \u2014 the app just reports here, and its "
-            "assignment decides where it lands.");
-    if (std::holds_alternative<InputDeviceSource>(kind))
-        return QStringLiteral(
-            "Analog in. Converter delay is fixed and no bypass takes it away; the inserts on the "
-            "destination are the part you can trade.");
-    return QStringLiteral(
-        "The whole system, tapped once. Engaged, the direct path is muted and OLBRIX re-emits "
-        "\u2014 otherwise you would hear it twice, raw and processed.");
+    return sourceKindLook(kind).note.toString();
 }
 
 } // namespace olbrix

@@ -1,16 +1,13 @@
 #include "ui/strips/TivaneStripsSourceLabels.h"
 
 #include "ui/palettes/Tivane.h"
+#include "ui/widgets/SourceKindLook.h"
 
 namespace olbrix::TivaneStripsSourceLabels {
 
 QString kindText(const SourceKind& kind)
 {
-    if (std::holds_alternative<AppSource>(kind))
-        return QStringLiteral("APP");
-    if (std::holds_alternative<InputDeviceSource>(kind))
-        return QStringLiteral("HW");
-    return QStringLiteral("SYS");
+    return sourceKindLook(kind).tag.toString();
 }
 
 QString routeText(qsizetype routedCount)

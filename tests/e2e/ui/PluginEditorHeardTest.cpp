@@ -5,6 +5,7 @@
 #include "support/InsertFixture.h"
 #include "ui/plugins/GenericPluginEditor.h"
 #include "ui/plugins/ParameterControl.h"
+#include "ui/plugins/ParameterControlRules.h"
 #include "ui/plugins/PluginEditorWindow.h"
 
 #include <QAbstractSlider>
@@ -40,7 +41,7 @@ TEST_F(PluginEditorHeard, TheGenericEditorsSliderChangesTheLevelAtTheOutput)
     ASSERT_TRUE(gain);
     // -60…+24 dB over 1000 steps: position 571 is -60 + 0.571 × 84 = -12.0 dB.
     gain->slider()->setValue(571);
-    EXPECT_EQ(gain->readout()->text(), QStringLiteral("\u221212.0 dB"));
+    EXPECT_EQ(gain->readout()->text(), ParameterControlRules::valueText(-12.0f, au::ParameterUnit::decibels));
     run(0.5);
     EXPECT_NEAR(decibels(heardA() / before), -12.0, 0.1);
 

@@ -1,4 +1,5 @@
 // The routing diagram's inspector end to end, by its widgets: what each device plays is measured.
+#include "app/view/FigureText.h"
 #include "audio/AudioUnitCatalog.h"
 #include "platform/au/effects/GainUnit.h"
 #include "support/HeldTimers.h"
@@ -57,7 +58,7 @@ TEST_F(RoutingInspectorRoad, TheInspectorRoutesLevelsBypassesAndFeedsDevices)
     page->slider()->setValue(RoutingCanvasSourcePage::kSteps / 2); // gain 1.0
     EXPECT_NEAR(heardA(model.world.speakers), -12.0, 0.1);
     page->slider()->setValue(RoutingCanvasSourcePage::kSteps / 4); // 0.5
-    EXPECT_EQ(page->level()->text(), QStringLiteral("\u22126.0 dB"));
+    EXPECT_EQ(page->level()->text(), FigureText::gain(0.5f));
     EXPECT_NEAR(heardA(model.world.speakers), -18.0, 0.1);
     page->muteSwitch()->click();
     model.world.advance(1.0);

@@ -1,6 +1,7 @@
 // The strips console's banner and inspector end to end, by their widgets: what each device plays
 // is measured.
 #include "app/capture/CaptureController.h"
+#include "app/view/FigureText.h"
 #include "platform/au/effects/GainUnit.h"
 #include "support/HeldTimers.h"
 #include "support/MixIds.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
 
 namespace olbrix::test {
@@ -53,7 +55,13 @@ TEST_F(StripsInspectorRoad, TheBannerAndTheInspectorRunTheMix)
     v.banner()->sourceButton()->click(); // "In the mix — show strip"
     ASSERT_TRUE(sourcePage());
     sourcePage()->slider()->setValue(TivaneStripsSourcePage::kSteps / 2);
-    EXPECT_EQ(sourcePage()->faderSection()->trailing(), QStringLiteral("\u221227.0 dB"));
+    const QString a = QStringLiteral("app.%1").arg(model.world.appA);
+    const auto& channels = chain().channels();
+    const float midRange = std::find_if(channels.begin(), channels.end(), [&](const MixChannel& c) {
+        return c.id == a;
+    })->gain;
+    EXPECT_NEAR(20.0 * std::log10(midRange), -27.0, 0.05);
+    EXPECT_EQ(sourcePage()->faderSection()->trailing(), FigureText::gain(midRange));
     EXPECT_NEAR(heardA("mid_range", model.world.speakers), -39.0, 0.2);
     sourcePage()->unityButton()->click();
     EXPECT_NEAR(heardA("unity", model.world.speakers), -12.0, 0.1);

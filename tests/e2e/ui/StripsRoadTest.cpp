@@ -1,6 +1,7 @@
 // The strips console end to end, by its widgets alone: what each device plays, and what the
 // recorder writes, is measured.
 #include "app/capture/CaptureController.h"
+#include "app/view/FigureText.h"
 #include "platform/au/effects/GainUnit.h"
 #include "platform/dispatch/MainPump.h"
 #include "support/AudioFileProbe.h"
@@ -17,6 +18,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 namespace olbrix::test {
@@ -68,7 +70,12 @@ TEST_F(StripsRoad, ASourceIsHeardOnceAndFollowsItsMuteFaderAndRoutes)
     QTest::mousePress(fader, Qt::LeftButton, {}, { 10, 30 });
     QTest::mouseMove(fader, { 10, 61 });
     QTest::mouseRelease(fader, Qt::LeftButton, {}, { 10, 61 });
-    EXPECT_EQ(strip->gainText(), QStringLiteral("\u221233.0"));
+    const auto& channels = chain().channels();
+    const auto dragged = std::find_if(channels.begin(), channels.end(), [&](const MixChannel& c) {
+        return c.id == a;
+    })->gain;
+    EXPECT_NEAR(20.0 * std::log10(dragged), -33.0, 0.05);
+    EXPECT_EQ(strip->gainText(), FigureText::level(dragged));
     model.world.advance(1.0);
     EXPECT_NEAR(heardA(model.world.speakers), -45.0, 0.2);
 

@@ -320,6 +320,10 @@ TEST(AuPropertyList, AValueTheReadersWouldRefuseIsNotWritten)
         PropertyValue(PropertyDictionary { { std::string("k\0", 2), PropertyValue(1) } }),
         PropertyValue(PropertyDictionary { { "\xFF", PropertyValue(1) } }),
         nested(PropertyListError::kMaximumDepth + 1),
+        // A value made from nothing, as a dictionary entry gets one before it is given its own.
+        PropertyValue(),
+        PropertyValue(PropertyArray { PropertyValue(1), PropertyValue() }),
+        PropertyValue(PropertyDictionary { { "state", PropertyValue() } }),
     };
     for (const auto& value : cases) {
         EXPECT_FALSE(PropertyListSerialization::isWritable(value));

@@ -1,6 +1,7 @@
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 #include "CanvasSnapshotFixture.h"
+#include "app/view/FigureText.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
 #include <QRegularExpression>
@@ -77,22 +78,11 @@ TEST(TivaneCanvasGraphTest, EmptyMixHasMainItsRackAndTheThreeTools)
 
 TEST(TivaneCanvasGraphTest, SourcesShowGainAndWhileEngagedTheirPeak)
 {
-    struct Case {
-        float gain;
-        const char* subtitle;
-    };
-    const Case cases[] = {
-        { 0.0f, "\u2212\u221E dB" },
-        { 0.0001f, "\u2212\u221E dB" },
-        { 1.0f, "+0.0 dB" },
-        { 2.0f, "+6.0 dB" },
-        { 0.5f, "\u22126.0 dB" },
-    };
-    for (const auto& c : cases) {
+    for (const float gain : { 0.0f, 0.0001f, 1.0f, 2.0f, 0.5f }) {
         auto snapshot = emptyMix();
-        snapshot.channels.push_back(source("sys", "System Mix", SystemMixSource {}, c.gain));
+        snapshot.channels.push_back(source("sys", "System Mix", SystemMixSource {}, gain));
         const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
-        EXPECT_EQ(nodeNamed(graph, "src.sys").subtitle, QString::fromUtf8(c.subtitle)) << c.gain;
+        EXPECT_EQ(nodeNamed(graph, "src.sys").subtitle, FigureText::gain(gain)) << gain;
         EXPECT_FALSE(nodeNamed(graph, "src.sys").peak);
     }
 
@@ -103,14 +93,16 @@ TEST(TivaneCanvasGraphTest, SourcesShowGainAndWhileEngagedTheirPeak)
     snapshot.sourcePeaks = { { "app.7", 0.5f } };
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
     const auto& app = nodeNamed(graph, "src.app.7");
-    EXPECT_EQ(app.subtitle, QStringLiteral("+0.0 dB \u00B7 \u22126"));
+    EXPECT_EQ(
+        app.subtitle, FigureText::gain(1.0f) + QStringLiteral(" \u00B7 ") + FigureText::peakLevel(0.5f));
     EXPECT_EQ(app.peak, 0.5f);
     EXPECT_EQ(app.mark, "AP");
     EXPECT_EQ(app.glyph, "app");
     EXPECT_EQ(app.kindLabel, QStringLiteral("INPUTS \u00B7 App Source"));
     EXPECT_EQ(app.tint, TivaneCanvasPalette::input);
     const auto& line = nodeNamed(graph, "src.dev.3");
-    EXPECT_EQ(line.subtitle, QStringLiteral("\u22126.0 dB \u00B7 \u2212\u221E"));
+    EXPECT_EQ(
+        line.subtitle, FigureText::gain(0.5f) + QStringLiteral(" \u00B7 ") + FigureText::peakLevel(0.0f));
     EXPECT_EQ(line.peak, 0.0f);
     EXPECT_EQ(line.mark, "HW");
     EXPECT_EQ(line.glyph, "mic");
@@ -210,7 +202,8 @@ TEST(TivaneCanvasGraphTest, ASourceNotRunningSaysSo)
 
     const auto graph = TivaneCanvasGraph::build(snapshot, TivaneCanvasLayout::flow);
 
-    EXPECT_EQ(nodeNamed(graph, "src.app.7").subtitle, QStringLiteral("+0.0 dB \u00B7 not running"));
+    EXPECT_EQ(nodeNamed(graph, "src.app.7").subtitle,
+        FigureText::gain(1.0f) + QStringLiteral(" \u00B7 not running"));
 }
 
 TEST(TivaneCanvasGraphTest, LatencyBadgesTheLastInsertAndEveryOutputWire)

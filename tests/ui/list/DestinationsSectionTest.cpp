@@ -2,6 +2,7 @@
 
 #include "app/chain/MixStatusText.h"
 #include "app/chain/SilentOutputs.h"
+#include "app/view/FigureText.h"
 #include "platform/au/BuiltInEffects.h"
 #include "support/ScopedLocale.h"
 #include "ui/list/InsertsBlock.h"
@@ -132,14 +133,15 @@ TEST_F(ListDestinations, AnUnpluggedOutputAndAQuitProgramAreShown)
     settleEvents();
     OutputPicker* picker = mainSection()->outputs();
     EXPECT_EQ(picker->summary()->text(), QStringLiteral("1 output — playing direct, no aggregate."));
-    EXPECT_EQ(v.mixSection()->row(a)->gainText()->text(), QStringLiteral("+0.0 dB"));
+    EXPECT_EQ(v.mixSection()->row(a)->gainText()->text(), FigureText::gain(1.0f));
 
     ASSERT_TRUE(model.world.server().removeDevice(model.world.usb));
     ASSERT_TRUE(model.world.server().quitProcess(model.world.appA));
     ASSERT_TRUE(dispatch::pumpMainUntil([&] {
         settleEvents();
         return picker->summary()->text() == QStringLiteral("Not connected — goes nowhere")
-            && v.mixSection()->row(a)->gainText()->text() == QStringLiteral("+0.0 dB \u00B7 not running");
+            && v.mixSection()->row(a)->gainText()->text()
+            == FigureText::gain(1.0f) + QStringLiteral(" \u00B7 not running");
     })) << picker->summary()->text().toStdString()
         << " / " << v.mixSection()->row(a)->gainText()->text().toStdString();
     screenshot(QStringLiteral("list-gone.png"));

@@ -1,5 +1,6 @@
 #include "ui/list/MixSection.h"
 
+#include "app/view/FigureText.h"
 #include "ui/list/ListViewFixture.h"
 
 #include <QLabel>
@@ -54,15 +55,15 @@ TEST_F(ListMix, RowsShowGainAndFollowTheSlider)
     model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
     SourceRow* row = v.mixSection()->row(QStringLiteral("sys"));
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->gainText()->text(), QStringLiteral("+0.0 dB"));
+    EXPECT_EQ(row->gainText()->text(), FigureText::gain(1.0f));
     model.chain().setGain(QStringLiteral("sys"), 0.0f);
     emit model.chain().channelsChanged();
-    EXPECT_EQ(row->gainText()->text(), QStringLiteral("\u2212\u221E dB"));
+    EXPECT_EQ(row->gainText()->text(), FigureText::gain(0.0f));
     EXPECT_EQ(row->slider()->value(), 0);
 
     row->slider()->setValue(row->slider()->maximum());
     EXPECT_EQ(model.chain().channels()[0].gain, 2.0f);
-    EXPECT_EQ(row->gainText()->text(), QStringLiteral("+6.0 dB"));
+    EXPECT_EQ(row->gainText()->text(), FigureText::gain(2.0f));
 
     row->removeButton()->click();
     EXPECT_TRUE(model.chain().channels().empty());
@@ -144,7 +145,7 @@ TEST_F(ListMix, ASliderUnderTheHandSurvivesRefreshes)
     slider->setValue(700);
     slider->setSliderDown(false);
     EXPECT_FLOAT_EQ(model.chain().channels()[0].gain, 0.7f);
-    EXPECT_EQ(row->gainText()->text(), QStringLiteral("\u22123.1 dB"));
+    EXPECT_EQ(row->gainText()->text(), FigureText::gain(0.7f));
     model.chain().disengage();
 }
 

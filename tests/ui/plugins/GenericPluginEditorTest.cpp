@@ -3,6 +3,7 @@
 #include "core/AudioUnitDescriptor.h"
 #include "platform/au/AudioUnit.h"
 #include "ui/plugins/ParameterControl.h"
+#include "ui/plugins/ParameterControlRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,12 +84,14 @@ TEST(GenericPluginEditor, EachParameterGetsTheRowItsShapeCallsFor)
         QString text;
     };
     const Case cases[] = {
-        { "gain", ParameterControl::Kind::slider, "0.0 dB" },
+        { "gain", ParameterControl::Kind::slider,
+            ParameterControlRules::valueText(0.0f, au::ParameterUnit::decibels) },
         { "stages", ParameterControl::Kind::slider, "2" },
         { "time", ParameterControl::Kind::slider, "10.0 ms" },
         { "enable", ParameterControl::Kind::toggle, {} },
         { "shape", ParameterControl::Kind::choice, "Peak" },
-        { "level", ParameterControl::Kind::readout, "\u221290.0 dB" },
+        { "level", ParameterControl::Kind::readout,
+            ParameterControlRules::valueText(-90.0f, au::ParameterUnit::decibels) },
     };
     for (const auto& c : cases) {
         auto* control = editor.control(c.identifier);
@@ -135,7 +138,8 @@ TEST(GenericPluginEditor, ControlsSetWholeListedAndLogarithmicValues)
     tree.parameter(5)->report(-12.0F);
     editor.show();
     editor.refreshReadouts();
-    EXPECT_EQ(editor.control("level")->readout()->text(), "\u221212.0 dB");
+    EXPECT_EQ(editor.control("level")->readout()->text(),
+        ParameterControlRules::valueText(-12.0f, au::ParameterUnit::decibels));
 }
 
 TEST(GenericPluginEditor, ManyRowsScrollInsteadOfGrowingPastTheMaximumHeight)

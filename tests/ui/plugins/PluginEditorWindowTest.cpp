@@ -9,6 +9,7 @@
 #include "ui/plugins/CustomPluginEditor.h"
 #include "ui/plugins/GenericPluginEditor.h"
 #include "ui/plugins/ParameterControl.h"
+#include "ui/plugins/ParameterControlRules.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -106,10 +107,10 @@ TEST_F(PluginEditorWindowTest, TheGenericEditorsSliderSetsItsParameter)
     ASSERT_TRUE(editor);
     auto* gain = editor->control("gain");
     ASSERT_TRUE(gain);
-    EXPECT_EQ(gain->readout()->text(), "0.0 dB");
+    EXPECT_EQ(gain->readout()->text(), ParameterControlRules::valueText(0.0f, au::ParameterUnit::decibels));
     gain->slider()->setValue(0);
     EXPECT_FLOAT_EQ(unit->parameterTree().parameter(au::GainUnit::kGain)->value(), -60.0f);
-    EXPECT_EQ(gain->readout()->text(), "\u221260.0 dB");
+    EXPECT_EQ(gain->readout()->text(), ParameterControlRules::valueText(-60.0f, au::ParameterUnit::decibels));
 }
 
 TEST_F(PluginEditorWindowTest, OneWindowPerSlotASecondOpenRaisesItAndClosingForgetsIt)

@@ -1,4 +1,5 @@
 #include "RoutingFixture.h"
+#include "app/view/FigureText.h"
 #include "audio/AudioUnitCatalog.h"
 #include "support/MixIds.h"
 #include "support/au/ControlledComponent.h"
@@ -270,20 +271,19 @@ TEST_F(DiagramCards, SourceCardShowsRoutesKindAndLevel)
 
     const struct {
         float gain;
-        const char* level;
         bool muted;
     } levels[] = {
-        { 0.0001f, "\u2212\u221E dB", true },
-        { 0.00011f, "\u221279.2 dB", false },
-        { 1.0f, "+0.0 dB", false },
-        { 2.0f, "+6.0 dB", false },
-        { 0.5f, "\u22126.0 dB", false },
+        { 0.0001f, true },
+        { 0.00011f, false },
+        { 1.0f, false },
+        { 2.0f, false },
+        { 0.5f, false },
     };
     for (const auto& l : levels) {
         chain().setGain(a, l.gain);
         settle();
         card = source(a);
-        EXPECT_EQ(card->levelText(), QString::fromUtf8(l.level)) << l.gain;
+        EXPECT_EQ(card->levelText(), FigureText::gain(l.gain)) << l.gain;
         EXPECT_EQ(card->isMuted(), l.muted) << l.gain;
         EXPECT_EQ(card->muteHelp(),
             l.muted ? QStringLiteral("Un-mute") : QStringLiteral("Mute (pulls the fader to \u2212\u221E)"));

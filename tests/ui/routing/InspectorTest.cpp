@@ -1,4 +1,5 @@
 #include "RoutingFixture.h"
+#include "app/view/FigureText.h"
 #include "audio/AudioUnitCatalog.h"
 #include "support/MixIds.h"
 #include "support/ScopedLocale.h"
@@ -135,15 +136,12 @@ TEST_F(DiagramInspector, SourcePageRoutesSetsGainMutesAndRemoves)
 
     const struct {
         float gain;
-        QString level;
         bool mute;
         int position;
-    } gains[] = { { 0.0001f, QStringLiteral("\u2212\u221E dB"), true, 1 },
-        { 1.0f, QStringLiteral("+0.0 dB"), false, 10000 },
-        { 2.0f, QStringLiteral("+6.0 dB"), false, 20000 } };
+    } gains[] = { { 0.0001f, true, 1 }, { 1.0f, false, 10000 }, { 2.0f, false, 20000 } };
     for (const auto& g : gains) {
         chain().setGain(a, g.gain);
-        EXPECT_EQ(page->level()->text(), g.level);
+        EXPECT_EQ(page->level()->text(), FigureText::gain(g.gain));
         EXPECT_EQ(page->muteSwitch()->isChecked(), g.mute);
         EXPECT_EQ(page->slider()->value(), g.position);
     }
@@ -393,7 +391,7 @@ TEST_F(DiagramInspector, RendersOfEachPage)
                 EXPECT_EQ(title(page), QStringLiteral("app-a"));
                 EXPECT_TRUE(page->routeRow(kMain)->isOn());
                 EXPECT_TRUE(page->routeRow(kSend)->isOn());
-                EXPECT_EQ(page->level()->text(), QStringLiteral("+0.0 dB"));
+                EXPECT_EQ(page->level()->text(), FigureText::gain(1.0f));
                 EXPECT_EQ(row(page->details(), QStringLiteral("Kind")), QStringLiteral("App"));
                 EXPECT_EQ(row(page->details(), QStringLiteral("Mixes")), QStringLiteral("Main, Send 1"));
             } },

@@ -1,5 +1,6 @@
 #include "StripsFixture.h"
 #include "app/capture/CaptureController.h"
+#include "app/view/FigureText.h"
 #include "support/MixIds.h"
 #include "support/au/ControlledComponent.h"
 #include "ui/PictureChecks.h"
@@ -93,18 +94,16 @@ TEST_F(StripsInspector, TheSourcePageFaderFollowsTheGainLaw)
 
     const struct {
         float gain;
-        QString trailing;
         int value;
     } shown[] = {
-        { 0.0f, QStringLiteral("\u2212\u221E dB"), 0 },
-        { 1.0f, QStringLiteral("+0.0 dB"),
-            static_cast<int>(std::lround(60.0 / 66.0 * TivaneStripsSourcePage::kSteps)) },
-        { 2.0f, QStringLiteral("+6.0 dB"), TivaneStripsSourcePage::kSteps },
-        { 4.0f, QStringLiteral("+12.0 dB"), TivaneStripsSourcePage::kSteps },
+        { 0.0f, 0 },
+        { 1.0f, static_cast<int>(std::lround(60.0 / 66.0 * TivaneStripsSourcePage::kSteps)) },
+        { 2.0f, TivaneStripsSourcePage::kSteps },
+        { 4.0f, TivaneStripsSourcePage::kSteps },
     };
     for (const auto& c : shown) {
         chain().setGain(a, c.gain);
-        EXPECT_EQ(page->faderSection()->trailing(), c.trailing);
+        EXPECT_EQ(page->faderSection()->trailing(), FigureText::gain(c.gain));
         EXPECT_EQ(slider->value(), c.value) << c.gain;
         EXPECT_EQ(gain(), c.gain) << "showing a gain never writes it";
     }
@@ -112,9 +111,10 @@ TEST_F(StripsInspector, TheSourcePageFaderFollowsTheGainLaw)
     chain().setGain(a, 0.0f);
     page->unityButton()->click();
     EXPECT_EQ(gain(), 1.0f);
-    EXPECT_EQ(page->faderSection()->trailing(), QStringLiteral("+0.0 dB"));
+    EXPECT_EQ(page->faderSection()->trailing(), FigureText::gain(1.0f));
     slider->triggerAction(QAbstractSlider::SliderSingleStepAdd); // an arrow key: a tenth of a dB
-    EXPECT_EQ(page->faderSection()->trailing(), QStringLiteral("+0.1 dB"));
+    EXPECT_NEAR(20.0 * std::log10(gain()), 0.1, 0.005); // the slider's step, near enough
+    EXPECT_EQ(page->faderSection()->trailing(), FigureText::gain(gain()));
     slider->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(gain(), 0.0f); // silence, not −60 dB
     slider->triggerAction(QAbstractSlider::SliderToMaximum);

@@ -22,7 +22,6 @@ namespace olbrix {
 namespace {
 
 using Action = TivaneStripsSlotRowContent::Action;
-const QString kMinusInfinity = QStringLiteral("\u2212\u221E");
 const float kPlusSix = static_cast<float>(std::pow(10.0, 6.0 / 20.0));
 
 MixDestination destination(const QString& id, const QString& name, QStringList outputs = {})
@@ -65,25 +64,24 @@ InsertSlot slot(const QString& name, bool bypassed = false)
         bypassed };
 }
 
-TEST(StripsGain, LabelAndPositionTable)
+// The strip's label is FigureText::level's, pinned there; here, where each gain sits on the fader.
+TEST(StripsGain, PositionTable)
 {
     const struct {
         float gain;
-        QString label;
         double position;
     } cases[] = {
-        { 0.0f, kMinusInfinity, 0.0 },
-        { -1.0f, kMinusInfinity, 0.0 },
-        { 0.0001f, kMinusInfinity, 0.0 },
-        { std::numeric_limits<float>::quiet_NaN(), kMinusInfinity, 0.0 },
-        { 0.0005f, QStringLiteral("\u221266.0"), 0.0 },
-        { 0.5f, QStringLiteral("\u22126.0"), 54.0 / 66.0 },
-        { 1.0f, QStringLiteral("+0.0"), 60.0 / 66.0 },
-        { 4.0f, QStringLiteral("+12.0"), 1.0 },
+        { 0.0f, 0.0 },
+        { -1.0f, 0.0 },
+        { 0.0001f, 0.0 },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0 },
+        { 0.0005f, 0.0 },
+        { 0.5f, 54.0 / 66.0 },
+        { 1.0f, 60.0 / 66.0 },
+        { 4.0f, 1.0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gain);
-        EXPECT_EQ(FigureText::level(c.gain), c.label);
         EXPECT_NEAR(TivaneStripsGain::position(c.gain), c.position, 0.0005);
     }
 }

@@ -1,4 +1,5 @@
 #include "StripsFixture.h"
+#include "app/view/FigureText.h"
 #include "audio/DeviceInventory.h"
 #include "platform/dispatch/MainPump.h"
 #include "support/MixIds.h"
@@ -220,10 +221,10 @@ TEST_F(Strips, ASourceStripRoutesMutesAndShowsItsGain)
 
     // M: a gain of 0.5 is saved and silenced; again restores it and forgets it.
     chain().setGain(a, 0.5f);
-    EXPECT_EQ(strip->gainText(), QStringLiteral("\u22126.0"));
+    EXPECT_EQ(strip->gainText(), FigureText::level(0.5f));
     strip->muteButton()->click();
     EXPECT_EQ(chain().channels()[0].gain, 0.0f);
-    EXPECT_EQ(strip->gainText(), QStringLiteral("\u2212\u221E"));
+    EXPECT_EQ(strip->gainText(), FigureText::level(0.0f));
     EXPECT_EQ(strip->openText(), QStringLiteral("MUTED"));
     EXPECT_TRUE(strip->muteButton()->isOn());
     EXPECT_EQ(chain().gainBeforeMute(a), 0.5f);

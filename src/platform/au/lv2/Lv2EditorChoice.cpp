@@ -110,6 +110,42 @@ std::string kindReason(const EditorFacts& editor)
     return "its editor is of a kind OLBRIX does not show (" + kind + ")";
 }
 
+// One way of showing an editor, in the order OLBRIX prefers them.
+struct Try {
+    EditorKind kind;
+    bool (*isKind)(const EditorFacts&);
+};
+
+// Why the editor cannot be shown as `kind`; none when it can.
+std::optional<std::string> refusal(const EditorFacts& editor, EditorKind kind)
+{
+    if (kind == EditorKind::hosted) {
+        const auto missing = missingHostedFeature(editor);
+        return missing ? std::optional(hostedFeatureReason(*missing)) : std::nullopt;
+    }
+    const auto missing = missingFeature(editor);
+    return missing ? std::optional("its editor needs " + *missing + ", which OLBRIX does not give")
+                   : std::nullopt;
+}
+
+// The first editor of the kind that can be shown that way. The first refusal met is kept in
+// `featureReason`.
+std::optional<EditorChoice> pick(
+    const std::vector<EditorFacts>& editors, const Try& attempt, std::optional<std::string>& featureReason)
+{
+    for (std::size_t i = 0; i < editors.size(); ++i) {
+        if (!attempt.isKind(editors[i]))
+            continue;
+        const auto reason = refusal(editors[i], attempt.kind);
+        if (!reason)
+            return EditorChoice { attempt.kind, i, {} };
+        // An X11 editor the host cannot show is tried here next, which explains itself.
+        if (!featureReason && !(attempt.kind == EditorKind::hosted && isX11(editors[i])))
+            featureReason = reason;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isGivenEditorFeature(std::string_view uri)
@@ -122,45 +158,27 @@ bool isHostedEditorFeature(std::string_view uri)
     return std::find(kHostedFeatures.begin(), kHostedFeatures.end(), uri) != kHostedFeatures.end();
 }
 
-// Over the complexity bound: the editor kinds tried in the order OLBRIX prefers them, each with
-// its refusal; it splits by kind next.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 EditorChoice chooseEditor(const std::vector<EditorFacts>& editors, std::string_view platform)
 {
     if (editors.empty())
         return {};
-    std::optional<std::string> featureReason;
-    const auto pick = [&](EditorKind kind, auto&& isKind) -> std::optional<EditorChoice> {
-        for (std::size_t i = 0; i < editors.size(); ++i) {
-            if (!isKind(editors[i]))
-                continue;
-            const bool hosted = kind == EditorKind::hosted;
-            if (const auto missing = hosted ? missingHostedFeature(editors[i]) : missingFeature(editors[i])) {
-                // An X11 editor the host cannot show is tried here next, which explains itself.
-                if (!featureReason && !(hosted && isX11(editors[i])))
-                    featureReason = hosted ? hostedFeatureReason(*missing)
-                                           : "its editor needs " + *missing + ", which OLBRIX does not give";
-                continue;
-            }
-            return EditorChoice { kind, i, {} };
-        }
-        return std::nullopt;
-    };
     // An X11 editor goes to the editor host, where its crash cannot end OLBRIX, unless it needs what
     // only OLBRIX's own process has (the plug-in's instance): then it is embedded here.
-    auto chosen = pick(EditorKind::hosted, isX11);
-    if (!chosen)
-        chosen = pick(EditorKind::embedded, isX11);
-    if (!chosen)
-        chosen = pick(EditorKind::external, isExternal);
-    if (!chosen)
-        chosen = pick(EditorKind::hosted, isGtk2);
-    if (chosen && platform != "xcb") {
-        return { EditorKind::generic, std::nullopt,
-            "its editor needs an X11 desktop, and OLBRIX runs on " + std::string(platform) };
+    const Try tries[] = {
+        { EditorKind::hosted, isX11 },
+        { EditorKind::embedded, isX11 },
+        { EditorKind::external, isExternal },
+        { EditorKind::hosted, isGtk2 },
+    };
+    std::optional<std::string> featureReason;
+    for (const Try& attempt : tries) {
+        if (const auto chosen = pick(editors, attempt, featureReason)) {
+            if (platform != "xcb")
+                return { EditorKind::generic, std::nullopt,
+                    "its editor needs an X11 desktop, and OLBRIX runs on " + std::string(platform) };
+            return *chosen;
+        }
     }
-    if (chosen)
-        return *chosen;
     return { EditorKind::generic, std::nullopt,
         featureReason ? *featureReason : kindReason(editors.front()) };
 }

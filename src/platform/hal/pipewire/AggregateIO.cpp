@@ -134,12 +134,6 @@ AggregateIO::~AggregateIO()
         m_join->removeReader();
 }
 
-bool AggregateIO::failed() const
-{
-    return std::any_of(
-        m_legs.begin(), m_legs.end(), [](const auto& leg) { return leg->stream && leg->stream->failed(); });
-}
-
 void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
 {
     noteDriver(leader.sink, frames, clock);
@@ -204,6 +198,9 @@ std::uint32_t AggregateIO::unheardCycles() noexcept
     for (auto& leg : m_legs) {
         if (!leg->plays() || !leg->stream)
             continue;
+        // An output on a driver of its own runs no cycle of ours: nothing else tells that it is gone.
+        if (leg->stream->failed())
+            late = std::max<std::uint64_t>(late, 1);
         const std::uint64_t total = leg->stream->lateCycles();
         late = std::max(late, total - leg->lateCounted);
         leg->lateCounted = total;

@@ -43,8 +43,6 @@ public:
     AggregateIO(const AggregateIO&) = delete;
     AggregateIO& operator=(const AggregateIO&) = delete;
 
-    /// Any thread: one of its streams failed or lost its node.
-    bool failed() const;
     /// Control side, the loop locked: notes which of its outputs heard with the others the graph
     /// links to their sinks. One left without links plays its cycles to no one.
     void followLinks(const Graph& graph);
@@ -76,7 +74,8 @@ private:
     // Data thread, from a sub-device's stream that plays in step with the others.
     void playInStep(Leg& leg, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept;
     // Data thread: cycles its outputs played too late to be heard, or found unrendered, since the
-    // last call.
+    // last call; every cycle while the stream of one of them failed (its node destroyed, its
+    // connection refused).
     std::uint32_t unheardCycles() noexcept;
     // Data thread, before a block: notes the outputs heard with the others that did not play the
     // last cycle.

@@ -1,5 +1,6 @@
 #include "platform/hal/pipewire/PipeWireServer.h"
 
+#include "platform/hal/PropertyListeners.h"
 #include "platform/hal/pipewire/AggregateIO.h"
 #include "platform/hal/pipewire/GraphRules.h"
 #include "platform/hal/pipewire/GraphWatcher.h"
@@ -63,13 +64,6 @@ AggregateObject alone(const DeviceObject& device)
     return aggregate;
 }
 
-struct Listener {
-    ObjectID object = 0;
-    PropertyAddress address;
-    dispatch::Queue queue;
-    PropertyListenerBlock block;
-};
-
 } // namespace
 
 struct PipeWireServer::Impl {
@@ -93,7 +87,7 @@ struct PipeWireServer::Impl {
     // With `mutex` held (taken after the loop lock, never before it).
     mutable std::mutex mutex;
     HalObjects objects;
-    std::vector<Listener> listeners;
+    PropertyListeners listeners;
 
     // Loop locked.
     void rebuild();
@@ -298,14 +292,8 @@ std::vector<Proc>::iterator PipeWireServer::Impl::findProc(ObjectID device, IOPr
 
 void PipeWireServer::Impl::notify(const std::vector<Change>& changes) const
 {
-    for (const Change& change : changes) {
-        for (const Listener& listener : listeners) {
-            if (listener.object != change.object || listener.address != change.address)
-                continue;
-            listener.queue.async(
-                [block = listener.block, address = change.address] { (*block)(1, &address); });
-        }
-    }
+    for (const Change& change : changes)
+        listeners.notify(change.object, change.address);
 }
 
 PipeWireServer::PipeWireServer(std::shared_ptr<Impl> impl)
@@ -461,28 +449,18 @@ OSStatus PipeWireServer::setPropertyData(ObjectID object, const PropertyAddress&
 OSStatus PipeWireServer::addPropertyListener(
     ObjectID object, const PropertyAddress& address, dispatch::Queue queue, PropertyListenerBlock listener)
 {
-    if (!listener || !*listener || !queue)
-        return kIllegalOperationError;
     std::lock_guard lock(m_impl->mutex);
-    PropertyData data;
-    if (describe(m_impl->objects, object, address, 0, nullptr, &data) == kBadObjectError)
-        return kBadObjectError;
-    m_impl->listeners.push_back({ object, address, std::move(queue), std::move(listener) });
-    return kNoError;
+    return m_impl->listeners.add(object, address, std::move(queue), std::move(listener), [&] {
+        PropertyData data;
+        return describe(m_impl->objects, object, address, 0, nullptr, &data) != kBadObjectError;
+    });
 }
 
 OSStatus PipeWireServer::removePropertyListener(
     ObjectID object, const PropertyAddress& address, dispatch::Queue queue, PropertyListenerBlock listener)
 {
     std::lock_guard lock(m_impl->mutex);
-    auto& all = m_impl->listeners;
-    const auto found = std::find_if(all.begin(), all.end(), [&](const Listener& l) {
-        return l.object == object && l.address == address && l.queue == queue && l.block == listener;
-    });
-    if (found == all.end())
-        return kIllegalOperationError;
-    all.erase(found);
-    return kNoError;
+    return m_impl->listeners.remove(object, address, queue, listener);
 }
 
 // ---- taps and aggregates

@@ -321,37 +321,35 @@ std::optional<TivaneCanvasWireGeometry::Chip> TivaneCanvasBoard::chipFor(std::si
         link.mid, link.insertDestID.has_value(), label, link.disconnect.has_value());
 }
 
-// Over the complexity bound: one pass over the board's layers, topmost first; it splits by layer next.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
+std::optional<TivaneCanvasBoard::Hit> TivaneCanvasBoard::hitNode(
+    const TivaneCanvasNode& node, QPointF world, bool titles) const
 {
-    // Reverse paint order: the selected node, the other nodes from the top, the wire controls;
-    // a wire's control lying under a node's text lines still takes its click (the text is a
-    // label, the control the only way to that action).
+    const QPointF position = m_graph.positions.value(node.id);
+    if (titles)
+        return onTitles(position, world) ? std::optional(Hit { Target::tile, node.id, 0 }) : std::nullopt;
+    if (!node.isTool && onPort(position, world))
+        return Hit { Target::port, node.id, 0 };
+    if (onTile(position, world))
+        return Hit { Target::tile, node.id, 0 };
+    return std::nullopt;
+}
+
+std::optional<TivaneCanvasBoard::Hit> TivaneCanvasBoard::hitNodes(QPointF world, bool titles) const
+{
     const TivaneCanvasNode* selected = m_graph.node(m_state.selectedID);
-    const auto onNode = [&](const TivaneCanvasNode& node, bool titles) -> std::optional<Hit> {
-        const QPointF position = m_graph.positions.value(node.id);
-        if (titles)
-            return onTitles(position, world) ? std::optional(Hit { Target::tile, node.id, 0 }) : std::nullopt;
-        if (!node.isTool && onPort(position, world))
-            return Hit { Target::port, node.id, 0 };
-        if (onTile(position, world))
-            return Hit { Target::tile, node.id, 0 };
-        return std::nullopt;
-    };
-    const auto onNodes = [&](bool titles) -> std::optional<Hit> {
-        if (selected)
-            if (auto hit = onNode(*selected, titles))
+    if (selected)
+        if (auto hit = hitNode(*selected, world, titles))
+            return hit;
+    // Topmost first: the later a node, the higher it is drawn.
+    for (std::size_t i = m_graph.nodes.size(); i-- > 0;)
+        if (&m_graph.nodes[i] != selected)
+            if (auto hit = hitNode(m_graph.nodes[i], world, titles))
                 return hit;
-        // Topmost first: the later a node, the higher it is drawn.
-        for (std::size_t i = m_graph.nodes.size(); i-- > 0;)
-            if (&m_graph.nodes[i] != selected)
-                if (auto hit = onNode(m_graph.nodes[i], titles))
-                    return hit;
-        return std::nullopt;
-    };
-    if (const auto hit = onNodes(false))
-        return *hit;
+    return std::nullopt;
+}
+
+std::optional<TivaneCanvasBoard::Hit> TivaneCanvasBoard::hitChip(QPointF world) const
+{
     for (std::size_t i = m_links.size(); i-- > 0;) {
         const auto chip = chipFor(i);
         if (!chip)
@@ -361,7 +359,19 @@ TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
         if (chip->insert && chip->insert->contains(world))
             return Hit { Target::insert, QString(), i };
     }
-    return onNodes(true).value_or(Hit {});
+    return std::nullopt;
+}
+
+TivaneCanvasBoard::Hit TivaneCanvasBoard::hitTest(QPointF world) const
+{
+    // Reverse paint order: the selected node, the other nodes from the top, the wire controls;
+    // a wire's control lying under a node's text lines still takes its click (the text is a
+    // label, the control the only way to that action).
+    if (const auto hit = hitNodes(world, false))
+        return *hit;
+    if (const auto hit = hitChip(world))
+        return *hit;
+    return hitNodes(world, true).value_or(Hit {});
 }
 
 void TivaneCanvasBoard::selectNodeAt(const QString& id, QPointF position)

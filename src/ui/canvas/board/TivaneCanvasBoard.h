@@ -112,6 +112,12 @@ private:
     };
 
     Hit hitTest(QPointF world) const;
+    // On the node's tile or port, or with `titles` on its text lines.
+    std::optional<Hit> hitNode(const TivaneCanvasNode& node, QPointF world, bool titles) const;
+    // The selected node first, then the others from the top.
+    std::optional<Hit> hitNodes(QPointF world, bool titles) const;
+    // A wire's insert or disconnect control, the last drawn first.
+    std::optional<Hit> hitChip(QPointF world) const;
     std::optional<TivaneCanvasWireGeometry::Chip> chipFor(std::size_t link) const;
     void readLooks();
     void setView(const TivaneCanvasBoardGeometry::View& view);

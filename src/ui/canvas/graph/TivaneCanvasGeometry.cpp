@@ -100,6 +100,32 @@ const TivaneCanvasNode* findNode(const std::vector<TivaneCanvasNode>& nodes, con
     return nullptr;
 }
 
+// Where a wire between nodes at A and B leaves and enters: a tool's from its top to the bottom of
+// its target, wherever they lie; any other's through the sides that face each other, or the top
+// and bottom when the nodes lie more above each other than beside.
+void placeEnds(TivaneCanvasGraph::Link& link, QPointF A, QPointF B, bool isTool)
+{
+    using Graph = TivaneCanvasGraph;
+    constexpr double right = Graph::kTileLeft + Graph::kTileSize;
+    constexpr double centre = Graph::kColumnWidth / 2;
+    constexpr double middle = Graph::kTileSize / 2;
+    const double dx = B.x() - A.x();
+    const double dy = B.y() - A.y();
+    if (isTool) {
+        link.from = QPointF(A.x() + centre, A.y());
+        link.to = QPointF(B.x() + centre, B.y() + Graph::kTileSize);
+        link.vertical = true;
+    } else if (std::abs(dy) <= std::abs(dx)) {
+        link.vertical = false;
+        link.from = QPointF(A.x() + (dx >= 0 ? right : Graph::kTileLeft), A.y() + middle);
+        link.to = QPointF(B.x() + (dx >= 0 ? Graph::kTileLeft : right), B.y() + middle);
+    } else {
+        link.vertical = true;
+        link.from = QPointF(A.x() + centre, A.y() + (dy >= 0 ? Graph::kTileSize : 0));
+        link.to = QPointF(B.x() + centre, B.y() + (dy >= 0 ? 0 : Graph::kTileSize));
+    }
+}
+
 } // namespace
 
 TivaneCanvasPositions TivaneCanvasGraph::layoutPositions(
@@ -149,14 +175,8 @@ QRectF TivaneCanvasGraph::bounds() const
     return QRectF(left, top, width, height);
 }
 
-// Over the complexity bound: one pass over the graph's edges in drawing order; it splits by edge kind
-// next.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<TivaneCanvasGraph::Link> TivaneCanvasGraph::links() const
 {
-    constexpr double right = kTileLeft + kTileSize;
-    constexpr double centre = kColumnWidth / 2;
-    constexpr double middle = kTileSize / 2;
     std::vector<Link> out;
     out.reserve(edges.size());
     for (const auto& edge : edges) {
@@ -164,28 +184,9 @@ std::vector<TivaneCanvasGraph::Link> TivaneCanvasGraph::links() const
         const auto b = positions.constFind(edge.to);
         if (a == positions.constEnd() || b == positions.constEnd())
             continue;
-        const QPointF A = *a;
-        const QPointF B = *b;
         Link link;
         link.id = edge.id;
-        if (edge.isTool) {
-            // From the top of the tool to the bottom of its target, wherever they lie.
-            link.from = QPointF(A.x() + centre, A.y());
-            link.to = QPointF(B.x() + centre, B.y() + kTileSize);
-            link.vertical = true;
-        } else {
-            const double dx = B.x() - A.x();
-            const double dy = B.y() - A.y();
-            if (std::abs(dy) <= std::abs(dx)) {
-                link.vertical = false;
-                link.from = QPointF(A.x() + (dx >= 0 ? right : kTileLeft), A.y() + middle);
-                link.to = QPointF(B.x() + (dx >= 0 ? kTileLeft : right), B.y() + middle);
-            } else {
-                link.vertical = true;
-                link.from = QPointF(A.x() + centre, A.y() + (dy >= 0 ? kTileSize : 0));
-                link.to = QPointF(B.x() + centre, B.y() + (dy >= 0 ? 0 : kTileSize));
-            }
-        }
+        placeEnds(link, *a, *b, edge.isTool);
         link.mid = QPointF((link.from.x() + link.to.x()) * 0.5, (link.from.y() + link.to.y()) * 0.5);
         link.isTool = edge.isTool;
         link.latency = edge.latency;

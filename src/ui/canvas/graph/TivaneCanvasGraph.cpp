@@ -6,6 +6,7 @@
 #include "ui/canvas/graph/TivaneCanvasPinning.h"
 #include "ui/canvas/graph/TivaneCanvasSnapshot.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
+#include "ui/widgets/SourceKindLook.h"
 
 #include <QHash>
 #include <QSet>
@@ -21,21 +22,6 @@ const QString kDot = QStringLiteral(" \u00B7 ");
 QString uuidText(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-struct SourceLook {
-    QString mark;
-    QString kindLabel;
-    QString glyph;
-};
-
-SourceLook sourceLook(const SourceKind& kind)
-{
-    if (std::holds_alternative<AppSource>(kind))
-        return { QStringLiteral("AP"), QStringLiteral("INPUTS \u00B7 App Source"), QStringLiteral("app") };
-    if (std::holds_alternative<InputDeviceSource>(kind))
-        return { QStringLiteral("HW"), QStringLiteral("INPUTS \u00B7 Hardware In"), QStringLiteral("mic") };
-    return { QStringLiteral("SYS"), QStringLiteral("INPUTS \u00B7 System Mix"), QStringLiteral("waveform") };
 }
 
 // Builds nodes and edges in the order the board paints and the strip counts them.
@@ -93,13 +79,13 @@ private:
 
     void addSource(const MixChannel& channel)
     {
-        const SourceLook look = sourceLook(channel.kind);
+        const SourceKindLook& look = sourceKindLook(channel.kind);
         TivaneCanvasNode node;
         node.id = QStringLiteral("src.") + channel.id;
         node.kind = { TivaneCanvasKind::Source { channel.id } };
         node.title = channel.name;
-        node.mark = look.mark;
-        node.kindLabel = look.kindLabel;
+        node.mark = look.mark.toString();
+        node.kindLabel = look.heading.toString();
         node.subtitle = FigureText::gain(channel.gain);
         if (const auto absence = m_snapshot.absentSources.find(channel.id);
             absence != m_snapshot.absentSources.end())
@@ -110,7 +96,7 @@ private:
             node.subtitle += kDot + FigureText::peakLevel(value);
             node.peak = value;
         }
-        node.glyph = look.glyph;
+        node.glyph = look.symbol.toString();
         node.tint = TivaneCanvasPalette::input;
         node.depth = 0;
         addNode(std::move(node));

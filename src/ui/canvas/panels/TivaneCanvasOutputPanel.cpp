@@ -116,15 +116,22 @@ std::optional<QString> TivaneCanvasOutputPanel::feedingID() const
     return destinations[*index].id;
 }
 
-// Over the complexity bound: one pass over the panel's rows as the model states them; it splits by row
-// next.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
 {
     const bool isClock = choice.node && choice.node->isClock;
-    MixModel& mix = chain();
-    const auto& destinations = mix.destinations();
+    const auto& destinations = chain().destinations();
+    syncFedBy();
+    const auto feeding = TivaneCanvasPanelText::feedingDestination(destinations, m_uid);
+    const bool live = feeding && destinations[*feeding].outputUIDs.size() >= 2;
+    showLiveSync(live);
+    if (live)
+        syncLiveSync(destinations[*feeding], isClock);
+    syncFacts(isClock);
+}
 
+void TivaneCanvasOutputPanel::syncFedBy()
+{
+    const auto& destinations = chain().destinations();
     QStringList ids;
     for (const MixDestination& destination : destinations)
         ids.append(destination.id);
@@ -145,39 +152,39 @@ void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
                 TivaneCanvasPanelText::inserts(static_cast<int>(destination.chain.slotList().size())),
                 destination.outputUIDs.contains(m_uid), TivaneCanvasPalette::output);
         });
+}
 
-    const auto feeding = TivaneCanvasPanelText::feedingDestination(destinations, m_uid);
-    const bool live = feeding && destinations[*feeding].outputUIDs.size() >= 2;
-    showLiveSync(live);
-    if (live) {
-        const MixDestination& d = destinations[*feeding];
-        m_liveSyncLabel->set(QStringLiteral("LIVE SYNC \u00B7 ") + d.name, std::nullopt, Tivane::dim);
-        const bool chosen = d.preferredClockUID == m_uid;
-        const bool clockOn = d.preferredClockUID ? chosen : (systemDefault() == m_uid || isClock);
-        m_clock->set(QStringLiteral("Clock master"),
-            chosen ? QStringLiteral("this device") : QStringLiteral("click to make master"), clockOn,
-            TivaneCanvasPalette::clock);
-        const bool master = TivaneCanvasPanelText::clockGuess(d, systemDefault) == m_uid;
-        const bool drift = mix.isDriftEnabled(m_uid, d.id);
-        if (master)
-            m_drift->set(QStringLiteral("Drift compensation"), QStringLiteral("always off on master"), false,
-                Tivane::accent);
-        else
-            m_drift->set(QStringLiteral("Drift compensation"),
-                drift ? QStringLiteral("on \u00B7 keeps clocks aligned") : QStringLiteral("off"), drift,
-                Tivane::accent);
-        const auto stored = d.outputDelayMs.find(m_uid);
-        const double padMs = stored == d.outputDelayMs.end() ? 0.0 : stored->second;
-        m_padLabel->set(
-            QStringLiteral("DELAY PAD"), TivaneCanvasPanelText::pad(padMs), TivaneCanvasPalette::routing);
-        // A pad stored beyond the slider's reach sits at its end; the label keeps the stored value.
-        const int position = std::clamp(static_cast<int>(std::lround(padMs)), 0, kPadMaxMs);
-        if (m_pad->value() != position) {
-            const QSignalBlocker blocker(m_pad);
-            m_pad->setValue(position);
-        }
+void TivaneCanvasOutputPanel::syncLiveSync(const MixDestination& d, bool isClock)
+{
+    m_liveSyncLabel->set(QStringLiteral("LIVE SYNC \u00B7 ") + d.name, std::nullopt, Tivane::dim);
+    const bool chosen = d.preferredClockUID == m_uid;
+    const bool clockOn = d.preferredClockUID ? chosen : (systemDefault() == m_uid || isClock);
+    m_clock->set(QStringLiteral("Clock master"),
+        chosen ? QStringLiteral("this device") : QStringLiteral("click to make master"), clockOn,
+        TivaneCanvasPalette::clock);
+    const bool master = TivaneCanvasPanelText::clockGuess(d, systemDefault) == m_uid;
+    const bool drift = chain().isDriftEnabled(m_uid, d.id);
+    if (master)
+        m_drift->set(QStringLiteral("Drift compensation"), QStringLiteral("always off on master"), false,
+            Tivane::accent);
+    else
+        m_drift->set(QStringLiteral("Drift compensation"),
+            drift ? QStringLiteral("on \u00B7 keeps clocks aligned") : QStringLiteral("off"), drift,
+            Tivane::accent);
+    const auto stored = d.outputDelayMs.find(m_uid);
+    const double padMs = stored == d.outputDelayMs.end() ? 0.0 : stored->second;
+    m_padLabel->set(
+        QStringLiteral("DELAY PAD"), TivaneCanvasPanelText::pad(padMs), TivaneCanvasPalette::routing);
+    // A pad stored beyond the slider's reach sits at its end; the label keeps the stored value.
+    const int position = std::clamp(static_cast<int>(std::lround(padMs)), 0, kPadMaxMs);
+    if (m_pad->value() != position) {
+        const QSignalBlocker blocker(m_pad);
+        m_pad->setValue(position);
     }
+}
 
+void TivaneCanvasOutputPanel::syncFacts(bool isClock)
+{
     const QList<AudioDeviceInfo> devices = canvas().model.devices();
     const auto device = std::find_if(
         devices.begin(), devices.end(), [&](const AudioDeviceInfo& info) { return info.uid == m_uid; });

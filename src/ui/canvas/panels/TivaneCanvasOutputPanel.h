@@ -8,6 +8,7 @@ class QSlider;
 
 namespace olbrix {
 
+struct MixDestination;
 class TivaneCanvasPatchRow;
 class TivaneCanvasRows;
 class TivaneCanvasSectionLabel;
@@ -43,6 +44,10 @@ private:
     void flipDrift();
     std::optional<QString> feedingID() const;
     void showLiveSync(bool shown);
+    void syncFedBy();
+    // The feeding mix `d` plays to several devices.
+    void syncLiveSync(const MixDestination& d, bool isClock);
+    void syncFacts(bool isClock);
 
     QString m_uid;
     KeyedRows<TivaneCanvasPatchRow> m_fedBy;

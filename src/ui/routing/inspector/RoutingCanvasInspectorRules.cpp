@@ -4,6 +4,7 @@
 #include "core/OutputSelection.h"
 #include "ui/palettes/Native.h"
 #include "ui/palettes/RoutingCanvasTint.h"
+#include "ui/widgets/SourceKindLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,20 +69,12 @@ Page page(const std::optional<RoutingCanvasFocus>& focus, const std::vector<MixC
 
 QString kindText(const SourceKind& kind)
 {
-    if (std::holds_alternative<AppSource>(kind))
-        return QStringLiteral("App");
-    if (std::holds_alternative<InputDeviceSource>(kind))
-        return QStringLiteral("Input device");
-    return QStringLiteral("System mix");
+    return sourceKindLook(kind).name.toString();
 }
 
 QString kindSymbol(const SourceKind& kind)
 {
-    if (std::holds_alternative<AppSource>(kind))
-        return QStringLiteral("app");
-    if (std::holds_alternative<InputDeviceSource>(kind))
-        return QStringLiteral("mic");
-    return QStringLiteral("waveform");
+    return sourceKindLook(kind).symbol.toString();
 }
 
 QColor kindTint(const SourceKind& kind)
