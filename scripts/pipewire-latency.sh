@@ -4,7 +4,8 @@
 # the output (the clock device) driving or following, on a fresh engage and 5 s after a quantum
 # change, a second tap and late cycles. Prints one line a reading and the machine's load.
 #   scripts/pipewire-latency.sh [path/to/test_pipewire] [tests]
-# (tests: OneOutput*, AnAggregate*, or one test's name; all unless told)
+# (tests: OneOutput*, AnAggregate*, or one test's name; all unless told; OLBRIX_PIPEWIRE_ADDED_QUANTA=64,128
+# keeps to those graph cycles)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tests=${1:-$root/build/tests/test_pipewire}

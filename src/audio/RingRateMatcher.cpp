@@ -221,6 +221,7 @@ std::int64_t RingRateMatcher::placeOnOwnClock(
         return frames;
     m_placedFrames = frames;
     m_onTimeFrames = 0;
+    m_placements.fetch_add(1, std::memory_order_relaxed);
     m_target.store(delay, std::memory_order_relaxed);
     m_targetFixed = true;
     m_sameClock.store(true, std::memory_order_relaxed);
@@ -262,12 +263,11 @@ void RingRateMatcher::noteLate()
     m_onTimeFrames = 0;
 }
 
-// The delayed audio fades out while the same audio a delay later fades in, along a raised cosine
+// The audio `shift` frames on fades in while the audio it replaces fades out, along a raised cosine
 // (no corner at either end), over the first frames of the cycle (at most the fade-in's length, the
-// delay and the cycle).
-std::int64_t RingRateMatcher::catchUp(float* const* out, std::int64_t frames)
+// shift and the cycle). A return drops the held delay so; a ring holding too much drops its extra.
+std::int64_t RingRateMatcher::crossfadeAhead(float* const* out, std::int64_t frames, std::int64_t shift)
 {
-    const std::int64_t shift = targetFrames();
     const std::int64_t fade = std::min({ m_fadeFrames, shift, frames });
     const std::int64_t old = m_ring->read(m_crossfade.data(), fade);
     m_ring->skip(shift - old);
@@ -278,10 +278,14 @@ std::int64_t RingRateMatcher::catchUp(float* const* out, std::int64_t frames)
         for (std::int64_t c = 0; c < channels; ++c)
             out[c][i] = m_crossfade[std::size_t(i * channels + c)] * (1.0f - in) + out[c][i] * in;
     }
-    m_target.store(0, std::memory_order_relaxed);
-    m_producerLate = false;
-    m_onTimeFrames = 0;
-    m_sinceReturn = 0;
+    if (m_returning) {
+        m_returning = false;
+        m_target.store(0, std::memory_order_relaxed);
+        m_returns.fetch_add(1, std::memory_order_relaxed);
+        m_producerLate = false;
+        m_onTimeFrames = 0;
+        m_sinceReturn = 0;
+    }
     return produced;
 }
 
@@ -299,13 +303,6 @@ std::int64_t RingRateMatcher::producerFrame(const AudioRingBuffer::Stamp& stamp,
     if (hostTime != kNoTime && hostTime == stamp.time.firstFrameHostTime)
         return stamp.firstFrame;
     return m_ring->consumedFrames() + m_ring->fillLevelFrames();
-}
-
-// At a cycle's start the reader stands the delay behind the producer; further, a cycle was lost.
-bool RingRateMatcher::holdsTooMuch(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const
-{
-    return producerFrame(stamp, hostTime) - m_ring->consumedFrames()
-        > m_target.load(std::memory_order_relaxed);
 }
 
 std::int64_t RingRateMatcher::placeResampled(std::uint64_t hostTime, std::int64_t frames)
@@ -335,6 +332,7 @@ std::int64_t RingRateMatcher::placeResampled(std::uint64_t hostTime, std::int64_
     if (silence >= frames)
         return frames;
     m_sameClock.store(false, std::memory_order_relaxed);
+    m_placements.fetch_add(1, std::memory_order_relaxed);
     m_fadeDone = 0;
     m_fadeHold = std::llround(std::max(0.0, resamplerDelay()));
     m_playing.store(true, std::memory_order_relaxed);
@@ -447,16 +445,16 @@ void RingRateMatcher::render(
     const bool newCycle = hostTime == kNoTime || hostTime != m_lastHostTime;
     m_lastHostTime = hostTime;
     const bool wasEmpty = m_ring->fillLevelFrames() == 0;
-    const bool catchingUp = newCycle && isPlaying() && followProducer(frames, hostTime);
+    const std::int64_t shift = newCycle && isPlaying() ? followProducer(frames, hostTime) : 0;
     std::int64_t silence = 0;
     if (!isPlaying())
         silence = newCycle ? place(hostTime, frames) : frames;
 
     std::int64_t produced = silence;
     if (silence < frames)
-        produced = catchingUp ? catchUp(out, frames)
-            : isSameClock()   ? copy(out, silence, frames)
-                              : resample(out, silence, frames);
+        produced = shift > 0 ? crossfadeAhead(out, frames, shift)
+            : isSameClock()  ? copy(out, silence, frames)
+                             : resample(out, silence, frames);
     if (m_fadeDone < m_fadeHold + m_fadeFrames)
         fadeIn(out, silence, produced);
     for (std::int64_t c = 0; c < channels; ++c) {
@@ -477,22 +475,34 @@ float* const* RingRateMatcher::routePlanes(float* const* planes, std::int64_t pl
     return m_outPlanes.data();
 }
 
-bool RingRateMatcher::followProducer(std::int64_t frames, std::uint64_t hostTime)
+std::int64_t RingRateMatcher::followProducer(std::int64_t frames, std::uint64_t hostTime)
 {
     AudioRingBuffer::Stamp stamp;
     // The producer changed clocks, or the graph's cycle changed: the audio is placed afresh.
-    // Or, on one clock, the ring holds a cycle more than the delay allows (the output missed a
-    // cycle the producer ran): placed afresh, so the delay does not grow for good.
-    if (producerOnOwnClock(stamp) != isSameClock()
-        || (isSameClock() && (cycleChanged(frames) || holdsTooMuch(stamp, hostTime)))) {
+    if (producerOnOwnClock(stamp) != isSameClock() || (isSameClock() && cycleChanged(frames))) {
         m_playing.store(false, std::memory_order_relaxed);
-        return false;
+        return 0;
     }
     if (!isSameClock()) {
         steer(hostTime);
-        return false;
+        return 0;
     }
-    return onTimeLongEnough(stamp, hostTime, frames);
+    // On one clock the ring holds more than the delay allows when the output missed a cycle the
+    // producer ran. A few cycles too many go with a crossfade, the producer's on-time run kept (it
+    // was not late); more are placed afresh.
+    const std::int64_t extra = producerFrame(stamp, hostTime) - m_ring->consumedFrames() - targetFrames();
+    if (extra > kMostSkippedCycles * frames) {
+        m_playing.store(false, std::memory_order_relaxed);
+        return 0;
+    }
+    if (extra > 0) {
+        m_skips.fetch_add(1, std::memory_order_relaxed);
+        return extra;
+    }
+    if (!onTimeLongEnough(stamp, hostTime, frames))
+        return 0;
+    m_returning = true;
+    return targetFrames();
 }
 
 // A cycle that wanted audio from an empty ring is an underrun (not before the producer's first

@@ -18,11 +18,12 @@ namespace olbrix {
 // reader takes exactly the frames each cycle asks for, bit for bit, at the least delay that never
 // runs short: none while the producer's block for a cycle comes before the reader's cycle, one cycle
 // once it has come after. The audio is placed again when the cycle's length changes (a graph's
-// quantum), a cycle runs short (a lost block) or the ring holds a cycle too many (a lost output
-// cycle). A producer that came late keeps its cycle of delay until its blocks have come before the
-// reader's cycles for `kOnTimeSeconds` in a row; then the delay goes, crossfaded within one cycle.
-// A producer that comes late again soon after waits twice as long the next time (up to
-// `kLongestWaitSeconds`), so one that is late now and then is not broken at every return.
+// quantum) or a cycle runs short (a lost block); a ring holding a few cycles too many (lost output
+// cycles) drops them with a crossfade. A producer that came late keeps its cycle of delay until its
+// blocks have come before the reader's cycles for `kOnTimeSeconds` in a row; then the delay goes,
+// crossfaded within one cycle. A producer that comes late again soon after waits twice as long the
+// next time (up to `kLongestWaitSeconds`), so one that is late now and then is not broken at every
+// return, yet back within seconds once it is steady.
 //
 // On another clock the reader resamples what it takes by a ratio a delay-locked loop steers, so that
 // the delay through the ring stays at a fixed target whatever the two clocks do: the ring neither
@@ -61,8 +62,11 @@ public:
     // first time after a start, or after a return that held), the longest that wait grows to, and
     // how long after a return a late block counts against it.
     static constexpr double kOnTimeSeconds = 0.25;
-    static constexpr double kLongestWaitSeconds = 64.0;
+    static constexpr double kLongestWaitSeconds = 4.0;
     static constexpr double kSettleSeconds = 10.0;
+    // On one clock: the most cycles beyond the delay the ring may hold and still be read on (the
+    // extra skipped, crossfaded); more and the audio is placed afresh.
+    static constexpr std::int64_t kMostSkippedCycles = 4;
 
     RingRateMatcher(std::shared_ptr<AudioRingBuffer> ring, Setup setup);
     ~RingRateMatcher();
@@ -90,6 +94,11 @@ public:
     std::uint64_t underruns() const { return m_underruns.load(std::memory_order_relaxed); }
     // Frames of silence padded into cycles that found too little in the ring.
     std::uint64_t shortReadFrames() const { return m_shortReadFrames.load(std::memory_order_relaxed); }
+    // Since construction: times the audio was placed (a start, a drop-out, a changed cycle), times
+    // a held cycle of delay went, and times the output missed cycles the producer ran.
+    std::uint64_t placements() const { return m_placements.load(std::memory_order_relaxed); }
+    std::uint64_t returns() const { return m_returns.load(std::memory_order_relaxed); }
+    std::uint64_t skips() const { return m_skips.load(std::memory_order_relaxed); }
     void resetCounters();
     // The loop's state, for diagnostics and tests: the correction now applied (positive: the
     // ring is read faster than the output's clock) and the last measured delay error in frames.
@@ -128,11 +137,11 @@ private:
     bool onTimeLongEnough(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime, std::int64_t frames);
     // A late producer noted: a return it cut short makes the next wait longer.
     void noteLate();
-    // Plays this cycle at no delay, crossfaded from the delayed audio; returns the frames filled.
-    std::int64_t catchUp(float* const* out, std::int64_t frames);
+    // Plays this cycle `shift` frames further on, crossfaded from where it stood; returns the frames
+    // filled. After a return the delay is then none.
+    std::int64_t crossfadeAhead(float* const* out, std::int64_t frames, std::int64_t shift);
     bool cycleChanged(std::int64_t frames) const;
     std::int64_t producerFrame(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const;
-    bool holdsTooMuch(const AudioRingBuffer::Stamp& stamp, std::uint64_t hostTime) const;
     void steer(std::uint64_t hostTime);
     // Frames `from` to `frames` of the output planes; returns the frame after the last one filled.
     std::int64_t copy(float* const* out, std::int64_t from, std::int64_t frames);
@@ -141,8 +150,9 @@ private:
     // Render thread, the steps of `render`: the planes rendered into; on a new cycle, whether the
     // audio stays placed (and, resampled, is steered); what a short cycle counts.
     float* const* routePlanes(float* const* planes, std::int64_t planeCount);
-    // True when the producer has been on time long enough to drop the held cycle.
-    bool followProducer(std::int64_t frames, std::uint64_t hostTime);
+    // On one clock, the frames to move on this cycle, crossfaded: a held cycle once the producer has
+    // been on time long enough, or what the ring holds beyond the delay; 0: none.
+    std::int64_t followProducer(std::int64_t frames, std::uint64_t hostTime);
     void countShortfall(bool wasEmpty, std::int64_t silence, std::int64_t produced, std::int64_t frames);
 
     std::shared_ptr<AudioRingBuffer> m_ring;
@@ -171,6 +181,7 @@ private:
     std::int64_t m_onTimeFrames = 0;
     std::int64_t m_waitFrames = 0;
     std::int64_t m_sinceReturn = -1;
+    bool m_returning = false; // this cycle's move on drops the held delay
     std::int64_t m_fadeDone = 0; // frames of the current fade-in played
     std::int64_t m_fadeHold = 0; // frames it stays silent first (what the resampler held before)
     std::uint64_t m_lastHostTime = kNoTime;
@@ -181,6 +192,9 @@ private:
     std::atomic<std::int64_t> m_target { 0 };
     std::atomic<std::uint64_t> m_underruns { 0 };
     std::atomic<std::uint64_t> m_shortReadFrames { 0 };
+    std::atomic<std::uint64_t> m_placements { 0 };
+    std::atomic<std::uint64_t> m_returns { 0 };
+    std::atomic<std::uint64_t> m_skips { 0 };
     std::atomic<double> m_correction { 0 };
     std::atomic<double> m_delayError { 0 };
     std::atomic<bool> m_playing { false };

@@ -534,6 +534,47 @@ TEST(RingRateMatcher, OnTheOutputsClockAMissedOutputCycleDoesNotAddToTheDelay)
     }
 }
 
+// Output cycles missed now and then (a loaded machine, every 0.1 s) while a producer held a cycle
+// back is on time again: each miss goes on from where the audio stood with a crossfade, not a fade
+// from silence, and the held cycle still goes within the on-time wait (a miss is no late producer).
+TEST(RingRateMatcher, MissedOutputCyclesNeitherFadeFromSilenceNorKeepTheHeldCycle)
+{
+    for (const std::int64_t cycle : { 64, 256 }) {
+        SCOPED_TRACE(cycle);
+        TwoClocks clocks({ .producerBlock = cycle,
+            .outputCycle = cycle,
+            .outputPhase = 0.0,
+            .producerClock = 7,
+            .outputClock = 7,
+            .outputFirstEvery = 1 });
+        clocks.run(0.5);
+        ASSERT_EQ(clocks.matcher().targetFrames(), cycle) << "held while late";
+        clocks.setOutputFirstEvery(0);
+        clocks.matcher().resetCounters();
+        double returned = -1;
+        double t = 0;
+        float quietest = kLevel; // the loudest frame of the first 48 after each miss, the least
+        for (int miss = 0; miss < 10; ++miss) {
+            const std::size_t gapEnd = clocks.heard().size() + std::size_t(cycle);
+            clocks.skipOutputCycles(1);
+            clocks.run(0.1, [&] {
+                t += double(cycle) / kMatcherRate;
+                if (returned < 0 && clocks.matcher().targetFrames() == 0)
+                    returned = t;
+            });
+            const auto after = std::span<const float>(clocks.heard()).subspan(gapEnd, 48);
+            quietest = std::min(quietest,
+                std::abs(*std::max_element(
+                    after.begin(), after.end(), [](float a, float b) { return std::abs(a) < std::abs(b); })));
+        }
+        EXPECT_GE(quietest, 0.6f * kLevel) << "a miss fades the audio in from silence";
+        EXPECT_GT(returned, 0.0) << "the held cycle stays";
+        EXPECT_LE(returned, RingRateMatcher::kOnTimeSeconds + 0.15);
+        EXPECT_EQ(clocks.matcher().shortReadFrames(), 0u);
+        EXPECT_EQ(clocks.matcher().targetFrames(), 0);
+    }
+}
+
 // The graph's cycle changes from 256 to 1024 frames and back: the audio is placed again for the new
 // cycle at once, with no cycle running short, and the delay is the least for the new cycle.
 TEST(RingRateMatcher, OnTheOutputsClockACycleChangeIsFollowedWithoutShortReads)

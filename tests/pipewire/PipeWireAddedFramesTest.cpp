@@ -5,6 +5,8 @@
 // taken while engaged, the data thread held past a few cycles). A benchmark: minutes of real-time
 // playing, run by scripts/pipewire-latency.sh.
 #include "MixRoad.h"
+#include "audio/MasterChainEngine.h"
+#include "audio/RoutingEngine.h"
 
 #include <gtest/gtest.h>
 #include <iostream>
@@ -44,7 +46,7 @@ protected:
     // clock device), `driver` the sink that drives the graph.
     void table(const std::string& layout, const QStringList& outputs, const QString& driver)
     {
-        for (const std::uint32_t quantum : { 64u, 128u, 256u, 1024u }) {
+        for (const std::uint32_t quantum : quanta()) {
             for (const Disturbance disturbance :
                 { Disturbance::quantumChange, Disturbance::secondTap, Disturbance::lateCycles }) {
                 const std::string name = layout + ", quantum " + std::to_string(quantum);
@@ -54,11 +56,13 @@ protected:
                 ASSERT_TRUE(forceQuantum(quantum, outputs.front()))
                     << "the graph's cycle stays " << quantumOf(outputs.front());
                 ASSERT_TRUE(play(outputs.front()));
-                print(name, "fresh engage", measure(outputs, quantum));
+                const Road fresh = measure(outputs, quantum);
+                print(name, "fresh engage", fresh, held());
                 const QString clickSink = tapSinkName();
                 disturb(disturbance, quantum, outputs.front());
                 dispatch::pumpMainUntil([] { return false; }, std::chrono::seconds(5));
-                print(name, nameOf(disturbance), hear(outputs, quantum, clickSink));
+                const Road road = hear(outputs, quantum, clickSink);
+                print(name, nameOf(disturbance), road, held());
                 endRound();
             }
         }
@@ -111,7 +115,37 @@ protected:
         return listed;
     }
 
-    static void print(const std::string& name, const char* when, const Road& road)
+    // What each input of Main's ring holds now ("-": its audio not placed).
+    std::string held() const
+    {
+        const MasterChainEngine* engine = chain->routing().destinationEngine(MasterChainController::mainID);
+        if (!engine)
+            return "no engine";
+        std::string text;
+        for (const std::string& id : engine->inputIDs()) {
+            const RingRateMatcher* matcher = engine->matcher(id);
+            if (!matcher)
+                continue;
+            text += (text.empty() ? "" : ", ")
+                + (matcher->isPlaying() ? std::to_string(matcher->targetFrames()) : std::string("-"))
+                + " (placed " + std::to_string(matcher->placements()) + ", returned "
+                + std::to_string(matcher->returns()) + ", skipped " + std::to_string(matcher->skips()) + ")";
+        }
+        return text;
+    }
+
+    // Every quantum, or those OLBRIX_PIPEWIRE_ADDED_QUANTA lists ("64,128").
+    static std::vector<std::uint32_t> quanta()
+    {
+        std::vector<std::uint32_t> chosen;
+        if (const char* text = std::getenv("OLBRIX_PIPEWIRE_ADDED_QUANTA"))
+            for (const QString& item : QString::fromUtf8(text).split(u',', Qt::SkipEmptyParts))
+                if (const std::uint32_t quantum = item.toUInt())
+                    chosen.push_back(quantum);
+        return chosen.empty() ? std::vector<std::uint32_t> { 64, 128, 256, 1024 } : chosen;
+    }
+
+    static void print(const std::string& name, const char* when, const Road& road, const std::string& held)
     {
         std::cout << "[ table ] " << name << " | " << when << " | ";
         if (road.addedFrames)
@@ -119,7 +153,7 @@ protected:
         else
             std::cout << "not measured (" << road.failure << ")";
         std::cout << " | figure " << std::llround(road.reportedMs / kFrameMs) << " | the clock device "
-                  << (road.firstDrove ? "drove" : "followed") << "\n";
+                  << (road.firstDrove ? "drove" : "followed") << " | held " << held << "\n";
     }
 };
 

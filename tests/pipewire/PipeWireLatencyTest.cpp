@@ -88,6 +88,37 @@ TEST_F(PipeWireLatency, AfterQuantumChangesTheMixAddsNothingAgainWithinFiveSecon
     EXPECT_EQ(chain->shortReadFrames(), shortAtChange);
 }
 
+// At a graph cycle of 64 frames (1.3 ms: the output misses cycles the tap reader ran many times a
+// second) the data thread is held past two and a half cycles, three times, so the tap's reader comes
+// late and the mix holds a cycle back: within 5 s of the last hold it adds nothing again over the
+// program's own sound, and the figure says what is heard.
+TEST_F(PipeWireLatency, AfterLateCyclesAtQuantum64TheMixAddsNothingAgainWithinFiveSeconds)
+{
+    constexpr std::uint32_t kQuantum = 64;
+    ASSERT_TRUE(forceQuantum(kQuantum, kHigh)) << "the graph's cycle stays " << quantumOf(kHigh);
+    ASSERT_TRUE(play(kHigh));
+    const Road before = measure({ kHigh }, kQuantum);
+    if (before.starved)
+        GTEST_SKIP() << before.failure;
+    for (int hold = 0; hold < 3; ++hold) {
+        world.server()->holdDataThread(std::chrono::microseconds(kQuantum * 52'083 / 1000));
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
+    // What is heard from 5 s after the last hold on (the take waits half a second before it listens).
+    dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4500));
+    const Road after = hear({ kHigh }, kQuantum);
+    if (after.starved)
+        GTEST_SKIP() << after.failure;
+    ASSERT_TRUE(after.addedFrames) << after.failure;
+    std::cout << "[ measured ] quantum 64, late cycles while engaged: the mix adds " << *after.addedFrames
+              << " frames 5 s after (within " << after.spreadFrames << " frames, the output "
+              << (after.firstDrove ? "drove" : "followed") << "); the figure reads "
+              << after.reportedMs / kFrameMs << " frames\n";
+    EXPECT_TRUE(after.firstDrove) << "the output did not drive: nothing to judge against";
+    EXPECT_NEAR(*after.addedFrames, 0.0, 1.0);
+    EXPECT_NEAR(*after.addedFrames, after.reportedMs / kFrameMs, 1.0);
+}
+
 // Two outputs of an aggregate at graph cycles of 64, 256 and 1024 frames: both hear each click at
 // once, and at the clock device the mix adds what the figure says, to the frame: nothing while the
 // clock device drives the graph, the cycle the driver holds its buffer while the other output drives
