@@ -34,8 +34,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
