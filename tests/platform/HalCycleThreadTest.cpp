@@ -1,6 +1,7 @@
 // The emulated server runs every I/O block on its clock's one thread, one after another, and a
 // procedure stopped or destroyed from another thread is left by its block before the call returns.
 
+#include "platform/dispatch/MainPump.h"
 #include "platform/hal/EmulatedServer.h"
 #include "platform/hal/Hal.h"
 #include "support/EmulatedWorld.h"
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 using olbrix::test::EmulatedWorld;
 
@@ -107,4 +109,52 @@ TEST(HalCycleThread, InRealTimeAStopReturnsOnceTheBlockInFlightHasLeftIt)
     EXPECT_EQ(server.destroyIOProcID(device, proc), hal::kNoError);
     owned.reset(); // joins the clock's thread: no block runs after this
     EXPECT_EQ(callsAfterStop.load(), 0);
+}
+
+TEST(HalCycleThread, InRealTimeEveryCycleKeepsItsOwnTimeAndNoneRunsBeforeIt)
+{
+    // The server's clock starts with it, so a block's host time is at most the wall time since this.
+    const auto origin = std::chrono::steady_clock::now();
+    hal::EmulatedServer::Options options;
+    options.clock = hal::EmulatedServer::Clock::realTime;
+    options.monitorSeconds = 0;
+    hal::EmulatedServer server(options);
+    hal::DeviceDescription desc;
+    desc.uid = "rt.times";
+    desc.outputStreams = { 2 };
+    desc.bufferFrames = 480; // 10 ms
+    const hal::ObjectID device = server.addDevice(desc);
+    struct Cycle {
+        hal::AudioTimeStamp now;
+        std::chrono::nanoseconds ranAt;
+    };
+    constexpr std::size_t kCycles = 40;
+    std::vector<Cycle> seen;
+    seen.reserve(kCycles * 4);
+    std::mutex mutex;
+    hal::IOProcID proc = nullptr;
+    ASSERT_EQ(server.createIOProcIDWithBlock(&proc, device, dispatch::Queue("test.rt"),
+                  [&](const hal::AudioTimeStamp* now, auto, auto, auto, auto) {
+                      const std::lock_guard lock(mutex);
+                      if (seen.size() < seen.capacity())
+                          seen.push_back({ *now, std::chrono::steady_clock::now() - origin });
+                  }),
+        hal::kNoError);
+    ASSERT_EQ(server.deviceStart(device, proc), hal::kNoError);
+    const auto count = [&] {
+        const std::lock_guard lock(mutex);
+        return seen.size();
+    };
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return count() >= kCycles; }));
+    server.deviceStop(device, proc);
+    server.destroyIOProcID(device, proc);
+
+    for (std::size_t k = 1; k < seen.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(seen[k].now.mSampleTime - seen[0].now.mSampleTime, 480.0 * double(k));
+        const auto step = std::int64_t(seen[k].now.mHostTime - seen[0].now.mHostTime);
+        EXPECT_NEAR(double(step), 10e6 * double(k), 1.0) << "host time ns";
+    }
+    for (const Cycle& cycle : seen)
+        EXPECT_LE(std::chrono::nanoseconds(cycle.now.mHostTime), cycle.ranAt);
 }

@@ -118,29 +118,18 @@ void EmulatedServer::Impl::runDriver()
 std::optional<dispatch::Duration> EmulatedServer::Impl::nextWake(dispatch::Duration now) const
 {
     std::lock_guard lock(mutex);
-    std::optional<dispatch::Duration> io;
-    std::optional<dispatch::Duration> quiet;
-    std::vector<ObjectID> inStep;
+    std::optional<dispatch::Duration> due;
     for (const auto& [id, dev] : devices) {
-        if (!dev->ticking)
+        // An aggregate in step runs within its clock device's cycles.
+        if (!dev->ticking || (dev->isAggregate && dev->inStep))
             continue;
-        const dispatch::Duration due = dev->cycleTime(dev->cycleIndex);
-        bool runsBlocks
-            = std::any_of(dev->procs.begin(), dev->procs.end(), [](const auto& p) { return p->started; });
-        inStepAggregates(id, inStep);
-        for (ObjectID aggID : inStep)
-            runsBlocks = runsBlocks || device(aggID)->hasStartedProcs();
-        std::optional<dispatch::Duration>& slot = runsBlocks ? io : quiet;
-        if (!slot || due < *slot)
-            slot = due;
+        const dispatch::Duration at = dev->cycleTime(dev->cycleIndex);
+        if (!due || at < *due)
+            due = at;
     }
-    // Cycles that only feed a monitor or an aggregate's ring are run in batches: in virtual-time
-    // order with everything else, just not woken for one by one.
-    if (quiet)
-        quiet = std::max(*quiet, now + kQuietGrain);
-    if (io && quiet)
-        return std::min(*io, *quiet);
-    return io ? io : quiet;
+    if (due)
+        due = std::max(*due, now + kGrain);
+    return due;
 }
 
 void EmulatedServer::Impl::wakeDriver()

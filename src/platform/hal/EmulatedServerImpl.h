@@ -81,6 +81,10 @@ struct Device {
     dispatch::VirtualTimeline::EventId event = 0;
     // Cycles to come whose reading aggregates run after the device's own procedures.
     std::uint32_t readersLate = 0;
+    // As a clock device: the aggregates in step with it (Impl::inStepAggregates), as they stood
+    // at Impl::clockVersion `inStepVersion`.
+    std::vector<ObjectID> inStepList;
+    std::uint64_t inStepVersion = 0;
 
     std::unique_ptr<DeviceMonitor> monitor;
     std::vector<float> mix;
@@ -146,9 +150,11 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     mutable std::mutex mutex;
     std::shared_ptr<dispatch::VirtualTimeline> timeline = std::make_shared<dispatch::VirtualTimeline>();
 
-    // The real-time driver: a thread that sleeps until the next cycle that runs an I/O block
-    // (or, for cycles that only feed a monitor, at most kQuietGrain), then runs everything due.
-    static constexpr dispatch::Duration kQuietGrain = std::chrono::milliseconds(50);
+    // The real-time driver: a thread that wakes at most every kGrain, at the first cycle due after
+    // it, and runs every cycle due by then in virtual-time order. Each cycle still sees its own
+    // time, so rates, clocks and what a block hears are those of cycles run one by one; only the
+    // wake-ups (which cost this machine more than the cycles) are shared.
+    static constexpr dispatch::Duration kGrain = std::chrono::milliseconds(100);
     std::thread driver;
     std::chrono::steady_clock::time_point driverStart;
     std::mutex driverMutex;
@@ -255,9 +261,11 @@ struct EmulatedServer::Impl : std::enable_shared_from_this<EmulatedServer::Impl>
     std::shared_ptr<Device> dueDevice(ObjectID id);
     CycleTimes beginCycle(Device& device);
     void endCycle(Device& device, std::uint32_t frames);
-    /// The aggregates that run in step with a device, those that only read (taps) first, into `out`
-    /// (emptied first). Lock held.
-    void inStepAggregates(ObjectID clockDevice, std::vector<ObjectID>& out) const;
+    /// The aggregates that run in step with a device, those that only read (taps) first. Lock held.
+    /// Worked out again only after a clock started or stopped or the world changed.
+    const std::vector<ObjectID>& inStepAggregates(Device& clock);
+    // Moves on whenever what runs in step with what may have changed. Lock held.
+    std::uint64_t clockVersion = 1;
     struct CycleJob {
         std::shared_ptr<IOProc> proc;
         std::shared_ptr<BufferListStorage> input;

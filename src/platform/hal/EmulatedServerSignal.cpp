@@ -72,13 +72,14 @@ void EmulatedServer::Impl::mixProcesses(Device& dev, double start, std::uint32_t
         Process& process = processes.at(id);
         if (!process.desc.runningOutput || process.generator->isSilent() || resolveOutput(process) != dev.id)
             continue;
-        if (!isSilenced(id))
+        const bool silenced = isSilenced(id);
+        if (!silenced)
             process.mutedFrames = 0;
         else if (process.mutedFrames >= fade)
             continue;
         std::fill(dev.scratch.begin(), dev.scratch.begin() + std::ptrdiff_t(frames) * 2, 0.0f);
         process.generator->addStereo(start, step, frames, 1.0f, dev.scratch.data());
-        if (isSilenced(id)) {
+        if (silenced) {
             for (std::size_t i = 0; i < frames; ++i) {
                 const float gain
                     = process.mutedFrames < fade ? 1.0f - float(process.mutedFrames + 1) / float(fade) : 0.0f;
@@ -225,7 +226,8 @@ void EmulatedServer::Impl::runCycle(ObjectID id)
         std::lock_guard lock(mutex);
         Device* dev = device(id);
         if (dev && dev->ticking && !dev->isAggregate && !dev->stalled && needsCycles(*dev)) {
-            inStepAggregates(id, cycleInStep);
+            const std::vector<ObjectID>& inStep = inStepAggregates(*dev);
+            cycleInStep.assign(inStep.begin(), inStep.end());
             if (dev->readersLate > 0) {
                 --dev->readersLate;
                 // The readers come first in the list.
@@ -308,10 +310,13 @@ void EmulatedServer::Impl::endCycle(Device& dev, std::uint32_t frames)
     if (dev.mix.size() == std::size_t(frames) * std::max<std::uint32_t>(channels, 1)) {
         for (const CycleJob& job : cycleJobs)
             addBlockOutput(*job.output, frames, dev.mix, channels);
-        if (dev.isAggregate && dev.ring)
-            dev.ring->write(dev.mix.data(), frames);
-        else if (dev.monitor)
+        // Only sub-devices read an aggregate's ring: a tap-only one's would be written for no one.
+        if (dev.isAggregate) {
+            if (dev.ring && !dev.subs.empty())
+                dev.ring->write(dev.mix.data(), frames);
+        } else if (dev.monitor) {
             dev.monitor->write(dev.mix.data(), frames);
+        }
     }
     dev.sampleTime += frames;
     ++dev.cyclesRun;

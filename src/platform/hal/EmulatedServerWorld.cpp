@@ -678,6 +678,7 @@ void EmulatedServer::Impl::startClock(Device& dev)
 {
     if (dev.ticking)
         return;
+    ++clockVersion;
     if (dev.isAggregate) {
         // In step, its grid is its clock device's: it is anchored at the first cycle it runs in.
         dev.clockStart = clockNow();
@@ -715,21 +716,26 @@ bool EmulatedServer::Impl::needsCycles(const Device& dev) const
     return false;
 }
 
-void EmulatedServer::Impl::inStepAggregates(ObjectID clockDevice, std::vector<ObjectID>& out) const
+const std::vector<ObjectID>& EmulatedServer::Impl::inStepAggregates(Device& clock)
 {
-    out.clear();
+    if (clock.inStepVersion == clockVersion)
+        return clock.inStepList;
+    clock.inStepList.clear();
     for (const bool readers : { true, false }) {
         for (ObjectID id : deviceOrder) {
             const Device* agg = device(id);
-            if (agg->isAggregate && agg->inStep && agg->ticking && agg->clockDevice == clockDevice
+            if (agg->isAggregate && agg->inStep && agg->ticking && agg->clockDevice == clock.id
                 && agg->outputs.empty() == readers)
-                out.push_back(id);
+                clock.inStepList.push_back(id);
         }
     }
+    clock.inStepVersion = clockVersion;
+    return clock.inStepList;
 }
 
 void EmulatedServer::Impl::refreshClocks()
 {
+    ++clockVersion;
     for (const auto& [id, dev] : devices) {
         if (dev->isAggregate)
             continue;
@@ -779,6 +785,7 @@ void EmulatedServer::Impl::stopClock(Device& dev)
 {
     if (!dev.ticking)
         return;
+    ++clockVersion;
     dev.ticking = false;
     timeline->cancel(dev.event);
     dev.ring.reset();

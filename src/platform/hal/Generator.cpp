@@ -1,5 +1,6 @@
 #include "platform/hal/Generator.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <sndfile.h>
@@ -20,9 +21,10 @@ public:
         : m_desc(desc)
     {
     }
-    // The first frame's phase is worked from the time, each next one turned on from it by the
-    // phase of one step: one sine and cosine a block instead of one a frame (the world plays many
-    // of them every cycle), and over a block the turns stray far below a float's resolution.
+    // The first frames' phases are worked from the time, each later one turned on from the one four
+    // frames before: a few sines and cosines a block instead of one a frame (the world plays many
+    // of them every cycle), four frames in flight at once rather than each waiting on the last, and
+    // over a block the turns stray far below a float's resolution.
     void addStereo(double start, double step, std::uint32_t frames, float gain, float* stereo) const override
     {
         const double level = m_desc.level * gain;
@@ -30,17 +32,31 @@ public:
         const double cycles = m_desc.frequency * start;
         const double phase = 2.0 * std::numbers::pi * (cycles - std::floor(cycles));
         const double turn = 2.0 * std::numbers::pi * m_desc.frequency * step;
-        const double turnSin = std::sin(turn);
-        const double turnCos = std::cos(turn);
-        double s = std::sin(phase);
-        double c = std::cos(phase);
-        for (std::size_t i = 0; i < frames; ++i) {
-            const auto value = float(level * s);
+        constexpr std::size_t kLanes = 4;
+        const double turnSin = std::sin(turn * kLanes);
+        const double turnCos = std::cos(turn * kLanes);
+        std::array<double, kLanes> s {};
+        std::array<double, kLanes> c {};
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            s[lane] = std::sin(phase + turn * double(lane));
+            c[lane] = std::cos(phase + turn * double(lane));
+        }
+        std::size_t i = 0;
+        for (; i + kLanes <= frames; i += kLanes) {
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                const auto value = float(level * s[lane]);
+                stereo[2 * (i + lane)] += value;
+                stereo[2 * (i + lane) + 1] += value;
+                const double next = s[lane] * turnCos + c[lane] * turnSin;
+                c[lane] = c[lane] * turnCos - s[lane] * turnSin;
+                s[lane] = next;
+            }
+        }
+        // The lanes already stand at the frames left.
+        for (std::size_t lane = 0; i < frames; ++i, ++lane) {
+            const auto value = float(level * s[lane]);
             stereo[2 * i] += value;
             stereo[2 * i + 1] += value;
-            const double next = s * turnCos + c * turnSin;
-            c = c * turnCos - s * turnSin;
-            s = next;
         }
     }
 
