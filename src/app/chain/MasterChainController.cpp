@@ -1,6 +1,7 @@
 #include "app/chain/MasterChainController.h"
 
 #include "app/AssignIfChanged.h"
+#include "app/chain/MasterChainModels.h"
 #include "app/chain/MixStatusText.h"
 #include "app/plugins/PluginWindowManager.h"
 #include "audio/MultiOutputDevice.h"
@@ -27,7 +28,7 @@ MixDestination makeDestination(QString id, QString name, bool isMain)
 } // namespace
 
 MasterChainController::MasterChainController(CapturePermission& capturePermission, QObject* parent)
-    : MixModel(parent)
+    : QObject(parent)
     , m_statusLine(MixStatusText::initial())
     , m_routing(std::make_unique<RoutingEngine>(kSampleRate, kChannelCount, kMaxRenderFrames))
     , m_sessions(*m_routing, capturePermission)
@@ -39,6 +40,7 @@ MasterChainController::MasterChainController(CapturePermission& capturePermissio
     reportEndedRun();
     if (const auto uid = MultiOutputDevice::defaultOutputUID())
         setOutputs({ *uid }, mainID);
+    m_models = std::make_unique<MasterChainModels>(*this);
 }
 
 // Releases what it holds; it neither disengages nor reports. Once nothing plays any more, the run
@@ -201,8 +203,7 @@ void MasterChainController::setLatencyMs(double value)
 
 void MasterChainController::setShortReadFrames(quint64 value)
 {
-    if (assignIfChanged(m_shortReadFrames, value))
-        emit shortReadFramesChanged(m_shortReadFrames);
+    m_shortReadFrames = value;
 }
 
 void MasterChainController::setUnderruns(quint64 value)
