@@ -7,6 +7,11 @@
 // bench/engaged_cost.sh (offscreen). Arguments: seconds measured (20 by default).
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MixDestination.h"
+#include "app/chain/MixInsertsModel.h"
+#include "app/chain/MixModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "audio/AudioUnitCatalog.h"
 #include "audio/MasterChainEngine.h"
 #include "platform/au/BuiltInEffects.h"
@@ -152,7 +157,7 @@ int main(int argc, char** argv)
         const hal::ObjectID process
             = server->spawnProcess({ pids.next(), "org.example.player" + std::to_string(i), name,
                 hal::SineSignal { 220.0 * (i + 1), 0.1 }, 0, true, false });
-        mix.addChannel(AppSource { process }, QString::fromStdString(name));
+        mix.sources().addChannel(AppSource { process }, QString::fromStdString(name));
     }
     const auto effects = AudioUnitCatalog::installedEffects();
     for (const char* name : kInsertNames) {
@@ -162,12 +167,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "a built-in insert is missing\n");
             return 1;
         }
-        mix.addPlugin(*found, MixModel::mainID);
-        dispatch::pumpMainUntil([&] { return !mix.isBusy(); });
+        mix.inserts().addPlugin(*found, MixDestination::mainID);
+        dispatch::pumpMainUntil([&] { return !mix.inserts().isBusy(); });
     }
-    mix.engage();
-    dispatch::pumpMainUntil([&] { return mix.isEngaged(); }, std::chrono::seconds(5));
-    if (!mix.isEngaged()) {
+    mix.run().engage();
+    dispatch::pumpMainUntil([&] { return mix.run().isEngaged(); }, std::chrono::seconds(5));
+    if (!mix.run().isEngaged()) {
         std::fprintf(stderr, "did not engage\n");
         return 1;
     }
@@ -178,7 +183,7 @@ int main(int argc, char** argv)
     const Split after = processSeconds();
     const double main = after.main - before.main;
     const double others = after.others - before.others;
-    mix.disengage();
+    mix.run().disengage();
     dispatch::drainMain();
 
     const double render = renderSeconds(seconds);

@@ -1,6 +1,5 @@
 #include "ui/shell/EngageToolbarButton.h"
 
-#include "app/chain/MixModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/PresenceText.h"
 #include "ui/palettes/Tivane.h"
@@ -14,20 +13,21 @@
 
 namespace olbrix {
 
-EngageToolbarButton::EngageToolbarButton(MixModel& chain, QWidget* parent)
+EngageToolbarButton::EngageToolbarButton(MixRunModel& run, const MixOutputsModel& outputs, QWidget* parent)
     : QToolButton(parent)
-    , m_chain(chain)
+    , m_run(run)
+    , m_outputs(outputs)
 {
     setObjectName(QStringLiteral("engageButton"));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(this, &QToolButton::clicked, this, [this] {
-        if (m_chain.run().isEngaged())
-            m_chain.run().disengage();
+        if (m_run.isEngaged())
+            m_run.disengage();
         else
-            m_chain.run().engage();
+            m_run.engage();
     });
-    connect(&m_chain.run(), &MixRunModel::isEngagedChanged, this, &EngageToolbarButton::sync);
-    connect(&m_chain.run(), &MixRunModel::statusLineChanged, this, &EngageToolbarButton::sync);
+    connect(&m_run, &MixRunModel::isEngagedChanged, this, &EngageToolbarButton::sync);
+    connect(&m_run, &MixRunModel::statusLineChanged, this, &EngageToolbarButton::sync);
     sync();
     new WindowPaletteWatch(*this, [this, polishing = false]() mutable {
         // The dark styles bring their own colours. The style sheet fixed the palette the button was
@@ -48,7 +48,7 @@ EngageToolbarButton::EngageToolbarButton(MixModel& chain, QWidget* parent)
 
 void EngageToolbarButton::sync()
 {
-    const PresenceText::EngageState state = PresenceText::engageState(m_chain.run(), m_chain.outputs());
+    const PresenceText::EngageState state = PresenceText::engageState(m_run, m_outputs);
     const bool engaged = state != PresenceText::EngageState::idle;
     const QPalette colours = PaletteFollow::active(*window());
     const QColor label = colours.color(QPalette::WindowText);
@@ -57,8 +57,8 @@ void EngageToolbarButton::sync()
     const QColor tint = state == PresenceText::EngageState::nowhere ? Tivane::warn : Tivane::accent;
     const QColor green = Contrast::readableInk(
         Contrast::readableInk(tint, colours.color(QPalette::Window)), colours.color(QPalette::Button));
-    setText(PresenceText::engageLabel(m_chain.run(), m_chain.outputs()));
-    setToolTip(m_chain.run().statusLine());
+    setText(PresenceText::engageLabel(m_run, m_outputs));
+    setToolTip(m_run.statusLine());
     setIcon(
         Symbols::icon(engaged ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform.circle"),
             engaged ? green : label, 18));

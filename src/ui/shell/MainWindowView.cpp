@@ -64,7 +64,7 @@ MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, Proce
     toolbar->toggleViewAction()->setEnabled(false);
     m_picker = new StylePicker(m_styles, toolbar);
     m_pairMenu = new PairMenu(m_styles, toolbar);
-    m_engage = new EngageToolbarButton(m_model.chain(), toolbar);
+    m_engage = new EngageToolbarButton(m_model.chain().run(), m_model.chain().outputs(), toolbar);
     toolbar->addWidget(expandingSpacer(toolbar));
     toolbar->addWidget(m_picker);
     toolbar->addWidget(m_pairMenu);

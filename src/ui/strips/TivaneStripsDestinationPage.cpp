@@ -286,7 +286,7 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
         [this](const QString&) {
             auto* row = new TivaneStripsPickerRow(this);
             connect(row, &QAbstractButton::clicked, this, [this, row] {
-                toggleOutput(m_model.chain(), m_destination.id, row->property("uid").toString(), row->isOn());
+                toggleOutput(m_model.chain().outputs(), m_destination.id, row->property("uid").toString(), row->isOn());
             });
             return row;
         },

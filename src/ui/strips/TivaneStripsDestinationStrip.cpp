@@ -203,7 +203,7 @@ void TivaneStripsDestinationStrip::buildOutMenu()
         const bool on = current && current->outputUIDs.contains(device.uid);
         toggle->setChecked(on);
         connect(toggle, &QAction::triggered, this,
-            [this, id, uid = device.uid, on] { toggleOutput(m_model.chain(), id, uid, on); });
+            [this, id, uid = device.uid, on] { toggleOutput(m_model.chain().outputs(), id, uid, on); });
     }
 }
 

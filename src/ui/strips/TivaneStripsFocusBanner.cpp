@@ -162,7 +162,7 @@ void TivaneStripsFocusBanner::sync()
             auto* toggle = new TivaneStripsPlateButton({}, toggleLook(false), m_toggleBox);
             connect(toggle, &QAbstractButton::clicked, this, [this, toggle, destinationID] {
                 if (m_content)
-                    toggleOutput(m_model.chain(), destinationID, m_content->deviceUID,
+                    toggleOutput(m_model.chain().outputs(), destinationID, m_content->deviceUID,
                         toggle->property("on").toBool());
             });
             return toggle;

@@ -115,7 +115,7 @@ void RoutingCanvasMixPage::sync()
     for (int i = 0; i < static_cast<int>(inserts.size()); ++i) {
         RoutingCanvasPluginRow* row = m_plugins.value(inserts[i].id);
         if (!row)
-            row = new RoutingCanvasPluginRow(chain, m_id);
+            row = new RoutingCanvasPluginRow(chain.inserts(), m_id);
         row->set(inserts[i], i, static_cast<int>(inserts.size()));
         plugins.insert(inserts[i].id, row);
         pluginRows.append(row);
