@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/chain/MasterChainController.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
@@ -8,8 +9,6 @@
 #include "app/chain/MixSourcesModel.h"
 
 namespace olbrix {
-
-class MasterChainController;
 
 // Each part of the mix the views read, over the one controller: calls go to the controller, and
 // the controller's change signals are passed on as the part's own. Owned by the controller, made
@@ -20,17 +19,29 @@ class MasterChainSourcesModel final : public MixSourcesModel {
 public:
     explicit MasterChainSourcesModel(MasterChainController& chain);
 
-    const std::vector<MixChannel>& channels() const override;
-    bool hasSource(const SourceKind& kind) const override;
-    bool isRouted(const QString& sourceID, const QString& destinationID) const override;
-    std::optional<float> gainBeforeMute(const QString& sourceID) const override;
-    bool isRunning(const QString& sourceID) const override;
-    void addChannel(const SourceKind& kind, const QString& name) override;
-    void removeChannel(const QString& id) override;
-    void toggleRoute(const QString& sourceID, const QString& destinationID) override;
-    void setGain(const QString& sourceID, float gain) override;
-    void mute(const QString& sourceID) override;
-    void unmute(const QString& sourceID, KeptGain kept = KeptGain::keep) override;
+    const std::vector<MixChannel>& channels() const override { return m_chain.channels(); }
+    bool hasSource(const SourceKind& kind) const override { return m_chain.hasSource(kind); }
+    bool isRouted(const QString& sourceID, const QString& destinationID) const override
+    {
+        return m_chain.isRouted(sourceID, destinationID);
+    }
+    std::optional<float> gainBeforeMute(const QString& sourceID) const override
+    {
+        return m_chain.gainBeforeMute(sourceID);
+    }
+    bool isRunning(const QString& sourceID) const override { return m_chain.isRunning(sourceID); }
+    void addChannel(const SourceKind& kind, const QString& name) override { m_chain.addChannel(kind, name); }
+    void removeChannel(const QString& id) override { m_chain.removeChannel(id); }
+    void toggleRoute(const QString& sourceID, const QString& destinationID) override
+    {
+        m_chain.toggleRoute(sourceID, destinationID);
+    }
+    void setGain(const QString& sourceID, float gain) override { m_chain.setGain(sourceID, gain); }
+    void mute(const QString& sourceID) override { m_chain.mute(sourceID); }
+    void unmute(const QString& sourceID, KeptGain kept = KeptGain::keep) override
+    {
+        m_chain.unmute(sourceID, kept);
+    }
 
 private:
     MasterChainController& m_chain;
@@ -42,21 +53,48 @@ class MasterChainOutputsModel final : public MixOutputsModel {
 public:
     explicit MasterChainOutputsModel(MasterChainController& chain);
 
-    const std::vector<Destination>& destinations() const override;
-    std::optional<Destination> destination(const QString& id) const override;
-    std::vector<Destination> sends() const override;
-    QString outputSummary(const QString& destinationID) const override;
-    QStringList presentOutputs(const QString& destinationID) const override;
-    bool isDriftEnabled(const QString& uid, const QString& destinationID) const override;
-    bool goesNowhere(const QString& destinationID) const override;
-    bool playsNowhere() const override;
-    void addSend() override;
-    void removeSend(const QString& id) override;
-    void renameSend(const QString& id, const QString& name) override;
-    void setOutputs(const QStringList& uids, const QString& destinationID) override;
-    void setPreferredClock(const std::optional<QString>& uid, const QString& destinationID) override;
-    void setDriftEnabled(bool on, const QString& uid, const QString& destinationID) override;
-    void setOutputDelayMs(double milliseconds, const QString& uid, const QString& destinationID) override;
+    const std::vector<Destination>& destinations() const override { return m_chain.destinations(); }
+    std::optional<Destination> destination(const QString& id) const override
+    {
+        return m_chain.destination(id);
+    }
+    std::vector<Destination> sends() const override { return m_chain.sends(); }
+    QString outputSummary(const QString& destinationID) const override
+    {
+        return m_chain.outputSummary(destinationID);
+    }
+    QStringList presentOutputs(const QString& destinationID) const override
+    {
+        return m_chain.presentOutputs(destinationID);
+    }
+    bool isDriftEnabled(const QString& uid, const QString& destinationID) const override
+    {
+        return m_chain.isDriftEnabled(uid, destinationID);
+    }
+    bool goesNowhere(const QString& destinationID) const override
+    {
+        return m_chain.goesNowhere(destinationID);
+    }
+    bool playsNowhere() const override { return m_chain.playsNowhere(); }
+    void addSend() override { m_chain.addSend(); }
+    void removeSend(const QString& id) override { m_chain.removeSend(id); }
+    void renameSend(const QString& id, const QString& name) override { m_chain.renameSend(id, name); }
+    void setOutputs(const QStringList& uids, const QString& destinationID) override
+    {
+        m_chain.setOutputs(uids, destinationID);
+    }
+    void setPreferredClock(const std::optional<QString>& uid, const QString& destinationID) override
+    {
+        m_chain.setPreferredClock(uid, destinationID);
+    }
+    void setDriftEnabled(bool on, const QString& uid, const QString& destinationID) override
+    {
+        m_chain.setDriftEnabled(on, uid, destinationID);
+    }
+    void setOutputDelayMs(double milliseconds, const QString& uid, const QString& destinationID) override
+    {
+        m_chain.setOutputDelayMs(milliseconds, uid, destinationID);
+    }
 
 private:
     MasterChainController& m_chain;
@@ -68,13 +106,28 @@ class MasterChainInsertsModel final : public MixInsertsModel {
 public:
     explicit MasterChainInsertsModel(MasterChainController& chain);
 
-    bool isBusy() const override;
-    QString insertWarning(const QUuid& slotID) const override;
-    void addPlugin(const AudioUnitDescriptor& descriptor, const QString& destinationID) override;
-    void openEditor(const QUuid& slotID, const QString& destinationID) override;
-    void removeSlot(const QUuid& slotID, const QString& destinationID) override;
-    void moveSlot(int from, int to, const QString& destinationID) override;
-    void toggleBypass(const QUuid& slotID, const QString& destinationID) override;
+    bool isBusy() const override { return m_chain.isBusy(); }
+    QString insertWarning(const QUuid& slotID) const override { return m_chain.insertWarning(slotID); }
+    void addPlugin(const AudioUnitDescriptor& descriptor, const QString& destinationID) override
+    {
+        m_chain.addPlugin(descriptor, destinationID);
+    }
+    void openEditor(const QUuid& slotID, const QString& destinationID) override
+    {
+        m_chain.openEditor(slotID, destinationID);
+    }
+    void removeSlot(const QUuid& slotID, const QString& destinationID) override
+    {
+        m_chain.removeSlot(slotID, destinationID);
+    }
+    void moveSlot(int from, int to, const QString& destinationID) override
+    {
+        m_chain.moveSlot(from, to, destinationID);
+    }
+    void toggleBypass(const QUuid& slotID, const QString& destinationID) override
+    {
+        m_chain.toggleBypass(slotID, destinationID);
+    }
 
 private:
     MasterChainController& m_chain;
@@ -86,10 +139,10 @@ class MasterChainRunModel final : public MixRunModel {
 public:
     explicit MasterChainRunModel(MasterChainController& chain);
 
-    bool isEngaged() const override;
-    const QString& statusLine() const override;
-    void engage() override;
-    void disengage() override;
+    bool isEngaged() const override { return m_chain.isEngaged(); }
+    const QString& statusLine() const override { return m_chain.statusLine(); }
+    void engage() override { m_chain.engage(); }
+    void disengage() override { m_chain.disengage(); }
 
 private:
     MasterChainController& m_chain;
@@ -101,11 +154,17 @@ class MasterChainFiguresModel final : public MixFiguresModel {
 public:
     explicit MasterChainFiguresModel(MasterChainController& chain);
 
-    const std::map<QString, float>& sourcePeaks() const override;
-    quint64 underruns() const override;
-    double latencyMs() const override;
-    std::optional<double> destinationLatencyMs(const QString& destinationID) const override;
-    double pluginDelayMs(const QString& destinationID) const override;
+    const std::map<QString, float>& sourcePeaks() const override { return m_chain.sourcePeaks(); }
+    quint64 underruns() const override { return m_chain.underruns(); }
+    double latencyMs() const override { return m_chain.latencyMs(); }
+    std::optional<double> destinationLatencyMs(const QString& destinationID) const override
+    {
+        return m_chain.destinationLatencyMs(destinationID);
+    }
+    double pluginDelayMs(const QString& destinationID) const override
+    {
+        return m_chain.pluginDelayMs(destinationID);
+    }
 
 private:
     MasterChainController& m_chain;
@@ -117,10 +176,13 @@ class MasterChainPresetsModel final : public MixPresetsModel {
 public:
     explicit MasterChainPresetsModel(MasterChainController& chain);
 
-    const QStringList& presetNames() const override;
-    const std::vector<ChainPresetStore::Unreadable>& unreadablePresets() const override;
-    void savePreset(const QString& name) override;
-    void loadPreset(const QString& name) override;
+    const QStringList& presetNames() const override { return m_chain.presetNames(); }
+    const std::vector<ChainPresetStore::Unreadable>& unreadablePresets() const override
+    {
+        return m_chain.unreadablePresets();
+    }
+    void savePreset(const QString& name) override { m_chain.savePreset(name); }
+    void loadPreset(const QString& name) override { m_chain.loadPreset(name); }
 
 private:
     MasterChainController& m_chain;

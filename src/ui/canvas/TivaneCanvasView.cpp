@@ -89,8 +89,9 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
             chain.sources().toggleRoute(route->channelID, route->destID);
         } else if (const auto* output = std::get_if<TivaneCanvasPatching::ToggleOutput>(&action)) {
             const auto destination = chain.outputs().destination(output->destID);
-            chain.outputs().setOutputs(TivaneCanvasPatching::toggledOutput(
-                                 destination ? destination->outputUIDs : QStringList(), output->uid),
+            chain.outputs().setOutputs(
+                TivaneCanvasPatching::toggledOutput(
+                    destination ? destination->outputUIDs : QStringList(), output->uid),
                 output->destID);
         }
     };
@@ -101,7 +102,8 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
                 chain.sources().toggleRoute(route->channelID, route->destID);
         } else if (const auto* output = std::get_if<TivaneCanvasGraph::Link::Output>(&cut)) {
             if (const auto destination = chain.outputs().destination(output->destID))
-                chain.outputs().setOutputs(toggledOutputs(destination->outputUIDs, output->uid, false), output->destID);
+                chain.outputs().setOutputs(
+                    toggledOutputs(destination->outputUIDs, output->uid, false), output->destID);
         }
     };
     actions.requestPlugin = [this](const QString& id) { requestPlugin(id); };
@@ -304,8 +306,8 @@ QString TivaneCanvasView::focusDestID() const
 
 void TivaneCanvasView::selectFromSidebar()
 {
-    setSelectedID(
-        TivaneCanvasSelection::nodeID(m_selection, m_graph, m_model.chain().sources().channels(), m_model.devices()));
+    setSelectedID(TivaneCanvasSelection::nodeID(
+        m_selection, m_graph, m_model.chain().sources().channels(), m_model.devices()));
 }
 
 void TivaneCanvasView::followSelection(const ChannelSelection& selection)

@@ -39,7 +39,8 @@ AddToMixSection::AddToMixSection(ViewModel& model, SourceKind kind, QString name
     m_add->setProperty("symbol", QStringLiteral("plus"));
     section->rows()->addWidget(m_inMixRow);
     section->rows()->addWidget(m_add, 0, Qt::AlignLeft);
-    connect(m_add, &QPushButton::clicked, this, [this] { m_model.chain().sources().addChannel(m_kind, m_name); });
+    connect(
+        m_add, &QPushButton::clicked, this, [this] { m_model.chain().sources().addChannel(m_kind, m_name); });
     sync();
 }
 

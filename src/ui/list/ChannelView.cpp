@@ -264,9 +264,11 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
         connect(sender, signal, this, &ChannelView::render, Qt::UniqueConnection);
     };
     reconnect(&chain.sources(), &MixSourcesModel::channelsChanged);
-    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &ChannelView::syncSource, Qt::UniqueConnection);
+    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &ChannelView::syncSource,
+        Qt::UniqueConnection);
     reconnect(&chain.outputs(), &MixOutputsModel::destinationsChanged);
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &ChannelView::syncDestination, Qt::UniqueConnection);
+    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &ChannelView::syncDestination,
+        Qt::UniqueConnection);
     reconnect(&chain.sources(), &MixSourcesModel::presenceChanged);
     reconnect(&chain.run(), &MixRunModel::isEngagedChanged);
     reconnect(&chain.run(), &MixRunModel::statusLineChanged);

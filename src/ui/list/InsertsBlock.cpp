@@ -255,7 +255,8 @@ void InsertsBlock::sync()
             m_list->rows()->insertWidget(position, row);
             row->show();
         }
-        row->sync(position, slot.name, slot.manufacturer, slot.isBypassed, chain.inserts().insertWarning(slot.id));
+        row->sync(
+            position, slot.name, slot.manufacturer, slot.isBypassed, chain.inserts().insertWarning(slot.id));
         kept.emplace(slot.id, row);
         ++position;
     }
@@ -271,7 +272,8 @@ void InsertsBlock::sync()
 
 void InsertsBlock::syncLatency()
 {
-    const auto readout = latencyReadout(MixFigures::latencyMs(m_model.chain().figures(), m_destinationID) / 1000.0);
+    const auto readout
+        = latencyReadout(MixFigures::latencyMs(m_model.chain().figures(), m_destinationID) / 1000.0);
     m_latency->setVisible(readout.has_value());
     if (!readout)
         return;

@@ -62,8 +62,9 @@ SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
     m_slider->setSingleStep(kSliderScale / 100);
     m_slider->setPageStep(kSliderScale / 10);
     row->addWidget(m_slider, 1);
-    connect(m_slider, &QSlider::valueChanged, this,
-        [this](int value) { m_model.chain().sources().setGain(m_id, static_cast<float>(value) / kSliderScale); });
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        m_model.chain().sources().setGain(m_id, static_cast<float>(value) / kSliderScale);
+    });
 
     m_route = new QToolButton(this);
     showSymbol(m_route, QStringLiteral("arrow.triangle.branch"));

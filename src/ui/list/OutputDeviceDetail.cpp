@@ -57,7 +57,8 @@ OutputDeviceDetail::OutputDeviceDetail(ViewModel& model, const AudioDeviceInfo& 
     outer->addWidget(main);
     connect(m_sendMain, &QCheckBox::clicked, this, [this](bool on) {
         auto& chain = m_model.chain();
-        chain.outputs().setOutputs(toggledOutputs(mainOutputs(chain.outputs()), m_device.uid, on), MixDestination::mainID);
+        chain.outputs().setOutputs(
+            toggledOutputs(mainOutputs(chain.outputs()), m_device.uid, on), MixDestination::mainID);
     });
     sync(device);
 }

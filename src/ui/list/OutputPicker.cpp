@@ -115,7 +115,8 @@ QCheckBox* OutputPicker::outputSwitch(std::uint32_t deviceID) const
 void OutputPicker::flip(const QString& uid, bool on)
 {
     auto& chain = m_model.chain();
-    chain.outputs().setOutputs(toggledOutputs(outputsOf(chain.outputs(), m_destinationID), uid, on), m_destinationID);
+    chain.outputs().setOutputs(
+        toggledOutputs(outputsOf(chain.outputs(), m_destinationID), uid, on), m_destinationID);
 }
 
 } // namespace olbrix

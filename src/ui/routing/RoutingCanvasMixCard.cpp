@@ -89,7 +89,8 @@ RoutingCanvasMixCard::RoutingCanvasMixCard(
     m_moreRow->setPressed([this] { m_root.setFocusTo(RoutingCanvasFocus::mix(m_destination.id)); });
 
     MixModel& chain = m_root.model().chain();
-    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this, [this](bool busy) { m_addRow->setEnabled(!busy); });
+    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this,
+        [this](bool busy) { m_addRow->setEnabled(!busy); });
     // The engine's latency is read when drawn; these are the moments it changes.
     connect(&chain.figures(), &MixFiguresModel::latencyMsChanged, this, [this] { update(); });
     connect(&chain.run(), &MixRunModel::isEngagedChanged, this, [this] { update(); });

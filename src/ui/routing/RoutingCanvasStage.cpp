@@ -146,7 +146,8 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
     connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasStage::rebuild);
     connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &RoutingCanvasStage::syncSource);
     connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasStage::syncDestination);
+    connect(
+        &chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasStage::syncDestination);
     connect(&chain.sources(), &MixSourcesModel::presenceChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root.model(), &ViewModel::devicesChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root, &RoutingCanvasView::modeChanged, this, [this] {
@@ -164,7 +165,8 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
 void RoutingCanvasStage::rebuild()
 {
     MixModel& chain = m_root.model().chain();
-    m_devices = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
+    m_devices
+        = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
     QStringList sources;
     for (const auto& channel : chain.sources().channels())
         sources.append(channel.id);
@@ -174,8 +176,8 @@ void RoutingCanvasStage::rebuild()
     QStringList devices;
     for (const auto& device : m_devices)
         devices.append(device.uid);
-    m_geometry
-        = RoutingCanvasLayout::compute(sources, mixes, devices, chain.sources().channels().empty(), m_root.mode());
+    m_geometry = RoutingCanvasLayout::compute(
+        sources, mixes, devices, chain.sources().channels().empty(), m_root.mode());
     syncCards();
     place();
 }
@@ -327,7 +329,8 @@ void RoutingCanvasStage::syncSource(const QString& sourceID)
 void RoutingCanvasStage::syncDestination(const QString& destinationID)
 {
     MixModel& chain = m_root.model().chain();
-    const auto used = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
+    const auto used
+        = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
     const auto uids = [](const QList<AudioDeviceInfo>& devices) {
         QStringList list;
         for (const auto& device : devices)
@@ -363,8 +366,8 @@ QList<RoutingCanvasWire> RoutingCanvasStage::wires() const
     if (m_root.mode() != RoutingCanvasMode::diagram)
         return {};
     MixModel& chain = m_root.model().chain();
-    return RoutingCanvasCables::cables(
-        chain.sources().channels(), chain.outputs().destinations(), m_devices, m_geometry, m_root.focus(), m_moved);
+    return RoutingCanvasCables::cables(chain.sources().channels(), chain.outputs().destinations(), m_devices,
+        m_geometry, m_root.focus(), m_moved);
 }
 
 double RoutingCanvasStage::captionOpacity() const

@@ -103,12 +103,12 @@ void RoutingCanvasStatusBar::sync()
     // Green only while the mix is heard somewhere.
     const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(PaletteFollow::active(*this)), 0.4);
     static_cast<Dot*>(m_dot)->setColour(!chain.run().isEngaged() ? idle
-            : chain.outputs().playsNowhere()                         ? Native::bad
-                                                           : Native::good);
+            : chain.outputs().playsNowhere()                     ? Native::bad
+                                                                 : Native::good);
     if (m_status->fullText() != chain.run().statusLine())
         m_status->setFullText(chain.run().statusLine());
-    const auto latency = RoutingCanvasBarText::latency(
-        chain.run().isEngaged(), chain.outputs().goesNowhere(MixDestination::mainID), chain.figures().latencyMs());
+    const auto latency = RoutingCanvasBarText::latency(chain.run().isEngaged(),
+        chain.outputs().goesNowhere(MixDestination::mainID), chain.figures().latencyMs());
     m_latency->setText(latency.value_or(QString()));
     m_latency->setVisible(latency.has_value());
     const QString counts = RoutingCanvasBarText::counts(

@@ -168,8 +168,8 @@ void RoutingCanvasToolbar::sync()
 {
     MixModel& chain = m_root.model().chain();
     (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
-    const QString summary
-        = RoutingCanvasBarText::subtitle(chain.outputs().destinations().size(), chain.sources().channels().size());
+    const QString summary = RoutingCanvasBarText::subtitle(
+        chain.outputs().destinations().size(), chain.sources().channels().size());
     if (m_summary->text() != summary)
         m_summary->setText(summary);
 

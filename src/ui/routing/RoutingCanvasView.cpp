@@ -125,7 +125,8 @@ void RoutingCanvasView::setZoom(double zoom)
 
 void RoutingCanvasView::syncFocus()
 {
-    setFocusTo(routingCanvasSyncFocus(m_model.selection(), m_model.chain().sources().channels(), m_model.devices()));
+    setFocusTo(
+        routingCanvasSyncFocus(m_model.selection(), m_model.chain().sources().channels(), m_model.devices()));
 }
 
 void RoutingCanvasView::requestPlugin(const QString& destinationID)

@@ -121,9 +121,9 @@ void MenuBarMenu::syncMix()
     MixModel& chain = m_model.chain();
     const bool engaged = chain.run().isEngaged();
     // Menus show no coloured text everywhere; the dot carries the green of the engaged state.
-    m_mixState->setText(engaged
-            ? PresenceText::engageLabel(chain.run(), chain.outputs()) + QStringLiteral(" · ") + chain.run().statusLine()
-            : QStringLiteral("Idle"));
+    m_mixState->setText(engaged ? PresenceText::engageLabel(chain.run(), chain.outputs())
+                + QStringLiteral(" · ") + chain.run().statusLine()
+                                : QStringLiteral("Idle"));
     m_mixState->setIcon(engaged ? QIcon(dotSymbol(8, Tivane::accent)) : QIcon());
     m_engage->setText(engaged ? QStringLiteral("Disengage Mix") : QStringLiteral("Engage Mix"));
     m_engage->setToolTip(engaged ? QStringLiteral("Stop re-emitting through the mix")

@@ -56,8 +56,9 @@ void TivaneStripsAddTile::buildMenu()
         switch (item.kind) {
         case Kind::systemMix:
             markInMix(action, m_model.chain().sources().hasSource(SystemMixSource {}));
-            connect(action, &QAction::triggered, this,
-                [this] { m_model.chain().sources().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
+            connect(action, &QAction::triggered, this, [this] {
+                m_model.chain().sources().addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
+            });
             break;
         case Kind::app: {
             const auto process

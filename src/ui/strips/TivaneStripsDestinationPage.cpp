@@ -210,7 +210,8 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
         const QFontMetrics metrics(menu->font());
         const int width
             = tivaneStripsRecallWidth(metrics, screen ? screen->availableGeometry().width() : 1024);
-        for (const auto& entry : tivaneStripsRecallItems(chain.presets().presetNames(), chain.presets().unreadablePresets())) {
+        for (const auto& entry :
+            tivaneStripsRecallItems(chain.presets().presetNames(), chain.presets().unreadablePresets())) {
             using Kind = TivaneStripsRecallItem::Kind;
             if (entry.kind == Kind::separator) {
                 menu->addSeparator();
@@ -286,7 +287,8 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
         [this](const QString&) {
             auto* row = new TivaneStripsPickerRow(this);
             connect(row, &QAbstractButton::clicked, this, [this, row] {
-                toggleOutput(m_model.chain().outputs(), m_destination.id, row->property("uid").toString(), row->isOn());
+                toggleOutput(m_model.chain().outputs(), m_destination.id, row->property("uid").toString(),
+                    row->isOn());
             });
             return row;
         },
@@ -312,10 +314,14 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
         rowKeys,
         [this](const QString&) {
             TivaneStripsInsertRow::Actions actions;
-            actions.open = [this](const QUuid& slot) { m_model.chain().inserts().openEditor(slot, m_destination.id); };
-            actions.move = [this](int from, int to) { m_model.chain().inserts().moveSlot(from, to, m_destination.id); };
-            actions.bypass
-                = [this](const QUuid& slot) { m_model.chain().inserts().toggleBypass(slot, m_destination.id); };
+            actions.open
+                = [this](const QUuid& slot) { m_model.chain().inserts().openEditor(slot, m_destination.id); };
+            actions.move = [this](int from, int to) {
+                m_model.chain().inserts().moveSlot(from, to, m_destination.id);
+            };
+            actions.bypass = [this](const QUuid& slot) {
+                m_model.chain().inserts().toggleBypass(slot, m_destination.id);
+            };
             actions.remove
                 = [this](const QUuid& slot) { m_model.chain().inserts().removeSlot(slot, m_destination.id); };
             actions.requestPlugin = [this] { m_requestPlugin(m_destination.id); };
@@ -376,7 +382,8 @@ void TivaneStripsDestinationPage::syncPresets()
     look.text = named ? Tivane::accent : Tivane::dim;
     m_save->setLook(look);
     // Files that do not read show there too, so a preset missing from the list explains itself.
-    m_recall->setVisible(!chain.presets().presetNames().isEmpty() || !chain.presets().unreadablePresets().empty());
+    m_recall->setVisible(
+        !chain.presets().presetNames().isEmpty() || !chain.presets().unreadablePresets().empty());
     m_recall->setEnabled(!chain.inserts().isBusy());
 }
 

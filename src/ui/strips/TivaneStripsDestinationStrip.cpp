@@ -50,7 +50,8 @@ TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
     remove->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }")
             .arg(Tivane::dim.name()));
-    connect(remove, &QToolButton::clicked, this, [this] { m_model.chain().outputs().removeSend(m_destination.id); });
+    connect(remove, &QToolButton::clicked, this,
+        [this] { m_model.chain().outputs().removeSend(m_destination.id); });
     m_remove = remove;
     m_band->row()->addWidget(m_kind);
     m_band->row()->addStretch(1);
@@ -148,7 +149,8 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     }
     for (std::size_t i = 0; i < m_inserts.size(); ++i) {
         m_inserts[i]->setContent(rows[i]);
-        const QString warning = rows[i].slotID.isNull() ? QString() : chain.inserts().insertWarning(rows[i].slotID);
+        const QString warning
+            = rows[i].slotID.isNull() ? QString() : chain.inserts().insertWarning(rows[i].slotID);
         m_inserts[i]->setToolTip(warning.isEmpty() ? QString() : TivaneStripsPaint::plainToolTip(warning));
     }
 

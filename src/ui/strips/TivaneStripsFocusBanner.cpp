@@ -129,7 +129,8 @@ void TivaneStripsFocusBanner::sync()
     using Trailing = TivaneStripsBannerContent::Trailing;
     MixModel& chain = m_model.chain();
     m_content = tivaneStripsBanner(m_model.selection(), m_model.processes(), m_model.devices(),
-        chain.sources().channels(), [this](const AudioProcessInfo& process) { return m_model.displayName(process); });
+        chain.sources().channels(),
+        [this](const AudioProcessInfo& process) { return m_model.displayName(process); });
     setVisible(m_content.has_value());
     if (!m_content)
         return;

@@ -128,7 +128,8 @@ void TivaneStripsFooter::sync()
 {
     namespace Text = TivaneStripsFooterText;
     MixModel& chain = m_model.chain();
-    const auto counts = Text::counts(chain.sources().channels(), chain.outputs().destinations(), m_model.outputDevices());
+    const auto counts
+        = Text::counts(chain.sources().channels(), chain.outputs().destinations(), m_model.outputDevices());
     m_strips->setText(Text::stripCount(counts.strips));
     m_assignments->setText(Text::assignmentCount(counts.assignments));
     m_status->setText(chain.run().statusLine());

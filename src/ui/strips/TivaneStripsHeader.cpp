@@ -234,7 +234,8 @@ void TivaneStripsHeader::sync()
     m_engage->setToolTip(engaged ? QStringLiteral("Stop running audio through the mix")
                                  : QStringLiteral("Run audio through the mix"));
     m_engage->update();
-    m_pdc->setValue(FigureText::milliseconds(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
+    m_pdc->setValue(
+        FigureText::milliseconds(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
 }
 
 void TivaneStripsHeader::paintEvent(QPaintEvent*)

@@ -56,7 +56,8 @@ void TivaneStripsInspector::clearPage()
 void TivaneStripsInspector::sync(const TivaneStripsID& focus)
 {
     MixModel& chain = m_model.chain();
-    const auto choice = tivaneStripsInspectorPage(focus, chain.sources().channels(), chain.outputs().destinations());
+    const auto choice
+        = tivaneStripsInspectorPage(focus, chain.sources().channels(), chain.outputs().destinations());
     const QString key = QString::number(static_cast<int>(choice.kind)) + u':' + choice.id;
     if (key != m_pageKey) {
         clearPage();

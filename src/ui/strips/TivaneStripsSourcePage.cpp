@@ -108,13 +108,14 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(
     OwnPalette::setColour(*m_slider, QPalette::Highlight, Tivane::accent);
     // Only the user's moves reach here: the model is written into it with its signals blocked.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        m_model.chain().sources().setGain(m_channel.id, TivaneStripsGain::gain(static_cast<double>(value) / kSteps));
+        m_model.chain().sources().setGain(
+            m_channel.id, TivaneStripsGain::gain(static_cast<double>(value) / kSteps));
     });
     m_fader->rows()->addWidget(m_slider);
     auto* scale = new QHBoxLayout;
     m_unity = tivaneStripsLinkButton(QStringLiteral("Unity"), 11, Tivane::accent, false, m_fader);
-    connect(
-        m_unity, &QAbstractButton::clicked, this, [this] { m_model.chain().sources().setGain(m_channel.id, 1.0f); });
+    connect(m_unity, &QAbstractButton::clicked, this,
+        [this] { m_model.chain().sources().setGain(m_channel.id, 1.0f); });
     scale->addWidget(m_unity);
     scale->addStretch(1);
     scale->addWidget(tivaneStripsLabel(QStringLiteral("\u221260 \u2026 +6 dB"),
@@ -128,7 +129,8 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(
     m_outputs.setLayout(outputRows);
     m_addDestination
         = tivaneStripsLinkButton(QStringLiteral("+ add destination"), 11, Tivane::warn, true, outputs);
-    connect(m_addDestination, &QAbstractButton::clicked, this, [this] { m_model.chain().outputs().addSend(); });
+    connect(
+        m_addDestination, &QAbstractButton::clicked, this, [this] { m_model.chain().outputs().addSend(); });
     outputs->rows()->addWidget(m_addDestination);
 
     TivaneStripsSection* capture = addSection(page, QStringLiteral("CAPTURE"), this);

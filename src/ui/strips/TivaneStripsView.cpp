@@ -180,8 +180,8 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&m_model, &ViewModel::processesChanged, this, &TivaneStripsView::refresh);
     connect(&m_model, &ViewModel::selectionChanged, this, &TivaneStripsView::followSelection);
 
-    m_focus
-        = syncFocus(m_model.selection(), chain.sources().channels(), chain.outputs().destinations(), m_model.devices(), m_focus);
+    m_focus = syncFocus(m_model.selection(), chain.sources().channels(), chain.outputs().destinations(),
+        m_model.devices(), m_focus);
     refresh();
 }
 
@@ -210,8 +210,8 @@ void TivaneStripsView::setStripsLayout(TivaneStripsLayout layout)
 void TivaneStripsView::followSelection()
 {
     MixModel& chain = m_model.chain();
-    m_focus
-        = syncFocus(m_model.selection(), chain.sources().channels(), chain.outputs().destinations(), m_model.devices(), m_focus);
+    m_focus = syncFocus(m_model.selection(), chain.sources().channels(), chain.outputs().destinations(),
+        m_model.devices(), m_focus);
     refresh(); // the banner shows the selection, whether or not the focus moved
 }
 
@@ -222,7 +222,8 @@ void TivaneStripsView::refresh()
     m_banner->sync();
     m_inspector->sync(m_focus);
     m_footer->sync();
-    m_emptyNote->setVisible(m_layout == TivaneStripsLayout::rack && m_model.chain().sources().channels().empty());
+    m_emptyNote->setVisible(
+        m_layout == TivaneStripsLayout::rack && m_model.chain().sources().channels().empty());
     placeEmptyNote();
     m_emptyNote->raise();
 }

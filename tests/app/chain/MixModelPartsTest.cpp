@@ -27,28 +27,38 @@ protected:
         };
         const auto noteWith = [&heard](const char* name) {
             return [&heard, name](const auto& value) {
-                heard.append(QStringLiteral("%1(%2)").arg(QString::fromLatin1(name), QVariant(value).toString()));
+                heard.append(
+                    QStringLiteral("%1(%2)").arg(QString::fromLatin1(name), QVariant(value).toString()));
             };
         };
         MixModel& mix = *chain;
         const QList<QMetaObject::Connection> connections {
-            QObject::connect(&mix.sources(), &MixSourcesModel::channelsChanged, note("sources.channelsChanged")),
-            QObject::connect(&mix.sources(), &MixSourcesModel::sourceChanged, noteWith("sources.sourceChanged")),
-            QObject::connect(&mix.sources(), &MixSourcesModel::presenceChanged, note("sources.presenceChanged")),
+            QObject::connect(
+                &mix.sources(), &MixSourcesModel::channelsChanged, note("sources.channelsChanged")),
+            QObject::connect(
+                &mix.sources(), &MixSourcesModel::sourceChanged, noteWith("sources.sourceChanged")),
+            QObject::connect(
+                &mix.sources(), &MixSourcesModel::presenceChanged, note("sources.presenceChanged")),
             QObject::connect(
                 &mix.outputs(), &MixOutputsModel::destinationsChanged, note("outputs.destinationsChanged")),
             QObject::connect(
                 &mix.outputs(), &MixOutputsModel::destinationChanged, noteWith("outputs.destinationChanged")),
-            QObject::connect(&mix.outputs(), &MixOutputsModel::presenceChanged, note("outputs.presenceChanged")),
-            QObject::connect(&mix.inserts(), &MixInsertsModel::isBusyChanged, noteWith("inserts.isBusyChanged")),
+            QObject::connect(
+                &mix.outputs(), &MixOutputsModel::presenceChanged, note("outputs.presenceChanged")),
+            QObject::connect(
+                &mix.inserts(), &MixInsertsModel::isBusyChanged, noteWith("inserts.isBusyChanged")),
             QObject::connect(&mix.run(), &MixRunModel::isEngagedChanged, noteWith("run.isEngagedChanged")),
             QObject::connect(&mix.run(), &MixRunModel::statusLineChanged, note("run.statusLineChanged")),
-            QObject::connect(&mix.figures(), &MixFiguresModel::sourcePeaksChanged, note("figures.sourcePeaksChanged")),
-            QObject::connect(&mix.figures(), &MixFiguresModel::underrunsChanged, note("figures.underrunsChanged")),
-            QObject::connect(&mix.figures(), &MixFiguresModel::latencyMsChanged, note("figures.latencyMsChanged")),
-            QObject::connect(&mix.presets(), &MixPresetsModel::presetNamesChanged, note("presets.presetNamesChanged")),
             QObject::connect(
-                &mix.presets(), &MixPresetsModel::unreadablePresetsChanged, note("presets.unreadablePresetsChanged")),
+                &mix.figures(), &MixFiguresModel::sourcePeaksChanged, note("figures.sourcePeaksChanged")),
+            QObject::connect(
+                &mix.figures(), &MixFiguresModel::underrunsChanged, note("figures.underrunsChanged")),
+            QObject::connect(
+                &mix.figures(), &MixFiguresModel::latencyMsChanged, note("figures.latencyMsChanged")),
+            QObject::connect(
+                &mix.presets(), &MixPresetsModel::presetNamesChanged, note("presets.presetNamesChanged")),
+            QObject::connect(&mix.presets(), &MixPresetsModel::unreadablePresetsChanged,
+                note("presets.unreadablePresetsChanged")),
         };
         edit();
         EXPECT_TRUE(settle());
@@ -73,11 +83,15 @@ TEST_F(MixModelParts, EachEditIsHeardByThePartsThatShowIt)
         std::function<void()> run;
         QStringList heard;
     } edits[] = {
-        { "add a source", [&] { mix.sources().addChannel(AppSource { world.appA }, QStringLiteral("App A")); },
+        { "add a source",
+            [&] { mix.sources().addChannel(AppSource { world.appA }, QStringLiteral("App A")); },
             { "sources.channelsChanged" } },
         { "fader step", [&] { mix.sources().setGain(a, 0.5f); }, { "sources.sourceChanged(" + a + ")" } },
         { "add a send", [&] { mix.outputs().addSend(); }, { "outputs.destinationsChanged" } },
-        { "outputs", [&] { mix.outputs().setOutputs({ speakers, usb }, "send.1"); },
+        { "outputs",
+            [&] {
+                mix.outputs().setOutputs({ speakers, usb }, "send.1");
+            },
             { "outputs.destinationChanged(send.1)" } },
         { "route", [&] { mix.sources().toggleRoute(a, "send.1"); },
             { "sources.sourceChanged(" + a + ")", "outputs.destinationChanged(send.1)" } },
@@ -87,7 +101,8 @@ TEST_F(MixModelParts, EachEditIsHeardByThePartsThatShowIt)
         { "engage", [&] { mix.run().engage(); }, { "run.isEngagedChanged(true)", "run.statusLineChanged" } },
         { "save a preset", [&] { mix.presets().savePreset(QStringLiteral("Warm")); },
             { "run.statusLineChanged", "presets.presetNamesChanged" } },
-        { "disengage", [&] { mix.run().disengage(); }, { "run.isEngagedChanged(false)", "run.statusLineChanged" } },
+        { "disengage", [&] { mix.run().disengage(); },
+            { "run.isEngagedChanged(false)", "run.statusLineChanged" } },
     };
     for (const auto& e : edits) {
         // Which parts hear what, and how often; the order is the controller's.

@@ -44,7 +44,8 @@ TEST_F(Figures, TheMixWidePluginDelayIsTheLargestOfAnyDestination)
     const QUuid compressor = load(installed(au::kSubtypeCompressor), "send.1");
     const double mainMs = chain->loadedUnit(limiter, "main")->latency() * 1000.0;
     const double sendMs = chain->loadedUnit(compressor, "send.1")->latency() * 1000.0;
-    EXPECT_DOUBLE_EQ(MixFigures::largestPluginDelayMs(chain->outputs(), chain->figures()), std::max(mainMs, sendMs));
+    EXPECT_DOUBLE_EQ(
+        MixFigures::largestPluginDelayMs(chain->outputs(), chain->figures()), std::max(mainMs, sendMs));
     chain->removeSend("send.1");
     EXPECT_DOUBLE_EQ(MixFigures::largestPluginDelayMs(chain->outputs(), chain->figures()), mainMs);
 }

@@ -71,7 +71,8 @@ TivaneCanvasBusPanel::TivaneCanvasBusPanel(
         [this](const QString& text) { outputs().renameSend(m_destID, text); });
 
     QVBoxLayout* outputSection = TivaneCanvasPanelParts::section(*body(), 8);
-    outputSection->addWidget(new TivaneCanvasSectionLabel(QStringLiteral("OUTPUTS"), std::nullopt, Tivane::dim));
+    outputSection->addWidget(
+        new TivaneCanvasSectionLabel(QStringLiteral("OUTPUTS"), std::nullopt, Tivane::dim));
     outputSection->addWidget(m_default);
     connect(m_default, &QAbstractButton::clicked, this, &TivaneCanvasBusPanel::useDefaultOutput);
     auto* rows = new QVBoxLayout;
@@ -160,8 +161,8 @@ void TivaneCanvasBusPanel::sync(const TivaneCanvasPanelChoice&)
     m_facts->setRows({
         { QStringLiteral("Sources in"), QString::number(sourcesIn), kKeyGrey },
         { QStringLiteral("Inserts"), QString::number(destination->chain.slotList().size()), kKeyGrey },
-        { QStringLiteral("At this output"), FigureText::milliseconds(latencySeconds(figures(), m_destID) * 1000.0),
-            Tivane::accent },
+        { QStringLiteral("At this output"),
+            FigureText::milliseconds(latencySeconds(figures(), m_destID) * 1000.0), Tivane::accent },
     });
     if (m_isMain)
         m_wide->set(QStringLiteral("Add a send"), TivaneCanvasPalette::label, false);
@@ -184,7 +185,8 @@ void TivaneCanvasBusPanel::toggleOutput(std::uint32_t deviceID)
         return;
     for (const AudioDeviceInfo& device : canvas().model.outputDevices())
         if (device.id == deviceID) {
-            outputs().setOutputs(TivaneCanvasPanelText::toggled(destination->outputUIDs, device.uid), m_destID);
+            outputs().setOutputs(
+                TivaneCanvasPanelText::toggled(destination->outputUIDs, device.uid), m_destID);
             return;
         }
 }

@@ -52,10 +52,11 @@ TivaneCanvasPluginPanel::TivaneCanvasPluginPanel(
             TivaneCanvasPalette::insert));
 
     connect(m_editor, &QAbstractButton::clicked, this, [this] { inserts().openEditor(m_slotID, m_destID); });
-    connect(m_bypass, &QAbstractButton::clicked, this, [this] { inserts().toggleBypass(m_slotID, m_destID); });
-    // The target counts places before the insert is taken out: + 2 is one place down.
     connect(
-        m_up, &QAbstractButton::clicked, this, [this] { inserts().moveSlot(m_index, m_index - 1, m_destID); });
+        m_bypass, &QAbstractButton::clicked, this, [this] { inserts().toggleBypass(m_slotID, m_destID); });
+    // The target counts places before the insert is taken out: + 2 is one place down.
+    connect(m_up, &QAbstractButton::clicked, this,
+        [this] { inserts().moveSlot(m_index, m_index - 1, m_destID); });
     connect(m_down, &QAbstractButton::clicked, this,
         [this] { inserts().moveSlot(m_index, m_index + 2, m_destID); });
     connect(m_remove, &QAbstractButton::clicked, this, [this] { inserts().removeSlot(m_slotID, m_destID); });
@@ -67,8 +68,8 @@ void TivaneCanvasPluginPanel::sync(const TivaneCanvasPanelChoice&)
     const auto destination = outputs().destination(m_destID);
     const std::vector<InsertSlot> slotList
         = destination ? destination->chain.slotList() : std::vector<InsertSlot> {};
-    const auto found
-        = std::find_if(slotList.begin(), slotList.end(), [&](const InsertSlot& s) { return s.id == m_slotID; });
+    const auto found = std::find_if(
+        slotList.begin(), slotList.end(), [&](const InsertSlot& s) { return s.id == m_slotID; });
     if (found == slotList.end()) {
         setGone(QStringLiteral("Plug-in gone."));
         return;

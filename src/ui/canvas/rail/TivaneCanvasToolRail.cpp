@@ -182,7 +182,8 @@ void TivaneCanvasToolRail::perform(const TivaneCanvasAction& action)
                        // The name as the application model gives it now; gone, nothing to add.
                        for (const auto& process : model.railProcesses())
                            if (process.id == add.processObjectID) {
-                               chain.sources().addChannel(AppSource { process.id }, model.displayName(process));
+                               chain.sources().addChannel(
+                                   AppSource { process.id }, model.displayName(process));
                                return;
                            }
                    },

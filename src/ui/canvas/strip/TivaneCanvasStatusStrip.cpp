@@ -74,7 +74,8 @@ void TivaneCanvasStatusStrip::sync()
     setText(m_nodes, TivaneCanvasStripText::nodes(qint64(graph.nodes.size())));
     setText(m_connections, TivaneCanvasStripText::connections(qint64(graph.edges.size())));
     setText(m_rate, FigureText::sampleRate(graph.sampleRate));
-    setText(m_delay, TivaneCanvasStripText::delay(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
+    setText(m_delay,
+        TivaneCanvasStripText::delay(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
     m_status->setFullText(chain.run().statusLine());
     const auto warned = std::count_if(
         graph.nodes.begin(), graph.nodes.end(), [](const TivaneCanvasNode& node) { return node.warn; });

@@ -34,7 +34,8 @@ RoutingCanvasInspector::RoutingCanvasInspector(const RoutingCanvasInspectorConte
     connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &RoutingCanvasInspector::syncSource);
     connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasInspector::syncDestination);
+    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this,
+        &RoutingCanvasInspector::syncDestination);
     connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
     connect(&model, &ViewModel::devicesChanged, this, &RoutingCanvasInspector::refresh);
@@ -62,8 +63,8 @@ void RoutingCanvasInspector::refresh()
     ViewModel& model = m_context.model;
     MixModel& chain = model.chain();
     const auto& focus = m_context.focus;
-    m_page = Rules::page(focus, chain.sources().channels(), chain.outputs().destinations(), model.outputDevices(),
-        model.processes(), model.inputDevices());
+    m_page = Rules::page(focus, chain.sources().channels(), chain.outputs().destinations(),
+        model.outputDevices(), model.processes(), model.inputDevices());
     QString key = QString::number(static_cast<int>(m_page.kind));
     if (focus)
         key += u':' + QString::number(static_cast<int>(focus->kind)) + u':' + focus->text + u':'

@@ -19,7 +19,8 @@
 
 namespace olbrix {
 
-RoutingCanvasPluginRow::RoutingCanvasPluginRow(MixInsertsModel& inserts, QString destinationID, QWidget* parent)
+RoutingCanvasPluginRow::RoutingCanvasPluginRow(
+    MixInsertsModel& inserts, QString destinationID, QWidget* parent)
     : QWidget(parent)
     , m_inserts(inserts)
     , m_destinationID(std::move(destinationID))
@@ -59,7 +60,8 @@ RoutingCanvasPluginRow::RoutingCanvasPluginRow(MixInsertsModel& inserts, QString
     connect(m_open, &QPushButton::clicked, this, [this] { m_inserts.openEditor(m_slotID, m_destinationID); });
     connect(m_active, &QAbstractButton::clicked, this,
         [this] { m_inserts.toggleBypass(m_slotID, m_destinationID); });
-    connect(m_remove, &QToolButton::clicked, this, [this] { m_inserts.removeSlot(m_slotID, m_destinationID); });
+    connect(
+        m_remove, &QToolButton::clicked, this, [this] { m_inserts.removeSlot(m_slotID, m_destinationID); });
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QMenu* menu = makeMenu()) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -101,7 +103,8 @@ QMenu* RoutingCanvasPluginRow::makeMenu()
     for (const auto& move : moves) {
         const int from = move.from;
         const int to = move.to;
-        menu->addAction(move.title, this, [this, from, to] { m_inserts.moveSlot(from, to, m_destinationID); });
+        menu->addAction(
+            move.title, this, [this, from, to] { m_inserts.moveSlot(from, to, m_destinationID); });
     }
     return menu;
 }

@@ -118,7 +118,8 @@ void RoutingCanvasSourcePage::sync()
             connect(row, &RoutingCanvasToggleRow::flipped, this,
                 [this, id] { m_context.model.chain().sources().toggleRoute(m_id, id); });
         }
-        row->set(destination.name, Rules::mixRole(destination), chain.sources().isRouted(m_id, destination.id));
+        row->set(
+            destination.name, Rules::mixRole(destination), chain.sources().isRouted(m_id, destination.id));
         kept.insert(destination.id, row);
         rows.append(row);
     }
