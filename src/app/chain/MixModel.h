@@ -27,13 +27,14 @@ public:
     virtual MixFiguresModel& figures() = 0;
     virtual MixPresetsModel& presets() = 0;
 
-protected:
-    MixModel() = default;
-    ~MixModel() = default;
     MixModel(const MixModel&) = delete;
     MixModel& operator=(const MixModel&) = delete;
     MixModel(MixModel&&) = delete;
     MixModel& operator=(MixModel&&) = delete;
+
+protected:
+    MixModel() = default;
+    ~MixModel() = default;
 };
 
 } // namespace olbrix

@@ -154,7 +154,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     // The engage label says when the mix plays nowhere, which a destination's outputs decide.
     connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
     connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain.sources(), &MixSourcesModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();
     connect(&capture, &CaptureController::isRecordingChanged, this, &RoutingCanvasToolbar::sync);
     connect(&capture, &CaptureController::elapsedChanged, this, &RoutingCanvasToolbar::sync);

@@ -166,7 +166,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&chain.outputs(), &MixOutputsModel::destinationChanged, m_header, &TivaneStripsHeader::sync);
     connect(&chain.run(), &MixRunModel::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
     // The engage label says when the mix plays nowhere.
-    connect(&chain.sources(), &MixSourcesModel::presenceChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, m_header, &TivaneStripsHeader::sync);
     connect(&chain.sources(), &MixSourcesModel::channelsChanged, m_header, &TivaneStripsHeader::sync);
     connect(&capture, &CaptureController::isRecordingChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::sourceChanged, this, &TivaneStripsView::refresh);
