@@ -9,6 +9,11 @@
 // by default).
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MixDestination.h"
+#include "app/chain/MixInsertsModel.h"
+#include "app/chain/MixModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "audio/AudioUnitCatalog.h"
 #include "audio/MasterChainEngine.h"
 #include "platform/au/BuiltInEffects.h"
@@ -237,7 +242,7 @@ int main(int argc, char** argv)
         const hal::ObjectID process
             = server->spawnProcess({ pids.next(), "org.example.player" + std::to_string(i), name,
                 hal::SineSignal { sourceFrequency(i), kSourceLevel }, 0, true, false });
-        mix.addChannel(AppSource { process }, QString::fromStdString(name));
+        mix.sources().addChannel(AppSource { process }, QString::fromStdString(name));
     }
     const auto effects = AudioUnitCatalog::installedEffects();
     for (const char* name : kInsertNames) {
@@ -247,12 +252,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "a built-in insert is missing\n");
             return 1;
         }
-        mix.addPlugin(*found, MixModel::mainID);
-        dispatch::pumpMainUntil([&] { return !mix.isBusy(); });
+        mix.inserts().addPlugin(*found, MixDestination::mainID);
+        dispatch::pumpMainUntil([&] { return !mix.inserts().isBusy(); });
     }
-    mix.engage();
-    dispatch::pumpMainUntil([&] { return mix.isEngaged(); }, std::chrono::seconds(5));
-    if (!mix.isEngaged()) {
+    mix.run().engage();
+    dispatch::pumpMainUntil([&] { return mix.run().isEngaged(); }, std::chrono::seconds(5));
+    if (!mix.run().isEngaged()) {
         std::fprintf(stderr, "did not engage\n");
         return 1;
     }
@@ -266,7 +271,7 @@ int main(int argc, char** argv)
     const auto [renderCpu, rendered] = render.stop();
     const double main = after.main - before.main;
     const double others = after.others - before.others;
-    mix.disengage();
+    mix.run().disengage();
     dispatch::drainMain();
     if (!render.heard()) {
         std::fprintf(stderr, "the offline render did not play its inputs as the application does\n");

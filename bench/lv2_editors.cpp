@@ -17,6 +17,12 @@
 // editor that crashes takes only its own run with it.
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MixDestination.h"
+#include "app/chain/MixInsertsModel.h"
+#include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/plugins/PluginWindowManager.h"
 #include "audio/AudioUnitCatalog.h"
 #include "platform/au/ComponentManager.h"
@@ -432,7 +438,7 @@ int killNotice(int argc, char** argv, const char* uri, int times)
             server->quitProcess(id);
     }
     MixModel& mix = shell->model().chain();
-    mix.addChannel(AppSource { player }, QStringLiteral("Tone"));
+    mix.sources().addChannel(AppSource { player }, QStringLiteral("Tone"));
     std::optional<AudioUnitDescriptor> descriptor;
     dispatch::pumpMainUntil(
         [&] {
@@ -447,13 +453,13 @@ int killNotice(int argc, char** argv, const char* uri, int times)
         std::fprintf(stderr, "%s is not among the installed effects\n", uri);
         return 1;
     }
-    mix.addPlugin(*descriptor, MixModel::mainID);
-    dispatch::pumpMainUntil([&] { return !mix.isBusy(); });
-    mix.engage();
-    dispatch::pumpMainUntil([&] { return mix.isEngaged(); }, std::chrono::seconds(5));
-    const auto main = mix.destination(MixModel::mainID);
+    mix.inserts().addPlugin(*descriptor, MixDestination::mainID);
+    dispatch::pumpMainUntil([&] { return !mix.inserts().isBusy(); });
+    mix.run().engage();
+    dispatch::pumpMainUntil([&] { return mix.run().isEngaged(); }, std::chrono::seconds(5));
+    const auto main = mix.outputs().destination(MixDestination::mainID);
     const hal::ObjectID speakers = server->deviceForUID("BuiltInSpeakerDevice");
-    if (!mix.isEngaged() || !main || main->chain.slotList().empty() || speakers == 0) {
+    if (!mix.run().isEngaged() || !main || main->chain.slotList().empty() || speakers == 0) {
         std::fprintf(stderr, "the plug-in did not play in Main's chain\n");
         return 1;
     }
@@ -485,7 +491,7 @@ int killNotice(int argc, char** argv, const char* uri, int times)
     int broken = 0;
     float largest = 0;
     for (int i = 0; i < times; ++i) {
-        mix.openEditor(slot, MixModel::mainID);
+        mix.inserts().openEditor(slot, MixDestination::mainID);
         HostedPluginEditor* hosted = nullptr;
         pumpUntil(
             [&] {
@@ -534,7 +540,7 @@ int killNotice(int argc, char** argv, const char* uri, int times)
                 "miss %.4f, limit 0.01); the tone's peak there %.3f; with no editor: %d (floor %.4f); one "
                 "lost sample found by the count: %s\n",
         uri, broken, largest, peak, quietCount, floor, seen > 0 ? "yes" : "NO");
-    mix.disengage();
+    mix.run().disengage();
     dispatch::drainMain();
     return 0;
 }

@@ -136,7 +136,7 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
         const double saidAfterMs = double(monotonicNow() - removed) / 1e6;
         EXPECT_TRUE(chain->isEngaged());
         EXPECT_TRUE(chain->goesNowhere(MasterChainController::mainID));
-        EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged — no output");
+        EXPECT_EQ(PresenceText::engageLabel(chain->run(), chain->outputs()), "Engaged — no output");
         EXPECT_EQ(chain->outputSummary(MasterChainController::mainID), "No output — goes nowhere yet.");
         EXPECT_FALSE(playsInto(QStringLiteral("sinkB"))) << "Main does not move to the other sink";
         ASSERT_TRUE(
@@ -154,7 +154,7 @@ TEST_F(PipeWireWorldChange, ASinkDestroyedAndMadeAgain)
     const std::uint64_t back = monotonicNow();
     ASSERT_TRUE(statusBecomes("Main plays again: Sink A is back.")) << chain->statusLine().toStdString();
     EXPECT_FALSE(chain->goesNowhere(MasterChainController::mainID));
-    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged");
+    EXPECT_EQ(PresenceText::engageLabel(chain->run(), chain->outputs()), "Engaged");
     MonitorProbe atA(QStringLiteral("sinkA"));
     ASSERT_TRUE(atA.ready());
     ASSERT_TRUE(dispatch::pumpMainUntil([&] { return atA.firstHeard(back, 1000.0).has_value(); }, kSettle))

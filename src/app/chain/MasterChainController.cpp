@@ -1,5 +1,6 @@
 #include "app/chain/MasterChainController.h"
 
+#include "app/chain/MasterChainModels.h"
 #include "app/chain/MixStatusText.h"
 #include "audio/MultiOutputDevice.h"
 #include "core/AppIdentity.h"
@@ -24,7 +25,7 @@ MixDestination makeDestination(QString id, QString name, bool isMain)
 } // namespace
 
 MasterChainController::MasterChainController(CapturePermission& capturePermission, QObject* parent)
-    : MixModel(parent)
+    : QObject(parent)
     , m_status(MixStatusText::initial())
     , m_routing(std::make_unique<RoutingEngine>(kSampleRate, kChannelCount, kMaxRenderFrames))
     , m_sessions(*m_routing, capturePermission)
@@ -33,21 +34,21 @@ MasterChainController::MasterChainController(CapturePermission& capturePermissio
     , m_run(m_channels, m_destinations, *m_routing, m_sessions, m_inserts, m_status)
     , m_logger(kApplicationPrefix, "chain")
 {
-    connect(&m_status, &MixStatusLine::changed, this, &MixModel::statusLineChanged);
-    connect(&m_outputs, &MixOutputs::destinationChanged, this, &MixModel::destinationChanged);
-    connect(&m_inserts, &MixInserts::destinationChanged, this, &MixModel::destinationChanged);
-    connect(&m_run, &MixRun::destinationChanged, this, &MixModel::destinationChanged);
-    connect(&m_inserts, &MixInserts::isBusyChanged, this, &MixModel::isBusyChanged);
-    connect(&m_run, &MixRun::isEngagedChanged, this, &MixModel::isEngagedChanged);
-    connect(&m_run, &MixRun::latencyMsChanged, this, &MixModel::latencyMsChanged);
-    connect(&m_run, &MixRun::underrunsChanged, this, &MixModel::underrunsChanged);
-    connect(&m_run, &MixRun::shortReadFramesChanged, this, &MixModel::shortReadFramesChanged);
-    connect(&m_run, &MixRun::sourcePeaksChanged, this, &MixModel::sourcePeaksChanged);
+    connect(&m_status, &MixStatusLine::changed, this, &MasterChainController::statusLineChanged);
+    connect(&m_outputs, &MixOutputs::destinationChanged, this, &MasterChainController::destinationChanged);
+    connect(&m_inserts, &MixInserts::destinationChanged, this, &MasterChainController::destinationChanged);
+    connect(&m_run, &MixRun::destinationChanged, this, &MasterChainController::destinationChanged);
+    connect(&m_inserts, &MixInserts::isBusyChanged, this, &MasterChainController::isBusyChanged);
+    connect(&m_run, &MixRun::isEngagedChanged, this, &MasterChainController::isEngagedChanged);
+    connect(&m_run, &MixRun::latencyMsChanged, this, &MasterChainController::latencyMsChanged);
+    connect(&m_run, &MixRun::underrunsChanged, this, &MasterChainController::underrunsChanged);
+    connect(&m_run, &MixRun::sourcePeaksChanged, this, &MasterChainController::sourcePeaksChanged);
     m_destinations.push_back(makeDestination(mainID, QStringLiteral("Main"), true));
     refreshPresetList();
     m_inserts.reportEndedRun();
     if (const auto uid = MultiOutputDevice::defaultOutputUID())
         setOutputs({ *uid }, mainID);
+    m_models = std::make_unique<MasterChainModels>(*this);
 }
 
 // Releases what it holds; it neither disengages nor reports. Once nothing plays any more, the run

@@ -9,6 +9,7 @@
 #include "app/chain/MixRun.h"
 #include "app/chain/MixSourceSessions.h"
 #include "app/chain/MixStatusLine.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/chain/MixWorldPlan.h"
 #include "audio/AudioUnitHost.h"
 #include "audio/ChainPresetStore.h"
@@ -34,6 +35,7 @@ namespace olbrix {
 
 class CapturePermission;
 class DeviceInventory;
+struct MasterChainModels;
 class ProcessInventory;
 
 // The one controller of the live mix: sources, destinations, routes and gains as plain state,
@@ -43,11 +45,13 @@ class ProcessInventory;
 // While engaged every edit acts on the audio at once. Operations neither throw nor return a
 // status: what a user should know goes to `statusLine`. Each observable value signals only real
 // changes. Main thread only: construction, every call and destruction.
-class MasterChainController final : public MixModel {
+class MasterChainController final : public QObject, public MixModel {
     Q_OBJECT
 
 public:
     using MixChannel = olbrix::MixChannel;
+    using Destination = MixDestination;
+    using KeptGain = MixSourcesModel::KeptGain;
 
     static constexpr int kMeterIntervalMs = MixRun::kMeterIntervalMs;
 
@@ -55,93 +59,101 @@ public:
     explicit MasterChainController(CapturePermission& capturePermission, QObject* parent = nullptr);
     ~MasterChainController() override;
 
+    // The parts the views read (MasterChainModels.cpp).
+    MixSourcesModel& sources() override;
+    MixOutputsModel& outputs() override;
+    MixInsertsModel& inserts() override;
+    MixRunModel& run() override;
+    MixFiguresModel& figures() override;
+    MixPresetsModel& presets() override;
+
     // Observable state.
-    const std::vector<MixChannel>& channels() const override { return m_channels; }
-    const std::vector<Destination>& destinations() const override { return m_destinations; }
-    bool isEngaged() const override { return m_run.isEngaged(); }
-    const QString& statusLine() const override { return m_status.text(); }
-    double latencyMs() const override { return m_run.latencyMs(); }
-    quint64 underruns() const override { return m_run.underruns(); }
+    const std::vector<MixChannel>& channels() const { return m_channels; }
+    const std::vector<Destination>& destinations() const { return m_destinations; }
+    bool isEngaged() const { return m_run.isEngaged(); }
+    const QString& statusLine() const { return m_status.text(); }
+    double latencyMs() const { return m_run.latencyMs(); }
+    quint64 underruns() const { return m_run.underruns(); }
     // Times an output fell silent while the mix played since the engage.
     quint64 silentOutputCount() const { return m_run.silentOutputCount(); }
     // Frames of silence padded into cycles whose edge ring held too little, since engage.
-    quint64 shortReadFrames() const override { return m_run.shortReadFrames(); }
-    bool isBusy() const override { return m_inserts.isBusy(); }
+    quint64 shortReadFrames() const { return m_run.shortReadFrames(); }
+    bool isBusy() const { return m_inserts.isBusy(); }
     // The stored presets' names, as the last listing of the presets folder found them (read off
     // the main thread: at construction and after each save they arrive a moment later).
-    const QStringList& presetNames() const override { return m_presets.names(); }
+    const QStringList& presetNames() const { return m_presets.names(); }
     // The ".json" files of the presets folder that are no preset this version reads, and why.
-    const std::vector<ChainPresetStore::Unreadable>& unreadablePresets() const override
+    const std::vector<ChainPresetStore::Unreadable>& unreadablePresets() const
     {
         return m_presets.unreadable();
     }
-    const std::map<QString, float>& sourcePeaks() const override { return m_run.sourcePeaks(); }
-    std::optional<double> destinationLatencyMs(const QString& destinationID) const override;
-    double pluginDelayMs(const QString& destinationID) const override;
+    const std::map<QString, float>& sourcePeaks() const { return m_run.sourcePeaks(); }
+    std::optional<double> destinationLatencyMs(const QString& destinationID) const;
+    double pluginDelayMs(const QString& destinationID) const;
     // The audio side (diagnostics and tests).
     RoutingEngine& routing() { return *m_routing; }
     const RoutingEngine& routing() const { return *m_routing; }
 
     // Destinations.
-    std::optional<Destination> destination(const QString& id) const override;
-    std::vector<Destination> sends() const override;
-    QString outputSummary(const QString& destinationID) const override;
+    std::optional<Destination> destination(const QString& id) const;
+    std::vector<Destination> sends() const;
+    QString outputSummary(const QString& destinationID) const;
     // The destination's chosen outputs that are present now (all chosen ones without a world).
-    QStringList presentOutputs(const QString& destinationID) const override;
+    QStringList presentOutputs(const QString& destinationID) const;
     // Every destination that sources feed goes nowhere: engaged, nothing is heard through the mix.
-    bool playsNowhere() const override;
-    void addSend() override;
-    void removeSend(const QString& id) override;
-    void renameSend(const QString& id, const QString& name) override;
+    bool playsNowhere() const;
+    void addSend();
+    void removeSend(const QString& id);
+    void renameSend(const QString& id, const QString& name);
 
     // Sources, routes and gains.
     // Adding a source already in the mix does nothing.
-    void addChannel(const SourceKind& kind, const QString& name) override;
+    void addChannel(const SourceKind& kind, const QString& name);
     // Whether the source is in the mix (one that followed its application to this process counts).
-    bool hasSource(const SourceKind& kind) const override;
-    void removeChannel(const QString& id) override;
-    bool isRouted(const QString& sourceID, const QString& destinationID) const override;
-    void toggleRoute(const QString& sourceID, const QString& destinationID) override;
+    bool hasSource(const SourceKind& kind) const;
+    void removeChannel(const QString& id);
+    bool isRouted(const QString& sourceID, const QString& destinationID) const;
+    void toggleRoute(const QString& sourceID, const QString& destinationID);
     // NaN changes nothing.
-    void setGain(const QString& sourceID, float gain) override;
+    void setGain(const QString& sourceID, float gain);
 
     // Mute silences a source and keeps the gain it had: one kept gain per source, whichever view
     // muted it, dropped with the source. Muting a source that is already silent keeps what was
     // kept. Unmute gives the kept gain back, or unity when none was kept; `kept` says whether
     // the kept gain stays for the next unmute.
-    void mute(const QString& sourceID) override;
-    void unmute(const QString& sourceID, KeptGain kept = KeptGain::keep) override;
-    std::optional<float> gainBeforeMute(const QString& sourceID) const override;
+    void mute(const QString& sourceID);
+    void unmute(const QString& sourceID, KeptGain kept = KeptGain::keep);
+    std::optional<float> gainBeforeMute(const QString& sourceID) const;
 
     // Outputs, clock master, drift and delay pad.
-    void setOutputs(const QStringList& uids, const QString& destinationID) override;
-    void setPreferredClock(const std::optional<QString>& uid, const QString& destinationID) override;
-    void setDriftEnabled(bool on, const QString& uid, const QString& destinationID) override;
-    bool isDriftEnabled(const QString& uid, const QString& destinationID) const override;
+    void setOutputs(const QStringList& uids, const QString& destinationID);
+    void setPreferredClock(const std::optional<QString>& uid, const QString& destinationID);
+    void setDriftEnabled(bool on, const QString& uid, const QString& destinationID);
+    bool isDriftEnabled(const QString& uid, const QString& destinationID) const;
     // Limited to 0–500 ms; NaN changes nothing.
-    void setOutputDelayMs(double milliseconds, const QString& uid, const QString& destinationID) override;
+    void setOutputDelayMs(double milliseconds, const QString& uid, const QString& destinationID);
 
     // Engage and disengage.
-    void engage() override;
-    void disengage() override;
+    void engage();
+    void disengage();
 
     // Inserts and plug-in loading. Loading is the one asynchronous operation: it returns at once
     // and reports in `statusLine`; one load or recall at a time.
     static constexpr double kPluginLoadTimeoutSeconds = MixInserts::kPluginLoadTimeoutSeconds;
-    void addPlugin(const AudioUnitDescriptor& descriptor, const QString& destinationID) override;
-    void openEditor(const QUuid& slotID, const QString& destinationID) override;
-    void removeSlot(const QUuid& slotID, const QString& destinationID) override;
+    void addPlugin(const AudioUnitDescriptor& descriptor, const QString& destinationID);
+    void openEditor(const QUuid& slotID, const QString& destinationID);
+    void removeSlot(const QUuid& slotID, const QString& destinationID);
     // List-move convention: `to` counts positions before the move.
-    void moveSlot(int from, int to, const QString& destinationID) override;
-    void toggleBypass(const QUuid& slotID, const QString& destinationID) override;
-    QString insertWarning(const QUuid& slotID) const override;
+    void moveSlot(int from, int to, const QString& destinationID);
+    void toggleBypass(const QUuid& slotID, const QString& destinationID);
+    QString insertWarning(const QUuid& slotID) const;
     // The unit loaded for a slot, if any (editors, diagnostics and tests).
     std::shared_ptr<au::AudioUnit> loadedUnit(const QUuid& slotID, const QString& destinationID) const;
 
     // Chain presets of Main (MasterChainPresets.cpp). A recall returns at once, replaces Main's
     // chain as a whole or not at all, and returns silently while a load or recall is in flight.
-    void savePreset(const QString& name) override;
-    void loadPreset(const QString& name) override;
+    void savePreset(const QString& name);
+    void loadPreset(const QString& name);
     // Lists the presets folder again on a queue of its own; `presetNames` and
     // `unreadablePresets` follow on the main thread. A later listing supersedes an earlier one.
     void refreshPresetList();
@@ -165,9 +177,25 @@ public:
     void followWorld(const DeviceInventory& devices, const ProcessInventory& processes);
     // False while the source's program is not running, or its input device not connected, as the
     // followed inventories tell (true while the controller follows none).
-    bool isRunning(const QString& sourceID) const override;
+    bool isRunning(const QString& sourceID) const;
     // No chosen output of the destination is present now (or none is chosen).
-    bool goesNowhere(const QString& destinationID) const override;
+    bool goesNowhere(const QString& destinationID) const;
+
+signals:
+    // What each part the views read signals, with the same meaning (MixSourcesModel and the rest).
+    void channelsChanged();
+    void sourceChanged(const QString& sourceID);
+    void destinationsChanged();
+    void destinationChanged(const QString& destinationID);
+    void isEngagedChanged(bool engaged);
+    void statusLineChanged(const QString& statusLine);
+    void latencyMsChanged(double latencyMs);
+    void underrunsChanged(quint64 underruns);
+    void isBusyChanged(bool busy);
+    void presetNamesChanged();
+    void unreadablePresetsChanged();
+    void sourcePeaksChanged();
+    void presenceChanged();
 
 private:
     std::optional<std::size_t> destinationIndex(const QString& id) const;
@@ -257,6 +285,8 @@ private:
     // What views were last told: sources not running, destinations going nowhere.
     QSet<QString> m_absentSources;
     QSet<QString> m_nowhereDestinations;
+    // Made last, so the parts go before what they read.
+    std::unique_ptr<MasterChainModels> m_models;
 };
 
 } // namespace olbrix

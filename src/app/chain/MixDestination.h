@@ -13,6 +13,8 @@ namespace olbrix {
 // together. A plain value; the mix controller owns the list and keeps the clock, drift flags and
 // delay pads naming chosen outputs only.
 struct MixDestination {
+    static inline const QString mainID = QStringLiteral("main");
+
     QString id;
     QString name;
     bool isMain = false;

@@ -1,26 +1,27 @@
 #include "app/view/MixFigures.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixFiguresModel.h"
+#include "app/chain/MixOutputsModel.h"
 
 #include <algorithm>
 
 namespace olbrix::MixFigures {
 
-double latencyMs(const MixModel& chain, const QString& destinationID)
+double latencyMs(const MixFiguresModel& figures, const QString& destinationID)
 {
-    return chain.destinationLatencyMs(destinationID).value_or(0.0);
+    return figures.destinationLatencyMs(destinationID).value_or(0.0);
 }
 
-double pluginDelayMs(const MixModel& chain, const QString& destinationID)
+double pluginDelayMs(const MixFiguresModel& figures, const QString& destinationID)
 {
-    return chain.pluginDelayMs(destinationID);
+    return figures.pluginDelayMs(destinationID);
 }
 
-double largestPluginDelayMs(const MixModel& chain)
+double largestPluginDelayMs(const MixOutputsModel& outputs, const MixFiguresModel& figures)
 {
     double largest = 0.0;
-    for (const auto& destination : chain.destinations())
-        largest = std::max(largest, pluginDelayMs(chain, destination.id));
+    for (const auto& destination : outputs.destinations())
+        largest = std::max(largest, pluginDelayMs(figures, destination.id));
     return largest;
 }
 

@@ -1,31 +1,33 @@
 #include "app/view/PresenceText.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/chain/MixStatusText.h"
 
 namespace olbrix::PresenceText {
 
-QString absence(const MixModel& chain, const MixChannel& channel)
+QString absence(const MixSourcesModel& sources, const MixChannel& channel)
 {
-    return chain.isRunning(channel.id) ? QString() : MixStatusText::absent(channel.kind);
+    return sources.isRunning(channel.id) ? QString() : MixStatusText::absent(channel.kind);
 }
 
-bool hasLostOutputs(const MixModel& chain, const QString& destinationID)
+bool hasLostOutputs(const MixOutputsModel& outputs, const QString& destinationID)
 {
-    const auto destination = chain.destination(destinationID);
-    return destination && !destination->outputUIDs.isEmpty() && chain.goesNowhere(destinationID);
+    const auto destination = outputs.destination(destinationID);
+    return destination && !destination->outputUIDs.isEmpty() && outputs.goesNowhere(destinationID);
 }
 
-EngageState engageState(const MixModel& chain)
+EngageState engageState(const MixRunModel& run, const MixOutputsModel& outputs)
 {
-    if (!chain.isEngaged())
+    if (!run.isEngaged())
         return EngageState::idle;
-    return chain.playsNowhere() ? EngageState::nowhere : EngageState::heard;
+    return outputs.playsNowhere() ? EngageState::nowhere : EngageState::heard;
 }
 
-QString engageLabel(const MixModel& chain)
+QString engageLabel(const MixRunModel& run, const MixOutputsModel& outputs)
 {
-    switch (engageState(chain)) {
+    switch (engageState(run, outputs)) {
     case EngageState::idle:
         return QStringLiteral("Engage");
     case EngageState::heard:

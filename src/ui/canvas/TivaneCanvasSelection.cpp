@@ -1,6 +1,6 @@
 #include "ui/canvas/TivaneCanvasSelection.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixDestination.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 
 namespace olbrix::TivaneCanvasSelection {
@@ -31,7 +31,7 @@ std::optional<QString> nodeID(const ChannelSelection& selection, const TivaneCan
         }
         return std::nullopt;
     }
-    return QStringLiteral("bus.") + MixModel::mainID;
+    return QStringLiteral("bus.") + MixDestination::mainID;
 }
 
 SourceKind recordSource(const ChannelSelection& selection)
@@ -46,7 +46,7 @@ QString focusDestID(const TivaneCanvasGraph& graph, const std::optional<QString>
     if (const TivaneCanvasNode* node = graph.node(selectedID))
         if (const auto destination = node->kind.destinationID())
             return *destination;
-    return MixModel::mainID;
+    return MixDestination::mainID;
 }
 
 } // namespace olbrix::TivaneCanvasSelection

@@ -1,6 +1,12 @@
 #include "ui/canvas/TivaneCanvasView.h"
 
+#include "app/chain/MixDestination.h"
+#include "app/chain/MixFiguresModel.h"
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
@@ -81,32 +87,34 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     actions.patch = [this](const TivaneCanvasPatching::Action& action) {
         auto& chain = m_model.chain();
         if (const auto* route = std::get_if<TivaneCanvasPatching::ToggleRoute>(&action)) {
-            chain.toggleRoute(route->channelID, route->destID);
+            chain.sources().toggleRoute(route->channelID, route->destID);
         } else if (const auto* output = std::get_if<TivaneCanvasPatching::ToggleOutput>(&action)) {
-            const auto destination = chain.destination(output->destID);
-            chain.setOutputs(TivaneCanvasPatching::toggledOutput(
-                                 destination ? destination->outputUIDs : QStringList(), output->uid),
+            const auto destination = chain.outputs().destination(output->destID);
+            chain.outputs().setOutputs(
+                TivaneCanvasPatching::toggledOutput(
+                    destination ? destination->outputUIDs : QStringList(), output->uid),
                 output->destID);
         }
     };
     actions.disconnect = [this](const TivaneCanvasGraph::Link::Disconnect& cut) {
         auto& chain = m_model.chain();
         if (const auto* route = std::get_if<TivaneCanvasGraph::Link::Route>(&cut)) {
-            if (chain.isRouted(route->channelID, route->destID))
-                chain.toggleRoute(route->channelID, route->destID);
+            if (chain.sources().isRouted(route->channelID, route->destID))
+                chain.sources().toggleRoute(route->channelID, route->destID);
         } else if (const auto* output = std::get_if<TivaneCanvasGraph::Link::Output>(&cut)) {
-            if (const auto destination = chain.destination(output->destID))
-                chain.setOutputs(toggledOutputs(destination->outputUIDs, output->uid, false), output->destID);
+            if (const auto destination = chain.outputs().destination(output->destID))
+                chain.outputs().setOutputs(
+                    toggledOutputs(destination->outputUIDs, output->uid, false), output->destID);
         }
     };
     actions.requestPlugin = [this](const QString& id) { requestPlugin(id); };
     actions.addSystemMix
-        = [this] { m_model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); };
+        = [this] { m_model.chain().sources().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); };
     actions.addApp = [this](std::uint32_t id) {
         // The name as the application model gives it at the moment of the click.
         for (const auto& process : m_model.railProcesses())
             if (process.id == id) {
-                m_model.chain().addChannel(AppSource { id }, m_model.displayName(process));
+                m_model.chain().sources().addChannel(AppSource { id }, m_model.displayName(process));
                 return;
             }
     };
@@ -244,14 +252,14 @@ void TivaneCanvasView::renderNow()
     m_graph = buildGraph();
 
     std::vector<TivaneCanvasEmptyState::App> apps;
-    const bool isEmpty = chain.channels().empty();
+    const bool isEmpty = chain.sources().channels().empty();
     if (isEmpty)
         for (const auto& process : m_model.railProcesses()) {
             if (apps.size() == TivaneCanvasEmptyState::kMaxApps)
                 break;
             apps.push_back({ process.id, m_model.displayName(process) });
         }
-    m_board->render(m_graph, chain.isEngaged(), isEmpty, apps);
+    m_board->render(m_graph, chain.run().isEngaged(), isEmpty, apps);
     emit rendered();
 }
 
@@ -261,18 +269,18 @@ void TivaneCanvasView::watchChain(MixModel& chain)
         return;
     m_watchingChain = true;
     const auto later = [this] { scheduleRender(); };
-    connect(&chain, &MixModel::channelsChanged, this, later);
-    connect(&chain, &MixModel::sourceChanged, this, later);
-    connect(&chain, &MixModel::destinationsChanged, this, later);
+    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, later);
+    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, later);
+    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, later);
     // A render draws again only the tiles whose nodes changed.
-    connect(&chain, &MixModel::destinationChanged, this, later);
-    connect(&chain, &MixModel::presenceChanged, this, later);
-    connect(&chain, &MixModel::isEngagedChanged, this, later);
-    connect(&chain, &MixModel::statusLineChanged, this, later);
-    connect(&chain, &MixModel::latencyMsChanged, this, later);
-    connect(&chain, &MixModel::underrunsChanged, this, later);
-    connect(&chain, &MixModel::isBusyChanged, this, later);
-    connect(&chain, &MixModel::sourcePeaksChanged, this, later);
+    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, later);
+    connect(&chain.sources(), &MixSourcesModel::presenceChanged, this, later);
+    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, later);
+    connect(&chain.run(), &MixRunModel::statusLineChanged, this, later);
+    connect(&chain.figures(), &MixFiguresModel::latencyMsChanged, this, later);
+    connect(&chain.figures(), &MixFiguresModel::underrunsChanged, this, later);
+    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this, later);
+    connect(&chain.figures(), &MixFiguresModel::sourcePeaksChanged, this, later);
 }
 
 void TivaneCanvasView::watchCapture(CaptureController& capture)
@@ -301,8 +309,8 @@ QString TivaneCanvasView::focusDestID() const
 
 void TivaneCanvasView::selectFromSidebar()
 {
-    setSelectedID(
-        TivaneCanvasSelection::nodeID(m_selection, m_graph, m_model.chain().channels(), m_model.devices()));
+    setSelectedID(TivaneCanvasSelection::nodeID(
+        m_selection, m_graph, m_model.chain().sources().channels(), m_model.devices()));
 }
 
 void TivaneCanvasView::followSelection(const ChannelSelection& selection)
@@ -349,10 +357,10 @@ void TivaneCanvasView::setRailState(
 void TivaneCanvasView::toggleEngage()
 {
     auto& chain = m_model.chain();
-    if (chain.isEngaged())
-        chain.disengage();
+    if (chain.run().isEngaged())
+        chain.run().disengage();
     else
-        chain.engage();
+        chain.run().engage();
 }
 
 void TivaneCanvasView::armCapture()
@@ -397,7 +405,7 @@ void TivaneCanvasView::deleteSelection()
     auto& chain = m_model.chain();
     if (const auto* source = std::get_if<TivaneCanvasKind::Source>(&node->kind.value)) {
         const QString id = source->channelID;
-        chain.removeChannel(id);
+        chain.sources().removeChannel(id);
         setSelectedID(std::nullopt);
         return;
     }
@@ -406,9 +414,9 @@ void TivaneCanvasView::deleteSelection()
     if (!bus && !rack)
         return;
     const QString destination = *node->kind.destinationID();
-    if (destination == MixModel::mainID)
+    if (destination == MixDestination::mainID)
         return; // Main stays
-    chain.removeSend(destination);
+    chain.outputs().removeSend(destination);
     setSelectedID(std::nullopt);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/list/AddToMixSection.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"
@@ -38,13 +39,14 @@ AddToMixSection::AddToMixSection(ViewModel& model, SourceKind kind, QString name
     m_add->setProperty("symbol", QStringLiteral("plus"));
     section->rows()->addWidget(m_inMixRow);
     section->rows()->addWidget(m_add, 0, Qt::AlignLeft);
-    connect(m_add, &QPushButton::clicked, this, [this] { m_model.chain().addChannel(m_kind, m_name); });
+    connect(
+        m_add, &QPushButton::clicked, this, [this] { m_model.chain().sources().addChannel(m_kind, m_name); });
     sync();
 }
 
 void AddToMixSection::sync()
 {
-    const bool inMix = m_model.chain().hasSource(m_kind);
+    const bool inMix = m_model.chain().sources().hasSource(m_kind);
     m_inMixRow->setVisible(inMix);
     m_add->setVisible(!inMix);
 }

@@ -1,6 +1,10 @@
 #include "ui/list/ChannelView.h"
 
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
 #include "app/view/ViewRecorder.h"
@@ -193,7 +197,7 @@ void ChannelView::syncDestination(const QString& destinationID)
         render();
         return;
     }
-    const auto destination = m_model.chain().destination(destinationID);
+    const auto destination = m_model.chain().outputs().destination(destinationID);
     DestinationSection* section = m_destinations->section(destinationID);
     if (!destination || !section) {
         render();
@@ -263,14 +267,16 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
     const auto reconnect = [this](auto* sender, auto signal) {
         connect(sender, signal, this, &ChannelView::render, Qt::UniqueConnection);
     };
-    reconnect(&chain, &MixModel::channelsChanged);
-    connect(&chain, &MixModel::sourceChanged, this, &ChannelView::syncSource, Qt::UniqueConnection);
-    reconnect(&chain, &MixModel::destinationsChanged);
-    connect(&chain, &MixModel::destinationChanged, this, &ChannelView::syncDestination, Qt::UniqueConnection);
-    reconnect(&chain, &MixModel::presenceChanged);
-    reconnect(&chain, &MixModel::isEngagedChanged);
-    reconnect(&chain, &MixModel::statusLineChanged);
-    reconnect(&chain, &MixModel::isBusyChanged);
+    reconnect(&chain.sources(), &MixSourcesModel::channelsChanged);
+    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &ChannelView::syncSource,
+        Qt::UniqueConnection);
+    reconnect(&chain.outputs(), &MixOutputsModel::destinationsChanged);
+    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &ChannelView::syncDestination,
+        Qt::UniqueConnection);
+    reconnect(&chain.sources(), &MixSourcesModel::presenceChanged);
+    reconnect(&chain.run(), &MixRunModel::isEngagedChanged);
+    reconnect(&chain.run(), &MixRunModel::statusLineChanged);
+    reconnect(&chain.inserts(), &MixInsertsModel::isBusyChanged);
 
     ViewRecorder* recorder = nullptr;
     if (content.kind != Content::Kind::output) {

@@ -1,6 +1,7 @@
 #include "ui/list/DestinationsSection.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/list/InsertsBlock.h"
 #include "ui/list/OutputPicker.h"
@@ -49,7 +50,7 @@ DestinationSection::DestinationSection(ViewModel& model, const QString& destinat
         FocusSafety::guardDestructive(m_remove);
         line->addWidget(m_remove);
         connect(m_remove, &QToolButton::clicked, this,
-            [&model, destinationID] { model.chain().removeSend(destinationID); });
+            [&model, destinationID] { model.chain().outputs().removeSend(destinationID); });
     }
     section->setHeaderWidget(header);
 
@@ -83,7 +84,7 @@ DestinationsSection::DestinationsSection(
     m_addSend = new QPushButton(QStringLiteral("+ Add Send"), last);
     m_addSend->setObjectName(QStringLiteral("addSend"));
     m_addSend->setProperty("symbol", QStringLiteral("plus"));
-    connect(m_addSend, &QPushButton::clicked, this, [this] { m_model.chain().addSend(); });
+    connect(m_addSend, &QPushButton::clicked, this, [this] { m_model.chain().outputs().addSend(); });
     last->rows()->addWidget(m_addSend, 0, Qt::AlignLeft);
     last->rows()->addWidget(captionLabel(
         QStringLiteral(
@@ -98,7 +99,7 @@ void DestinationsSection::sync()
 {
     std::map<QString, DestinationSection*> kept;
     int position = 0;
-    for (const auto& destination : m_model.chain().destinations()) {
+    for (const auto& destination : m_model.chain().outputs().destinations()) {
         DestinationSection* section = nullptr;
         if (auto it = m_byID.find(destination.id); it != m_byID.end()) {
             section = it->second;

@@ -1,6 +1,8 @@
 #include "ui/list/EngageSection.h"
 
+#include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixRunModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FormSection.h"
@@ -45,23 +47,23 @@ EngageSection::EngageSection(ViewModel& model, QWidget* parent)
     connect(m_switch, &QCheckBox::clicked, this, [this](bool on) {
         auto& chain = m_model.chain();
         if (on)
-            chain.engage();
+            chain.run().engage();
         else
-            chain.disengage();
+            chain.run().disengage();
         sync(); // an engage that failed leaves the switch off
     });
-    connect(&m_model.chain(), &MixModel::underrunsChanged, this, &EngageSection::sync);
+    connect(&m_model.chain().figures(), &MixFiguresModel::underrunsChanged, this, &EngageSection::sync);
     sync();
 }
 
 void EngageSection::sync()
 {
-    const auto& chain = m_model.chain();
-    m_status->setText(chain.statusLine());
-    m_underruns->setVisible(chain.underruns() != 0);
-    m_underruns->setText(FigureText::underruns(chain.underruns()));
+    auto& chain = m_model.chain();
+    m_status->setText(chain.run().statusLine());
+    m_underruns->setVisible(chain.figures().underruns() != 0);
+    m_underruns->setText(FigureText::underruns(chain.figures().underruns()));
     const QSignalBlocker blocker(m_switch);
-    m_switch->setChecked(chain.isEngaged());
+    m_switch->setChecked(chain.run().isEngaged());
 }
 
 } // namespace olbrix

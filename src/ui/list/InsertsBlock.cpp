@@ -1,6 +1,8 @@
 #include "ui/list/InsertsBlock.h"
 
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/list/InsertDrop.h"
@@ -82,7 +84,7 @@ SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, Q
     // so a long plug-in name is not cut to its first word.
     nameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(nameButton, 1);
-    const auto openEditor = [this] { m_model.chain().openEditor(m_slotID, m_destinationID); };
+    const auto openEditor = [this] { m_model.chain().inserts().openEditor(m_slotID, m_destinationID); };
     connect(nameButton, &QToolButton::clicked, this, openEditor);
 
     m_open = new QPushButton(QStringLiteral("Open"), this);
@@ -94,7 +96,7 @@ SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, Q
     m_bypass->setAccessibleName(QStringLiteral("Bypass"));
     row->addWidget(m_bypass);
     connect(m_bypass, &QCheckBox::clicked, this,
-        [this] { m_model.chain().toggleBypass(m_slotID, m_destinationID); });
+        [this] { m_model.chain().inserts().toggleBypass(m_slotID, m_destinationID); });
 
     m_remove = new QToolButton(this);
     showSymbol(m_remove, QStringLiteral("minus.circle"));
@@ -103,7 +105,7 @@ SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, Q
     FocusSafety::guardDestructive(m_remove);
     row->addWidget(m_remove);
     connect(m_remove, &QToolButton::clicked, this,
-        [this] { m_model.chain().removeSlot(m_slotID, m_destinationID); });
+        [this] { m_model.chain().inserts().removeSlot(m_slotID, m_destinationID); });
 }
 
 void SlotRow::sync(
@@ -205,7 +207,7 @@ InsertsBlock::InsertsBlock(ViewModel& model, QString destinationID,
     m_list = new SlotList(
         [this](const std::set<int>& positions, int offset) {
             if (const auto move = slotMoveForDrop(positions, offset))
-                m_model.chain().moveSlot(move->from, move->to, m_destinationID);
+                m_model.chain().inserts().moveSlot(move->from, move->to, m_destinationID);
         },
         this);
     column->addWidget(m_list);
@@ -230,7 +232,7 @@ InsertsBlock::InsertsBlock(ViewModel& model, QString destinationID,
 void InsertsBlock::sync()
 {
     auto& chain = m_model.chain();
-    const auto destination = chain.destination(m_destinationID);
+    const auto destination = chain.outputs().destination(m_destinationID);
     const std::vector<InsertSlot> inserted
         = destination ? destination->chain.slotList() : std::vector<InsertSlot> {};
     m_empty->setVisible(inserted.empty());
@@ -253,7 +255,8 @@ void InsertsBlock::sync()
             m_list->rows()->insertWidget(position, row);
             row->show();
         }
-        row->sync(position, slot.name, slot.manufacturer, slot.isBypassed, chain.insertWarning(slot.id));
+        row->sync(
+            position, slot.name, slot.manufacturer, slot.isBypassed, chain.inserts().insertWarning(slot.id));
         kept.emplace(slot.id, row);
         ++position;
     }
@@ -263,13 +266,14 @@ void InsertsBlock::sync()
         gone->deleteLater(); // its own remove button may be what removed it
     }
     m_rows = std::move(kept);
-    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !chain.isBusy());
+    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !chain.inserts().isBusy());
     syncLatency();
 }
 
 void InsertsBlock::syncLatency()
 {
-    const auto readout = latencyReadout(MixFigures::latencyMs(m_model.chain(), m_destinationID) / 1000.0);
+    const auto readout
+        = latencyReadout(MixFigures::latencyMs(m_model.chain().figures(), m_destinationID) / 1000.0);
     m_latency->setVisible(readout.has_value());
     if (!readout)
         return;

@@ -1,6 +1,8 @@
 #include "ui/list/MixSection.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -22,9 +24,9 @@ namespace olbrix {
 
 namespace {
 
-const MixChannel* findChannel(const MixModel& chain, const QString& id)
+const MixChannel* findChannel(const MixSourcesModel& sources, const QString& id)
 {
-    for (const auto& channel : chain.channels())
+    for (const auto& channel : sources.channels())
         if (channel.id == id)
             return &channel;
     return nullptr;
@@ -60,8 +62,9 @@ SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
     m_slider->setSingleStep(kSliderScale / 100);
     m_slider->setPageStep(kSliderScale / 10);
     row->addWidget(m_slider, 1);
-    connect(m_slider, &QSlider::valueChanged, this,
-        [this](int value) { m_model.chain().setGain(m_id, static_cast<float>(value) / kSliderScale); });
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        m_model.chain().sources().setGain(m_id, static_cast<float>(value) / kSliderScale);
+    });
 
     m_route = new QToolButton(this);
     showSymbol(m_route, QStringLiteral("arrow.triangle.branch"));
@@ -78,17 +81,17 @@ SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
     FocusSafety::guardDestructive(m_remove);
     m_remove->setAutoRaise(true);
     row->addWidget(m_remove);
-    connect(m_remove, &QToolButton::clicked, this, [this] { m_model.chain().removeChannel(m_id); });
+    connect(m_remove, &QToolButton::clicked, this, [this] { m_model.chain().sources().removeChannel(m_id); });
 }
 
 void SourceRow::sync()
 {
-    const auto& chain = m_model.chain();
-    const MixChannel* channel = findChannel(chain, m_id);
+    auto& chain = m_model.chain();
+    const MixChannel* channel = findChannel(chain.sources(), m_id);
     if (!channel)
         return;
     m_name->setText(channel->name);
-    const QString absence = PresenceText::absence(chain, *channel);
+    const QString absence = PresenceText::absence(chain.sources(), *channel);
     m_gain->setText(absence.isEmpty()
             ? FigureText::gain(channel->gain)
             : FigureText::gain(channel->gain) + QStringLiteral(" \u00B7 ") + absence);
@@ -98,7 +101,7 @@ void SourceRow::sync()
         const double position = std::isnan(channel->gain) ? 0.0 : channel->gain * kSliderScale;
         m_slider->setValue(static_cast<int>(std::lround(position)));
     }
-    m_route->setVisible(chain.destinations().size() >= 2);
+    m_route->setVisible(chain.outputs().destinations().size() >= 2);
     if (!m_routeMenu->isVisible())
         fillRouteMenu();
 }
@@ -106,15 +109,15 @@ void SourceRow::sync()
 void SourceRow::fillRouteMenu()
 {
     clearMenuLater(m_routeMenu);
-    const auto& chain = m_model.chain();
-    for (const auto& destination : chain.destinations()) {
+    auto& chain = m_model.chain();
+    for (const auto& destination : chain.outputs().destinations()) {
         QAction* item = m_routeMenu->addAction(destination.name);
         item->setCheckable(true);
-        item->setChecked(chain.isRouted(m_id, destination.id));
+        item->setChecked(chain.sources().isRouted(m_id, destination.id));
         item->setData(destination.id);
         const QString destinationID = destination.id;
         connect(item, &QAction::triggered, this,
-            [this, destinationID] { m_model.chain().toggleRoute(m_id, destinationID); });
+            [this, destinationID] { m_model.chain().sources().toggleRoute(m_id, destinationID); });
     }
 }
 
@@ -152,7 +155,7 @@ MixSection::MixSection(ViewModel& model, QWidget* parent)
 
 void MixSection::sync()
 {
-    const auto& channels = m_model.chain().channels();
+    const auto& channels = m_model.chain().sources().channels();
     m_empty->setVisible(channels.empty());
 
     std::map<QString, SourceRow*> kept;
@@ -199,25 +202,25 @@ SourceRow* MixSection::row(const QString& sourceID) const
 void MixSection::fillAddSourceMenu()
 {
     clearMenuLater(m_addMenu);
-    const MixModel& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     QAction* systemMix = m_addMenu->addAction(QStringLiteral("System Mix"));
-    markInMix(systemMix, chain.hasSource(SystemMixSource {}));
+    markInMix(systemMix, chain.sources().hasSource(SystemMixSource {}));
     connect(systemMix, &QAction::triggered, this,
-        [this] { m_model.chain().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
+        [this] { m_model.chain().sources().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
     m_addMenu->addSeparator();
     for (const auto& process : m_model.railProcesses()) {
         QAction* app = m_addMenu->addAction(m_model.displayName(process));
-        markInMix(app, chain.hasSource(AppSource { process.id }));
+        markInMix(app, chain.sources().hasSource(AppSource { process.id }));
         connect(app, &QAction::triggered, this, [this, process] {
-            m_model.chain().addChannel(AppSource { process.id }, m_model.displayName(process));
+            m_model.chain().sources().addChannel(AppSource { process.id }, m_model.displayName(process));
         });
     }
     m_addMenu->addSeparator();
     for (const auto& device : m_model.inputDevices()) {
         QAction* input = m_addMenu->addAction(device.name);
-        markInMix(input, chain.hasSource(InputDeviceSource { device.id }));
+        markInMix(input, chain.sources().hasSource(InputDeviceSource { device.id }));
         connect(input, &QAction::triggered, this, [this, id = device.id, name = device.name] {
-            m_model.chain().addChannel(InputDeviceSource { id }, name);
+            m_model.chain().sources().addChannel(InputDeviceSource { id }, name);
         });
     }
 }

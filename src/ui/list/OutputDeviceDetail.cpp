@@ -1,6 +1,8 @@
 #include "ui/list/OutputDeviceDetail.h"
 
+#include "app/chain/MixDestination.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
@@ -16,9 +18,9 @@ namespace olbrix {
 
 namespace {
 
-QStringList mainOutputs(const MixModel& chain)
+QStringList mainOutputs(const MixOutputsModel& outputs)
 {
-    const auto main = chain.destination(MixModel::mainID);
+    const auto main = outputs.destination(MixDestination::mainID);
     return main ? main->outputUIDs : QStringList();
 }
 
@@ -55,7 +57,8 @@ OutputDeviceDetail::OutputDeviceDetail(ViewModel& model, const AudioDeviceInfo& 
     outer->addWidget(main);
     connect(m_sendMain, &QCheckBox::clicked, this, [this](bool on) {
         auto& chain = m_model.chain();
-        chain.setOutputs(toggledOutputs(mainOutputs(chain), m_device.uid, on), MixModel::mainID);
+        chain.outputs().setOutputs(
+            toggledOutputs(mainOutputs(chain.outputs()), m_device.uid, on), MixDestination::mainID);
     });
     sync(device);
 }
@@ -66,7 +69,7 @@ void OutputDeviceDetail::sync(const AudioDeviceInfo& device)
     m_rate->setText(FigureText::sampleRate(device.nominalSampleRate));
     m_uid->setText(device.uid);
     const QSignalBlocker blocker(m_sendMain);
-    m_sendMain->setChecked(mainOutputs(m_model.chain()).contains(device.uid));
+    m_sendMain->setChecked(mainOutputs(m_model.chain().outputs()).contains(device.uid));
 }
 
 } // namespace olbrix

@@ -1,6 +1,7 @@
 #include "ui/list/OutputPicker.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
@@ -17,9 +18,9 @@ namespace olbrix {
 
 namespace {
 
-QStringList outputsOf(const MixModel& chain, const QString& destinationID)
+QStringList outputsOf(const MixOutputsModel& outputs, const QString& destinationID)
 {
-    const auto destination = chain.destination(destinationID);
+    const auto destination = outputs.destination(destinationID);
     return destination ? destination->outputUIDs : QStringList();
 }
 
@@ -46,7 +47,7 @@ OutputPicker::OutputPicker(ViewModel& model, QString destinationID, QWidget* par
 void OutputPicker::sync()
 {
     auto& chain = m_model.chain();
-    const QStringList current = outputsOf(chain, m_destinationID);
+    const QStringList current = outputsOf(chain.outputs(), m_destinationID);
 
     std::map<std::uint32_t, QWidget*> kept;
     int position = 0;
@@ -98,9 +99,9 @@ void OutputPicker::sync()
     }
     m_rows = std::move(kept);
 
-    m_summary->setText(PresenceText::hasLostOutputs(chain, m_destinationID)
+    m_summary->setText(PresenceText::hasLostOutputs(chain.outputs(), m_destinationID)
             ? PresenceText::lostOutputs
-            : chain.outputSummary(m_destinationID));
+            : chain.outputs().outputSummary(m_destinationID));
     m_summary->setProperty("symbol",
         current.size() < 2 ? QStringLiteral("speaker.wave.2") : QStringLiteral("rectangle.3.group"));
 }
@@ -114,7 +115,8 @@ QCheckBox* OutputPicker::outputSwitch(std::uint32_t deviceID) const
 void OutputPicker::flip(const QString& uid, bool on)
 {
     auto& chain = m_model.chain();
-    chain.setOutputs(toggledOutputs(outputsOf(chain, m_destinationID), uid, on), m_destinationID);
+    chain.outputs().setOutputs(
+        toggledOutputs(outputsOf(chain.outputs(), m_destinationID), uid, on), m_destinationID);
 }
 
 } // namespace olbrix

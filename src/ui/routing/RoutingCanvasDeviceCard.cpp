@@ -1,6 +1,7 @@
 #include "ui/routing/RoutingCanvasDeviceCard.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
 #include "ui/routing/RoutingCanvasCardText.h"
@@ -52,12 +53,12 @@ bool RoutingCanvasDeviceCard::drop(const QStringList& texts)
     const QString uid = m_device.uid;
     MixModel& chain = m_root.model().chain();
     for (const QString& id : reading.ids) {
-        const auto destination = chain.destination(id);
+        const auto destination = chain.outputs().destination(id);
         QStringList outputs = destination ? destination->outputUIDs : QStringList();
         if (outputs.contains(uid))
             continue;
         outputs.append(uid);
-        chain.setOutputs(outputs, id);
+        chain.outputs().setOutputs(outputs, id);
     }
     return reading.accepted;
 }

@@ -1,6 +1,7 @@
 #include "ui/routing/RoutingCanvasEmptySourceCard.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
@@ -73,11 +74,11 @@ void RoutingCanvasEmptySourceCard::fillMenu()
         RoutingCanvasView* root = &m_root;
         m_menu->addAction(DesignPaint::actionText(item.title), this, [root, item, isSystemMix] {
             MixModel& chain = root->model().chain();
-            chain.addChannel(item.source, item.title);
+            chain.sources().addChannel(item.source, item.title);
             // Only the system mix is focused; left as it was when the mix dropped it again.
             if (!isSystemMix)
                 return;
-            if (const auto focus = routingCanvasSourceFocus(item.source, chain.channels()))
+            if (const auto focus = routingCanvasSourceFocus(item.source, chain.sources().channels()))
                 root->setFocusTo(*focus);
         });
     }

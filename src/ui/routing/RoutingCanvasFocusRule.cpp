@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasFocusRule.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixDestination.h"
 
 namespace olbrix {
 
@@ -16,7 +16,7 @@ std::optional<RoutingCanvasFocus> routingCanvasSourceFocus(
 RoutingCanvasFocus routingCanvasSyncFocus(const ChannelSelection& selection,
     const std::vector<MixChannel>& channels, const QList<AudioDeviceInfo>& devices)
 {
-    auto main = RoutingCanvasFocus::mix(MixModel::mainID);
+    auto main = RoutingCanvasFocus::mix(MixDestination::mainID);
     if (const auto* output = selection.output()) {
         for (const auto& device : devices)
             if (device.id == output->deviceID)

@@ -1,6 +1,11 @@
 #include "ui/routing/RoutingCanvasMixCard.h"
 
+#include "app/chain/MixFiguresModel.h"
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -84,11 +89,12 @@ RoutingCanvasMixCard::RoutingCanvasMixCard(
     m_moreRow->setPressed([this] { m_root.setFocusTo(RoutingCanvasFocus::mix(m_destination.id)); });
 
     MixModel& chain = m_root.model().chain();
-    connect(&chain, &MixModel::isBusyChanged, this, [this](bool busy) { m_addRow->setEnabled(!busy); });
+    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this,
+        [this](bool busy) { m_addRow->setEnabled(!busy); });
     // The engine's latency is read when drawn; these are the moments it changes.
-    connect(&chain, &MixModel::latencyMsChanged, this, [this] { update(); });
-    connect(&chain, &MixModel::isEngagedChanged, this, [this] { update(); });
-    m_addRow->setEnabled(!chain.isBusy());
+    connect(&chain.figures(), &MixFiguresModel::latencyMsChanged, this, [this] { update(); });
+    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, [this] { update(); });
+    m_addRow->setEnabled(!chain.inserts().isBusy());
 }
 
 RoutingCanvasMixCard::~RoutingCanvasMixCard()
@@ -101,7 +107,7 @@ void RoutingCanvasMixCard::set(const MixDestination& destination)
     m_destination = destination;
     const bool hasOutput = !destination.outputUIDs.isEmpty();
     // Chosen outputs that are all unplugged: it goes nowhere, and says so.
-    const bool lost = PresenceText::hasLostOutputs(m_root.model().chain(), destination.id);
+    const bool lost = PresenceText::hasLostOutputs(m_root.model().chain().outputs(), destination.id);
     m_pill->set(lost
             ? QStringLiteral("Not connected")
             : RoutingCanvasCardText::outputLabel(destination.outputUIDs, m_root.model().outputDevices()),
@@ -116,14 +122,14 @@ void RoutingCanvasMixCard::set(const MixDestination& destination)
 QString RoutingCanvasMixCard::subtitle() const
 {
     int feeders = 0;
-    for (const auto& channel : m_root.model().chain().channels())
+    for (const auto& channel : m_root.model().chain().sources().channels())
         feeders += channel.destinationIDs.contains(m_destination.id) ? 1 : 0;
     return Rules::mixSubtitle(m_destination, feeders);
 }
 
 double RoutingCanvasMixCard::latencyMs() const
 {
-    return MixFigures::latencyMs(m_root.model().chain(), m_destination.id);
+    return MixFigures::latencyMs(m_root.model().chain().figures(), m_destination.id);
 }
 
 int RoutingCanvasMixCard::slotRowCount() const
@@ -155,7 +161,7 @@ void RoutingCanvasMixCard::placeRows()
             const QColor secondary = WidgetStyle::secondary(palette);
             DesignPaint::fillRounded(painter, rect, 7, WidgetStyle::quinary(palette));
             // Silenced, or loaded bypassed after a run ended: the dot says something is wrong.
-            const bool warned = !m_root.model().chain().insertWarning(slot.id).isEmpty();
+            const bool warned = !m_root.model().chain().inserts().insertWarning(slot.id).isEmpty();
             paintDot(painter, rect,
                 warned                ? Native::bad
                     : slot.isBypassed ? DesignPaint::withOpacity(secondary, 0.5)
@@ -194,15 +200,15 @@ void RoutingCanvasMixCard::fillSlotMenu(int index)
     const QString id = m_destination.id;
     MixModel* chain = &m_root.model().chain();
     connect(m_slotMenu->addAction(QStringLiteral("Open Plug-in Window")), &QAction::triggered, this,
-        [chain, slotID, id] { chain->openEditor(slotID, id); });
+        [chain, slotID, id] { chain->inserts().openEditor(slotID, id); });
     connect(m_slotMenu->addAction(slot.isBypassed ? QStringLiteral("Turn On") : QStringLiteral("Bypass")),
-        &QAction::triggered, this, [chain, slotID, id] { chain->toggleBypass(slotID, id); });
+        &QAction::triggered, this, [chain, slotID, id] { chain->inserts().toggleBypass(slotID, id); });
     for (const auto& move : Rules::slotMoves(index, static_cast<int>(slotList.size())))
         connect(m_slotMenu->addAction(move.title), &QAction::triggered, this,
-            [chain, move, id] { chain->moveSlot(move.from, move.to, id); });
+            [chain, move, id] { chain->inserts().moveSlot(move.from, move.to, id); });
     m_slotMenu->addSeparator();
     connect(m_slotMenu->addAction(QStringLiteral("Remove")), &QAction::triggered, this,
-        [chain, slotID, id] { chain->removeSlot(slotID, id); });
+        [chain, slotID, id] { chain->inserts().removeSlot(slotID, id); });
 }
 
 void RoutingCanvasMixCard::openSlotMenu(int row)
@@ -226,9 +232,9 @@ void RoutingCanvasMixCard::fillOutputMenu(QMenu* menu)
         const QString uid = device.uid;
         connect(action, &QAction::triggered, this, [this, uid](bool on) {
             MixModel& chain = m_root.model().chain();
-            const auto current = chain.destination(m_destination.id);
+            const auto current = chain.outputs().destination(m_destination.id);
             // Sent even when nothing changes: the controller decides.
-            chain.setOutputs(
+            chain.outputs().setOutputs(
                 toggledOutputs(current ? current->outputUIDs : QStringList(), uid, on), m_destination.id);
         });
     }
@@ -241,8 +247,8 @@ bool RoutingCanvasMixCard::drop(const QStringList& texts)
     const QString id = m_destination.id;
     MixModel& chain = m_root.model().chain();
     for (const QString& source : reading.ids)
-        if (!chain.isRouted(source, id))
-            chain.toggleRoute(source, id);
+        if (!chain.sources().isRouted(source, id))
+            chain.sources().toggleRoute(source, id);
     return reading.accepted;
 }
 

@@ -1,6 +1,8 @@
 #include "ui/routing/RoutingCanvasSourceCard.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -50,7 +52,7 @@ RoutingCanvasSourceCard::RoutingCanvasSourceCard(
     m_handle->setPos(size.width() / 2, size.height());
     connect(m_pill, &RoutingCanvasPill::aboutToOpen, this, &RoutingCanvasSourceCard::fillRouteMenu);
     connect(m_fader, &RoutingCanvasFader::changed, this,
-        [this](float gain) { m_root.model().chain().setGain(m_channel.id, gain); });
+        [this](float gain) { m_root.model().chain().sources().setGain(m_channel.id, gain); });
     m_mute->setPressed([this] { toggleMute(); });
     m_mute->setPaint([this](QPainter& painter, const QRectF& rect, bool) {
         const QPalette palette = QApplication::palette();
@@ -80,7 +82,7 @@ void RoutingCanvasSourceCard::set(const MixChannel& channel)
 
 QString RoutingCanvasSourceCard::kindLabel() const
 {
-    const QString absence = PresenceText::absence(m_root.model().chain(), m_channel);
+    const QString absence = PresenceText::absence(m_root.model().chain().sources(), m_channel);
     const QString dot = absence.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + absence;
     const QString name = sourceKindLook(m_channel.kind).name.toString();
     // The system mix's card names its kind alone.
@@ -115,7 +117,7 @@ QString RoutingCanvasSourceCard::muteHelp() const
 QStringList RoutingCanvasSourceCard::mixNames() const
 {
     QStringList names;
-    for (const auto& destination : m_root.model().chain().destinations())
+    for (const auto& destination : m_root.model().chain().outputs().destinations())
         if (m_channel.destinationIDs.contains(destination.id))
             names.append(destination.name);
     return names;
@@ -126,13 +128,13 @@ void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
     menu->clear();
     MixModel& chain = m_root.model().chain();
     const QString id = m_channel.id;
-    for (const auto& destination : chain.destinations()) {
+    for (const auto& destination : chain.outputs().destinations()) {
         QAction* action = menu->addAction(DesignPaint::actionText(destination.name));
         action->setCheckable(true);
-        action->setChecked(chain.isRouted(id, destination.id));
+        action->setChecked(chain.sources().isRouted(id, destination.id));
         const QString destinationID = destination.id;
         connect(action, &QAction::triggered, this,
-            [this, id, destinationID] { m_root.model().chain().toggleRoute(id, destinationID); });
+            [this, id, destinationID] { m_root.model().chain().sources().toggleRoute(id, destinationID); });
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("New Send\u2026")), &QAction::triggered, this,
@@ -143,9 +145,9 @@ void RoutingCanvasSourceCard::toggleMute()
 {
     MixModel& chain = m_root.model().chain();
     if (isMuted())
-        chain.unmute(m_channel.id);
+        chain.sources().unmute(m_channel.id);
     else
-        chain.mute(m_channel.id);
+        chain.sources().mute(m_channel.id);
 }
 
 void RoutingCanvasSourceCard::paintContent(QPainter& painter, const QRectF& rect)

@@ -1,6 +1,8 @@
 #include "ui/routing/RoutingCanvasStage.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasBoardItems.h"
 #include "ui/routing/RoutingCanvasCard.h"
@@ -141,11 +143,12 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
     });
 
     MixModel& chain = m_root.model().chain();
-    connect(&chain, &MixModel::channelsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(&chain, &MixModel::sourceChanged, this, &RoutingCanvasStage::syncSource);
-    connect(&chain, &MixModel::destinationsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(&chain, &MixModel::destinationChanged, this, &RoutingCanvasStage::syncDestination);
-    connect(&chain, &MixModel::presenceChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &RoutingCanvasStage::syncSource);
+    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(
+        &chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasStage::syncDestination);
+    connect(&chain.sources(), &MixSourcesModel::presenceChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root.model(), &ViewModel::devicesChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root, &RoutingCanvasView::modeChanged, this, [this] {
         m_moved.clear();
@@ -161,19 +164,20 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
 
 void RoutingCanvasStage::rebuild()
 {
-    const MixModel& chain = m_root.model().chain();
-    m_devices = RoutingCanvasBoard::usedDevices(chain.destinations(), m_root.model().outputDevices());
+    MixModel& chain = m_root.model().chain();
+    m_devices
+        = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
     QStringList sources;
-    for (const auto& channel : chain.channels())
+    for (const auto& channel : chain.sources().channels())
         sources.append(channel.id);
     QStringList mixes;
-    for (const auto& destination : chain.destinations())
+    for (const auto& destination : chain.outputs().destinations())
         mixes.append(destination.id);
     QStringList devices;
     for (const auto& device : m_devices)
         devices.append(device.uid);
-    m_geometry
-        = RoutingCanvasLayout::compute(sources, mixes, devices, chain.channels().empty(), m_root.mode());
+    m_geometry = RoutingCanvasLayout::compute(
+        sources, mixes, devices, chain.sources().channels().empty(), m_root.mode());
     syncCards();
     place();
 }
@@ -245,7 +249,7 @@ void RoutingCanvasStage::syncHint()
 {
     RoutingCanvasView& root = m_root;
     const bool shows = RoutingCanvasHintRule::showsHint(
-        root.model().chain().channels(), root.model().devices(), root.model().outputDevices());
+        root.model().chain().sources().channels(), root.model().devices(), root.model().outputDevices());
     if (!shows) {
         delete m_hint;
         m_hint = nullptr;
@@ -261,9 +265,9 @@ void RoutingCanvasStage::syncHint()
 
 void RoutingCanvasStage::syncCards()
 {
-    const MixModel& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     QSet<QString> keep;
-    for (const auto& channel : chain.channels()) {
+    for (const auto& channel : chain.sources().channels()) {
         const auto rect = m_geometry.sources.constFind(channel.id);
         if (rect == m_geometry.sources.cend())
             continue;
@@ -277,7 +281,7 @@ void RoutingCanvasStage::syncCards()
         ensureCard(kPlaceholderKey, m_geometry.placeholder->size(), std::nullopt);
         keep.insert(kPlaceholderKey);
     }
-    for (const auto& destination : chain.destinations()) {
+    for (const auto& destination : chain.outputs().destinations()) {
         const auto rect = m_geometry.mixes.constFind(destination.id);
         if (rect == m_geometry.mixes.cend())
             continue;
@@ -315,7 +319,7 @@ void RoutingCanvasStage::syncSource(const QString& sourceID)
         = static_cast<RoutingCanvasSourceCard*>(m_cards.value(RoutingCanvasBoard::sourceKey(sourceID)));
     if (!card)
         return;
-    for (const auto& channel : m_root.model().chain().channels())
+    for (const auto& channel : m_root.model().chain().sources().channels())
         if (channel.id == sourceID) {
             card->set(channel);
             return;
@@ -324,8 +328,9 @@ void RoutingCanvasStage::syncSource(const QString& sourceID)
 
 void RoutingCanvasStage::syncDestination(const QString& destinationID)
 {
-    const MixModel& chain = m_root.model().chain();
-    const auto used = RoutingCanvasBoard::usedDevices(chain.destinations(), m_root.model().outputDevices());
+    MixModel& chain = m_root.model().chain();
+    const auto used
+        = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
     const auto uids = [](const QList<AudioDeviceInfo>& devices) {
         QStringList list;
         for (const auto& device : devices)
@@ -333,7 +338,7 @@ void RoutingCanvasStage::syncDestination(const QString& destinationID)
         return list;
     };
     auto* card = static_cast<RoutingCanvasMixCard*>(m_cards.value(RoutingCanvasBoard::mixKey(destinationID)));
-    const auto destination = chain.destination(destinationID);
+    const auto destination = chain.outputs().destination(destinationID);
     if (!card || !destination || uids(used) != uids(m_devices)) {
         rebuild();
         return;
@@ -360,9 +365,9 @@ QList<RoutingCanvasWire> RoutingCanvasStage::wires() const
 {
     if (m_root.mode() != RoutingCanvasMode::diagram)
         return {};
-    const MixModel& chain = m_root.model().chain();
-    return RoutingCanvasCables::cables(
-        chain.channels(), chain.destinations(), m_devices, m_geometry, m_root.focus(), m_moved);
+    MixModel& chain = m_root.model().chain();
+    return RoutingCanvasCables::cables(chain.sources().channels(), chain.outputs().destinations(), m_devices,
+        m_geometry, m_root.focus(), m_moved);
 }
 
 double RoutingCanvasStage::captionOpacity() const

@@ -1,7 +1,12 @@
 #include "ui/routing/RoutingCanvasStatusBar.h"
 
+#include "app/chain/MixDestination.h"
+#include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixHealth.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
@@ -81,33 +86,33 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     row->addWidget(m_counts);
 
     MixModel& chain = m_model.chain();
-    for (const auto signal :
-        { &MixModel::channelsChanged, &MixModel::destinationsChanged, &MixModel::presenceChanged })
-        connect(&chain, signal, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain, &MixModel::destinationChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain, &MixModel::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain, &MixModel::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain, &MixModel::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain.run(), &MixRunModel::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&chain.figures(), &MixFiguresModel::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&m_model, &ViewModel::devicesChanged, this, &RoutingCanvasStatusBar::sync);
     PaletteFollow::follow(*this, [this] { sync(); });
 }
 
 void RoutingCanvasStatusBar::sync()
 {
-    const MixModel& chain = m_model.chain();
+    MixModel& chain = m_model.chain();
     // Green only while the mix is heard somewhere.
     const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(PaletteFollow::active(*this)), 0.4);
-    static_cast<Dot*>(m_dot)->setColour(!chain.isEngaged() ? idle
-            : chain.playsNowhere()                         ? Native::bad
-                                                           : Native::good);
-    if (m_status->fullText() != chain.statusLine())
-        m_status->setFullText(chain.statusLine());
-    const auto latency = RoutingCanvasBarText::latency(
-        chain.isEngaged(), chain.goesNowhere(MixModel::mainID), chain.latencyMs());
+    static_cast<Dot*>(m_dot)->setColour(!chain.run().isEngaged() ? idle
+            : chain.outputs().playsNowhere()                     ? Native::bad
+                                                                 : Native::good);
+    if (m_status->fullText() != chain.run().statusLine())
+        m_status->setFullText(chain.run().statusLine());
+    const auto latency = RoutingCanvasBarText::latency(chain.run().isEngaged(),
+        chain.outputs().goesNowhere(MixDestination::mainID), chain.figures().latencyMs());
     m_latency->setText(latency.value_or(QString()));
     m_latency->setVisible(latency.has_value());
     const QString counts = RoutingCanvasBarText::counts(
-        chain.channels(), chain.destinations(), MixHealth::outputUIDs(m_model.devices()));
+        chain.sources().channels(), chain.outputs().destinations(), MixHealth::outputUIDs(m_model.devices()));
     if (m_counts->text() != counts)
         m_counts->setText(counts);
 }

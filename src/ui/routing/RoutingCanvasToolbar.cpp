@@ -2,6 +2,9 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -138,20 +141,20 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     m_engage->setCursor(Qt::PointingHandCursor);
     connect(m_engage, &QPushButton::clicked, this, [this] {
         MixModel& chain = m_root.model().chain();
-        if (chain.isEngaged())
-            chain.disengage();
+        if (chain.run().isEngaged())
+            chain.run().disengage();
         else
-            chain.engage();
+            chain.run().engage();
     });
     row->addWidget(m_engage);
 
     MixModel& chain = m_root.model().chain();
-    connect(&chain, &MixModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MixModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
     // The engage label says when the mix plays nowhere, which a destination's outputs decide.
-    connect(&chain, &MixModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MixModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain, &MixModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();
     connect(&capture, &CaptureController::isRecordingChanged, this, &RoutingCanvasToolbar::sync);
     connect(&capture, &CaptureController::elapsedChanged, this, &RoutingCanvasToolbar::sync);
@@ -163,10 +166,10 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
 void RoutingCanvasToolbar::sync()
 {
-    const MixModel& chain = m_root.model().chain();
+    MixModel& chain = m_root.model().chain();
     (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
-    const QString summary
-        = RoutingCanvasBarText::subtitle(chain.destinations().size(), chain.channels().size());
+    const QString summary = RoutingCanvasBarText::subtitle(
+        chain.outputs().destinations().size(), chain.sources().channels().size());
     if (m_summary->text() != summary)
         m_summary->setText(summary);
 
@@ -178,13 +181,13 @@ void RoutingCanvasToolbar::sync()
         m_record->setText(record);
     m_record->setToolTip(DesignPaint::plainToolTip(capture.statusLine()));
 
-    const bool engaged = chain.isEngaged();
-    const QString engage = PresenceText::engageLabel(chain);
+    const bool engaged = chain.run().isEngaged();
+    const QString engage = PresenceText::engageLabel(chain.run(), chain.outputs());
     if (m_engage->text() != engage) {
         m_engage->setText(engage);
         m_engage->setIcon(engaged ? QIcon(dot(Qt::white, 6)) : QIcon());
         m_engage->setIconSize(QSize(6, 6));
-        m_engage->setStyleSheet(engageStyle(PresenceText::engageState(chain)));
+        m_engage->setStyleSheet(engageStyle(PresenceText::engageState(chain.run(), chain.outputs())));
         m_engage->setToolTip(
             engaged ? QStringLiteral("Stop routing audio") : QStringLiteral("Run audio through this mix"));
     }
@@ -207,12 +210,12 @@ void RoutingCanvasToolbar::fillAddMenu()
         } else {
             QAction* action = menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
                 MixModel& chain = m_root.model().chain();
-                chain.addChannel(item.source, item.title);
+                chain.sources().addChannel(item.source, item.title);
                 // Left as it was when opening the source failed and the mix dropped it again.
-                if (const auto focus = routingCanvasSourceFocus(item.source, chain.channels()))
+                if (const auto focus = routingCanvasSourceFocus(item.source, chain.sources().channels()))
                     m_root.setFocusTo(*focus);
             });
-            markInMix(action, model.chain().hasSource(item.source));
+            markInMix(action, model.chain().sources().hasSource(item.source));
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "ui/routing/RoutingCanvasView.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasFocusRule.h"
 #include "ui/routing/RoutingCanvasStage.h"
@@ -99,8 +101,8 @@ void RoutingCanvasView::setFocusTo(const std::optional<RoutingCanvasFocus>& focu
 void RoutingCanvasView::newSend()
 {
     MixModel& chain = m_model.chain();
-    chain.addSend();
-    const auto sends = chain.sends();
+    chain.outputs().addSend();
+    const auto sends = chain.outputs().sends();
     if (sends.empty())
         return;
     setFocusTo(RoutingCanvasFocus::mix(sends.back().id));
@@ -123,7 +125,8 @@ void RoutingCanvasView::setZoom(double zoom)
 
 void RoutingCanvasView::syncFocus()
 {
-    setFocusTo(routingCanvasSyncFocus(m_model.selection(), m_model.chain().channels(), m_model.devices()));
+    setFocusTo(
+        routingCanvasSyncFocus(m_model.selection(), m_model.chain().sources().channels(), m_model.devices()));
 }
 
 void RoutingCanvasView::requestPlugin(const QString& destinationID)

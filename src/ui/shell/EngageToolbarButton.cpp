@@ -1,6 +1,6 @@
 #include "ui/shell/EngageToolbarButton.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixRunModel.h"
 #include "app/view/PresenceText.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/symbols/Symbols.h"
@@ -13,20 +13,21 @@
 
 namespace olbrix {
 
-EngageToolbarButton::EngageToolbarButton(MixModel& chain, QWidget* parent)
+EngageToolbarButton::EngageToolbarButton(MixRunModel& run, const MixOutputsModel& outputs, QWidget* parent)
     : QToolButton(parent)
-    , m_chain(chain)
+    , m_run(run)
+    , m_outputs(outputs)
 {
     setObjectName(QStringLiteral("engageButton"));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(this, &QToolButton::clicked, this, [this] {
-        if (m_chain.isEngaged())
-            m_chain.disengage();
+        if (m_run.isEngaged())
+            m_run.disengage();
         else
-            m_chain.engage();
+            m_run.engage();
     });
-    connect(&m_chain, &MixModel::isEngagedChanged, this, &EngageToolbarButton::sync);
-    connect(&m_chain, &MixModel::statusLineChanged, this, &EngageToolbarButton::sync);
+    connect(&m_run, &MixRunModel::isEngagedChanged, this, &EngageToolbarButton::sync);
+    connect(&m_run, &MixRunModel::statusLineChanged, this, &EngageToolbarButton::sync);
     sync();
     new WindowPaletteWatch(*this, [this, polishing = false]() mutable {
         // The dark styles bring their own colours. The style sheet fixed the palette the button was
@@ -47,7 +48,7 @@ EngageToolbarButton::EngageToolbarButton(MixModel& chain, QWidget* parent)
 
 void EngageToolbarButton::sync()
 {
-    const PresenceText::EngageState state = PresenceText::engageState(m_chain);
+    const PresenceText::EngageState state = PresenceText::engageState(m_run, m_outputs);
     const bool engaged = state != PresenceText::EngageState::idle;
     const QPalette colours = PaletteFollow::active(*window());
     const QColor label = colours.color(QPalette::WindowText);
@@ -56,8 +57,8 @@ void EngageToolbarButton::sync()
     const QColor tint = state == PresenceText::EngageState::nowhere ? Tivane::warn : Tivane::accent;
     const QColor green = Contrast::readableInk(
         Contrast::readableInk(tint, colours.color(QPalette::Window)), colours.color(QPalette::Button));
-    setText(PresenceText::engageLabel(m_chain));
-    setToolTip(m_chain.statusLine());
+    setText(PresenceText::engageLabel(m_run, m_outputs));
+    setToolTip(m_run.statusLine());
     setIcon(
         Symbols::icon(engaged ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform.circle"),
             engaged ? green : label, 18));

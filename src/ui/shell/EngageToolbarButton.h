@@ -4,7 +4,8 @@
 
 namespace olbrix {
 
-class MixModel;
+class MixOutputsModel;
+class MixRunModel;
 
 // The toolbar's engage button: "Engage" with the "waveform.circle" symbol while idle, "Engaged"
 // with "waveform.circle.fill" in the accent green while the mix runs (in amber while it plays
@@ -13,13 +14,15 @@ class EngageToolbarButton final : public QToolButton {
     Q_OBJECT
 
 public:
-    explicit EngageToolbarButton(MixModel& chain, QWidget* parent = nullptr);
+    // Both must outlive the button.
+    EngageToolbarButton(MixRunModel& run, const MixOutputsModel& outputs, QWidget* parent = nullptr);
 
 private:
     // Shows the mix's state in the label colour of the window the button sits in, as that changes.
     void sync();
 
-    MixModel& m_chain;
+    MixRunModel& m_run;
+    const MixOutputsModel& m_outputs;
 };
 
 } // namespace olbrix

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MixModel.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "app/view/AppViewModel.h"
 #include "ui/shell/DarkAppearance.h"
@@ -65,7 +66,7 @@ MainWindowView::MainWindowView(AppModel& model, ViewStyleSettings& styles, Proce
     toolbar->toggleViewAction()->setEnabled(false);
     m_picker = new StylePicker(m_styles, toolbar);
     m_pairMenu = new PairMenu(m_styles, toolbar);
-    m_engage = new EngageToolbarButton(m_model.chain(), toolbar);
+    m_engage = new EngageToolbarButton(m_model.chain().run(), m_model.chain().outputs(), toolbar);
     toolbar->addWidget(expandingSpacer(toolbar));
     toolbar->addWidget(m_picker);
     toolbar->addWidget(m_pairMenu);

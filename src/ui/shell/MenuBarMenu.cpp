@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixRunModel.h"
 #include "app/midi/MidiControlService.h"
 #include "app/view/PresenceText.h"
 #include "audio/DeviceInventory.h"
@@ -45,10 +46,10 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
     m_engage->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
     connect(m_engage, &QAction::triggered, this, [this] {
         MixModel& mix = m_model.chain();
-        if (mix.isEngaged())
-            mix.disengage();
+        if (mix.run().isEngaged())
+            mix.run().disengage();
         else
-            mix.engage();
+            mix.run().engage();
     });
     addWindowItem(QStringLiteral("Quick Capture…"), QStringLiteral("capture"),
         QStringLiteral("Record system mix or a single app"));
@@ -79,8 +80,8 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
     connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &MenuBarMenu::syncInventory);
     connect(
         &m_model.processInventory(), &ProcessInventory::processesChanged, this, &MenuBarMenu::syncInventory);
-    connect(&chain, &MixModel::isEngagedChanged, this, &MenuBarMenu::syncMix);
-    connect(&chain, &MixModel::statusLineChanged, this, &MenuBarMenu::syncMix);
+    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &MenuBarMenu::syncMix);
+    connect(&chain.run(), &MixRunModel::statusLineChanged, this, &MenuBarMenu::syncMix);
     for (auto signal : { &MidiControlService::isListeningChanged, &MidiControlService::statusLineChanged,
              &MidiControlService::eventCountChanged, &MidiControlService::lastEventTextChanged })
         connect(&midi, signal, this, &MenuBarMenu::syncMidi);
@@ -118,11 +119,11 @@ void MenuBarMenu::syncInventory()
 void MenuBarMenu::syncMix()
 {
     MixModel& chain = m_model.chain();
-    const bool engaged = chain.isEngaged();
+    const bool engaged = chain.run().isEngaged();
     // Menus show no coloured text everywhere; the dot carries the green of the engaged state.
-    m_mixState->setText(engaged
-            ? PresenceText::engageLabel(chain) + QStringLiteral(" · ") + chain.statusLine()
-            : QStringLiteral("Idle"));
+    m_mixState->setText(engaged ? PresenceText::engageLabel(chain.run(), chain.outputs())
+                + QStringLiteral(" · ") + chain.run().statusLine()
+                                : QStringLiteral("Idle"));
     m_mixState->setIcon(engaged ? QIcon(dotSymbol(8, Tivane::accent)) : QIcon());
     m_engage->setText(engaged ? QStringLiteral("Disengage Mix") : QStringLiteral("Engage Mix"));
     m_engage->setToolTip(engaged ? QStringLiteral("Stop re-emitting through the mix")

@@ -1,6 +1,11 @@
 #include "ui/strips/TivaneStripsDestinationPage.h"
 
+#include "app/chain/MixDestination.h"
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixPresetsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -117,7 +122,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     styleTivaneStripsField(m_name);
     // Live, keystroke by keystroke; an empty name is passed on too.
     connect(m_name, &QLineEdit::textEdited, this,
-        [this](const QString& text) { m_model.chain().renameSend(m_destination.id, text); });
+        [this](const QString& text) { m_model.chain().outputs().renameSend(m_destination.id, text); });
     m_nameSection->rows()->addWidget(m_name);
 
     TivaneStripsSection* outputs = section(QStringLiteral("OUTPUT ASSIGNMENT"));
@@ -177,7 +182,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     m_save = tivaneStripsLinkButton(QStringLiteral("Save"), 11.5, Tivane::dim, false, m_presetsSection);
     connect(m_save, &QAbstractButton::clicked, this, [this] {
         const QString name = m_presetName;
-        m_model.chain().savePreset(name); // as typed, blanks and all
+        m_model.chain().presets().savePreset(name); // as typed, blanks and all
         // Emptied whatever the outcome, which the status line tells.
         m_presetName.clear();
         m_presetField->clear();
@@ -199,13 +204,14 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     menu->setToolTipsVisible(true);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        const MixModel& chain = m_model.chain();
+        MixModel& chain = m_model.chain();
         // Long names are shortened so that the menu stays on the screen; each whole in its tooltip.
         const QScreen* screen = m_recall->screen();
         const QFontMetrics metrics(menu->font());
         const int width
             = tivaneStripsRecallWidth(metrics, screen ? screen->availableGeometry().width() : 1024);
-        for (const auto& entry : tivaneStripsRecallItems(chain.presetNames(), chain.unreadablePresets())) {
+        for (const auto& entry :
+            tivaneStripsRecallItems(chain.presets().presetNames(), chain.presets().unreadablePresets())) {
             using Kind = TivaneStripsRecallItem::Kind;
             if (entry.kind == Kind::separator) {
                 menu->addSeparator();
@@ -220,7 +226,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
                 continue;
             }
             connect(item, &QAction::triggered, this,
-                [this, name = entry.text] { m_model.chain().loadPreset(name); });
+                [this, name = entry.text] { m_model.chain().presets().loadPreset(name); });
         }
     });
     m_recall->setMenu(menu);
@@ -230,8 +236,8 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     m_delete = new TivaneStripsPlateButton(
         QStringLiteral("Delete send"), tivaneStripsDangerLook(), m_stripSection);
     connect(m_delete, &QAbstractButton::clicked, this, [this] {
-        m_model.chain().removeSend(m_destination.id);
-        m_setFocus(TivaneStripsID::destination(MixModel::mainID));
+        m_model.chain().outputs().removeSend(m_destination.id);
+        m_setFocus(TivaneStripsID::destination(MixDestination::mainID));
     });
     m_stripSection->rows()->addWidget(m_delete);
 
@@ -246,11 +252,11 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
     MixModel& chain = m_model.chain();
     const QString id = destination.id;
     const bool isMain = destination.isMain;
-    const auto current = chain.destination(id);
+    const auto current = chain.outputs().destination(id);
     const std::vector<InsertSlot> inserts = current ? current->chain.slotList() : std::vector<InsertSlot> {};
     // PDC and the inserts' trailing time: what the inserts themselves delay.
-    const double latency = MixFigures::pluginDelayMs(chain, id);
-    const auto& channels = chain.channels();
+    const double latency = MixFigures::pluginDelayMs(chain.figures(), id);
+    const auto& channels = chain.sources().channels();
     qsizetype feeders = 0;
     for (const auto& channel : channels)
         if (channel.destinationIDs.contains(id))
@@ -281,7 +287,8 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
         [this](const QString&) {
             auto* row = new TivaneStripsPickerRow(this);
             connect(row, &QAbstractButton::clicked, this, [this, row] {
-                toggleOutput(m_model.chain(), m_destination.id, row->property("uid").toString(), row->isOn());
+                toggleOutput(m_model.chain().outputs(), m_destination.id, row->property("uid").toString(),
+                    row->isOn());
             });
             return row;
         },
@@ -291,28 +298,32 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
             row->set(device.name, device.transport.displayName(), destination.outputUIDs.contains(device.uid),
                 Tivane::accent);
         });
-    m_summary->setText(chain.outputSummary(id));
+    m_summary->setText(chain.outputs().outputSummary(id));
 
     m_insertsSection->setTrailing(tivaneStripsInsertsTrailing(latency).value_or(QString()));
     auto rows = tivaneStripsInspectorInsertRows(inserts);
     for (auto& row : rows) {
         if (row.slot)
-            row.warning = chain.insertWarning(row.slot->id);
+            row.warning = chain.inserts().insertWarning(row.slot->id);
     }
     QStringList rowKeys;
     for (const auto& row : rows)
         rowKeys.append(QString::number(row.index));
-    const bool busy = chain.isBusy();
+    const bool busy = chain.inserts().isBusy();
     m_inserts.sync(
         rowKeys,
         [this](const QString&) {
             TivaneStripsInsertRow::Actions actions;
-            actions.open = [this](const QUuid& slot) { m_model.chain().openEditor(slot, m_destination.id); };
-            actions.move = [this](int from, int to) { m_model.chain().moveSlot(from, to, m_destination.id); };
-            actions.bypass
-                = [this](const QUuid& slot) { m_model.chain().toggleBypass(slot, m_destination.id); };
+            actions.open
+                = [this](const QUuid& slot) { m_model.chain().inserts().openEditor(slot, m_destination.id); };
+            actions.move = [this](int from, int to) {
+                m_model.chain().inserts().moveSlot(from, to, m_destination.id);
+            };
+            actions.bypass = [this](const QUuid& slot) {
+                m_model.chain().inserts().toggleBypass(slot, m_destination.id);
+            };
             actions.remove
-                = [this](const QUuid& slot) { m_model.chain().removeSlot(slot, m_destination.id); };
+                = [this](const QUuid& slot) { m_model.chain().inserts().removeSlot(slot, m_destination.id); };
             actions.requestPlugin = [this] { m_requestPlugin(m_destination.id); };
             return new TivaneStripsInsertRow(std::move(actions), this);
         },
@@ -329,7 +340,7 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
         [this](const QString& channelID) {
             auto* row = new TivaneStripsPickerRow(this);
             connect(row, &QAbstractButton::clicked, this,
-                [this, channelID] { m_model.chain().toggleRoute(channelID, m_destination.id); });
+                [this, channelID] { m_model.chain().sources().toggleRoute(channelID, m_destination.id); });
             return row;
         },
         [&](TivaneStripsPickerRow* row, qsizetype index) {
@@ -339,7 +350,7 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
         });
 
     const auto readouts
-        = tivaneStripsDelayReadouts(latency, inserts, feeders, chain.presentOutputs(id).size());
+        = tivaneStripsDelayReadouts(latency, inserts, feeders, chain.outputs().presentOutputs(id).size());
     for (std::size_t i = 0; i < m_readouts.size(); ++i)
         m_readouts[i]->setValue(readouts[i].value, readouts[i].colour);
 
@@ -371,8 +382,9 @@ void TivaneStripsDestinationPage::syncPresets()
     look.text = named ? Tivane::accent : Tivane::dim;
     m_save->setLook(look);
     // Files that do not read show there too, so a preset missing from the list explains itself.
-    m_recall->setVisible(!chain.presetNames().isEmpty() || !chain.unreadablePresets().empty());
-    m_recall->setEnabled(!chain.isBusy());
+    m_recall->setVisible(
+        !chain.presets().presetNames().isEmpty() || !chain.presets().unreadablePresets().empty());
+    m_recall->setEnabled(!chain.inserts().isBusy());
 }
 
 QStringList TivaneStripsDestinationPage::sectionTitles() const

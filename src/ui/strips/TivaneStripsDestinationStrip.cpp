@@ -1,7 +1,10 @@
 #include "ui/strips/TivaneStripsDestinationStrip.h"
 
 #include "app/chain/MixHealth.h"
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -47,7 +50,8 @@ TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
     remove->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }")
             .arg(Tivane::dim.name()));
-    connect(remove, &QToolButton::clicked, this, [this] { m_model.chain().removeSend(m_destination.id); });
+    connect(remove, &QToolButton::clicked, this,
+        [this] { m_model.chain().outputs().removeSend(m_destination.id); });
     m_remove = remove;
     m_band->row()->addWidget(m_kind);
     m_band->row()->addStretch(1);
@@ -115,11 +119,11 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     MixModel& chain = m_model.chain();
     const QColor colour = Labels::tint(destination.isMain);
     // The controller's record, not the copy handed in.
-    const auto current = chain.destination(destination.id);
+    const auto current = chain.outputs().destination(destination.id);
     const std::vector<InsertSlot> inserts = current ? current->chain.slotList() : std::vector<InsertSlot> {};
     // Σ and PDC: what the inserts themselves delay.
-    const double latency = MixFigures::pluginDelayMs(chain, destination.id);
-    const qsizetype feeders = MixHealth::feeders(destination, chain.channels());
+    const double latency = MixFigures::pluginDelayMs(chain.figures(), destination.id);
+    const qsizetype feeders = MixHealth::feeders(destination, chain.sources().channels());
     const QList<AudioDeviceInfo> outputs = m_model.outputDevices();
     // Unplugged outputs play nowhere either: the strip says so as loudly as for none chosen.
     const bool nowhere = MixHealth::goesNowhere(destination, outputs);
@@ -138,14 +142,15 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     auto rows = tivaneStripsInsertRows(inserts);
     for (auto& row : rows) {
         // An insert silenced, or loaded bypassed after a run ended, is flagged where it shows.
-        if (!row.slotID.isNull() && !chain.insertWarning(row.slotID).isEmpty()) {
+        if (!row.slotID.isNull() && !chain.inserts().insertWarning(row.slotID).isEmpty()) {
             row.alert = true;
             row.tint = Tivane::bad;
         }
     }
     for (std::size_t i = 0; i < m_inserts.size(); ++i) {
         m_inserts[i]->setContent(rows[i]);
-        const QString warning = rows[i].slotID.isNull() ? QString() : chain.insertWarning(rows[i].slotID);
+        const QString warning
+            = rows[i].slotID.isNull() ? QString() : chain.inserts().insertWarning(rows[i].slotID);
         m_inserts[i]->setToolTip(warning.isEmpty() ? QString() : TivaneStripsPaint::plainToolTip(warning));
     }
 
@@ -169,7 +174,7 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     m_pdc->setText(Labels::pdcValue(latency));
     setTivaneStripsLabelColour(m_pdc, Labels::pdcColour(latency));
     m_active->setText(Labels::activeCount(inserts));
-    m_fx->setEnabled(!chain.isBusy());
+    m_fx->setEnabled(!chain.inserts().isBusy());
     m_plate->set(destination.name, Labels::subLabel(destination.outputUIDs), colour, isSelected);
 }
 
@@ -193,14 +198,14 @@ void TivaneStripsDestinationStrip::buildOutMenu()
     QMenu* menu = m_out->menu();
     menu->clear();
     const QString id = m_destination.id;
-    const auto current = m_model.chain().destination(id);
+    const auto current = m_model.chain().outputs().destination(id);
     for (const auto& device : m_model.outputDevices()) {
         QAction* toggle = menu->addAction(TivaneStripsPaint::actionText(device.name));
         toggle->setCheckable(true);
         const bool on = current && current->outputUIDs.contains(device.uid);
         toggle->setChecked(on);
         connect(toggle, &QAction::triggered, this,
-            [this, id, uid = device.uid, on] { toggleOutput(m_model.chain(), id, uid, on); });
+            [this, id, uid = device.uid, on] { toggleOutput(m_model.chain().outputs(), id, uid, on); });
     }
 }
 
@@ -211,7 +216,7 @@ void TivaneStripsDestinationStrip::pressInsert(int index)
     const QString id = m_destination.id;
     emit selectRequested();
     if (content.action == Action::openEditor)
-        m_model.chain().openEditor(content.slotID, id);
+        m_model.chain().inserts().openEditor(content.slotID, id);
     else if (content.action == Action::requestPlugin)
         m_requestPlugin(id);
 }

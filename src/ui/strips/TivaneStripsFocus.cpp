@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsFocus.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixDestination.h"
 
 namespace olbrix {
 
@@ -36,7 +36,7 @@ TivaneStripsID syncFocus(const ChannelSelection& selection, const std::vector<Mi
         }
         return current;
     }
-    return TivaneStripsID::destination(MixModel::mainID);
+    return TivaneStripsID::destination(MixDestination::mainID);
 }
 
 } // namespace olbrix

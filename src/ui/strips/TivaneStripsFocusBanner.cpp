@@ -1,6 +1,8 @@
 #include "ui/strips/TivaneStripsFocusBanner.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsLook.h"
@@ -109,7 +111,7 @@ TivaneStripsFocusBanner::TivaneStripsFocusBanner(
         if (content.trailing == TivaneStripsBannerContent::Trailing::showStrip)
             m_setFocus(TivaneStripsID::source(content.channelID));
         else if (content.trailing == TivaneStripsBannerContent::Trailing::addToMix)
-            m_model.chain().addChannel(content.kind, content.name);
+            m_model.chain().sources().addChannel(content.kind, content.name);
     });
     card->addWidget(m_source);
 
@@ -127,7 +129,8 @@ void TivaneStripsFocusBanner::sync()
     using Trailing = TivaneStripsBannerContent::Trailing;
     MixModel& chain = m_model.chain();
     m_content = tivaneStripsBanner(m_model.selection(), m_model.processes(), m_model.devices(),
-        chain.channels(), [this](const AudioProcessInfo& process) { return m_model.displayName(process); });
+        chain.sources().channels(),
+        [this](const AudioProcessInfo& process) { return m_model.displayName(process); });
     setVisible(m_content.has_value());
     if (!m_content)
         return;
@@ -150,7 +153,7 @@ void TivaneStripsFocusBanner::sync()
     const bool toggles = content.trailing == Trailing::outputToggles;
     m_toggleBox->setVisible(toggles);
     QStringList keys;
-    const auto& destinations = chain.destinations();
+    const auto& destinations = chain.outputs().destinations();
     if (toggles)
         for (const auto& destination : destinations)
             keys.append(destination.id);
@@ -160,7 +163,7 @@ void TivaneStripsFocusBanner::sync()
             auto* toggle = new TivaneStripsPlateButton({}, toggleLook(false), m_toggleBox);
             connect(toggle, &QAbstractButton::clicked, this, [this, toggle, destinationID] {
                 if (m_content)
-                    toggleOutput(m_model.chain(), destinationID, m_content->deviceUID,
+                    toggleOutput(m_model.chain().outputs(), destinationID, m_content->deviceUID,
                         toggle->property("on").toBool());
             });
             return toggle;

@@ -1,6 +1,10 @@
 #include "ui/strips/TivaneStripsFooter.h"
 
+#include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsFooterText.h"
@@ -124,12 +128,13 @@ void TivaneStripsFooter::sync()
 {
     namespace Text = TivaneStripsFooterText;
     MixModel& chain = m_model.chain();
-    const auto counts = Text::counts(chain.channels(), chain.destinations(), m_model.outputDevices());
+    const auto counts
+        = Text::counts(chain.sources().channels(), chain.outputs().destinations(), m_model.outputDevices());
     m_strips->setText(Text::stripCount(counts.strips));
     m_assignments->setText(Text::assignmentCount(counts.assignments));
-    m_status->setText(chain.statusLine());
-    m_underruns->setVisible(chain.underruns() != 0);
-    m_underruns->setText(Text::underrunCount(chain.underruns()));
+    m_status->setText(chain.run().statusLine());
+    m_underruns->setVisible(chain.figures().underruns() != 0);
+    m_underruns->setText(Text::underrunCount(chain.figures().underruns()));
     const bool trouble = counts.strandedSources > 0 || counts.darkDestinations > 0;
     const QColor colour = trouble ? Tivane::bad : Tivane::accent;
     m_verdict->setText(

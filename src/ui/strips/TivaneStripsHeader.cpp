@@ -1,6 +1,7 @@
 #include "ui/strips/TivaneStripsHeader.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixRunModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
@@ -198,10 +199,10 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
     m_engage = new EngageButton(this);
     connect(m_engage, &QAbstractButton::clicked, this, [this] {
         MixModel& chain = m_model.chain();
-        if (chain.isEngaged())
-            chain.disengage();
+        if (chain.run().isEngaged())
+            chain.run().disengage();
         else
-            chain.engage();
+            chain.run().engage();
     });
     bar->addWidget(m_engage);
 
@@ -223,9 +224,9 @@ void TivaneStripsHeader::showLayout(TivaneStripsLayout layout)
 void TivaneStripsHeader::sync()
 {
     MixModel& chain = m_model.chain();
-    const bool engaged = chain.isEngaged();
-    static_cast<EngageButton*>(m_engage)->setState(PresenceText::engageState(chain));
-    const QString label = PresenceText::engageLabel(chain);
+    const bool engaged = chain.run().isEngaged();
+    static_cast<EngageButton*>(m_engage)->setState(PresenceText::engageState(chain.run(), chain.outputs()));
+    const QString label = PresenceText::engageLabel(chain.run(), chain.outputs());
     if (m_engage->text() != label) {
         m_engage->setText(label);
         m_engage->updateGeometry();
@@ -233,7 +234,8 @@ void TivaneStripsHeader::sync()
     m_engage->setToolTip(engaged ? QStringLiteral("Stop running audio through the mix")
                                  : QStringLiteral("Run audio through the mix"));
     m_engage->update();
-    m_pdc->setValue(FigureText::milliseconds(MixFigures::largestPluginDelayMs(chain)));
+    m_pdc->setValue(
+        FigureText::milliseconds(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
 }
 
 void TivaneStripsHeader::paintEvent(QPaintEvent*)

@@ -1,6 +1,8 @@
 #include "ui/strips/TivaneStripsInspector.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsDestinationPage.h"
@@ -55,7 +57,8 @@ void TivaneStripsInspector::clearPage()
 void TivaneStripsInspector::sync(const TivaneStripsID& focus)
 {
     MixModel& chain = m_model.chain();
-    const auto choice = tivaneStripsInspectorPage(focus, chain.channels(), chain.destinations());
+    const auto choice
+        = tivaneStripsInspectorPage(focus, chain.sources().channels(), chain.outputs().destinations());
     const QString key = QString::number(static_cast<int>(choice.kind)) + u':' + choice.id;
     if (key != m_pageKey) {
         clearPage();
@@ -85,14 +88,14 @@ void TivaneStripsInspector::sync(const TivaneStripsID& focus)
         m_page->show();
     }
     if (m_sourcePage) {
-        for (const auto& channel : chain.channels())
+        for (const auto& channel : chain.sources().channels())
             if (channel.id == choice.id) {
                 m_sourcePage->sync(channel);
                 break;
             }
     }
     if (m_destinationPage)
-        m_destinationPage->sync(*chain.destination(choice.id));
+        m_destinationPage->sync(*chain.outputs().destination(choice.id));
 }
 
 void TivaneStripsInspector::syncCapture()

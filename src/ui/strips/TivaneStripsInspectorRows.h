@@ -18,7 +18,7 @@ struct TivaneStripsInsertRowContent {
     std::optional<InsertSlot> slot;
     bool canMoveUp = false;
     bool canMoveDown = false;
-    // What is wrong with the insert (`MixModel::insertWarning`); empty when nothing is.
+    // What is wrong with the insert (`MixInsertsModel::insertWarning`); empty when nothing is.
     QString warning;
     friend bool operator==(const TivaneStripsInsertRowContent&, const TivaneStripsInsertRowContent&)
         = default;

@@ -1,15 +1,15 @@
 #include "ui/strips/TivaneStripsOutputToggle.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "core/OutputSelection.h"
 
 namespace olbrix {
 
-void toggleOutput(MixModel& chain, const QString& destinationID, const QString& uid, bool wasOn)
+void toggleOutput(MixOutputsModel& outputs, const QString& destinationID, const QString& uid, bool wasOn)
 {
-    const auto destination = chain.destination(destinationID);
+    const auto destination = outputs.destination(destinationID);
     const QStringList current = destination ? destination->outputUIDs : QStringList {};
-    chain.setOutputs(toggledOutputs(current, uid, !wasOn), destinationID);
+    outputs.setOutputs(toggledOutputs(current, uid, !wasOn), destinationID);
 }
 
 } // namespace olbrix

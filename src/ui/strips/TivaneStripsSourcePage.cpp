@@ -1,7 +1,10 @@
 #include "ui/strips/TivaneStripsSourcePage.h"
 
 #include "app/capture/CaptureController.h"
+#include "app/chain/MixDestination.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -105,13 +108,14 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(
     OwnPalette::setColour(*m_slider, QPalette::Highlight, Tivane::accent);
     // Only the user's moves reach here: the model is written into it with its signals blocked.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        m_model.chain().setGain(m_channel.id, TivaneStripsGain::gain(static_cast<double>(value) / kSteps));
+        m_model.chain().sources().setGain(
+            m_channel.id, TivaneStripsGain::gain(static_cast<double>(value) / kSteps));
     });
     m_fader->rows()->addWidget(m_slider);
     auto* scale = new QHBoxLayout;
     m_unity = tivaneStripsLinkButton(QStringLiteral("Unity"), 11, Tivane::accent, false, m_fader);
-    connect(
-        m_unity, &QAbstractButton::clicked, this, [this] { m_model.chain().setGain(m_channel.id, 1.0f); });
+    connect(m_unity, &QAbstractButton::clicked, this,
+        [this] { m_model.chain().sources().setGain(m_channel.id, 1.0f); });
     scale->addWidget(m_unity);
     scale->addStretch(1);
     scale->addWidget(tivaneStripsLabel(QStringLiteral("\u221260 \u2026 +6 dB"),
@@ -125,7 +129,8 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(
     m_outputs.setLayout(outputRows);
     m_addDestination
         = tivaneStripsLinkButton(QStringLiteral("+ add destination"), 11, Tivane::warn, true, outputs);
-    connect(m_addDestination, &QAbstractButton::clicked, this, [this] { m_model.chain().addSend(); });
+    connect(
+        m_addDestination, &QAbstractButton::clicked, this, [this] { m_model.chain().outputs().addSend(); });
     outputs->rows()->addWidget(m_addDestination);
 
     TivaneStripsSection* capture = addSection(page, QStringLiteral("CAPTURE"), this);
@@ -183,7 +188,7 @@ void TivaneStripsSourcePage::sync(const MixChannel& channel)
     }
 
     QStringList keys;
-    const auto& destinations = m_model.chain().destinations();
+    const auto& destinations = m_model.chain().outputs().destinations();
     for (const auto& destination : destinations)
         keys.append(destination.id);
     const QString channelID = channel.id;
@@ -192,7 +197,7 @@ void TivaneStripsSourcePage::sync(const MixChannel& channel)
         [this, channelID](const QString& id) {
             auto* row = new TivaneStripsPickerRow(this);
             connect(row, &QAbstractButton::clicked, this,
-                [this, channelID, id] { m_model.chain().toggleRoute(channelID, id); });
+                [this, channelID, id] { m_model.chain().sources().toggleRoute(channelID, id); });
             return row;
         },
         [&](TivaneStripsPickerRow* row, qsizetype index) {
@@ -217,8 +222,8 @@ void TivaneStripsSourcePage::syncCapture()
 
 void TivaneStripsSourcePage::removeFromMix()
 {
-    m_model.chain().removeChannel(m_channel.id); // its kept gain goes with it
-    m_setFocus(TivaneStripsID::destination(MixModel::mainID));
+    m_model.chain().sources().removeChannel(m_channel.id); // its kept gain goes with it
+    m_setFocus(TivaneStripsID::destination(MixDestination::mainID));
 }
 
 } // namespace olbrix

@@ -3,6 +3,8 @@
 #include "app/capture/CaptureController.h"
 #include "app/chain/MixHealth.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -75,7 +77,7 @@ TivaneStripsSourceStrip::TivaneStripsSourceStrip(ViewModel& model, QWidget* pare
     faderRow->setSpacing(6);
     m_fader = new TivaneStripsFader(tint(), this);
     connect(m_fader, &TivaneStripsFader::gainChanged, this,
-        [this](float gain) { m_model.chain().setGain(m_channel.id, gain); });
+        [this](float gain) { m_model.chain().sources().setGain(m_channel.id, gain); });
     faderRow->addWidget(m_fader);
     auto* readout = new QVBoxLayout;
     readout->setSpacing(2);
@@ -111,7 +113,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
     namespace Labels = TivaneStripsSourceLabels;
     m_channel = channel;
     MixModel& chain = m_model.chain();
-    const auto& destinations = chain.destinations();
+    const auto& destinations = chain.outputs().destinations();
     const QList<AudioDeviceInfo> devices = m_model.devices();
     const qsizetype routed = channel.destinationIDs.size();
 
@@ -150,7 +152,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
     setTivaneStripsLabelColour(m_open, muted ? Tivane::warn : Tivane::dim);
     m_rec->setOn(tivaneStripsIsRecording(m_model.capture(), channel.kind));
     m_mute->setOn(muted);
-    const QString absence = PresenceText::absence(chain, channel);
+    const QString absence = PresenceText::absence(chain.sources(), channel);
     m_plate->set(channel.name, absence.isEmpty() ? Labels::subLabel(channel.kind, devices) : absence, tint(),
         isSelected);
 }
@@ -181,16 +183,16 @@ void TivaneStripsSourceStrip::buildOutMenu()
     menu->clear();
     MixModel& chain = m_model.chain();
     const QString channelID = m_channel.id;
-    for (const auto& destination : chain.destinations()) {
+    for (const auto& destination : chain.outputs().destinations()) {
         QAction* toggle = menu->addAction(TivaneStripsPaint::actionText(destination.name));
         toggle->setCheckable(true);
-        toggle->setChecked(chain.isRouted(channelID, destination.id));
+        toggle->setChecked(chain.sources().isRouted(channelID, destination.id));
         connect(toggle, &QAction::triggered, this,
-            [this, channelID, id = destination.id] { m_model.chain().toggleRoute(channelID, id); });
+            [this, channelID, id = destination.id] { m_model.chain().sources().toggleRoute(channelID, id); });
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Add Send")), &QAction::triggered, this,
-        [this] { m_model.chain().addSend(); });
+        [this] { m_model.chain().outputs().addSend(); });
 }
 
 void TivaneStripsSourceStrip::pressAssign(int index)
@@ -198,7 +200,7 @@ void TivaneStripsSourceStrip::pressAssign(int index)
     const TivaneStripsSlotRowContent content = m_assign[static_cast<std::size_t>(index)]->content();
     emit selectRequested();
     if (content.action == TivaneStripsSlotRowContent::Action::toggleRoute)
-        m_model.chain().toggleRoute(m_channel.id, content.destinationID);
+        m_model.chain().sources().toggleRoute(m_channel.id, content.destinationID);
 }
 
 void TivaneStripsSourceStrip::pressRecord()
@@ -210,9 +212,9 @@ void TivaneStripsSourceStrip::pressMute()
 {
     // The strip's M forgets the kept gain once it gave it back.
     if (m_channel.isMuted())
-        m_model.chain().unmute(m_channel.id, MixModel::KeptGain::forget);
+        m_model.chain().sources().unmute(m_channel.id, MixSourcesModel::KeptGain::forget);
     else
-        m_model.chain().mute(m_channel.id);
+        m_model.chain().sources().mute(m_channel.id);
 }
 
 } // namespace olbrix

@@ -1,7 +1,13 @@
 #include "ui/strips/TivaneStripsView.h"
 
 #include "app/capture/CaptureController.h"
+#include "app/chain/MixFiguresModel.h"
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixPresetsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
@@ -147,23 +153,23 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
 
     MixModel& chain = m_model.chain();
     CaptureController& capture = m_model.capture();
-    connect(&chain, &MixModel::channelsChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MixModel::sourceChanged, this, &TivaneStripsView::syncSource);
-    connect(&chain, &MixModel::destinationsChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MixModel::destinationChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MixModel::presenceChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MixModel::isBusyChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MixModel::presetNamesChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MixModel::unreadablePresetsChanged, this, &TivaneStripsView::refresh);
-    connect(&chain, &MixModel::statusLineChanged, m_footer, &TivaneStripsFooter::sync);
-    connect(&chain, &MixModel::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
+    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &TivaneStripsView::syncSource);
+    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &TivaneStripsView::refresh);
+    connect(&chain.sources(), &MixSourcesModel::presenceChanged, this, &TivaneStripsView::refresh);
+    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this, &TivaneStripsView::refresh);
+    connect(&chain.presets(), &MixPresetsModel::presetNamesChanged, this, &TivaneStripsView::refresh);
+    connect(&chain.presets(), &MixPresetsModel::unreadablePresetsChanged, this, &TivaneStripsView::refresh);
+    connect(&chain.run(), &MixRunModel::statusLineChanged, m_footer, &TivaneStripsFooter::sync);
+    connect(&chain.figures(), &MixFiguresModel::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
     // The PDC chip is read when the header redraws for what it observes, never on a timer.
-    connect(&chain, &MixModel::destinationsChanged, m_header, &TivaneStripsHeader::sync);
-    connect(&chain, &MixModel::destinationChanged, m_header, &TivaneStripsHeader::sync);
-    connect(&chain, &MixModel::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain.run(), &MixRunModel::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
     // The engage label says when the mix plays nowhere.
-    connect(&chain, &MixModel::presenceChanged, m_header, &TivaneStripsHeader::sync);
-    connect(&chain, &MixModel::channelsChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&chain.sources(), &MixSourcesModel::channelsChanged, m_header, &TivaneStripsHeader::sync);
     connect(&capture, &CaptureController::isRecordingChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::sourceChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::elapsedChanged, m_inspector, &TivaneStripsInspector::syncCapture);
@@ -176,8 +182,8 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&m_model, &ViewModel::processesChanged, this, &TivaneStripsView::refresh);
     connect(&m_model, &ViewModel::selectionChanged, this, &TivaneStripsView::followSelection);
 
-    m_focus
-        = syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus);
+    m_focus = syncFocus(m_model.selection(), chain.sources().channels(), chain.outputs().destinations(),
+        m_model.devices(), m_focus);
     refresh();
 }
 
@@ -206,8 +212,8 @@ void TivaneStripsView::setStripsLayout(TivaneStripsLayout layout)
 void TivaneStripsView::followSelection()
 {
     MixModel& chain = m_model.chain();
-    m_focus
-        = syncFocus(m_model.selection(), chain.channels(), chain.destinations(), m_model.devices(), m_focus);
+    m_focus = syncFocus(m_model.selection(), chain.sources().channels(), chain.outputs().destinations(),
+        m_model.devices(), m_focus);
     refresh(); // the banner shows the selection, whether or not the focus moved
 }
 
@@ -218,7 +224,8 @@ void TivaneStripsView::refresh()
     m_banner->sync();
     m_inspector->sync(m_focus);
     m_footer->sync();
-    m_emptyNote->setVisible(m_layout == TivaneStripsLayout::rack && m_model.chain().channels().empty());
+    m_emptyNote->setVisible(
+        m_layout == TivaneStripsLayout::rack && m_model.chain().sources().channels().empty());
     placeEmptyNote();
     m_emptyNote->raise();
 }
@@ -226,7 +233,7 @@ void TivaneStripsView::refresh()
 void TivaneStripsView::syncSource(const QString& sourceID)
 {
     const TivaneStripsID focus = TivaneStripsID::source(sourceID);
-    for (const auto& channel : m_model.chain().channels()) {
+    for (const auto& channel : m_model.chain().sources().channels()) {
         if (channel.id != sourceID)
             continue;
         if (TivaneStripsSourceStrip* strip = m_sources.value(sourceID))
@@ -241,7 +248,7 @@ void TivaneStripsView::syncStrips()
 {
     MixModel& chain = m_model.chain();
     QSet<QString> kept;
-    for (const auto& channel : chain.channels()) {
+    for (const auto& channel : chain.sources().channels()) {
         TivaneStripsSourceStrip* strip = m_sources.value(channel.id);
         if (!strip) {
             strip = new TivaneStripsSourceStrip(m_model, m_firstRow);
@@ -256,7 +263,7 @@ void TivaneStripsView::syncStrips()
     dropGone(m_sources, kept);
 
     kept.clear();
-    for (const auto& destination : chain.destinations()) {
+    for (const auto& destination : chain.outputs().destinations()) {
         TivaneStripsDestinationStrip* strip = m_destinations.value(destination.id);
         if (!strip) {
             strip = new TivaneStripsDestinationStrip(
@@ -277,9 +284,9 @@ void TivaneStripsView::arrange()
     MixModel& chain = m_model.chain();
     const bool rack = m_layout == TivaneStripsLayout::rack;
     QStringList order { TivaneStripsLayouts::rawValue(m_layout) };
-    for (const auto& channel : chain.channels())
+    for (const auto& channel : chain.sources().channels())
         order.append(QStringLiteral("s:") + channel.id);
-    for (const auto& destination : chain.destinations())
+    for (const auto& destination : chain.outputs().destinations())
         order.append(QStringLiteral("d:") + destination.id);
     if (order == m_arranged)
         return;
@@ -287,14 +294,14 @@ void TivaneStripsView::arrange()
 
     empty(m_firstRowLayout);
     empty(m_secondRowLayout);
-    for (const auto& channel : chain.channels())
+    for (const auto& channel : chain.sources().channels())
         m_firstRowLayout->addWidget(m_sources.value(channel.id));
-    const bool trunk = rack && !chain.channels().empty();
+    const bool trunk = rack && !chain.sources().channels().empty();
     if (trunk)
         m_firstRowLayout->addWidget(m_trunk);
     m_trunk->setVisible(trunk);
     QHBoxLayout* destinations = rack ? m_firstRowLayout : m_secondRowLayout;
-    for (const auto& destination : chain.destinations()) {
+    for (const auto& destination : chain.outputs().destinations()) {
         TivaneStripsDestinationStrip* strip = m_destinations.value(destination.id);
         if (strip->parentWidget() != destinations->parentWidget())
             strip->setParent(destinations->parentWidget());

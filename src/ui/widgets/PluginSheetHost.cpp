@@ -1,5 +1,6 @@
 #include "ui/widgets/PluginSheetHost.h"
 
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
@@ -31,7 +32,7 @@ void PluginSheetHost::open(const QString& destinationID)
     m_opener = focused && m_parent->isAncestorOf(focused) ? focused : m_parent;
     // One catalogue per presentation: every opening scans afresh and forgets the filters.
     auto onPick = [this, destinationID](const AudioUnitDescriptor& descriptor) {
-        m_model.chain().addPlugin(descriptor, destinationID);
+        m_model.chain().inserts().addPlugin(descriptor, destinationID);
         close();
     };
     if (m_kept) {

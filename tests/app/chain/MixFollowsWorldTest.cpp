@@ -75,7 +75,7 @@ TEST_F(MixFollowsWorld, AnOutputThatGoesAndComesBack)
     EXPECT_TRUE(chain->isEngaged()) << "it waits for its output";
     EXPECT_TRUE(chain->goesNowhere("main"));
     EXPECT_TRUE(chain->playsNowhere());
-    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged — no output");
+    EXPECT_EQ(PresenceText::engageLabel(chain->run(), chain->outputs()), "Engaged — no output");
     EXPECT_EQ(chain->outputSummary("main"), "No output — goes nowhere yet.") << "not the output that went";
     EXPECT_EQ(world.tapCount(), 0u);
     run(1.0);
@@ -84,7 +84,7 @@ TEST_F(MixFollowsWorld, AnOutputThatGoesAndComesBack)
     const auto again = plugIn(MixWorld::headphonesUID, "Headphones");
     ASSERT_TRUE(statusBecomes("Main plays again: Headphones is back."));
     EXPECT_FALSE(chain->goesNowhere("main"));
-    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged");
+    EXPECT_EQ(PresenceText::engageLabel(chain->run(), chain->outputs()), "Engaged");
     EXPECT_EQ(chain->destination("main")->outputUIDs, QStringList { qs(MixWorld::headphonesUID) });
     EXPECT_EQ(world.tapCount(), 1u);
     run(1.0);
@@ -101,7 +101,7 @@ TEST_F(MixFollowsWorld, TheOnlyOutputCutWhileEngaged)
     EXPECT_EQ(chain->statusLine(), "Main has no output. App A plays at its own output again.");
     EXPECT_TRUE(chain->isEngaged()) << "the control keeps its action";
     EXPECT_TRUE(chain->playsNowhere());
-    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged — no output");
+    EXPECT_EQ(PresenceText::engageLabel(chain->run(), chain->outputs()), "Engaged — no output");
     EXPECT_EQ(world.tapCount(), 0u);
     run(1.0);
     EXPECT_GT(world.toneAt(world.speakers, MixWorld::kFrequencyA), kHeard) << "no silence everywhere";
@@ -110,7 +110,7 @@ TEST_F(MixFollowsWorld, TheOnlyOutputCutWhileEngaged)
     chain->setOutputs({ qs(MixWorld::headphonesUID) }, "main");
     EXPECT_EQ(chain->statusLine(), "Main → 1 output — playing direct, no aggregate.");
     EXPECT_FALSE(chain->playsNowhere());
-    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged");
+    EXPECT_EQ(PresenceText::engageLabel(chain->run(), chain->outputs()), "Engaged");
     EXPECT_EQ(world.tapCount(), 1u);
     run(1.0);
     EXPECT_GT(world.toneAt(world.headphones, MixWorld::kFrequencyA), kHeard);

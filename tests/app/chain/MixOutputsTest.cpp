@@ -200,13 +200,13 @@ TEST_F(Outputs, EngagedWithEverySourceWaitingForAnOutput)
     EXPECT_EQ(
         chain->statusLine(), "Engaged with no output — App A: the destinations it feeds have no output");
     EXPECT_TRUE(chain->playsNowhere());
-    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged — no output");
+    EXPECT_EQ(PresenceText::engageLabel(chain->run(), chain->outputs()), "Engaged — no output");
     run(0.5);
     EXPECT_NEAR(world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.45), MixWorld::kToneLevel, 0.015);
 
     chain->setOutputs({ qs(MixWorld::headphonesUID) }, "send.1");
     EXPECT_EQ(chain->statusLine(), "Send 1 → 1 output — playing direct, no aggregate.");
-    EXPECT_EQ(PresenceText::engageLabel(*chain), "Engaged");
+    EXPECT_EQ(PresenceText::engageLabel(chain->run(), chain->outputs()), "Engaged");
     run(0.5);
     EXPECT_NEAR(world.toneAt(world.headphones, MixWorld::kFrequencyA, 0.45), MixWorld::kToneLevel, 0.015);
     EXPECT_LT(world.toneAt(world.speakers, MixWorld::kFrequencyA, 0.45), 0.001);

@@ -98,7 +98,7 @@ TEST_F(HostilePlugins, OutputThatIsNoNumberOrRunsAwayIsSilencedAndTheWindowSaysW
         EXPECT_TRUE(chain->insertWarning(slot).isEmpty());
 
         int changes = 0;
-        const auto connection = QObject::connect(chain.get(), &MixModel::destinationChanged,
+        const auto connection = QObject::connect(chain.get(), &MasterChainController::destinationChanged,
             [&](const QString& id) { changes += id == MasterChainController::mainID ? 1 : 0; });
         setParameter(slot, 2, c.mode);
         run(0.5);

@@ -113,9 +113,9 @@ TEST_F(CrossStyleTest, ThePlugInDelayReadsTheSameInEveryStyleThatNamesIt)
     ASSERT_TRUE(chain().isEngaged());
     chain().refreshMeters();
 
-    const double pluginDelay = MixFigures::largestPluginDelayMs(chain());
+    const double pluginDelay = MixFigures::largestPluginDelayMs(chain().outputs(), chain().figures());
     ASSERT_GT(pluginDelay, 0.0);
-    ASSERT_GT(MixFigures::latencyMs(chain(), MasterChainController::mainID), pluginDelay)
+    ASSERT_GT(MixFigures::latencyMs(chain().figures(), MasterChainController::mainID), pluginDelay)
         << "two figures, or the test shows nothing";
     const QString shown = QString::asprintf("%.1f ms", pluginDelay);
 

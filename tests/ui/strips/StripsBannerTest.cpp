@@ -1,4 +1,5 @@
 #include "StripsFixture.h"
+#include "app/chain/MasterChainModels.h"
 #include "platform/dispatch/MainPump.h"
 #include "support/MixIds.h"
 #include "ui/palettes/Tivane.h"
@@ -118,7 +119,10 @@ TEST_F(StripsBanner, OutputTogglesAppendRemoveAndSendTheListEvenUnchanged)
     chain().setOutputs({ speakers, usb }, kMain);
     chain().engage();
     ASSERT_TRUE(chain().isEngaged());
-    QObject::disconnect(&chain(), nullptr, &v, nullptr); // the banner keeps its drawing
+    // The banner keeps its drawing.
+    for (const QObject* part : std::initializer_list<const QObject*> { &chain().sources(), &chain().outputs(),
+             &chain().inserts(), &chain().run(), &chain().figures(), &chain().presets() })
+        QObject::disconnect(part, nullptr, &v, nullptr);
     chain().setOutputs({ speakers }, kMain);
     chain().addChannel(AppSource { model.world.appB }, QStringLiteral("app-b"));
     ASSERT_TRUE(chain().statusLine().startsWith(QStringLiteral("Added")));

@@ -1,7 +1,12 @@
 #include "ui/canvas/graph/TivaneCanvasSnapshotReader.h"
 
 #include "app/capture/CaptureController.h"
+#include "app/chain/MixFiguresModel.h"
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
 
@@ -11,26 +16,26 @@ TivaneCanvasSnapshot readTivaneCanvasSnapshot(MixModel& chain, QList<AudioDevice
     std::optional<std::uint32_t> defaultOutputID, const CaptureController* capture)
 {
     TivaneCanvasSnapshot snapshot;
-    snapshot.channels = chain.channels();
-    snapshot.destinations = chain.destinations();
-    snapshot.isEngaged = chain.isEngaged();
-    snapshot.sourcePeaks = chain.sourcePeaks();
+    snapshot.channels = chain.sources().channels();
+    snapshot.destinations = chain.outputs().destinations();
+    snapshot.isEngaged = chain.run().isEngaged();
+    snapshot.sourcePeaks = chain.figures().sourcePeaks();
     for (const auto& channel : snapshot.channels) {
-        if (const QString absence = PresenceText::absence(chain, channel); !absence.isEmpty())
+        if (const QString absence = PresenceText::absence(chain.sources(), channel); !absence.isEmpty())
             snapshot.absentSources[channel.id] = absence;
     }
     for (const auto& destination : snapshot.destinations) {
         // A destination has an engine from its first engage on; before that, no latency.
-        if (const auto latency = chain.destinationLatencyMs(destination.id))
+        if (const auto latency = chain.figures().destinationLatencyMs(destination.id))
             snapshot.latencyMs[destination.id] = *latency;
-        snapshot.pluginDelayMs[destination.id] = MixFigures::pluginDelayMs(chain, destination.id);
+        snapshot.pluginDelayMs[destination.id] = MixFigures::pluginDelayMs(chain.figures(), destination.id);
         for (const auto& slot : destination.chain.slotList()) {
-            if (const QString warning = chain.insertWarning(slot.id); !warning.isEmpty())
+            if (const QString warning = chain.inserts().insertWarning(slot.id); !warning.isEmpty())
                 snapshot.insertWarnings[slot.id] = warning;
         }
         auto& drift = snapshot.driftEnabled[destination.id];
         for (const auto& uid : destination.outputUIDs)
-            drift[uid] = chain.isDriftEnabled(uid, destination.id);
+            drift[uid] = chain.outputs().isDriftEnabled(uid, destination.id);
     }
     snapshot.devices = std::move(devices);
     snapshot.defaultOutputID = defaultOutputID;

@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixRunModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -45,10 +46,10 @@ TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent)
     , m_tidy(new TivaneCanvasSmallButton(QStringLiteral("Tidy"), this))
     , m_clock(new TivaneCanvasPill(QStringLiteral("CLK"), TivaneCanvasPalette::clock, true, this))
     , m_delay(new TivaneCanvasPill(QStringLiteral("PDC"), TivaneCanvasPalette::routing, false, this))
-    , m_engage(
-          new TivaneCanvasTransportButton(TivaneCanvasHeaderText::engageLook(PresenceText::EngageState::idle,
-                                              PresenceText::engageLabel(view.model().chain())),
-              this))
+    , m_engage(new TivaneCanvasTransportButton(
+          TivaneCanvasHeaderText::engageLook(PresenceText::EngageState::idle,
+              PresenceText::engageLabel(view.model().chain().run(), view.model().chain().outputs())),
+          this))
     , m_record(new TivaneCanvasTransportButton(TivaneCanvasHeaderText::recordLook(false), this))
 {
     setObjectName(QStringLiteral("canvasHeader"));
@@ -92,15 +93,17 @@ QAbstractButton* TivaneCanvasHeader::tidyButton() const
 
 void TivaneCanvasHeader::sync()
 {
-    const MixModel& chain = m_view.model().chain();
+    MixModel& chain = m_view.model().chain();
     m_picker->showLayout(m_view.state().layout);
     m_clock->setValue(m_view.graph().clockLabel);
-    m_delay->setValue(TivaneCanvasHeaderText::delay(MixFigures::largestPluginDelayMs(chain)));
+    m_delay->setValue(
+        TivaneCanvasHeaderText::delay(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
 
-    m_engage->setLook(TivaneCanvasHeaderText::engageLook(
-        PresenceText::engageState(chain), PresenceText::engageLabel(chain)));
-    if (m_engage->toolTip() != chain.statusLine())
-        m_engage->setToolTip(chain.statusLine());
+    m_engage->setLook(
+        TivaneCanvasHeaderText::engageLook(PresenceText::engageState(chain.run(), chain.outputs()),
+            PresenceText::engageLabel(chain.run(), chain.outputs())));
+    if (m_engage->toolTip() != chain.run().statusLine())
+        m_engage->setToolTip(chain.run().statusLine());
 
     const CaptureController* capture = m_view.capture();
     m_record->setLook(TivaneCanvasHeaderText::recordLook(capture && capture->isRecording()));

@@ -1,6 +1,9 @@
 #include "ui/canvas/panels/TivaneCanvasBusPanel.h"
 
+#include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
@@ -35,9 +38,9 @@ QString fieldStyle()
         .arg(TivaneCanvasPalette::tile.name(), Tivane::line.name(), Tivane::text.name());
 }
 
-double latencySeconds(MixModel& mix, const QString& destID)
+double latencySeconds(const MixFiguresModel& figures, const QString& destID)
 {
-    return MixFigures::latencyMs(mix, destID) / 1000.0;
+    return MixFigures::latencyMs(figures, destID) / 1000.0;
 }
 
 } // namespace
@@ -65,18 +68,19 @@ TivaneCanvasBusPanel::TivaneCanvasBusPanel(
     body()->addWidget(m_nameSection);
     // Every keystroke renames; only the user's edits come here, never a sync's.
     connect(m_name, &QLineEdit::textEdited, this,
-        [this](const QString& text) { chain().renameSend(m_destID, text); });
+        [this](const QString& text) { outputs().renameSend(m_destID, text); });
 
-    QVBoxLayout* outputs = TivaneCanvasPanelParts::section(*body(), 8);
-    outputs->addWidget(new TivaneCanvasSectionLabel(QStringLiteral("OUTPUTS"), std::nullopt, Tivane::dim));
-    outputs->addWidget(m_default);
+    QVBoxLayout* outputSection = TivaneCanvasPanelParts::section(*body(), 8);
+    outputSection->addWidget(
+        new TivaneCanvasSectionLabel(QStringLiteral("OUTPUTS"), std::nullopt, Tivane::dim));
+    outputSection->addWidget(m_default);
     connect(m_default, &QAbstractButton::clicked, this, &TivaneCanvasBusPanel::useDefaultOutput);
     auto* rows = new QVBoxLayout;
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
-    outputs->addLayout(rows);
+    outputSection->addLayout(rows);
     m_outputs.setLayout(rows);
-    outputs->addWidget(m_summary);
+    outputSection->addWidget(m_summary);
 
     body()->addWidget(m_facts);
     body()->addWidget(m_wide);
@@ -84,12 +88,12 @@ TivaneCanvasBusPanel::TivaneCanvasBusPanel(
     FocusSafety::guardDestructive(m_wide);
     connect(m_wide, &QAbstractButton::clicked, this, [this] {
         if (m_isMain) {
-            chain().addSend();
+            outputs().addSend();
             return;
         }
         const QString id = m_destID;
         const TivaneCanvasPanelContext& canvas = this->canvas();
-        canvas.model.chain().removeSend(id);
+        canvas.model.chain().outputs().removeSend(id);
         canvas.select(std::nullopt);
     });
     body()->addWidget(new TivaneCanvasNote(
@@ -116,8 +120,7 @@ TivaneCanvasPatchRow* TivaneCanvasBusPanel::outputRow(std::uint32_t deviceID) co
 
 void TivaneCanvasBusPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    MixModel& mix = chain();
-    const std::optional<MixDestination> destination = mix.destination(m_destID);
+    const std::optional<MixDestination> destination = outputs().destination(m_destID);
     if (!destination) {
         setGone(QStringLiteral("That destination is gone."));
         return;
@@ -149,17 +152,17 @@ void TivaneCanvasBusPanel::sync(const TivaneCanvasPanelChoice&)
             row->set(device.name, device.transport.displayName(),
                 destination->outputUIDs.contains(device.uid), TivaneCanvasPalette::output);
         });
-    const QString summary = mix.outputSummary(m_destID);
+    const QString summary = outputs().outputSummary(m_destID);
     if (m_summary->text() != summary)
         m_summary->setText(summary);
 
-    const auto sourcesIn = std::count_if(mix.channels().begin(), mix.channels().end(),
+    const auto sourcesIn = std::count_if(sources().channels().begin(), sources().channels().end(),
         [&](const MixChannel& channel) { return channel.destinationIDs.contains(m_destID); });
     m_facts->setRows({
         { QStringLiteral("Sources in"), QString::number(sourcesIn), kKeyGrey },
         { QStringLiteral("Inserts"), QString::number(destination->chain.slotList().size()), kKeyGrey },
-        { QStringLiteral("At this output"), FigureText::milliseconds(latencySeconds(mix, m_destID) * 1000.0),
-            Tivane::accent },
+        { QStringLiteral("At this output"),
+            FigureText::milliseconds(latencySeconds(figures(), m_destID) * 1000.0), Tivane::accent },
     });
     if (m_isMain)
         m_wide->set(QStringLiteral("Add a send"), TivaneCanvasPalette::label, false);
@@ -172,17 +175,18 @@ void TivaneCanvasBusPanel::useDefaultOutput()
     const std::optional<QString> uid = MultiOutputDevice::defaultOutputUID();
     if (!uid)
         return;
-    chain().setOutputs(QStringList { *uid }, m_destID);
+    outputs().setOutputs(QStringList { *uid }, m_destID);
 }
 
 void TivaneCanvasBusPanel::toggleOutput(std::uint32_t deviceID)
 {
-    const auto destination = chain().destination(m_destID);
+    const auto destination = outputs().destination(m_destID);
     if (!destination)
         return;
     for (const AudioDeviceInfo& device : canvas().model.outputDevices())
         if (device.id == deviceID) {
-            chain().setOutputs(TivaneCanvasPanelText::toggled(destination->outputUIDs, device.uid), m_destID);
+            outputs().setOutputs(
+                TivaneCanvasPanelText::toggled(destination->outputUIDs, device.uid), m_destID);
             return;
         }
 }

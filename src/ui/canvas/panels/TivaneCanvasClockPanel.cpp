@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasClockPanel.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixDestination.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "core/OutputRouting.h"
@@ -36,7 +37,7 @@ TivaneCanvasClockPanel::TivaneCanvasClockPanel(const TivaneCanvasPanelContext& c
 
 void TivaneCanvasClockPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    const auto main = chain().destination(MixModel::mainID);
+    const auto main = outputs().destination(MixDestination::mainID);
     const QStringList outputs = main ? main->outputUIDs : QStringList();
     std::optional<QString> defaultUID;
     if (const auto defaultID = canvas().model.defaultOutputID()) {

@@ -1,6 +1,8 @@
 #include "ui/canvas/panels/TivaneCanvasOffGraphPanel.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixDestination.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasFont.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
@@ -90,7 +92,7 @@ void TivaneCanvasOffGraphPanel::sync(const TivaneCanvasPanelChoice&)
 {
     ViewModel& model = canvas().model;
     // Made on first use, like every panel's mix.
-    model.chain();
+    sources();
     const ChannelSelection& selection = canvas().selection;
     std::optional<QString> title;
     QString detail;
@@ -144,20 +146,19 @@ void TivaneCanvasOffGraphPanel::sync(const TivaneCanvasPanelChoice&)
 void TivaneCanvasOffGraphPanel::perform()
 {
     ViewModel& model = canvas().model;
-    MixModel& mix = model.chain();
     const ChannelSelection& selection = canvas().selection;
     if (const auto* app = selection.sourceAs<AppSource>()) {
         if (const auto process = findProcess(model, app->processObjectID))
-            mix.addChannel(*app, model.displayName(*process));
+            sources().addChannel(*app, model.displayName(*process));
     } else if (const auto* input = selection.sourceAs<InputDeviceSource>()) {
         if (const auto device = findDevice(model, input->deviceID))
-            mix.addChannel(*input, device->name);
+            sources().addChannel(*input, device->name);
     } else if (const auto* output = selection.output()) {
         const auto device = findDevice(model, output->deviceID);
-        const auto main = mix.destination(MixModel::mainID);
+        const auto main = outputs().destination(MixDestination::mainID);
         if (!device || !main || main->outputUIDs.contains(device->uid))
             return;
-        mix.setOutputs(main->outputUIDs + QStringList { device->uid }, MixModel::mainID);
+        outputs().setOutputs(main->outputUIDs + QStringList { device->uid }, MixDestination::mainID);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasOutputPanel.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "audio/MultiOutputDevice.h"
@@ -82,7 +82,7 @@ TivaneCanvasOutputPanel::TivaneCanvasOutputPanel(
     connect(m_drift, &QAbstractButton::clicked, this, &TivaneCanvasOutputPanel::flipDrift);
     connect(m_pad, &QSlider::valueChanged, this, [this](int value) {
         if (const auto id = feedingID())
-            chain().setOutputDelayMs(value, m_uid, *id);
+            outputs().setOutputDelayMs(value, m_uid, *id);
     });
 
     body()->addWidget(m_facts);
@@ -109,7 +109,7 @@ void TivaneCanvasOutputPanel::showLiveSync(bool shown)
 
 std::optional<QString> TivaneCanvasOutputPanel::feedingID() const
 {
-    const auto& destinations = chain().destinations();
+    const auto& destinations = outputs().destinations();
     const auto index = TivaneCanvasPanelText::feedingDestination(destinations, m_uid);
     if (!index)
         return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<QString> TivaneCanvasOutputPanel::feedingID() const
 void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
 {
     const bool isClock = choice.node && choice.node->isClock;
-    const auto& destinations = chain().destinations();
+    const auto& destinations = outputs().destinations();
     syncFedBy();
     const auto feeding = TivaneCanvasPanelText::feedingDestination(destinations, m_uid);
     const bool live = feeding && destinations[*feeding].outputUIDs.size() >= 2;
@@ -131,7 +131,7 @@ void TivaneCanvasOutputPanel::sync(const TivaneCanvasPanelChoice& choice)
 
 void TivaneCanvasOutputPanel::syncFedBy()
 {
-    const auto& destinations = chain().destinations();
+    const auto& destinations = outputs().destinations();
     QStringList ids;
     for (const MixDestination& destination : destinations)
         ids.append(destination.id);
@@ -140,8 +140,8 @@ void TivaneCanvasOutputPanel::syncFedBy()
         [this](const QString& destID) {
             auto* row = new TivaneCanvasPatchRow(QString(), QString(), false, TivaneCanvasPalette::output);
             connect(row, &QAbstractButton::clicked, this, [this, destID] {
-                if (const auto destination = chain().destination(destID))
-                    chain().setOutputs(
+                if (const auto destination = outputs().destination(destID))
+                    outputs().setOutputs(
                         TivaneCanvasPanelText::toggled(destination->outputUIDs, m_uid), destID);
             });
             return row;
@@ -163,7 +163,7 @@ void TivaneCanvasOutputPanel::syncLiveSync(const MixDestination& d, bool isClock
         chosen ? QStringLiteral("this device") : QStringLiteral("click to make master"), clockOn,
         TivaneCanvasPalette::clock);
     const bool master = TivaneCanvasPanelText::clockGuess(d, systemDefault) == m_uid;
-    const bool drift = chain().isDriftEnabled(m_uid, d.id);
+    const bool drift = outputs().isDriftEnabled(m_uid, d.id);
     if (master)
         m_drift->set(QStringLiteral("Drift compensation"), QStringLiteral("always off on master"), false,
             Tivane::accent);
@@ -203,7 +203,7 @@ void TivaneCanvasOutputPanel::syncFacts(bool isClock)
 void TivaneCanvasOutputPanel::pickClock()
 {
     if (const auto id = feedingID())
-        chain().setPreferredClock(m_uid, *id);
+        outputs().setPreferredClock(m_uid, *id);
 }
 
 void TivaneCanvasOutputPanel::flipDrift()
@@ -211,23 +211,22 @@ void TivaneCanvasOutputPanel::flipDrift()
     const auto id = feedingID();
     if (!id)
         return;
-    const auto destination = chain().destination(*id);
+    const auto destination = outputs().destination(*id);
     if (!destination || TivaneCanvasPanelText::clockGuess(*destination, systemDefault) == m_uid)
         return;
-    chain().setDriftEnabled(!chain().isDriftEnabled(m_uid, *id), m_uid, *id);
+    outputs().setDriftEnabled(!outputs().isDriftEnabled(m_uid, *id), m_uid, *id);
 }
 
 void TivaneCanvasOutputPanel::unpatch()
 {
-    MixModel& mix = chain();
     // Copies: each call changes the list being walked.
-    const std::vector<MixDestination> destinations = mix.destinations();
+    const std::vector<MixDestination> destinations = outputs().destinations();
     for (const MixDestination& destination : destinations) {
         if (!destination.outputUIDs.contains(m_uid))
             continue;
         QStringList rest = destination.outputUIDs;
         rest.removeAll(m_uid);
-        mix.setOutputs(rest, destination.id);
+        outputs().setOutputs(rest, destination.id);
     }
     canvas().select(std::nullopt);
 }

@@ -1,5 +1,11 @@
 #include "ui/canvas/panels/TivaneCanvasPanel.h"
 
+#include "app/chain/MixFiguresModel.h"
+#include "app/chain/MixInsertsModel.h"
+#include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
@@ -27,9 +33,29 @@ TivaneCanvasPanel::TivaneCanvasPanel(const TivaneCanvasPanelContext& context, QW
     m_body->setSpacing(18);
 }
 
-MixModel& TivaneCanvasPanel::chain() const
+MixSourcesModel& TivaneCanvasPanel::sources() const
 {
-    return m_context.model.chain();
+    return m_context.model.chain().sources();
+}
+
+MixOutputsModel& TivaneCanvasPanel::outputs() const
+{
+    return m_context.model.chain().outputs();
+}
+
+MixInsertsModel& TivaneCanvasPanel::inserts() const
+{
+    return m_context.model.chain().inserts();
+}
+
+MixFiguresModel& TivaneCanvasPanel::figures() const
+{
+    return m_context.model.chain().figures();
+}
+
+MixRunModel& TivaneCanvasPanel::run() const
+{
+    return m_context.model.chain().run();
 }
 
 QString TivaneCanvasPanel::goneText() const

@@ -9,7 +9,11 @@ class QVBoxLayout;
 
 namespace olbrix {
 
-class MixModel;
+class MixFiguresModel;
+class MixInsertsModel;
+class MixOutputsModel;
+class MixRunModel;
+class MixSourcesModel;
 struct TivaneCanvasPanelContext;
 
 // One of the inspector's panels: built once for a node, then told after every render to read
@@ -30,7 +34,12 @@ public:
 
 protected:
     const TivaneCanvasPanelContext& canvas() const { return m_context; }
-    MixModel& chain() const;
+    // The parts of the mix a panel shows (made on first use, like the canvas's mix).
+    MixSourcesModel& sources() const;
+    MixOutputsModel& outputs() const;
+    MixInsertsModel& inserts() const;
+    MixFiguresModel& figures() const;
+    MixRunModel& run() const;
     // The panel's items, 18 points apart (or `spacing`).
     QVBoxLayout* body() const { return m_body; }
     void setBodySpacing(int spacing);

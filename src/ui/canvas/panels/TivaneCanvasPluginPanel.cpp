@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasPluginPanel.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixInsertsModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
@@ -50,32 +51,33 @@ TivaneCanvasPluginPanel::TivaneCanvasPluginPanel(
                                             "path."),
             TivaneCanvasPalette::insert));
 
-    connect(m_editor, &QAbstractButton::clicked, this, [this] { chain().openEditor(m_slotID, m_destID); });
-    connect(m_bypass, &QAbstractButton::clicked, this, [this] { chain().toggleBypass(m_slotID, m_destID); });
-    // The target counts places before the insert is taken out: + 2 is one place down.
+    connect(m_editor, &QAbstractButton::clicked, this, [this] { inserts().openEditor(m_slotID, m_destID); });
     connect(
-        m_up, &QAbstractButton::clicked, this, [this] { chain().moveSlot(m_index, m_index - 1, m_destID); });
+        m_bypass, &QAbstractButton::clicked, this, [this] { inserts().toggleBypass(m_slotID, m_destID); });
+    // The target counts places before the insert is taken out: + 2 is one place down.
+    connect(m_up, &QAbstractButton::clicked, this,
+        [this] { inserts().moveSlot(m_index, m_index - 1, m_destID); });
     connect(m_down, &QAbstractButton::clicked, this,
-        [this] { chain().moveSlot(m_index, m_index + 2, m_destID); });
-    connect(m_remove, &QAbstractButton::clicked, this, [this] { chain().removeSlot(m_slotID, m_destID); });
+        [this] { inserts().moveSlot(m_index, m_index + 2, m_destID); });
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { inserts().removeSlot(m_slotID, m_destID); });
     connect(m_addAfter, &QAbstractButton::clicked, this, [this] { canvas().requestPlugin(m_destID); });
 }
 
 void TivaneCanvasPluginPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    const auto destination = chain().destination(m_destID);
-    const std::vector<InsertSlot> inserts
+    const auto destination = outputs().destination(m_destID);
+    const std::vector<InsertSlot> slotList
         = destination ? destination->chain.slotList() : std::vector<InsertSlot> {};
-    const auto found
-        = std::find_if(inserts.begin(), inserts.end(), [&](const InsertSlot& s) { return s.id == m_slotID; });
-    if (found == inserts.end()) {
+    const auto found = std::find_if(
+        slotList.begin(), slotList.end(), [&](const InsertSlot& s) { return s.id == m_slotID; });
+    if (found == slotList.end()) {
         setGone(QStringLiteral("Plug-in gone."));
         return;
     }
     setGone(QString());
-    m_index = static_cast<int>(found - inserts.begin());
+    m_index = static_cast<int>(found - slotList.begin());
     const bool bypassed = found->isBypassed;
-    const QString warning = chain().insertWarning(m_slotID);
+    const QString warning = inserts().insertWarning(m_slotID);
     m_facts->setRows({
         { QStringLiteral("Slot"), TivaneCanvasPanelText::slot(m_index), kKeyGrey },
         { QStringLiteral("Maker"), found->manufacturer, kKeyGrey },
@@ -90,7 +92,7 @@ void TivaneCanvasPluginPanel::sync(const TivaneCanvasPanelChoice&)
     m_bypass->set(
         bypassed ? QStringLiteral("Un-bypass") : QStringLiteral("Bypass"), TivaneCanvasPalette::label, false);
     m_up->setEnabled(m_index > 0);
-    m_down->setEnabled(m_index < static_cast<int>(inserts.size()) - 1);
+    m_down->setEnabled(m_index < static_cast<int>(slotList.size()) - 1);
 }
 
 } // namespace olbrix

@@ -1,6 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasRackPanel.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixInsertsModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
@@ -40,15 +41,14 @@ TivaneCanvasRackPanel::TivaneCanvasRackPanel(
 
 void TivaneCanvasRackPanel::sync(const TivaneCanvasPanelChoice&)
 {
-    MixModel& mix = chain();
-    const auto destination = mix.destination(m_destID);
-    const int inserts = destination ? static_cast<int>(destination->chain.slotList().size()) : 0;
-    const double seconds = MixFigures::latencyMs(mix, m_destID) / 1000.0;
-    m_heading->set(TivaneCanvasPanelText::rackTitle(inserts),
+    const auto destination = outputs().destination(m_destID);
+    const int count = destination ? static_cast<int>(destination->chain.slotList().size()) : 0;
+    const double seconds = MixFigures::latencyMs(figures(), m_destID) / 1000.0;
+    m_heading->set(TivaneCanvasPanelText::rackTitle(count),
         seconds > 0 ? std::optional(FigureText::milliseconds(seconds * 1000.0)) : std::nullopt,
         TivaneCanvasPalette::routing);
-    m_empty->setVisible(inserts == 0);
-    FocusSafety::setEnabledKeepingFocus(m_add, !mix.isBusy());
+    m_empty->setVisible(count == 0);
+    FocusSafety::setEnabledKeepingFocus(m_add, !inserts().isBusy());
 }
 
 } // namespace olbrix

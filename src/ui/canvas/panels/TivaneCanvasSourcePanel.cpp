@@ -1,6 +1,9 @@
 #include "ui/canvas/panels/TivaneCanvasSourcePanel.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
@@ -44,7 +47,7 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(
     OwnPalette::setColour(*m_slider, QPalette::Highlight, Tivane::accent);
     level->addWidget(m_slider);
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        chain().setGain(m_channelID, 2.0f * static_cast<float>(value) / static_cast<float>(kSteps));
+        sources().setGain(m_channelID, 2.0f * static_cast<float>(value) / static_cast<float>(kSteps));
     });
 
     m_goesToColumn = TivaneCanvasPanelParts::section(*body(), 8);
@@ -62,7 +65,7 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         const QString id = m_channelID;
         const TivaneCanvasPanelContext& canvas = this->canvas();
-        canvas.model.chain().removeChannel(id);
+        canvas.model.chain().sources().removeChannel(id);
         canvas.select(std::nullopt);
     });
     body()->addWidget(new TivaneCanvasNote(
@@ -74,9 +77,8 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(
 
 void TivaneCanvasSourcePanel::sync(const TivaneCanvasPanelChoice&)
 {
-    MixModel& mix = chain();
     const MixChannel* source = nullptr;
-    for (const MixChannel& channel : mix.channels())
+    for (const MixChannel& channel : sources().channels())
         if (channel.id == m_channelID) {
             source = &channel;
             break;
@@ -95,23 +97,23 @@ void TivaneCanvasSourcePanel::sync(const TivaneCanvasPanelChoice&)
     }
 
     QStringList ids;
-    for (const MixDestination& destination : mix.destinations())
+    for (const MixDestination& destination : outputs().destinations())
         ids.append(destination.id);
     m_goesTo.sync(
         ids,
         [this](const QString& destID) {
             auto* row = new TivaneCanvasPatchRow(QString(), QString(), false, TivaneCanvasPalette::routing);
             connect(row, &QAbstractButton::clicked, this,
-                [this, destID] { chain().toggleRoute(m_channelID, destID); });
+                [this, destID] { sources().toggleRoute(m_channelID, destID); });
             return row;
         },
         [&](TivaneCanvasPatchRow* row, qsizetype index) {
-            const MixDestination& destination = mix.destinations()[static_cast<std::size_t>(index)];
-            row->set(destination.name, mix.outputSummary(destination.id),
-                mix.isRouted(m_channelID, destination.id), TivaneCanvasPalette::routing);
+            const MixDestination& destination = outputs().destinations()[static_cast<std::size_t>(index)];
+            row->set(destination.name, outputs().outputSummary(destination.id),
+                sources().isRouted(m_channelID, destination.id), TivaneCanvasPalette::routing);
         });
 
-    const bool engaged = mix.isEngaged();
+    const bool engaged = run().isEngaged();
     m_facts->setRows({
         { QStringLiteral("Feeds"), QString::number(source->destinationIDs.size()), kKeyGrey },
         { QStringLiteral("Gain"), gain, Tivane::accent },

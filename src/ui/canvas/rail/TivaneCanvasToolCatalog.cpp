@@ -2,6 +2,8 @@
 
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 
@@ -91,11 +93,11 @@ TivaneCanvasToolGroup outputs(const TivaneCanvasCatalogInput& input)
 TivaneCanvasCatalogInput TivaneCanvasCatalogInput::read(ViewModel& model, const QString& focusDestID)
 {
     TivaneCanvasCatalogInput input;
-    const MixModel& chain = model.chain();
-    for (const auto& channel : chain.channels())
+    MixModel& chain = model.chain();
+    for (const auto& channel : chain.sources().channels())
         input.sourceKinds.push_back(channel.kind);
     input.focusDestID = focusDestID;
-    if (const auto destination = chain.destination(focusDestID))
+    if (const auto destination = chain.outputs().destination(focusDestID))
         input.focusOutputs = destination->outputUIDs;
     for (const auto& process : model.railProcesses())
         input.apps.push_back({ process, model.displayName(process) });

@@ -11,7 +11,6 @@
 
 namespace olbrix {
 
-class MixModel;
 class ViewModel;
 
 // Everything the rail's catalogue is made of, read once per render.

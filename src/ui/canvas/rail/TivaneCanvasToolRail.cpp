@@ -1,6 +1,8 @@
 #include "ui/canvas/rail/TivaneCanvasToolRail.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "core/Overloaded.h"
 #include "ui/canvas/TivaneCanvasFont.h"
@@ -175,21 +177,22 @@ void TivaneCanvasToolRail::perform(const TivaneCanvasAction& action)
     ViewModel& model = m_view.model();
     MixModel& chain = model.chain();
     std::visit(Overloaded {
-                   [&](const Act::AddChannel& add) { chain.addChannel(add.kind, add.name); },
+                   [&](const Act::AddChannel& add) { chain.sources().addChannel(add.kind, add.name); },
                    [&](const Act::AddApp& add) {
                        // The name as the application model gives it now; gone, nothing to add.
                        for (const auto& process : model.railProcesses())
                            if (process.id == add.processObjectID) {
-                               chain.addChannel(AppSource { process.id }, model.displayName(process));
+                               chain.sources().addChannel(
+                                   AppSource { process.id }, model.displayName(process));
                                return;
                            }
                    },
-                   [&](const Act::RemoveChannel& remove) { chain.removeChannel(remove.channelID); },
-                   [&](const Act::AddSend&) { chain.addSend(); },
+                   [&](const Act::RemoveChannel& remove) { chain.sources().removeChannel(remove.channelID); },
+                   [&](const Act::AddSend&) { chain.outputs().addSend(); },
                    [&](const Act::RequestPlugin& request) { m_view.requestPlugin(request.destID); },
                    [&](const Act::ToggleOutput& toggle) {
-                       const auto destination = chain.destination(toggle.destID);
-                       chain.setOutputs(
+                       const auto destination = chain.outputs().destination(toggle.destID);
+                       chain.outputs().setOutputs(
                            TivaneCanvasPatching::toggledOutput(
                                destination ? destination->outputUIDs : QStringList(), toggle.uid),
                            toggle.destID);

@@ -1,6 +1,8 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 
+#include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixRunModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
@@ -67,16 +69,17 @@ TivaneCanvasStatusStrip::TivaneCanvasStatusStrip(TivaneCanvasView& view, QWidget
 
 void TivaneCanvasStatusStrip::sync()
 {
-    const MixModel& chain = m_view.model().chain();
+    MixModel& chain = m_view.model().chain();
     const TivaneCanvasGraph& graph = m_view.graph();
     setText(m_nodes, TivaneCanvasStripText::nodes(qint64(graph.nodes.size())));
     setText(m_connections, TivaneCanvasStripText::connections(qint64(graph.edges.size())));
     setText(m_rate, FigureText::sampleRate(graph.sampleRate));
-    setText(m_delay, TivaneCanvasStripText::delay(MixFigures::largestPluginDelayMs(chain)));
-    m_status->setFullText(chain.statusLine());
+    setText(m_delay,
+        TivaneCanvasStripText::delay(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
+    m_status->setFullText(chain.run().statusLine());
     const auto warned = std::count_if(
         graph.nodes.begin(), graph.nodes.end(), [](const TivaneCanvasNode& node) { return node.warn; });
-    m_health->set(TivaneCanvasStripText::health(chain.underruns(), qint64(warned)));
+    m_health->set(TivaneCanvasStripText::health(chain.figures().underruns(), qint64(warned)));
 }
 
 } // namespace olbrix

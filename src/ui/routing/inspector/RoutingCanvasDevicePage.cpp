@@ -1,6 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
@@ -39,14 +40,14 @@ void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
         device.name, Rules::deviceSubtitle(device), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
     QList<QWidget*> rows;
     QHash<QString, RoutingCanvasToggleRow*> feeds;
-    for (const auto& destination : chain.destinations()) {
+    for (const auto& destination : chain.outputs().destinations()) {
         RoutingCanvasToggleRow* row = m_feeds.value(destination.id);
         if (!row) {
             row = new RoutingCanvasToggleRow;
             const QString id = destination.id;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, id] {
                 MixModel& c = m_context.model.chain();
-                c.setOutputs(Rules::outputToggle(c.destination(id), m_uid), id);
+                c.outputs().setOutputs(Rules::outputToggle(c.outputs().destination(id), m_uid), id);
             });
         }
         row->set(destination.name, Rules::mixRole(destination), destination.outputUIDs.contains(m_uid));
@@ -56,7 +57,7 @@ void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
     m_feeds = feeds;
     m_feedRows->setRows(rows);
     m_details->setRows(Rules::deviceDetails(device, FigureText::sampleRate(device.nominalSampleRate),
-        Rules::carrying(m_uid, chain.destinations())));
+        Rules::carrying(m_uid, chain.outputs().destinations())));
 }
 
 } // namespace olbrix

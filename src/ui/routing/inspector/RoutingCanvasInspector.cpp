@@ -1,6 +1,11 @@
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
 
+#include "app/chain/MixDestination.h"
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixRunModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
@@ -26,12 +31,13 @@ RoutingCanvasInspector::RoutingCanvasInspector(const RoutingCanvasInspectorConte
     setAutoFillBackground(true);
     ViewModel& model = m_context.model;
     MixModel& chain = model.chain();
-    connect(&chain, &MixModel::channelsChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain, &MixModel::sourceChanged, this, &RoutingCanvasInspector::syncSource);
-    connect(&chain, &MixModel::destinationsChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain, &MixModel::destinationChanged, this, &RoutingCanvasInspector::syncDestination);
-    connect(&chain, &MixModel::isBusyChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain, &MixModel::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &RoutingCanvasInspector::syncSource);
+    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this,
+        &RoutingCanvasInspector::syncDestination);
+    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
     connect(&model, &ViewModel::devicesChanged, this, &RoutingCanvasInspector::refresh);
     connect(&model, &ViewModel::processesChanged, this, &RoutingCanvasInspector::refresh);
     refresh();
@@ -57,8 +63,8 @@ void RoutingCanvasInspector::refresh()
     ViewModel& model = m_context.model;
     MixModel& chain = model.chain();
     const auto& focus = m_context.focus;
-    m_page = Rules::page(focus, chain.channels(), chain.destinations(), model.outputDevices(),
-        model.processes(), model.inputDevices());
+    m_page = Rules::page(focus, chain.sources().channels(), chain.outputs().destinations(),
+        model.outputDevices(), model.processes(), model.inputDevices());
     QString key = QString::number(static_cast<int>(m_page.kind));
     if (focus)
         key += u':' + QString::number(static_cast<int>(focus->kind)) + u':' + focus->text + u':'
@@ -91,7 +97,7 @@ void RoutingCanvasInspector::syncDestination(const QString& destinationID)
 QWidget* RoutingCanvasInspector::makePage()
 {
     const auto& focus = m_context.focus;
-    const auto toMain = [this] { m_context.setFocus(RoutingCanvasFocus::mix(MixModel::mainID)); };
+    const auto toMain = [this] { m_context.setFocus(RoutingCanvasFocus::mix(MixDestination::mainID)); };
     const auto close = [this] { m_context.setFocus(std::nullopt); };
     RoutingCanvasInspectorPage* page = nullptr;
     switch (m_page.kind) {

@@ -1,6 +1,9 @@
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
 
+#include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
@@ -28,7 +31,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(
     , m_id(std::move(destinationID))
 {
     MixModel& chain = m_context.model.chain();
-    const bool isMain = chain.destination(m_id) && chain.destination(m_id)->isMain;
+    const bool isMain = chain.outputs().destination(m_id) && chain.outputs().destination(m_id)->isMain;
     if (!isMain) {
         auto* box = new QWidget;
         auto* padding = new QVBoxLayout(box);
@@ -40,7 +43,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(
         padding->addWidget(m_name);
         addSection(new RoutingCanvasGroup(QStringLiteral("Name"), box));
         connect(m_name, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_context.model.chain().renameSend(m_id, text); });
+            [this](const QString& text) { m_context.model.chain().outputs().renameSend(m_id, text); });
     }
     m_outputRows = new RoutingCanvasRows;
     m_outputsGroup = new RoutingCanvasGroup(QStringLiteral("Plays through"), m_outputRows);
@@ -57,7 +60,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(
         FocusSafety::guardDestructive(m_remove);
         addSection(m_remove);
         connect(m_remove, &QPushButton::clicked, this, [this] {
-            m_context.model.chain().removeSend(m_id);
+            m_context.model.chain().outputs().removeSend(m_id);
             emit showMain();
         });
     }
@@ -72,12 +75,12 @@ RoutingCanvasPluginRow* RoutingCanvasMixPage::pluginRow(int index) const
 void RoutingCanvasMixPage::sync()
 {
     MixModel& chain = m_context.model.chain();
-    const auto destination = chain.destination(m_id);
+    const auto destination = chain.outputs().destination(m_id);
     if (!destination)
         return;
-    const QStringList feeders = Rules::feederNames(m_id, chain.channels());
+    const QStringList feeders = Rules::feederNames(m_id, chain.sources().channels());
     // "Plug-ins" and "Plug-in delay": what the inserts themselves delay.
-    const double latency = MixFigures::pluginDelayMs(chain, m_id);
+    const double latency = MixFigures::pluginDelayMs(chain.figures(), m_id);
 
     header()->set(destination->name, Rules::mixSubtitle(*destination, static_cast<int>(feeders.size())),
         Rules::mixSymbol(*destination), Rules::mixTint(*destination));
@@ -94,7 +97,7 @@ void RoutingCanvasMixPage::sync()
             const QString uid = device.uid;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, uid] {
                 MixModel& c = m_context.model.chain();
-                c.setOutputs(Rules::outputToggle(c.destination(m_id), uid), m_id);
+                c.outputs().setOutputs(Rules::outputToggle(c.outputs().destination(m_id), uid), m_id);
             });
         }
         row->set(device.name, Rules::outputRowSubtitle(device), destination->outputUIDs.contains(device.uid));
@@ -103,7 +106,7 @@ void RoutingCanvasMixPage::sync()
     }
     m_outputs = outputs;
     m_outputRows->setRows(outputRows);
-    m_outputsGroup->set(QStringLiteral("Plays through"), std::nullopt, chain.outputSummary(m_id));
+    m_outputsGroup->set(QStringLiteral("Plays through"), std::nullopt, chain.outputs().outputSummary(m_id));
 
     const auto& inserts = destination->chain.slotList();
     QList<QWidget*> pluginRows;
@@ -112,7 +115,7 @@ void RoutingCanvasMixPage::sync()
     for (int i = 0; i < static_cast<int>(inserts.size()); ++i) {
         RoutingCanvasPluginRow* row = m_plugins.value(inserts[i].id);
         if (!row)
-            row = new RoutingCanvasPluginRow(chain, m_id);
+            row = new RoutingCanvasPluginRow(chain.inserts(), m_id);
         row->set(inserts[i], i, static_cast<int>(inserts.size()));
         plugins.insert(inserts[i].id, row);
         pluginRows.append(row);
@@ -121,12 +124,12 @@ void RoutingCanvasMixPage::sync()
     pluginRows.append(m_addPlugin);
     m_plugins = plugins;
     m_pluginRows->setRows(pluginRows);
-    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !chain.isBusy());
+    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !chain.inserts().isBusy());
     m_pluginsGroup->set(QStringLiteral("Plug-ins"), Rules::pluginTrailing(latency),
         QStringLiteral("Serial, top to bottom. Bypassed plug-ins drop out of the delay."));
 
     m_details->setRows(
-        Rules::mixDetails(feeders, latency, static_cast<int>(chain.presentOutputs(m_id).size())));
+        Rules::mixDetails(feeders, latency, static_cast<int>(chain.outputs().presentOutputs(m_id).size())));
 }
 
 } // namespace olbrix

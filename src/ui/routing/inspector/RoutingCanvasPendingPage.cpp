@@ -1,6 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
@@ -39,8 +40,8 @@ void RoutingCanvasPendingPage::addToMix()
     const RoutingCanvasInspectorContext& context = m_context;
     const SourceKind kind = m_kind;
     MixModel& chain = context.model.chain();
-    chain.addChannel(kind, m_title);
-    for (const auto& channel : chain.channels())
+    chain.sources().addChannel(kind, m_title);
+    for (const auto& channel : chain.sources().channels())
         if (channel.kind == kind) {
             context.setFocus(RoutingCanvasFocus::source(channel.id));
             return;

@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasPluginRow.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MixInsertsModel.h"
 #include "core/InsertSlot.h"
 #include "ui/routing/blocks/RoutingCanvasSwitch.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
@@ -19,9 +19,10 @@
 
 namespace olbrix {
 
-RoutingCanvasPluginRow::RoutingCanvasPluginRow(MixModel& chain, QString destinationID, QWidget* parent)
+RoutingCanvasPluginRow::RoutingCanvasPluginRow(
+    MixInsertsModel& inserts, QString destinationID, QWidget* parent)
     : QWidget(parent)
-    , m_chain(chain)
+    , m_inserts(inserts)
     , m_destinationID(std::move(destinationID))
     , m_name(new QLabel(this))
     , m_maker(new QLabel(this))
@@ -56,10 +57,11 @@ RoutingCanvasPluginRow::RoutingCanvasPluginRow(MixModel& chain, QString destinat
     row->addWidget(m_remove, 0, Qt::AlignVCenter);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
-    connect(m_open, &QPushButton::clicked, this, [this] { m_chain.openEditor(m_slotID, m_destinationID); });
+    connect(m_open, &QPushButton::clicked, this, [this] { m_inserts.openEditor(m_slotID, m_destinationID); });
     connect(m_active, &QAbstractButton::clicked, this,
-        [this] { m_chain.toggleBypass(m_slotID, m_destinationID); });
-    connect(m_remove, &QToolButton::clicked, this, [this] { m_chain.removeSlot(m_slotID, m_destinationID); });
+        [this] { m_inserts.toggleBypass(m_slotID, m_destinationID); });
+    connect(
+        m_remove, &QToolButton::clicked, this, [this] { m_inserts.removeSlot(m_slotID, m_destinationID); });
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QMenu* menu = makeMenu()) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -81,7 +83,7 @@ void RoutingCanvasPluginRow::set(const InsertSlot& slot, int index, int count)
         m_name->setFont(font);
     }
     // What is wrong with the insert takes its maker's place.
-    const QString warning = m_chain.insertWarning(slot.id);
+    const QString warning = m_inserts.insertWarning(slot.id);
     const QString second = warning.isEmpty() ? slot.manufacturer : QStringLiteral("\u26A0 ") + warning;
     if (m_maker->text() != second)
         m_maker->setText(second);
@@ -101,7 +103,8 @@ QMenu* RoutingCanvasPluginRow::makeMenu()
     for (const auto& move : moves) {
         const int from = move.from;
         const int to = move.to;
-        menu->addAction(move.title, this, [this, from, to] { m_chain.moveSlot(from, to, m_destinationID); });
+        menu->addAction(
+            move.title, this, [this, from, to] { m_inserts.moveSlot(from, to, m_destinationID); });
     }
     return menu;
 }

@@ -10,7 +10,7 @@ class QToolButton;
 
 namespace olbrix {
 
-class MixModel;
+class MixInsertsModel;
 class RoutingCanvasSwitch;
 struct InsertSlot;
 
@@ -20,7 +20,7 @@ class RoutingCanvasPluginRow final : public QWidget {
     Q_OBJECT
 
 public:
-    RoutingCanvasPluginRow(MixModel& chain, QString destinationID, QWidget* parent = nullptr);
+    RoutingCanvasPluginRow(MixInsertsModel& inserts, QString destinationID, QWidget* parent = nullptr);
 
     void set(const InsertSlot& slot, int index, int count);
 
@@ -33,7 +33,7 @@ public:
     QToolButton* removeButton() const { return m_remove; }
 
 private:
-    MixModel& m_chain;
+    MixInsertsModel& m_inserts;
     QString m_destinationID;
     QUuid m_slotID;
     int m_index = 0;

@@ -1,6 +1,8 @@
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
 
 #include "app/chain/MixModel.h"
+#include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
@@ -32,7 +34,7 @@ namespace {
 
 const MixChannel* findChannel(MixModel& chain, const QString& id)
 {
-    for (const auto& channel : chain.channels())
+    for (const auto& channel : chain.sources().channels())
         if (channel.id == id)
             return &channel;
     return nullptr;
@@ -90,7 +92,7 @@ RoutingCanvasSourcePage::RoutingCanvasSourcePage(
 
     // Only the user's moves reach here: writes from the model are blocked.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        m_context.model.chain().setGain(m_id, static_cast<float>(2.0 * value / kSteps));
+        m_context.model.chain().sources().setGain(m_id, static_cast<float>(2.0 * value / kSteps));
     });
     connect(m_mute, &QAbstractButton::clicked, this, &RoutingCanvasSourcePage::flipMute);
     connect(m_remove, &QPushButton::clicked, this, &RoutingCanvasSourcePage::removeFromMix);
@@ -108,15 +110,16 @@ void RoutingCanvasSourcePage::sync()
 
     QList<QWidget*> rows;
     QHash<QString, RoutingCanvasToggleRow*> kept;
-    for (const auto& destination : chain.destinations()) {
+    for (const auto& destination : chain.outputs().destinations()) {
         RoutingCanvasToggleRow* row = m_routes.value(destination.id);
         if (!row) {
             row = new RoutingCanvasToggleRow;
             const QString id = destination.id;
             connect(row, &RoutingCanvasToggleRow::flipped, this,
-                [this, id] { m_context.model.chain().toggleRoute(m_id, id); });
+                [this, id] { m_context.model.chain().sources().toggleRoute(m_id, id); });
         }
-        row->set(destination.name, Rules::mixRole(destination), chain.isRouted(m_id, destination.id));
+        row->set(
+            destination.name, Rules::mixRole(destination), chain.sources().isRouted(m_id, destination.id));
         kept.insert(destination.id, row);
         rows.append(row);
     }
@@ -133,10 +136,10 @@ void RoutingCanvasSourcePage::sync()
     }
     m_mute->setChecked(Rules::isMuted(channel->gain));
 
-    const double delay = Rules::sourceDelayMs(*channel, chain.destinations(),
-        [&chain](const QString& id) { return MixFigures::latencyMs(chain, id); });
+    const double delay = Rules::sourceDelayMs(*channel, chain.outputs().destinations(),
+        [&chain](const QString& id) { return MixFigures::latencyMs(chain.figures(), id); });
     m_details->setRows(
-        Rules::sourceDetails(*channel, Rules::routedNames(*channel, chain.destinations()), delay));
+        Rules::sourceDetails(*channel, Rules::routedNames(*channel, chain.outputs().destinations()), delay));
 }
 
 void RoutingCanvasSourcePage::flipMute()
@@ -147,9 +150,9 @@ void RoutingCanvasSourcePage::flipMute()
         return;
     // The kept gain stays for the next unmute, whichever view mutes again.
     if (channel->isMuted())
-        chain.unmute(m_id);
+        chain.sources().unmute(m_id);
     else
-        chain.mute(m_id);
+        chain.sources().mute(m_id);
     sync();
 }
 
@@ -158,7 +161,7 @@ void RoutingCanvasSourcePage::removeFromMix()
     // Copies: this page goes while it runs.
     const RoutingCanvasInspectorContext& context = m_context;
     const QString id = m_id;
-    context.model.chain().removeChannel(id); // its kept gain goes with it
+    context.model.chain().sources().removeChannel(id); // its kept gain goes with it
     emit showMain();
 }
 
