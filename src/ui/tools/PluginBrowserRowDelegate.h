@@ -4,7 +4,7 @@
 
 namespace olbrix {
 
-// Paints a plug-in browser row (PluginBrowserRows): the name over the maker (or why it cannot load,
+// Paints a plug-in browser row (PluginRows): the name over the maker (or why it cannot load,
 // wrapped) in the caption font and the secondary shade, below that the side-chain note when it has
 // one; at the right the format badge and, for an effect hosted in process, the orange "in-proc"
 // badge, whose tooltip shows over it. Nothing is made per row, so a catalogue of any size costs

@@ -4,7 +4,7 @@
 
 namespace olbrix {
 
-// Paints a picker row (PluginPickerRows): the name over the maker (or why it cannot load) in a
+// Paints a picker row (PluginRows): the name over the maker (or why it cannot load) in a
 // smaller, secondary shade, the format badge at the right; a row that cannot load in the disabled
 // shades. Nothing is made per row, so a catalogue of any size costs only the rows in view.
 // Main thread only.
