@@ -137,9 +137,12 @@ QSize PluginBrowserRowDelegate::sizeHint(const QStyleOptionViewItem& option, con
     const bool wraps = index.data(PluginRows::sideChainRole).toBool()
         || !index.data(PluginRows::availableRole).toBool();
     if (!wraps) {
-        return { width,
-            kPadding.top() + QFontMetrics(option.font).height() + kLineSpacing
-                + QFontMetrics(WidgetStyle::caption()).height() + kPadding.bottom() };
+        if (m_plainHeight < 0 || m_plainFont != option.font) {
+            m_plainFont = option.font;
+            m_plainHeight = kPadding.top() + QFontMetrics(option.font).height() + kLineSpacing
+                + QFontMetrics(WidgetStyle::caption()).height() + kPadding.bottom();
+        }
+        return { width, m_plainHeight };
     }
     return { width, layOut(QRect(0, 0, width, 0), option.font, RowFacts(index)).height };
 }

@@ -20,6 +20,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
         const QModelIndex& index) override;
+
+private:
+    // The height of a row of one-line texts, in the font it was measured in.
+    mutable QFont m_plainFont;
+    mutable int m_plainHeight = -1;
 };
 
 } // namespace olbrix

@@ -106,12 +106,18 @@ void PluginPickerRowDelegate::paint(
 QSize PluginPickerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int width = rowWidth(option);
-    // Only a wrapping caption's height depends on its text and the badge beside it.
-    const bool wraps = !(index.flags() & Qt::ItemIsEnabled);
-    const RowLayout layout = wraps
-        ? layOut(QRect(0, 0, width, 0), option.font, index.data(PluginRows::captionRole).toString(),
-            index.data(PluginRows::badgeRole).toString(), true)
-        : layOut(QRect(0, 0, width, 0), option.font, QString(), QString(), false);
+    // Only a wrapping caption's height depends on its text and the badge beside it; the others'
+    // is the fonts', measured once for thousands of rows.
+    if (index.flags() & Qt::ItemIsEnabled) {
+        if (m_plainHeight < 0 || m_plainFont != option.font) {
+            m_plainFont = option.font;
+            m_plainHeight = kPadding.top() + QFontMetrics(option.font).height() + kLineSpacing
+                + QFontMetrics(captionFont(option.font)).height() + kPadding.bottom();
+        }
+        return { width, m_plainHeight };
+    }
+    const RowLayout layout = layOut(QRect(0, 0, width, 0), option.font,
+        index.data(PluginRows::captionRole).toString(), index.data(PluginRows::badgeRole).toString(), true);
     return { width, layout.caption.bottom() + 1 + kPadding.bottom() };
 }
 

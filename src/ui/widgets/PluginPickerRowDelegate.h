@@ -17,6 +17,11 @@ public:
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // The height of a row whose caption keeps to one line, in the font it was measured in.
+    mutable QFont m_plainFont;
+    mutable int m_plainHeight = -1;
 };
 
 } // namespace olbrix

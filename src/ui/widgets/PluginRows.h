@@ -3,7 +3,9 @@
 #include "core/EffectCatalogue.h"
 
 #include <QAbstractListModel>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -30,6 +32,13 @@ public:
     public:
         class Iterator {
         public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = AudioUnitDescriptor;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const AudioUnitDescriptor*;
+            using reference = const AudioUnitDescriptor&;
+
+            Iterator() = default;
             Iterator(const Shown& shown, std::size_t at)
                 : m_shown(&shown)
                 , m_at(at)
@@ -41,11 +50,23 @@ public:
                 ++m_at;
                 return *this;
             }
-            bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
+            Iterator operator++(int)
+            {
+                Iterator was = *this;
+                ++m_at;
+                return was;
+            }
+            pointer operator->() const { return &**this; }
+            bool operator==(const Iterator& other) const { return m_at == other.m_at; }
+            // The rows between two places.
+            difference_type operator-(const Iterator& other) const
+            {
+                return difference_type(m_at) - difference_type(other.m_at);
+            }
 
         private:
-            const Shown* m_shown;
-            std::size_t m_at;
+            const Shown* m_shown = nullptr;
+            std::size_t m_at = 0;
         };
 
         Shown(const EffectCatalogue& catalogue, const std::vector<std::uint32_t>& positions)
