@@ -80,7 +80,8 @@ std::vector<AudioUnitDescriptor> PluginCatalogModel::filtered() const
 void PluginCatalogModel::setAll(std::vector<AudioUnitDescriptor> descriptors)
 {
     if (all() != descriptors)
-        setCatalogue(descriptors.empty() ? EffectCatalogue::empty() : EffectCatalogue::make(std::move(descriptors)));
+        setCatalogue(
+            descriptors.empty() ? EffectCatalogue::empty() : EffectCatalogue::make(std::move(descriptors)));
 }
 
 void PluginCatalogModel::setCatalogue(SharedEffects catalogue)

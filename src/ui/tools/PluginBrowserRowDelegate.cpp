@@ -134,8 +134,8 @@ QSize PluginBrowserRowDelegate::sizeHint(const QStyleOptionViewItem& option, con
     const int width = rowWidth(option);
     // Only a text that wraps makes a row's height depend on its texts: thousands of rows of
     // effects that load are measured without shaping one of them.
-    const bool wraps = index.data(PluginRows::sideChainRole).toBool()
-        || !index.data(PluginRows::availableRole).toBool();
+    const bool wraps
+        = index.data(PluginRows::sideChainRole).toBool() || !index.data(PluginRows::availableRole).toBool();
     if (!wraps) {
         if (m_plainHeight < 0 || m_plainFont != option.font) {
             m_plainFont = option.font;
@@ -158,8 +158,8 @@ bool PluginBrowserRowDelegate::helpEvent(
         QToolTip::hideText();
         return false;
     }
-    QToolTip::showText(
-        event->globalPos(), index.data(Qt::ToolTipRole).toString(), view->viewport(), layout.badges.inProcess);
+    QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString(), view->viewport(),
+        layout.badges.inProcess);
     return true;
 }
 

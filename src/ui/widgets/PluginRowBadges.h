@@ -26,7 +26,8 @@ struct PluginRowBadges {
     // Where they go: against `right`, centred on `middle`.
     Placed place(int right, int middle) const;
     // Paints them where `place` put them; the format badge in `secondary`, over `background`.
-    void paint(QPainter& painter, const Placed& placed, const QColor& secondary, const QColor& background) const;
+    void paint(
+        QPainter& painter, const Placed& placed, const QColor& secondary, const QColor& background) const;
 };
 
 } // namespace olbrix

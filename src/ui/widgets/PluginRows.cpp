@@ -32,7 +32,8 @@ PluginRows::PluginRows(Use use, QObject* parent)
 {
 }
 
-void PluginRows::show(const SharedEffects& catalogue, const QString& query, const std::optional<QString>& maker)
+void PluginRows::show(
+    const SharedEffects& catalogue, const QString& query, const std::optional<QString>& maker)
 {
     const SharedEffects& now = catalogue ? catalogue : EffectCatalogue::empty();
     std::optional<std::vector<std::uint32_t>> positions;

@@ -106,7 +106,10 @@ public:
     static QString inProcessNote();
 
 private:
-    const std::vector<std::uint32_t>& positions() const { return m_positions ? *m_positions : m_catalogue->byName(); }
+    const std::vector<std::uint32_t>& positions() const
+    {
+        return m_positions ? *m_positions : m_catalogue->byName();
+    }
     QString accessibleText(const AudioUnitDescriptor& descriptor) const;
 
     const Use m_use;

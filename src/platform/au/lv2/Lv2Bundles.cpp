@@ -125,8 +125,8 @@ std::optional<std::vector<BundleOnDisk>> BundleFinder::find(const std::vector<st
         // A folder is walked again when its watch saw a change or cannot be trusted: its path may
         // lead elsewhere now (a folder above it renamed), or it was never watched.
         auto identity = identityOf(folder.path);
-        if (!folder.walked || changes.overflowed || identity != folder.identity || !m_watch.watching(folder.path)
-            || changes.folders.contains(folder.path)) {
+        if (!folder.walked || changes.overflowed || identity != folder.identity
+            || !m_watch.watching(folder.path) || changes.folders.contains(folder.path)) {
             folder.identity = std::move(identity);
             changed = walk(folder, changes) || changed;
             continue;
@@ -173,8 +173,8 @@ void BundleFinder::follow(const std::vector<std::string>& folders, bool& changed
     }
     std::vector<Folder> now;
     for (const auto& path : folders) {
-        const auto known = std::find_if(
-            m_folders.begin(), m_folders.end(), [&path](const Folder& folder) { return folder.path == path; });
+        const auto known = std::find_if(m_folders.begin(), m_folders.end(),
+            [&path](const Folder& folder) { return folder.path == path; });
         if (known != m_folders.end())
             now.push_back(std::move(*known));
         else
@@ -250,7 +250,8 @@ bool BundleFinder::walk(Folder& folder, const BundleWatch::Changes& changes)
 
 // The folder at `path` as it is now, its listing taken from `known` while its folder is as it
 // was; nothing when it is no folder.
-std::optional<BundleFinder::Entry> BundleFinder::look(const std::string& path, std::string name, const Entry* known)
+std::optional<BundleFinder::Entry> BundleFinder::look(
+    const std::string& path, std::string name, const Entry* known)
 {
     m_watch.watch(path);
     struct stat info { };
@@ -259,7 +260,8 @@ std::optional<BundleFinder::Entry> BundleFinder::look(const std::string& path, s
     Entry entry;
     entry.name = std::move(name);
     const std::uint64_t folderStamp = entryStamp(".", info);
-    entry.listing = known && known->listing.folderStamp == folderStamp ? known->listing : list(path, folderStamp);
+    entry.listing
+        = known && known->listing.folderStamp == folderStamp ? known->listing : list(path, folderStamp);
     if (entry.listing.isBundle) {
         entry.stamp = folderStamp;
         for (const auto& file : entry.listing.turtle)

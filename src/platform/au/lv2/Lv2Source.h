@@ -21,13 +21,13 @@ class World;
 // The installed LV2 effect plug-ins as components: the process's catalogue of them. It keeps the
 // facts of every bundle it read, and a scan reads again only the bundles that were added or
 // changed on disk since (a bundle removed goes), so a scan that finds nothing changed costs a look
-// at the folders, and none at all while their watches saw no change. Each bundle is read in a lilv world of its own that goes once its facts are
-// taken: what stays is plain facts. Each usable plug-in becomes an effect component whose codes
-// derive from its URI (Lv2Identity), named by the plug-in, made by its maintainer (else its
-// project, else "Unknown"), never sandbox-safe (it runs in OLBRIX's process), without an editor
-// of its own. A plug-in left out, or a bundle whose Turtle does not read, is logged once, with
-// its reason. Plug-ins are made from a world that reads the manifests and, of each plug-in, only
-// what is made; it is read again after a scan found a change.
+// at the folders, and none at all while their watches saw no change. Each bundle is read in a lilv world of
+// its own that goes once its facts are taken: what stays is plain facts. Each usable plug-in becomes an
+// effect component whose codes derive from its URI (Lv2Identity), named by the plug-in, made by its
+// maintainer (else its project, else "Unknown"), never sandbox-safe (it runs in OLBRIX's process), without an
+// editor of its own. A plug-in left out, or a bundle whose Turtle does not read, is logged once, with its
+// reason. Plug-ins are made from a world that reads the manifests and, of each plug-in, only what is made; it
+// is read again after a scan found a change.
 class Source {
 public:
     struct Options {
