@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace au::test {
 namespace {
@@ -207,52 +207,68 @@ std::vector<FolderChange> folderChanges()
         return found ? found->name : std::string("(not listed)");
     };
     return {
-        { "a bundle installed", [](const fs::path& folder, const fs::path&) {
-             writePopulationBundle(folder, kPopulation, kSharedBinary);
-         },
+        { "a bundle installed",
+            [](const fs::path& folder, const fs::path&) {
+                writePopulationBundle(folder, kPopulation, kSharedBinary);
+            },
             [](const std::vector<Component>& listed) {
                 EXPECT_NE(named(listed, populationURI(kPopulation)), nullptr);
             } },
-        { "a bundle removed", [](const fs::path& folder, const fs::path&) { fs::remove_all(populationBundle(folder, 7)); },
-            [](const std::vector<Component>& listed) { EXPECT_EQ(named(listed, populationURI(7)), nullptr); } },
-        { "a Turtle file written", [renamed](const fs::path& folder, const fs::path&) { renamed(folder, 42, "Forty-Two"); },
+        { "a bundle removed",
+            [](const fs::path& folder, const fs::path&) { fs::remove_all(populationBundle(folder, 7)); },
+            [](const std::vector<Component>& listed) {
+                EXPECT_EQ(named(listed, populationURI(7)), nullptr);
+            } },
+        { "a Turtle file written",
+            [renamed](const fs::path& folder, const fs::path&) { renamed(folder, 42, "Forty-Two"); },
             [nameOf](const std::vector<Component>& listed) { EXPECT_EQ(nameOf(listed, 42), "Forty-Two"); } },
-        { "a bundle put in place by a rename", [](const fs::path& folder, const fs::path&) {
-             const fs::path staged = folder / ".staged";
-             writePopulationBundle(staged, 43, kSharedBinary);
-             writePopulationData(staged, 43, "Forty-Three Anew");
-             fs::remove_all(populationBundle(folder, 43));
-             fs::rename(populationBundle(staged, 43), populationBundle(folder, 43));
-             fs::remove_all(staged);
-         },
-            [nameOf](const std::vector<Component>& listed) { EXPECT_EQ(nameOf(listed, 43), "Forty-Three Anew"); } },
-        { "a Turtle file made a link to a file elsewhere", [](const fs::path& folder, const fs::path& later) {
-             const fs::path target = linkTarget(later);
-             const fs::path data = populationBundle(folder, 44) / "plugin.ttl";
-             writePopulationData(folder, 44, "Forty-Four Linked");
-             fs::rename(data, target);
-             fs::create_symlink(target, data);
-         },
-            [nameOf](const std::vector<Component>& listed) { EXPECT_EQ(nameOf(listed, 44), "Forty-Four Linked"); } },
-        { "the file it links to written", [](const fs::path& folder, const fs::path& later) {
-             const fs::path target = linkTarget(later);
-             const auto before = fs::last_write_time(target);
-             const auto size = fs::file_size(target);
-             writePopulationData(folder, 44, "Forty-Four Again");
-             fs::resize_file(target, size);
-             fs::last_write_time(target, before + std::chrono::seconds(1));
-         },
-            [nameOf](const std::vector<Component>& listed) { EXPECT_EQ(nameOf(listed, 44), "Forty-Four Again"); } },
-        { "a folder on the path made after the first scan", [](const fs::path&, const fs::path& later) {
-             writePopulationBundle(later, kPopulation + 1, kSharedBinary);
-         },
+        { "a bundle put in place by a rename",
+            [](const fs::path& folder, const fs::path&) {
+                const fs::path staged = folder / ".staged";
+                writePopulationBundle(staged, 43, kSharedBinary);
+                writePopulationData(staged, 43, "Forty-Three Anew");
+                fs::remove_all(populationBundle(folder, 43));
+                fs::rename(populationBundle(staged, 43), populationBundle(folder, 43));
+                fs::remove_all(staged);
+            },
+            [nameOf](const std::vector<Component>& listed) {
+                EXPECT_EQ(nameOf(listed, 43), "Forty-Three Anew");
+            } },
+        { "a Turtle file made a link to a file elsewhere",
+            [](const fs::path& folder, const fs::path& later) {
+                const fs::path target = linkTarget(later);
+                const fs::path data = populationBundle(folder, 44) / "plugin.ttl";
+                writePopulationData(folder, 44, "Forty-Four Linked");
+                fs::rename(data, target);
+                fs::create_symlink(target, data);
+            },
+            [nameOf](const std::vector<Component>& listed) {
+                EXPECT_EQ(nameOf(listed, 44), "Forty-Four Linked");
+            } },
+        { "the file it links to written",
+            [](const fs::path& folder, const fs::path& later) {
+                const fs::path target = linkTarget(later);
+                const auto before = fs::last_write_time(target);
+                const auto size = fs::file_size(target);
+                writePopulationData(folder, 44, "Forty-Four Again");
+                fs::resize_file(target, size);
+                fs::last_write_time(target, before + std::chrono::seconds(1));
+            },
+            [nameOf](const std::vector<Component>& listed) {
+                EXPECT_EQ(nameOf(listed, 44), "Forty-Four Again");
+            } },
+        { "a folder on the path made after the first scan",
+            [](const fs::path&, const fs::path& later) {
+                writePopulationBundle(later, kPopulation + 1, kSharedBinary);
+            },
             [](const std::vector<Component>& listed) {
                 EXPECT_NE(named(listed, populationURI(kPopulation + 1)), nullptr);
             } },
-        { "that folder moved away and another put in its place", [](const fs::path&, const fs::path& later) {
-             fs::rename(later, later.string() + "-old");
-             writePopulationBundle(later, kPopulation + 2, kSharedBinary);
-         },
+        { "that folder moved away and another put in its place",
+            [](const fs::path&, const fs::path& later) {
+                fs::rename(later, later.string() + "-old");
+                writePopulationBundle(later, kPopulation + 2, kSharedBinary);
+            },
             [](const std::vector<Component>& listed) {
                 EXPECT_EQ(named(listed, populationURI(kPopulation + 1)), nullptr);
                 EXPECT_NE(named(listed, populationURI(kPopulation + 2)), nullptr);
@@ -264,7 +280,8 @@ std::vector<FolderChange> folderChanges()
 // it cannot watch (the user's watch limit reached, or no watch at all) it looks at on each scan.
 // Either way every change a user makes while it runs is listed by the next scan, and a scan with
 // nothing changed answers with the very list it gave before.
-class Lv2CatalogWatch : public Lv2Catalog, public ::testing::WithParamInterface<std::optional<std::size_t>> { };
+class Lv2CatalogWatch : public Lv2Catalog,
+                        public ::testing::WithParamInterface<std::optional<std::size_t>> { };
 
 TEST_P(Lv2CatalogWatch, EveryChangeMadeWhileItRunsIsListedAtTheNextScan)
 {
@@ -275,7 +292,8 @@ TEST_P(Lv2CatalogWatch, EveryChangeMadeWhileItRunsIsListedAtTheNextScan)
         fs::remove(linkTarget(later));
     };
     removeLater();
-    lv2::Source catalog({ m_path + ":" + later.string(), oslog::Logger("org.olbrix.olbrix", "lv2"), GetParam() });
+    lv2::Source catalog(
+        { m_path + ":" + later.string(), oslog::Logger("org.olbrix.olbrix", "lv2"), GetParam() });
     const auto first = catalog.listing();
     ASSERT_EQ(first->size(), std::size_t(kPopulation));
     EXPECT_EQ(catalog.listing(), first) << "nothing changed";
@@ -293,7 +311,8 @@ TEST_P(Lv2CatalogWatch, EveryChangeMadeWhileItRunsIsListedAtTheNextScan)
 INSTANTIATE_TEST_SUITE_P(Watches, Lv2CatalogWatch,
     ::testing::Values(std::nullopt, std::optional<std::size_t>(0), std::optional<std::size_t>(40)),
     [](const auto& info) {
-        return info.param ? "AtMost" + std::to_string(*info.param) + "Watches" : std::string("AsManyAsTheSystemAllows");
+        return info.param ? "AtMost" + std::to_string(*info.param) + "Watches"
+                          : std::string("AsManyAsTheSystemAllows");
     });
 
 TEST_F(Lv2Catalog, AStoppedCatalogueAnswersWithWhatItKnewAndReadsNothingMore)

@@ -3,8 +3,8 @@
 #include "KeyTyping.h"
 #include "ToolArtifacts.h"
 #include "platform/dispatch/MainPump.h"
-#include "ui/widgets/PluginRows.h"
 #include "ui/tools/PluginBrowserText.h"
+#include "ui/widgets/PluginRows.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QApplication>
