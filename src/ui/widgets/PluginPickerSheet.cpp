@@ -199,8 +199,9 @@ void PluginPickerSheet::pick(int row)
         || !shown[static_cast<std::size_t>(row)].isAvailable())
         return;
     m_picked = true;
-    const AudioUnitDescriptor descriptor = shown[static_cast<std::size_t>(row)];
-    // A copy: the pick may end the presentation, which lets go of `m_onPick`.
+    // Held: the pick may end the presentation, which lets go of `m_onPick` and the rows.
+    const SharedEffects catalogue = m_rows->catalogue();
+    const AudioUnitDescriptor& descriptor = shown[static_cast<std::size_t>(row)];
     if (const auto onPick = m_onPick)
         onPick(descriptor);
 }

@@ -95,6 +95,7 @@ public:
     void show(const SharedEffects& catalogue, const QString& query, const std::optional<QString>& maker);
     void clear();
     Shown shown() const { return { *m_catalogue, positions() }; }
+    const SharedEffects& catalogue() const { return m_catalogue; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -69,6 +69,27 @@ void BundleWatch::ended(int descriptor, Changes& changes)
     inotify_rm_watch(m_fd, descriptor);
 }
 
+void BundleWatch::take(const inotify_event& event, Changes& changes)
+{
+    if (event.mask & IN_Q_OVERFLOW) {
+        changes.overflowed = true;
+        return;
+    }
+    // Moved away, the watch would follow the folder to where its path no longer leads.
+    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+        ended(event.wd, changes);
+        return;
+    }
+    const auto found = m_paths.find(event.wd);
+    if (found == m_paths.end())
+        return;
+    for (const auto& path : found->second) {
+        changes.folders.insert(path);
+        if (event.len > 0 && event.name[0] != '\0')
+            changes.entries.insert(path + "/" + event.name);
+    }
+}
+
 BundleWatch::Changes BundleWatch::collect()
 {
     Changes changes;
@@ -85,23 +106,7 @@ BundleWatch::Changes BundleWatch::collect()
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
             at += ssize_t(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) {
-                changes.overflowed = true;
-                continue;
-            }
-            // Moved away, the watch would follow the folder to where its path no longer leads.
-            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
-                ended(event->wd, changes);
-                continue;
-            }
-            const auto found = m_paths.find(event->wd);
-            if (found == m_paths.end())
-                continue;
-            for (const auto& path : found->second) {
-                changes.folders.insert(path);
-                if (event->len > 0 && event->name[0] != '\0')
-                    changes.entries.insert(path + "/" + event->name);
-            }
+            take(*event, changes);
         }
     }
     return changes;

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct inotify_event;
+
 namespace au::lv2 {
 
 // Watches folders (the plug-in folders and the bundles in them) through inotify and says which of
@@ -40,6 +42,7 @@ public:
     Changes collect();
 
 private:
+    void take(const inotify_event& event, Changes& changes);
     void ended(int descriptor, Changes& changes);
 
     int m_fd = -1;

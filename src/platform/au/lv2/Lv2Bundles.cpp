@@ -202,50 +202,51 @@ bool BundleFinder::walk(Folder& folder, const BundleWatch::Changes& changes)
     folder.walked = true;
     // Watched before it is read: a change made meanwhile is seen at the next find.
     m_watch.watch(folder.path);
+    std::vector<Entry> entries;
+    auto known = folder.entries.begin();
+    bool changed = false;
+    const auto drop = [&](const Entry& gone) {
+        changed = changed || gone.listing.isBundle;
+        m_watch.unwatch(folder.path + "/" + gone.name);
+    };
+    for (auto& name : subfolders(folder.path)) {
+        for (; known != folder.entries.end() && known->name < name; ++known)
+            drop(*known);
+        const bool isKnown = known != folder.entries.end() && known->name == name;
+        const std::string path = folder.path + "/" + name;
+        if (isKnown && !changes.overflowed && watched(folder, *known) && !changes.folders.contains(path)
+            && !changes.entries.contains(path)) {
+            entries.push_back(std::move(*known++));
+            continue;
+        }
+        auto now = look(path, std::move(name), isKnown ? &*known : nullptr);
+        const Entry before = isKnown ? std::move(*known++) : Entry {};
+        if (!now) {
+            m_watch.unwatch(path);
+            changed = changed || before.listing.isBundle;
+            continue;
+        }
+        changed = changed || now->listing.isBundle != before.listing.isBundle || now->stamp != before.stamp;
+        entries.push_back(std::move(*now));
+    }
+    for (; known != folder.entries.end(); ++known)
+        drop(*known);
+    folder.entries = std::move(entries);
+    return changed;
+}
+
+// The names of what may be a folder in `path` (a folder, a link, or unknown), by name.
+std::vector<std::string> BundleFinder::subfolders(const std::string& path)
+{
     std::vector<std::string> names;
-    if (const Directory listing = openDirectory(AT_FDCWD, folder.path.c_str())) {
+    if (const Directory listing = openDirectory(AT_FDCWD, path.c_str())) {
         while (const dirent* entry = readdir(listing.get())) {
             if (!isHidden(entry->d_name) && entry->d_type != DT_REG)
                 names.emplace_back(entry->d_name);
         }
     }
     std::sort(names.begin(), names.end());
-    std::vector<Entry> entries;
-    auto known = folder.entries.begin();
-    bool changed = false;
-    for (auto& name : names) {
-        while (known != folder.entries.end() && known->name < name) {
-            changed = changed || known->listing.isBundle;
-            m_watch.unwatch(folder.path + "/" + known->name);
-            ++known;
-        }
-        const Entry* before = known != folder.entries.end() && known->name == name ? &*known : nullptr;
-        const std::string path = folder.path + "/" + name;
-        if (before && !changes.overflowed && watched(folder, *before) && !changes.folders.contains(path)
-            && !changes.entries.contains(path)) {
-            entries.push_back(std::move(*known));
-            ++known;
-            continue;
-        }
-        auto now = look(path, std::move(name), before);
-        const bool wasBundle = before && before->listing.isBundle;
-        const std::uint64_t stampBefore = before ? before->stamp : 0;
-        if (before)
-            ++known;
-        if (!now) {
-            m_watch.unwatch(path);
-            changed = changed || wasBundle;
-            continue;
-        }
-        changed = changed || now->listing.isBundle != wasBundle || (wasBundle && now->stamp != stampBefore);
-        entries.push_back(std::move(*now));
-    }
-    for (; known != folder.entries.end(); ++known) {
-        changed = changed || known->listing.isBundle;
-        m_watch.unwatch(folder.path + "/" + known->name);
-    }
-    folder.entries = std::move(entries);
-    return changed;
+    return names;
 }
 
 // The folder at `path` as it is now, its listing taken from `known` while its folder is as it
@@ -264,8 +265,12 @@ std::optional<BundleFinder::Entry> BundleFinder::look(
         = known && known->listing.folderStamp == folderStamp ? known->listing : list(path, folderStamp);
     if (entry.listing.isBundle) {
         entry.stamp = folderStamp;
-        for (const auto& file : entry.listing.turtle)
-            entry.stamp += fileStamp(AT_FDCWD, path + "/" + file, file);
+        for (const auto& file : entry.listing.turtle) {
+            std::string filePath = path;
+            filePath += '/';
+            filePath += file;
+            entry.stamp += fileStamp(AT_FDCWD, filePath, file);
+        }
     }
     return entry;
 }

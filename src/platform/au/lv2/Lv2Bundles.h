@@ -61,6 +61,7 @@ private:
     };
 
     static Listing list(const std::string& path, std::uint64_t folderStamp);
+    static std::vector<std::string> subfolders(const std::string& path);
     static std::optional<std::pair<std::uint64_t, std::uint64_t>> identityOf(const std::string& path);
     void follow(const std::vector<std::string>& folders, bool& changed);
     bool walk(Folder& folder, const BundleWatch::Changes& changes);
