@@ -40,7 +40,8 @@ void PluginRows::show(
     if (!AudioUnitFilter::needle(query).isEmpty() || maker)
         positions = now->matching(query, maker);
     if (m_use == Use::browse)
-        positions = onePerId(*now, positions ? std::move(*positions) : std::vector<std::uint32_t>(now->byName()));
+        positions
+            = onePerId(*now, positions ? std::move(*positions) : std::vector<std::uint32_t>(now->byName()));
     if (now == m_catalogue && positions == m_positions)
         return;
     if (now->all() == m_catalogue->all() && (positions ? *positions : now->byName()) == this->positions()) {
