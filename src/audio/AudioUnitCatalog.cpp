@@ -3,6 +3,7 @@
 #include "platform/au/ComponentManager.h"
 
 #include <QSet>
+#include <mutex>
 
 namespace olbrix {
 
@@ -44,22 +45,8 @@ AudioUnitDescriptor describe(const au::Component& component, const char* typeLab
     };
 }
 
-} // namespace
-
-std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects()
+std::vector<AudioUnitDescriptor> describeAll(const au::ComponentManager& manager)
 {
-    return installedEffects(au::ComponentManager::shared());
-}
-
-void AudioUnitCatalog::stopScans()
-{
-    au::ComponentManager::shared().stopScans();
-}
-
-std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects(au::ComponentManager& manager)
-{
-    // Plug-ins installed, changed or removed since the last scan count.
-    manager.rescan();
     std::vector<AudioUnitDescriptor> found;
     QSet<std::pair<QString, QString>> seen;
     for (const auto& row : kTypeRows) {
@@ -72,6 +59,60 @@ std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects(au::Componen
         }
     }
     return found;
+}
+
+// The last catalogue made, by the generation of the components it was made of (never the same in
+// two managers).
+struct Made {
+    std::mutex mutex;
+    std::uint64_t generation = 0;
+    SharedEffects catalogue;
+};
+
+Made& made()
+{
+    static Made kept;
+    return kept;
+}
+
+} // namespace
+
+std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects()
+{
+    return installedEffects(au::ComponentManager::shared());
+}
+
+std::vector<AudioUnitDescriptor> AudioUnitCatalog::installedEffects(au::ComponentManager& manager)
+{
+    return installed(manager)->all();
+}
+
+SharedEffects AudioUnitCatalog::installed()
+{
+    return installed(au::ComponentManager::shared());
+}
+
+SharedEffects AudioUnitCatalog::installed(au::ComponentManager& manager)
+{
+    // Plug-ins installed, changed or removed since the last scan count.
+    manager.rescan();
+    Made& last = made();
+    const std::uint64_t generation = manager.generation();
+    {
+        std::lock_guard lock(last.mutex);
+        if (last.catalogue && last.generation == generation)
+            return last.catalogue;
+    }
+    auto catalogue = EffectCatalogue::make(describeAll(manager));
+    std::lock_guard lock(last.mutex);
+    last.generation = generation;
+    last.catalogue = catalogue;
+    return catalogue;
+}
+
+void AudioUnitCatalog::stopScans()
+{
+    au::ComponentManager::shared().stopScans();
 }
 
 } // namespace olbrix

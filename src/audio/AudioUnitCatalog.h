@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AudioUnitDescriptor.h"
+#include "core/EffectCatalogue.h"
 
 #include <vector>
 
@@ -10,7 +11,7 @@ class ComponentManager;
 
 namespace olbrix {
 
-// Lists the installed effect plug-ins as descriptors. Stateless.
+// Lists the installed effect plug-ins as descriptors; keeps the last list made. Any thread.
 class AudioUnitCatalog final {
 public:
     AudioUnitCatalog() = delete;
@@ -21,6 +22,10 @@ public:
     // Unsorted. Any thread; may read bundles, so never on the main thread.
     static std::vector<AudioUnitDescriptor> installedEffects();
     static std::vector<AudioUnitDescriptor> installedEffects(au::ComponentManager& manager);
+    // The same list as a catalogue; while nothing installed changed, the very catalogue it gave
+    // last, made nothing anew.
+    static SharedEffects installed();
+    static SharedEffects installed(au::ComponentManager& manager);
 
     // At quit: the scan running stops, and later ones read nothing new. Any thread.
     static void stopScans();

@@ -46,23 +46,41 @@ QStringList manufacturers(const std::vector<AudioUnitDescriptor>& descriptors)
     return names;
 }
 
+std::vector<std::uint32_t> nameOrder(const std::vector<AudioUnitDescriptor>& descriptors)
+{
+    std::vector<std::uint32_t> order(descriptors.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::uint32_t(i);
+    const QCollator collator = caseInsensitiveCollator();
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return collator.compare(descriptors[a].name, descriptors[b].name) < 0;
+    });
+    return order;
+}
+
+QString needle(const QString& query)
+{
+    return trimmedQuery(query);
+}
+
+bool matches(
+    const AudioUnitDescriptor& descriptor, const QString& needle, const std::optional<QString>& manufacturer)
+{
+    if (manufacturer && descriptor.manufacturer != *manufacturer)
+        return false;
+    return needle.isEmpty() || descriptor.name.contains(needle, Qt::CaseInsensitive)
+        || descriptor.manufacturer.contains(needle, Qt::CaseInsensitive);
+}
+
 std::vector<AudioUnitDescriptor> apply(const std::vector<AudioUnitDescriptor>& descriptors,
     const QString& query, const std::optional<QString>& manufacturer)
 {
-    const QString needle = trimmedQuery(query);
+    const QString trimmed = trimmedQuery(query);
     std::vector<AudioUnitDescriptor> kept;
-    for (const auto& descriptor : descriptors) {
-        if (manufacturer && descriptor.manufacturer != *manufacturer)
-            continue;
-        if (needle.isEmpty() || descriptor.name.contains(needle, Qt::CaseInsensitive)
-            || descriptor.manufacturer.contains(needle, Qt::CaseInsensitive))
-            kept.push_back(descriptor);
+    for (const std::uint32_t at : nameOrder(descriptors)) {
+        if (matches(descriptors[at], trimmed, manufacturer))
+            kept.push_back(descriptors[at]);
     }
-    const QCollator collator = caseInsensitiveCollator();
-    std::stable_sort(
-        kept.begin(), kept.end(), [&](const AudioUnitDescriptor& a, const AudioUnitDescriptor& b) {
-            return collator.compare(a.name, b.name) < 0;
-        });
     return kept;
 }
 

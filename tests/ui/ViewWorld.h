@@ -70,11 +70,11 @@ public:
         : m_found(std::move(found))
     {
     }
-    const std::vector<AudioUnitDescriptor>& all() const override { return m_all; }
+    const SharedEffects& catalogue() const override { return m_all; }
     bool isLoading() const override { return m_loading; }
     void load() override
     {
-        if (!m_all.empty() || m_loading)
+        if (!m_all->all().empty() || m_loading)
             return;
         ++loads;
         m_loading = true;
@@ -85,14 +85,14 @@ public:
         if (!m_loading)
             return;
         m_loading = false;
-        m_all = m_found;
+        m_all = EffectCatalogue::make(m_found);
         emit changed();
     }
     int loads = 0;
 
 private:
     std::vector<AudioUnitDescriptor> m_found;
-    std::vector<AudioUnitDescriptor> m_all;
+    SharedEffects m_all = EffectCatalogue::empty();
     bool m_loading = false;
 };
 

@@ -3,17 +3,22 @@
 #include "app/AssignIfChanged.h"
 #include "app/plugins/PluginScans.h"
 #include "audio/AudioUnitCatalog.h"
-#include "core/AudioUnitFilter.h"
 #include "platform/dispatch/Queue.h"
 
 namespace olbrix {
 
 PluginCatalogModel::PluginCatalogModel(QObject* parent)
-    : PluginCatalogModel([] { return AudioUnitCatalog::installedEffects(); }, parent)
+    : PluginCatalogModel(CatalogueScan([] { return AudioUnitCatalog::installed(); }), parent)
 {
 }
 
 PluginCatalogModel::PluginCatalogModel(Scan scan, QObject* parent)
+    : PluginCatalogModel(
+        CatalogueScan([scan = std::move(scan)] { return EffectCatalogue::make(scan()); }), parent)
+{
+}
+
+PluginCatalogModel::PluginCatalogModel(CatalogueScan scan, QObject* parent)
     : QObject(parent)
     , m_scan(std::move(scan))
     , m_alive(std::make_shared<Alive>(Alive { this }))
@@ -24,7 +29,7 @@ PluginCatalogModel::~PluginCatalogModel() = default;
 
 void PluginCatalogModel::load()
 {
-    if (!m_all.empty() || m_isLoading)
+    if (!all().empty() || m_isLoading)
         return;
     setLoading(true);
     scanThen(&PluginCatalogModel::publish);
@@ -38,42 +43,55 @@ void PluginCatalogModel::refresh()
     scanThen(&PluginCatalogModel::publishRefresh);
 }
 
-void PluginCatalogModel::scanThen(void (PluginCatalogModel::*done)(std::vector<AudioUnitDescriptor>))
+void PluginCatalogModel::scanThen(void (PluginCatalogModel::*done)(SharedEffects))
 {
     std::weak_ptr<Alive> alive = m_alive;
     PluginScans::run([scan = m_scan, alive = std::move(alive), done]() mutable {
-        auto descriptors = scan();
+        auto catalogue = scan();
         dispatch::Queue::main().async(
-            [alive = std::move(alive), descriptors = std::move(descriptors), done]() mutable {
+            [alive = std::move(alive), catalogue = std::move(catalogue), done]() mutable {
                 if (const auto owner = alive.lock())
-                    (owner->model->*done)(std::move(descriptors));
+                    (owner->model->*done)(std::move(catalogue));
             });
     });
 }
 
-void PluginCatalogModel::publish(std::vector<AudioUnitDescriptor> descriptors)
+void PluginCatalogModel::publish(SharedEffects catalogue)
 {
-    setAll(std::move(descriptors));
+    setCatalogue(std::move(catalogue));
     setLoading(false);
 }
 
-void PluginCatalogModel::publishRefresh(std::vector<AudioUnitDescriptor> descriptors)
+void PluginCatalogModel::publishRefresh(SharedEffects catalogue)
 {
     m_refreshing = false;
     if (!m_isLoading)
-        setAll(std::move(descriptors));
+        setCatalogue(std::move(catalogue));
 }
 
 std::vector<AudioUnitDescriptor> PluginCatalogModel::filtered() const
 {
-    return AudioUnitFilter::apply(m_all, m_query, m_manufacturer);
+    std::vector<AudioUnitDescriptor> kept;
+    for (const std::uint32_t at : m_catalogue->matching(m_query, m_manufacturer))
+        kept.push_back(all()[at]);
+    return kept;
 }
 
 void PluginCatalogModel::setAll(std::vector<AudioUnitDescriptor> descriptors)
 {
-    if (m_all == descriptors)
+    if (all() != descriptors)
+        setCatalogue(
+            descriptors.empty() ? EffectCatalogue::empty() : EffectCatalogue::make(std::move(descriptors)));
+}
+
+void PluginCatalogModel::setCatalogue(SharedEffects catalogue)
+{
+    if (!catalogue)
+        catalogue = EffectCatalogue::empty();
+    // The same list anew keeps the one shown, and where the user scrolled to.
+    if (catalogue == m_catalogue || catalogue->all() == all())
         return;
-    m_all = std::move(descriptors);
+    m_catalogue = std::move(catalogue);
     emit allChanged();
 }
 

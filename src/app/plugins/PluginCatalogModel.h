@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AudioUnitDescriptor.h"
+#include "core/EffectCatalogue.h"
 
 #include <QObject>
 #include <QString>
@@ -21,14 +22,19 @@ class PluginCatalogModel final : public QObject {
 public:
     // Lists the installed effects; runs on a worker thread, so it must not touch the model.
     using Scan = std::function<std::vector<AudioUnitDescriptor>()>;
+    // The same, as a catalogue: the one it gave before while nothing changed.
+    using CatalogueScan = std::function<SharedEffects()>;
 
     // Scans the installed effects (AudioUnitCatalog).
     explicit PluginCatalogModel(QObject* parent = nullptr);
     explicit PluginCatalogModel(Scan scan, QObject* parent = nullptr);
+    explicit PluginCatalogModel(CatalogueScan scan, QObject* parent = nullptr);
     // A scan still running finishes on its own and its result is dropped.
     ~PluginCatalogModel() override;
 
-    const std::vector<AudioUnitDescriptor>& all() const { return m_all; }
+    const std::vector<AudioUnitDescriptor>& all() const { return m_catalogue->all(); }
+    // `all` with its order by name and its makers; shared, never changed: a new list is a new one.
+    const SharedEffects& catalogue() const { return m_catalogue; }
     // A rescan is setAll({}) followed by load().
     void setAll(std::vector<AudioUnitDescriptor> descriptors);
     bool isLoading() const { return m_isLoading; }
@@ -61,17 +67,18 @@ private:
 
     // Runs the scan on the scan thread and hands its result to `done` on the main thread, unless
     // the model is gone by then.
-    void scanThen(void (PluginCatalogModel::*done)(std::vector<AudioUnitDescriptor>));
-    void publish(std::vector<AudioUnitDescriptor> descriptors);
-    void publishRefresh(std::vector<AudioUnitDescriptor> descriptors);
+    void scanThen(void (PluginCatalogModel::*done)(SharedEffects));
+    void publish(SharedEffects catalogue);
+    void publishRefresh(SharedEffects catalogue);
+    void setCatalogue(SharedEffects catalogue);
     void setLoading(bool loading);
 
-    std::vector<AudioUnitDescriptor> m_all;
+    SharedEffects m_catalogue = EffectCatalogue::empty();
     bool m_isLoading = false;
     bool m_refreshing = false;
     QString m_query;
     std::optional<QString> m_manufacturer;
-    const Scan m_scan;
+    const CatalogueScan m_scan;
     // Scans hold it weakly; it goes with the model, so a late result finds nobody to publish to.
     const std::shared_ptr<Alive> m_alive;
 };

@@ -14,7 +14,7 @@ public:
     CatalogModelPicker();
     explicit CatalogModelPicker(PluginCatalogModel::Scan scan);
 
-    const std::vector<AudioUnitDescriptor>& all() const override { return m_model.all(); }
+    const SharedEffects& catalogue() const override { return m_model.catalogue(); }
     bool isLoading() const override { return m_model.isLoading(); }
     void load() override { m_model.load(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AudioUnitDescriptor.h"
+#include "core/EffectCatalogue.h"
 
 #include <QObject>
 #include <vector>
@@ -16,7 +16,8 @@ class PickerCatalog : public QObject {
 public:
     using QObject::QObject;
 
-    virtual const std::vector<AudioUnitDescriptor>& all() const = 0;
+    virtual const SharedEffects& catalogue() const = 0;
+    const std::vector<AudioUnitDescriptor>& all() const { return catalogue()->all(); }
     virtual bool isLoading() const = 0;
     // Starts a scan unless one ran or runs.
     virtual void load() = 0;

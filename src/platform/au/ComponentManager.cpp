@@ -6,6 +6,22 @@
 
 namespace au {
 
+namespace {
+
+// Shared by every manager, so that no two hand out the same generation.
+std::uint64_t nextGeneration()
+{
+    static std::atomic<std::uint64_t> counter { 0 };
+    return ++counter;
+}
+
+} // namespace
+
+ComponentManager::ComponentManager()
+    : m_generation(nextGeneration())
+{
+}
+
 ComponentManager::Registration::Registration(Registration&& other) noexcept
     : m_manager(std::exchange(other.m_manager, nullptr))
     , m_id(std::exchange(other.m_id, 0))
@@ -60,6 +76,7 @@ std::uint64_t ComponentManager::insert(Component component)
     std::lock_guard lock(m_mutex);
     const auto id = m_nextID++;
     m_components.push_back({ id, 0, std::move(component) });
+    m_generation = nextGeneration();
     return id;
 }
 
@@ -70,15 +87,25 @@ void ComponentManager::remove(std::uint64_t id)
     std::lock_guard lock(m_mutex);
     std::erase_if(m_components, [id](const Entry& entry) { return entry.id == id || entry.source == id; });
     std::erase_if(m_sources, [id](const SourceEntry& source) { return source.id == id; });
+    m_generation = nextGeneration();
 }
 
 ComponentManager::Registration ComponentManager::addSource(Source source, std::function<void()> stop)
 {
+    return addSource(SharedSource([source = std::move(source)] {
+        return std::make_shared<const std::vector<Component>>(source());
+    }),
+        std::move(stop));
+}
+
+ComponentManager::Registration ComponentManager::addSource(SharedSource source, std::function<void()> stop)
+{
     std::lock_guard scanLock(m_scanMutex);
     std::lock_guard lock(m_mutex);
     const auto id = m_nextID++;
-    m_sources.push_back({ id, std::move(source), std::move(stop) });
+    m_sources.push_back({ id, std::move(source), std::move(stop), nullptr });
     m_scanned = false;
+    m_generation = nextGeneration();
     return { this, id };
 }
 
@@ -113,17 +140,24 @@ void ComponentManager::scanOnce() const
 
 void ComponentManager::rescanLocked() const
 {
-    std::vector<SourceEntry> sources;
+    std::vector<std::pair<std::uint64_t, SharedSource>> sources;
     {
         std::lock_guard lock(m_mutex);
-        sources = m_sources;
+        for (const auto& source : m_sources)
+            sources.emplace_back(source.id, source.scan);
     }
-    for (const auto& [sourceID, source, stop] : sources) {
-        auto listed = source();
+    for (const auto& [sourceID, source] : sources) {
+        const Listing listed = source();
         std::lock_guard lock(m_mutex);
+        const auto entry = std::find_if(m_sources.begin(), m_sources.end(),
+            [id = sourceID](const SourceEntry& known) { return known.id == id; });
+        if (entry == m_sources.end() || !listed || listed == entry->listed)
+            continue;
+        entry->listed = listed;
         std::erase_if(m_components, [id = sourceID](const Entry& entry) { return entry.source == id; });
-        for (auto& component : listed)
-            m_components.push_back({ m_nextID++, sourceID, std::move(component) });
+        for (const auto& component : *listed)
+            m_components.push_back({ m_nextID++, sourceID, component });
+        m_generation = nextGeneration();
     }
     m_scanned = true;
 }

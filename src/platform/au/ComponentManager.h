@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,7 +40,7 @@ public:
         std::uint64_t m_id = 0;
     };
 
-    ComponentManager() = default;
+    ComponentManager();
     ComponentManager(const ComponentManager&) = delete;
     ComponentManager& operator=(const ComponentManager&) = delete;
 
@@ -54,16 +55,25 @@ public:
     // Lists components that come and go with the machine; it reads the disk, so it runs on
     // whichever thread looks up first or rescans (never the render thread).
     using Source = std::function<std::vector<Component>()>;
+    // The same, answering with the list it answered last when nothing changed: the manager then
+    // keeps what it has (and its generation).
+    using Listing = std::shared_ptr<const std::vector<Component>>;
+    using SharedSource = std::function<Listing()>;
     // Its components follow every other, in the order the source gives them. The source and its
     // components stay until the registration is destroyed. `stop`, when given, makes a scan of
     // the source running now and every later one answer at once.
     [[nodiscard]] Registration addSource(Source source, std::function<void()> stop = {});
+    [[nodiscard]] Registration addSource(SharedSource source, std::function<void()> stop = {});
     // Asks every source for what it lists now, replacing what each listed before. May take long:
     // never on the main thread in the application.
     void rescan();
     // For the end of the process: tells every source to stop (its scan running now and every
     // later one answer at once with what it knew).
     void stopScans();
+
+    // Changes whenever the installed components may have: one added or removed, a rescan that
+    // found a change. Never the same number in two managers.
+    std::uint64_t generation() const { return m_generation.load(); }
 
     // The installed components matching `query`, in the order they were installed.
     std::vector<Component> components(const ComponentDescription& query) const;
@@ -93,13 +103,17 @@ private:
     mutable std::vector<Entry> m_components;
     struct SourceEntry {
         std::uint64_t id;
-        Source scan;
+        SharedSource scan;
         std::function<void()> stop;
+        // What it listed last.
+        Listing listed;
     };
-    std::vector<SourceEntry> m_sources;
+    void changed();
+    mutable std::vector<SourceEntry> m_sources;
     // Held while sources are read, so two scans never interleave; never taken under m_mutex.
     mutable std::mutex m_scanMutex;
     mutable std::atomic<bool> m_scanned { false };
+    mutable std::atomic<std::uint64_t> m_generation;
 };
 
 } // namespace au

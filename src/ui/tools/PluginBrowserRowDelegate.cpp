@@ -1,8 +1,8 @@
 #include "ui/tools/PluginBrowserRowDelegate.h"
 
-#include "ui/tools/PluginBrowserRows.h"
-#include "ui/widgets/Badge.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/PluginRowBadges.h"
+#include "ui/widgets/PluginRows.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractItemView>
@@ -20,11 +20,6 @@ constexpr int kSpacing = 10;
 constexpr int kLineSpacing = 2;
 constexpr int kWrap = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 
-QString inProcessText()
-{
-    return QStringLiteral("in-proc");
-}
-
 // What a row shows, as its roles give it.
 struct RowFacts {
     QString name;
@@ -36,13 +31,14 @@ struct RowFacts {
 
     explicit RowFacts(const QModelIndex& index)
         : name(index.data(Qt::DisplayRole).toString())
-        , caption(index.data(PluginBrowserRows::captionRole).toString())
-        , badge(index.data(PluginBrowserRows::badgeRole).toString())
-        , inProcess(index.data(PluginBrowserRows::inProcessRole).toBool())
-        , sideChain(index.data(PluginBrowserRows::sideChainRole).toBool())
-        , available(index.data(PluginBrowserRows::availableRole).toBool())
+        , caption(index.data(PluginRows::captionRole).toString())
+        , badge(index.data(PluginRows::badgeRole).toString())
+        , inProcess(index.data(PluginRows::inProcessRole).toBool())
+        , sideChain(index.data(PluginRows::sideChainRole).toBool())
+        , available(index.data(PluginRows::availableRole).toBool())
     {
     }
+    PluginRowBadges badges() const { return { badge, inProcess }; }
 };
 
 // The row's pieces laid out in `row`.
@@ -50,8 +46,7 @@ struct RowLayout {
     QRect name;
     QRect caption;
     QRect sideChain; // empty without a side-chain
-    QRect format;
-    QRect inProcess; // empty for an effect that is not hosted in process
+    PluginRowBadges::Placed badges;
     int height = 0;
 };
 
@@ -67,10 +62,7 @@ RowLayout layOut(const QRect& row, const QFont& font, const RowFacts& facts)
     const QFontMetrics nameMetrics(font);
     const QFontMetrics captionMetrics(WidgetStyle::caption());
     const QRect inner = row.marginsRemoved(kPadding);
-    const QSize formatSize = Badge { facts.badge, {} }.size();
-    const QSize inProcessSize = facts.inProcess ? Badge { inProcessText(), {} }.size() : QSize();
-    const int badgesWidth = formatSize.width() + (facts.inProcess ? kSpacing + inProcessSize.width() : 0);
-    const int textWidth = std::max(1, inner.width() - badgesWidth - kSpacing);
+    const int textWidth = std::max(1, inner.width() - facts.badges().width() - kSpacing);
 
     RowLayout layout;
     layout.name = QRect(inner.left(), inner.top(), textWidth, nameMetrics.height());
@@ -85,14 +77,7 @@ RowLayout layOut(const QRect& row, const QFont& font, const RowFacts& facts)
         bottom = layout.sideChain.bottom();
     }
     layout.height = bottom + 1 - row.top() + kPadding.bottom();
-    const int middle = row.top() + layout.height / 2;
-    int right = inner.right() + 1;
-    if (facts.inProcess) {
-        layout.inProcess = QRect(
-            QPoint(right - inProcessSize.width(), middle - inProcessSize.height() / 2), inProcessSize);
-        right = layout.inProcess.left() - kSpacing;
-    }
-    layout.format = QRect(QPoint(right - formatSize.width(), middle - formatSize.height() / 2), formatSize);
+    layout.badges = facts.badges().place(inner.right() + 1, row.top() + layout.height / 2);
     return layout;
 }
 
@@ -140,9 +125,7 @@ void PluginBrowserRowDelegate::paint(
             : facts.caption);
     if (facts.sideChain)
         painter->drawText(layout.sideChain, kWrap, AudioUnitDescriptor::silentSideChainNote());
-    Badge { facts.badge, WidgetStyle::secondary(shades) }.paint(*painter, QRectF(layout.format), background);
-    if (facts.inProcess)
-        Badge { inProcessText(), WidgetStyle::orange }.paint(*painter, QRectF(layout.inProcess), background);
+    facts.badges().paint(*painter, layout.badges, WidgetStyle::secondary(shades), background);
     painter->restore();
 }
 
@@ -151,12 +134,15 @@ QSize PluginBrowserRowDelegate::sizeHint(const QStyleOptionViewItem& option, con
     const int width = rowWidth(option);
     // Only a text that wraps makes a row's height depend on its texts: thousands of rows of
     // effects that load are measured without shaping one of them.
-    const bool wraps = index.data(PluginBrowserRows::sideChainRole).toBool()
-        || !index.data(PluginBrowserRows::availableRole).toBool();
+    const bool wraps
+        = index.data(PluginRows::sideChainRole).toBool() || !index.data(PluginRows::availableRole).toBool();
     if (!wraps) {
-        return { width,
-            kPadding.top() + QFontMetrics(option.font).height() + kLineSpacing
-                + QFontMetrics(WidgetStyle::caption()).height() + kPadding.bottom() };
+        if (m_plainHeight < 0 || m_plainFont != option.font) {
+            m_plainFont = option.font;
+            m_plainHeight = kPadding.top() + QFontMetrics(option.font).height() + kLineSpacing
+                + QFontMetrics(WidgetStyle::caption()).height() + kPadding.bottom();
+        }
+        return { width, m_plainHeight };
     }
     return { width, layOut(QRect(0, 0, width, 0), option.font, RowFacts(index)).height };
 }
@@ -168,12 +154,12 @@ bool PluginBrowserRowDelegate::helpEvent(
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     // The note belongs to the "in-proc" badge: it shows over the badge only.
     const RowLayout layout = layOut(option.rect, option.font, RowFacts(index));
-    if (!layout.inProcess.contains(event->pos())) {
+    if (!layout.badges.inProcess.contains(event->pos())) {
         QToolTip::hideText();
         return false;
     }
-    QToolTip::showText(
-        event->globalPos(), index.data(Qt::ToolTipRole).toString(), view->viewport(), layout.inProcess);
+    QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString(), view->viewport(),
+        layout.badges.inProcess);
     return true;
 }
 

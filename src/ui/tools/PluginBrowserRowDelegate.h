@@ -4,7 +4,7 @@
 
 namespace olbrix {
 
-// Paints a plug-in browser row (PluginBrowserRows): the name over the maker (or why it cannot load,
+// Paints a plug-in browser row (PluginRows): the name over the maker (or why it cannot load,
 // wrapped) in the caption font and the secondary shade, below that the side-chain note when it has
 // one; at the right the format badge and, for an effect hosted in process, the orange "in-proc"
 // badge, whose tooltip shows over it. Nothing is made per row, so a catalogue of any size costs
@@ -20,6 +20,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
         const QModelIndex& index) override;
+
+private:
+    // The height of a row of one-line texts, in the font it was measured in.
+    mutable QFont m_plainFont;
+    mutable int m_plainHeight = -1;
 };
 
 } // namespace olbrix

@@ -1,11 +1,10 @@
 #include "ui/tools/PluginBrowserView.h"
 
-#include "core/AudioUnitFilter.h"
 #include "ui/tools/PluginBrowserRowDelegate.h"
-#include "ui/tools/PluginBrowserRows.h"
 #include "ui/tools/PluginBrowserText.h"
 #include "ui/tools/ToolWidgets.h"
 #include "ui/widgets/PaletteFollow.h"
+#include "ui/widgets/PluginRows.h"
 #include "ui/widgets/ToolIcons.h"
 #include "ui/widgets/WidgetStyle.h"
 
@@ -74,7 +73,7 @@ void PluginBrowserView::build()
     scanningColumn->addStretch(1);
     m_content->addWidget(scanning);
 
-    m_rows = new PluginBrowserRows(this);
+    m_rows = new PluginRows(PluginRows::Use::browse, this);
     m_list = new QListView;
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setModel(m_rows);
@@ -215,7 +214,7 @@ void PluginBrowserView::syncQuery()
 void PluginBrowserView::syncManufacturers()
 {
     const QSignalBlocker blocker(m_manufacturer);
-    const QStringList makers = AudioUnitFilter::manufacturers(m_model->all());
+    const QStringList& makers = m_model->catalogue()->makers();
     if ((makers != m_makers || m_manufacturer->count() == 0) && !m_manufacturer->view()->isVisible()) {
         m_makers = makers;
         m_manufacturer->clear();
@@ -235,10 +234,9 @@ void PluginBrowserView::syncContent()
         showPage();
         return;
     }
-    std::vector<AudioUnitDescriptor> shown = m_model->filtered();
+    m_rows->show(m_model->catalogue(), m_model->query(), m_model->manufacturer());
     m_count->setText(PluginBrowserText::footer(
-        false, static_cast<qsizetype>(shown.size()), static_cast<qsizetype>(m_model->all().size())));
-    m_rows->setShown(std::move(shown));
+        false, static_cast<qsizetype>(m_rows->rowCount()), static_cast<qsizetype>(m_model->all().size())));
     showPage();
 }
 

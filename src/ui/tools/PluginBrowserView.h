@@ -13,7 +13,7 @@ class QToolButton;
 
 namespace olbrix {
 
-class PluginBrowserRows;
+class PluginRows;
 
 // The "plugins" window: every installed Audio Unit effect the application can host, with a
 // search field, a maker filter, a rescan button, format and in-process badges and a count of
@@ -34,7 +34,7 @@ public:
     QComboBox* manufacturerPicker() const { return m_manufacturer; }
     QToolButton* rescanButton() const { return m_rescan; }
     QLabel* footerCount() const { return m_count; }
-    // The list of what the filters leave; its model is a PluginBrowserRows.
+    // The list of what the filters leave; its model is a PluginRows.
     QListView* list() const { return m_list; }
     // "scanning", "list" or "empty".
     QString contentState() const;
@@ -60,7 +60,7 @@ private:
 
     PluginCatalogModel* m_model;
     QStringList m_makers;
-    PluginBrowserRows* m_rows = nullptr;
+    PluginRows* m_rows = nullptr;
     bool m_closed = false;
 
     QLineEdit* m_search = nullptr;

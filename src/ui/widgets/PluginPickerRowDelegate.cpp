@@ -1,7 +1,8 @@
 #include "ui/widgets/PluginPickerRowDelegate.h"
 
 #include "ui/widgets/Contrast.h"
-#include "ui/widgets/PluginPickerRows.h"
+#include "ui/widgets/PluginRowBadges.h"
+#include "ui/widgets/PluginRows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -28,7 +29,7 @@ QFont captionFont(const QFont& base)
 struct RowLayout {
     QRect name;
     QRect caption;
-    QRect badge;
+    PluginRowBadges::Placed badges;
 };
 
 // `wraps`: the caption may take several lines (a reason why an effect cannot load often does); a
@@ -39,8 +40,8 @@ RowLayout layOut(
     const QFontMetrics nameMetrics(font);
     const QFontMetrics captionMetrics(captionFont(font));
     const QRect inner = row.marginsRemoved(kPadding);
-    const int badgeWidth = captionMetrics.horizontalAdvance(badge);
-    const int textWidth = std::max(1, inner.width() - badgeWidth - kBadgeGap);
+    const PluginRowBadges badges { badge };
+    const int textWidth = std::max(1, inner.width() - badges.width() - kBadgeGap);
     const int captionHeight = wraps
         ? std::max(captionMetrics.height(),
             captionMetrics.boundingRect(QRect(0, 0, textWidth, 100000), kWrap, caption).height())
@@ -48,7 +49,7 @@ RowLayout layOut(
     RowLayout layout;
     layout.name = QRect(inner.left(), inner.top(), textWidth, nameMetrics.height());
     layout.caption = QRect(inner.left(), layout.name.bottom() + 1 + kLineSpacing, textWidth, captionHeight);
-    layout.badge = QRect(inner.right() + 1 - badgeWidth, inner.top(), badgeWidth, inner.height());
+    layout.badges = badges.place(inner.right() + 1, (layout.name.top() + layout.caption.bottom() + 1) / 2);
     return layout;
 }
 
@@ -85,8 +86,8 @@ void PluginPickerRowDelegate::paint(
         ? ink
         : Contrast::readableOver(opt.palette.color(group, QPalette::PlaceholderText), background);
 
-    const QString caption = index.data(PluginPickerRows::captionRole).toString();
-    const QString badge = index.data(PluginPickerRows::badgeRole).toString();
+    const QString caption = index.data(PluginRows::captionRole).toString();
+    const QString badge = index.data(PluginRows::badgeRole).toString();
     const RowLayout layout = layOut(opt.rect, opt.font, caption, badge, !enabled);
     const QFont small = captionFont(opt.font);
     painter->save();
@@ -98,19 +99,25 @@ void PluginPickerRowDelegate::paint(
     painter->setPen(secondary);
     painter->drawText(layout.caption, kWrap,
         enabled ? QFontMetrics(small).elidedText(caption, Qt::ElideRight, layout.caption.width()) : caption);
-    painter->drawText(layout.badge, Qt::AlignRight | Qt::AlignVCenter, badge);
     painter->restore();
+    PluginRowBadges { badge }.paint(*painter, layout.badges, secondary, background);
 }
 
 QSize PluginPickerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int width = rowWidth(option);
-    // Only a wrapping caption's height depends on its text and the badge beside it.
-    const bool wraps = !(index.flags() & Qt::ItemIsEnabled);
-    const RowLayout layout = wraps
-        ? layOut(QRect(0, 0, width, 0), option.font, index.data(PluginPickerRows::captionRole).toString(),
-            index.data(PluginPickerRows::badgeRole).toString(), true)
-        : layOut(QRect(0, 0, width, 0), option.font, QString(), QString(), false);
+    // Only a wrapping caption's height depends on its text and the badge beside it; the others'
+    // is the fonts', measured once for thousands of rows.
+    if (index.flags() & Qt::ItemIsEnabled) {
+        if (m_plainHeight < 0 || m_plainFont != option.font) {
+            m_plainFont = option.font;
+            m_plainHeight = kPadding.top() + QFontMetrics(option.font).height() + kLineSpacing
+                + QFontMetrics(captionFont(option.font)).height() + kPadding.bottom();
+        }
+        return { width, m_plainHeight };
+    }
+    const RowLayout layout = layOut(QRect(0, 0, width, 0), option.font,
+        index.data(PluginRows::captionRole).toString(), index.data(PluginRows::badgeRole).toString(), true);
     return { width, layout.caption.bottom() + 1 + kPadding.bottom() };
 }
 

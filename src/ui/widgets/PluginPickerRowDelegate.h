@@ -4,7 +4,7 @@
 
 namespace olbrix {
 
-// Paints a picker row (PluginPickerRows): the name over the maker (or why it cannot load) in a
+// Paints a picker row (PluginRows): the name over the maker (or why it cannot load) in a
 // smaller, secondary shade, the format badge at the right; a row that cannot load in the disabled
 // shades. Nothing is made per row, so a catalogue of any size costs only the rows in view.
 // Main thread only.
@@ -17,6 +17,11 @@ public:
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // The height of a row whose caption keeps to one line, in the font it was measured in.
+    mutable QFont m_plainFont;
+    mutable int m_plainHeight = -1;
 };
 
 } // namespace olbrix

@@ -1,11 +1,9 @@
 #include "ui/widgets/PluginPickerSheet.h"
 
 #include "app/view/PickerCatalog.h"
-#include "core/AudioUnitFilter.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PluginPickerRowDelegate.h"
-#include "ui/widgets/PluginPickerRows.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 #include <QComboBox>
@@ -64,7 +62,7 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
     m_content = new QStackedWidget(this);
     m_scanning = new QLabel(QStringLiteral("Scanning\u2026"), m_content);
     m_scanning->setAlignment(Qt::AlignCenter);
-    m_rows = new PluginPickerRows(this);
+    m_rows = new PluginRows(PluginRows::Use::pick, this);
     m_list = new QListView(m_content);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setModel(m_rows);
@@ -105,7 +103,7 @@ void PluginPickerSheet::present(
     syncCatalog();
 }
 
-const std::vector<AudioUnitDescriptor>& PluginPickerSheet::shown() const
+PluginRows::Shown PluginPickerSheet::shown() const
 {
     return m_rows->shown();
 }
@@ -114,7 +112,7 @@ void PluginPickerSheet::end()
 {
     m_catalog.reset();
     m_onPick = nullptr;
-    m_rows->setShown({});
+    m_rows->clear();
 }
 
 bool PluginPickerSheet::isScanning() const
@@ -171,7 +169,7 @@ void PluginPickerSheet::syncCatalog()
         return;
     // The makers come from the whole catalogue, so a search never takes one off the menu.
     const auto chosen = chosenMaker();
-    const QStringList makers = AudioUnitFilter::manufacturers(m_catalog->all());
+    const QStringList& makers = m_catalog->catalogue()->makers();
     {
         const QSignalBlocker blocker(m_makers);
         m_makers->clear();
@@ -190,19 +188,20 @@ void PluginPickerSheet::syncList()
 {
     if (!m_catalog)
         return;
-    m_rows->setShown(AudioUnitFilter::apply(m_catalog->all(), m_search->text(), chosenMaker()));
+    m_rows->show(m_catalog->catalogue(), m_search->text(), chosenMaker());
 }
 
 void PluginPickerSheet::pick(int row)
 {
     // One pick per presentation: the click of a double-click has already picked.
-    const auto& shown = m_rows->shown();
+    const auto shown = m_rows->shown();
     if (m_picked || row < 0 || row >= static_cast<int>(shown.size())
         || !shown[static_cast<std::size_t>(row)].isAvailable())
         return;
     m_picked = true;
-    const AudioUnitDescriptor descriptor = shown[static_cast<std::size_t>(row)];
-    // A copy: the pick may end the presentation, which lets go of `m_onPick`.
+    // Held: the pick may end the presentation, which lets go of `m_onPick` and the rows.
+    const SharedEffects catalogue = m_rows->catalogue();
+    const AudioUnitDescriptor& descriptor = shown[static_cast<std::size_t>(row)];
     if (const auto onPick = m_onPick)
         onPick(descriptor);
 }

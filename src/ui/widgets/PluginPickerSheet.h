@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AudioUnitDescriptor.h"
+#include "ui/widgets/PluginRows.h"
 
 #include <QDialog>
 #include <functional>
@@ -18,7 +19,6 @@ class QStackedWidget;
 namespace olbrix {
 
 class PickerCatalog;
-class PluginPickerRows;
 
 // The window-modal sheet in which the user picks one installed effect for a destination. Lists
 // the catalogue it owns (a fresh one per presentation), narrowed by a search text and a maker.
@@ -45,13 +45,13 @@ public:
     void end();
 
     // The descriptors shown now, in row order.
-    const std::vector<AudioUnitDescriptor>& shown() const;
+    PluginRows::Shown shown() const;
     bool isScanning() const;
 
     QLineEdit* searchField() const { return m_search; }
     QComboBox* makerMenu() const { return m_makers; }
     QPushButton* cancelButton() const { return m_cancel; }
-    // Its model is a PluginPickerRows.
+    // Its model is a PluginRows.
     QListView* list() const { return m_list; }
     QLabel* scanningLabel() const { return m_scanning; }
     // Presses the row at `row` (what a click on it does).
@@ -73,7 +73,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QStackedWidget* m_content = nullptr;
     QLabel* m_scanning = nullptr;
-    PluginPickerRows* m_rows = nullptr;
+    PluginRows* m_rows = nullptr;
     QListView* m_list = nullptr;
     bool m_loadRequested = false;
     bool m_picked = false;

@@ -6,6 +6,7 @@
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FocusSafety.h"
 
+#include <QPixmapCache>
 #include <QWidget>
 
 namespace olbrix {
@@ -64,6 +65,9 @@ void PluginSheetHost::dismiss(bool restoreFocus)
     sheet->hide();
     sheet->end();
     m_kept = nullptr;
+    // What the style drew for the sheet stays in Qt's pixmap cache under its palette's serial
+    // number, new for each sheet, never used again (as for a tool window: WindowRegistry).
+    connect(sheet, &QObject::destroyed, [] { QPixmapCache::clear(); });
     sheet->deleteLater(); // the pick came from inside it
     if (restoreFocus)
         FocusSafety::restoreFocus(m_opener, m_parent);

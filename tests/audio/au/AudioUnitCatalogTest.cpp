@@ -3,9 +3,11 @@
 #include "platform/au/BuiltInEffects.h"
 #include "platform/au/ComponentManager.h"
 #include "support/Lv2Plugins.h"
+#include "support/Lv2Population.h"
 #include "support/au/ControlledComponent.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -127,6 +129,35 @@ TEST(AudioUnitCatalog, ASideChainPluginIsListedWithItsSideChainSilent)
         { QStringLiteral("urn:olbrix:test:worker-gain"), false },
     };
     EXPECT_EQ(silent, expected);
+}
+
+// While nothing installed changes, every ask answers with the very catalogue it gave (nothing is
+// made anew for it); a bundle installed, or an effect added, makes a new one that lists it.
+TEST(AudioUnitCatalog, AnUnchangedMachineAnswersWithTheSameCatalogue)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string binary = std::string(OLBRIX_TEST_LV2_PATH) + "/olbrix-test.lv2/olbrix_test_lv2.so";
+    test::writePopulation(folder.path().toStdString(), 40, binary);
+    au::ComponentManager manager;
+    auto lv2 = std::make_shared<au::lv2::Source>(
+        au::lv2::Source::Options { folder.path().toStdString(), oslog::Logger("org.olbrix.olbrix", "lv2") });
+    auto source = manager.addSource(au::ComponentManager::SharedSource([lv2] { return lv2->listing(); }));
+    const SharedEffects first = AudioUnitCatalog::installed(manager);
+    ASSERT_EQ(first->all().size(), 40u);
+    EXPECT_EQ(AudioUnitCatalog::installed(manager), first);
+
+    test::writePopulationBundle(folder.path().toStdString(), 40, binary);
+    const SharedEffects installed = AudioUnitCatalog::installed(manager);
+    EXPECT_NE(installed, first);
+    EXPECT_EQ(installed->all().size(), 41u);
+    EXPECT_EQ(AudioUnitCatalog::installed(manager), installed);
+
+    const auto added = manager.addScoped(component(au::kTypeEffect, "aaaa", "Maker", 0, "Added"));
+    const SharedEffects withAdded = AudioUnitCatalog::installed(manager);
+    EXPECT_EQ(withAdded->all().size(), 42u);
+    EXPECT_EQ(withAdded->byName().size(), 42u);
+    EXPECT_EQ(withAdded->all()[withAdded->byName()[0]].name, QStringLiteral("Added"));
 }
 
 TEST(AudioUnitCatalog, TheMachineListsTheBuiltInEffects)

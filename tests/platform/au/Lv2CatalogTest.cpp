@@ -9,7 +9,9 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace au::test {
 namespace {
@@ -178,6 +180,140 @@ TEST_F(Lv2Catalog, APluginsLibraryStaysLoadedAfterItsLastUnitGoes)
     if (held)
         dlclose(held);
 }
+
+// What the user does to the plug-in folders while OLBRIX runs, and what the next scan must list.
+struct FolderChange {
+    const char* what;
+    std::function<void(const fs::path& folder, const fs::path& later)> make;
+    std::function<void(const std::vector<Component>&)> check;
+};
+
+// Outside every folder searched: a change to it shows in no watched folder.
+fs::path linkTarget(const fs::path& later)
+{
+    return later.string() + "-data.ttl";
+}
+
+std::vector<FolderChange> folderChanges()
+{
+    const auto renamed = [](const fs::path& folder, int index, const std::string& name) {
+        const auto file = populationBundle(folder, index) / "plugin.ttl";
+        const auto before = fs::last_write_time(file);
+        writePopulationData(folder, index, name);
+        fs::last_write_time(file, before + std::chrono::seconds(1));
+    };
+    const auto nameOf = [](const std::vector<Component>& listed, int index) {
+        const Component* found = named(listed, populationURI(index));
+        return found ? found->name : std::string("(not listed)");
+    };
+    return {
+        { "a bundle installed",
+            [](const fs::path& folder, const fs::path&) {
+                writePopulationBundle(folder, kPopulation, kSharedBinary);
+            },
+            [](const std::vector<Component>& listed) {
+                EXPECT_NE(named(listed, populationURI(kPopulation)), nullptr);
+            } },
+        { "a bundle removed",
+            [](const fs::path& folder, const fs::path&) { fs::remove_all(populationBundle(folder, 7)); },
+            [](const std::vector<Component>& listed) {
+                EXPECT_EQ(named(listed, populationURI(7)), nullptr);
+            } },
+        { "a Turtle file written",
+            [renamed](const fs::path& folder, const fs::path&) { renamed(folder, 42, "Forty-Two"); },
+            [nameOf](const std::vector<Component>& listed) { EXPECT_EQ(nameOf(listed, 42), "Forty-Two"); } },
+        { "a bundle put in place by a rename",
+            [](const fs::path& folder, const fs::path&) {
+                const fs::path staged = folder / ".staged";
+                writePopulationBundle(staged, 43, kSharedBinary);
+                writePopulationData(staged, 43, "Forty-Three Anew");
+                fs::remove_all(populationBundle(folder, 43));
+                fs::rename(populationBundle(staged, 43), populationBundle(folder, 43));
+                fs::remove_all(staged);
+            },
+            [nameOf](const std::vector<Component>& listed) {
+                EXPECT_EQ(nameOf(listed, 43), "Forty-Three Anew");
+            } },
+        { "a Turtle file made a link to a file elsewhere",
+            [](const fs::path& folder, const fs::path& later) {
+                const fs::path target = linkTarget(later);
+                const fs::path data = populationBundle(folder, 44) / "plugin.ttl";
+                writePopulationData(folder, 44, "Forty-Four Linked");
+                fs::rename(data, target);
+                fs::create_symlink(target, data);
+            },
+            [nameOf](const std::vector<Component>& listed) {
+                EXPECT_EQ(nameOf(listed, 44), "Forty-Four Linked");
+            } },
+        { "the file it links to written",
+            [](const fs::path& folder, const fs::path& later) {
+                const fs::path target = linkTarget(later);
+                const auto before = fs::last_write_time(target);
+                const auto size = fs::file_size(target);
+                writePopulationData(folder, 44, "Forty-Four Again");
+                fs::resize_file(target, size);
+                fs::last_write_time(target, before + std::chrono::seconds(1));
+            },
+            [nameOf](const std::vector<Component>& listed) {
+                EXPECT_EQ(nameOf(listed, 44), "Forty-Four Again");
+            } },
+        { "a folder on the path made after the first scan",
+            [](const fs::path&, const fs::path& later) {
+                writePopulationBundle(later, kPopulation + 1, kSharedBinary);
+            },
+            [](const std::vector<Component>& listed) {
+                EXPECT_NE(named(listed, populationURI(kPopulation + 1)), nullptr);
+            } },
+        { "that folder moved away and another put in its place",
+            [](const fs::path&, const fs::path& later) {
+                fs::rename(later, later.string() + "-old");
+                writePopulationBundle(later, kPopulation + 2, kSharedBinary);
+            },
+            [](const std::vector<Component>& listed) {
+                EXPECT_EQ(named(listed, populationURI(kPopulation + 1)), nullptr);
+                EXPECT_NE(named(listed, populationURI(kPopulation + 2)), nullptr);
+            } },
+    };
+}
+
+// The catalogue watches the folders so that a scan with nothing changed looks at no bundle; what
+// it cannot watch (the user's watch limit reached, or no watch at all) it looks at on each scan.
+// Either way every change a user makes while it runs is listed by the next scan, and a scan with
+// nothing changed answers with the very list it gave before.
+class Lv2CatalogWatch : public Lv2Catalog,
+                        public ::testing::WithParamInterface<std::optional<std::size_t>> { };
+
+TEST_P(Lv2CatalogWatch, EveryChangeMadeWhileItRunsIsListedAtTheNextScan)
+{
+    const fs::path later = fs::path(m_path).parent_path() / (fs::path(m_path).filename().string() + "-later");
+    const auto removeLater = [&later] {
+        fs::remove_all(later);
+        fs::remove_all(later.string() + "-old");
+        fs::remove(linkTarget(later));
+    };
+    removeLater();
+    lv2::Source catalog(
+        { m_path + ":" + later.string(), oslog::Logger("org.olbrix.olbrix", "lv2"), GetParam() });
+    const auto first = catalog.listing();
+    ASSERT_EQ(first->size(), std::size_t(kPopulation));
+    EXPECT_EQ(catalog.listing(), first) << "nothing changed";
+    for (const auto& change : folderChanges()) {
+        SCOPED_TRACE(change.what);
+        const auto before = catalog.listing();
+        change.make(m_path, later);
+        const auto after = catalog.listing();
+        change.check(*after);
+        EXPECT_EQ(catalog.listing(), after) << "nothing changed since";
+    }
+    removeLater();
+}
+
+INSTANTIATE_TEST_SUITE_P(Watches, Lv2CatalogWatch,
+    ::testing::Values(std::nullopt, std::optional<std::size_t>(0), std::optional<std::size_t>(40)),
+    [](const auto& info) {
+        return info.param ? "AtMost" + std::to_string(*info.param) + "Watches"
+                          : std::string("AsManyAsTheSystemAllows");
+    });
 
 TEST_F(Lv2Catalog, AStoppedCatalogueAnswersWithWhatItKnewAndReadsNothingMore)
 {

@@ -3,8 +3,8 @@
 #include "KeyTyping.h"
 #include "ToolArtifacts.h"
 #include "platform/dispatch/MainPump.h"
-#include "ui/tools/PluginBrowserRows.h"
 #include "ui/tools/PluginBrowserText.h"
+#include "ui/widgets/PluginRows.h"
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QApplication>
@@ -243,15 +243,15 @@ TEST(PluginBrowserView, BadgesShowFormatAndInProcessHosting)
     ASSERT_TRUE(settle(view));
     const QModelIndex plate = rowNamed(view, QStringLiteral("Plate Verb"));
     ASSERT_TRUE(plate.isValid());
-    EXPECT_EQ(plate.data(PluginBrowserRows::badgeRole).toString(), QStringLiteral("Built-in"));
-    EXPECT_FALSE(plate.data(PluginBrowserRows::inProcessRole).toBool());
+    EXPECT_EQ(plate.data(PluginRows::badgeRole).toString(), QStringLiteral("Built-in"));
+    EXPECT_FALSE(plate.data(PluginRows::inProcessRole).toBool());
     EXPECT_EQ(orangeIn(view, plate), QPoint(-1, -1)) << "no in-proc badge";
 
     const QModelIndex hall = rowNamed(view, QStringLiteral("Hall Verb"));
     ASSERT_TRUE(hall.isValid());
-    EXPECT_EQ(hall.data(PluginBrowserRows::badgeRole).toString(), QStringLiteral("LV2"));
-    EXPECT_TRUE(hall.data(PluginBrowserRows::inProcessRole).toBool());
-    EXPECT_EQ(hall.data(PluginBrowserRows::captionRole).toString(), QStringLiteral("Kestrel"));
+    EXPECT_EQ(hall.data(PluginRows::badgeRole).toString(), QStringLiteral("LV2"));
+    EXPECT_TRUE(hall.data(PluginRows::inProcessRole).toBool());
+    EXPECT_EQ(hall.data(PluginRows::captionRole).toString(), QStringLiteral("Kestrel"));
     // The badge is drawn orange at the row's right, and its note shows over it, not elsewhere.
     const QPoint badge = orangeIn(view, hall);
     ASSERT_NE(badge, QPoint(-1, -1));
@@ -271,7 +271,7 @@ TEST(PluginBrowserView, BadgesShowFormatAndInProcessHosting)
 
 // A plug-in known not to load is listed, with why in the maker's place; one with a side-chain
 // says that input is silent, on a row made taller for it.
-TEST(PluginBrowserRows, SaysWhyAPluginCannotLoadAndThatItsSideChainIsSilent)
+TEST(PluginRows, SaysWhyAPluginCannotLoadAndThatItsSideChainIsSilent)
 {
     AudioUnitDescriptor plain = lv2Effect(QStringLiteral("Multiband EQ"), QStringLiteral("Steve Harris"));
     AudioUnitDescriptor broken = lv2Effect(QStringLiteral("Broken EQ"), QStringLiteral("Steve Harris"));
@@ -302,9 +302,9 @@ TEST(PluginBrowserRows, SaysWhyAPluginCannotLoadAndThatItsSideChainIsSilent)
     for (const Case& c : cases) {
         const QModelIndex row = rowNamed(view, c.name);
         ASSERT_TRUE(row.isValid()) << c.name.toStdString();
-        EXPECT_EQ(row.data(PluginBrowserRows::captionRole).toString(), c.caption);
-        EXPECT_EQ(row.data(PluginBrowserRows::availableRole).toBool(), c.available);
-        EXPECT_EQ(row.data(PluginBrowserRows::sideChainRole).toBool(), c.silentSideChain);
+        EXPECT_EQ(row.data(PluginRows::captionRole).toString(), c.caption);
+        EXPECT_EQ(row.data(PluginRows::availableRole).toBool(), c.available);
+        EXPECT_EQ(row.data(PluginRows::sideChainRole).toBool(), c.silentSideChain);
         EXPECT_EQ(
             row.data(Qt::AccessibleTextRole).toString().contains(AudioUnitDescriptor::silentSideChainNote()),
             c.silentSideChain);

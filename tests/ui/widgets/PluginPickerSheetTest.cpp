@@ -3,7 +3,7 @@
 #include "app/plugins/PluginScans.h"
 #include "app/view/CatalogModelPicker.h"
 #include "ui/ViewWorld.h"
-#include "ui/widgets/PluginPickerRows.h"
+#include "ui/widgets/PluginRows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -119,9 +119,9 @@ TEST_F(PickerSheet, ShowsScanningUntilTheCatalogueArrives)
     EXPECT_EQ(sheet->makerMenu()->itemText(1), QStringLiteral("Ossel"));
     // Each row: name, maker, format badge.
     EXPECT_EQ(rowText(*sheet, 3, Qt::DisplayRole), QStringLiteral("Reverb"));
-    EXPECT_EQ(rowText(*sheet, 3, PluginPickerRows::captionRole), QStringLiteral("Pellory"));
-    EXPECT_EQ(rowText(*sheet, 3, PluginPickerRows::badgeRole), QStringLiteral("Built-in"));
-    EXPECT_EQ(rowText(*sheet, 0, PluginPickerRows::badgeRole), QStringLiteral("LV2"));
+    EXPECT_EQ(rowText(*sheet, 3, PluginRows::captionRole), QStringLiteral("Pellory"));
+    EXPECT_EQ(rowText(*sheet, 3, PluginRows::badgeRole), QStringLiteral("Built-in"));
+    EXPECT_EQ(rowText(*sheet, 0, PluginRows::badgeRole), QStringLiteral("LV2"));
 }
 
 TEST_F(PickerSheet, SearchAndMakerNarrowTheList)
@@ -200,7 +200,7 @@ TEST(PickerSheetUnavailable, APluginKnownNotToLoadIsShownWithItsReasonAndNeverPi
     sheet.show();
     catalog->finish();
     ASSERT_EQ(rowCount(sheet), 1);
-    EXPECT_EQ(rowText(sheet, 0, PluginPickerRows::captionRole),
+    EXPECT_EQ(rowText(sheet, 0, PluginRows::captionRole),
         QStringLiteral(
             "Unavailable: its binary could not be opened (mbeq.so: undefined symbol: fftwf_execute)"));
     EXPECT_FALSE(sheet.list()->model()->index(0, 0).flags() & Qt::ItemIsEnabled);

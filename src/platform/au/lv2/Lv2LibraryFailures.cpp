@@ -11,7 +11,8 @@ LibraryFailures& LibraryFailures::shared()
 void LibraryFailures::remember(const std::string& libraryPath, const std::string& reason)
 {
     const std::lock_guard lock(m_mutex);
-    m_reasons.try_emplace(libraryPath, reason);
+    if (m_reasons.try_emplace(libraryPath, reason).second)
+        ++m_generation;
 }
 
 std::optional<std::string> LibraryFailures::reason(const std::string& libraryPath) const

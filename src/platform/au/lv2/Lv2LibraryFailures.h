@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,10 +20,13 @@ public:
 
     void remember(const std::string& libraryPath, const std::string& reason);
     std::optional<std::string> reason(const std::string& libraryPath) const;
+    // Grows with every library remembered: a list made at another count may name a reason too few.
+    std::uint64_t generation() const { return m_generation.load(); }
 
 private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_reasons;
+    std::atomic<std::uint64_t> m_generation { 0 };
 };
 
 } // namespace au::lv2

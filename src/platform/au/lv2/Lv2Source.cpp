@@ -110,6 +110,7 @@ std::shared_ptr<Unit> Source::make(Instances& instances, const std::string& uri,
 
 Source::Source(Options options)
     : m_options(std::move(options))
+    , m_finder(m_options.watchLimit)
     , m_instances(std::make_shared<Instances>())
 {
 }
@@ -161,13 +162,22 @@ Source::Bundle Source::read(const std::string& folder)
 
 std::vector<Component> Source::scan()
 {
+    return *listing();
+}
+
+Source::Components Source::listing()
+{
     std::lock_guard scanLock(m_scanMutex);
     if (m_stopped)
         return components(m_order);
     const auto folders = searchFolders(m_options.path);
+    const auto found = m_finder.find(folders);
+    const std::uint64_t failures = LibraryFailures::shared().generation();
+    if (!found && m_listed && failures == m_failures)
+        return m_listed;
     bool changed = false;
     std::vector<std::string> order;
-    for (const auto& onDisk : m_finder.find(folders)) {
+    for (const auto& onDisk : found ? *found : std::vector<BundleOnDisk> {}) {
         order.push_back(onDisk.folder);
         const auto known = m_bundles.find(onDisk.folder);
         if (known != m_bundles.end() && known->second.stamp == onDisk.stamp)
@@ -179,6 +189,8 @@ std::vector<Component> Source::scan()
         m_bundles[onDisk.folder] = std::move(bundle);
         changed = true;
     }
+    if (!found)
+        order = m_order;
     const std::set<std::string> present(order.begin(), order.end());
     if (std::erase_if(m_bundles, [&present](const auto& entry) { return !present.contains(entry.first); })
         > 0)
@@ -189,10 +201,14 @@ std::vector<Component> Source::scan()
         // The bundles' worlds are gone: give their memory back rather than keep it for the next.
         malloc_trim(0);
     }
-    return components(m_order);
+    if (changed || !m_listed || failures != m_failures) {
+        m_listed = components(m_order);
+        m_failures = failures;
+    }
+    return m_listed;
 }
 
-std::vector<Component> Source::components(const std::vector<std::string>& order)
+Source::Components Source::components(const std::vector<std::string>& order)
 {
     std::vector<Component> listed;
     // A plug-in found in two bundles is the first one's, as lilv has it.
@@ -225,7 +241,7 @@ std::vector<Component> Source::components(const std::vector<std::string>& order)
     }
     std::sort(listed.begin(), listed.end(),
         [](const Component& a, const Component& b) { return a.formatID < b.formatID; });
-    return listed;
+    return std::make_shared<const std::vector<Component>>(std::move(listed));
 }
 
 } // namespace au::lv2

@@ -1,0 +1,46 @@
+#include "ui/widgets/PluginRowBadges.h"
+
+#include "ui/widgets/Badge.h"
+#include "ui/widgets/WidgetStyle.h"
+
+namespace olbrix {
+
+namespace {
+
+constexpr int kSpacing = 10;
+
+} // namespace
+
+QString PluginRowBadges::inProcessText()
+{
+    return QStringLiteral("in-proc");
+}
+
+int PluginRowBadges::width() const
+{
+    const int formatWidth = Badge { format, {} }.size().width();
+    return inProcess ? formatWidth + kSpacing + Badge { inProcessText(), {} }.size().width() : formatWidth;
+}
+
+PluginRowBadges::Placed PluginRowBadges::place(int right, int middle) const
+{
+    Placed placed;
+    if (inProcess) {
+        const QSize size = Badge { inProcessText(), {} }.size();
+        placed.inProcess = QRect(QPoint(right - size.width(), middle - size.height() / 2), size);
+        right = placed.inProcess.left() - kSpacing;
+    }
+    const QSize size = Badge { format, {} }.size();
+    placed.format = QRect(QPoint(right - size.width(), middle - size.height() / 2), size);
+    return placed;
+}
+
+void PluginRowBadges::paint(
+    QPainter& painter, const Placed& placed, const QColor& secondary, const QColor& background) const
+{
+    Badge { format, secondary }.paint(painter, QRectF(placed.format), background);
+    if (inProcess)
+        Badge { inProcessText(), WidgetStyle::orange }.paint(painter, QRectF(placed.inProcess), background);
+}
+
+} // namespace olbrix

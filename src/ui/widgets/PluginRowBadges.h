@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace olbrix {
+
+// The badges at the right of a plug-in row, in the picker and the Plugins window: the effect's
+// format and, where the list says so, the orange "in-proc" of an effect hosted in the
+// application's own process. Main thread only.
+struct PluginRowBadges {
+    QString format;
+    bool inProcess = false;
+
+    struct Placed {
+        QRect format;
+        QRect inProcess; // empty without one
+    };
+
+    static QString inProcessText();
+    // How wide they are together.
+    int width() const;
+    // Where they go: against `right`, centred on `middle`.
+    Placed place(int right, int middle) const;
+    // Paints them where `place` put them; the format badge in `secondary`, over `background`.
+    void paint(
+        QPainter& painter, const Placed& placed, const QColor& secondary, const QColor& background) const;
+};
+
+} // namespace olbrix
