@@ -10,6 +10,7 @@
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/KeyboardButton.h"
 #include "ui/widgets/OwnPalette.h"
 
 #include <QAbstractButton>
@@ -50,7 +51,9 @@ public:
     {
         setText(caption);
         setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
+        // The arrow keys go from one to the other, and choose it, as in any group of choices.
+        setAutoExclusive(true);
+        KeyboardButton::setUp(*this, 6);
         setFont(TivaneStripsPaint::font(11.5)); // the design's, not the desktop's
     }
     QSize sizeHint() const override
@@ -93,7 +96,7 @@ public:
         : QAbstractButton(parent)
     {
         setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
+        KeyboardButton::setUp(*this, 7);
     }
     // Lit in amber rather than green while engaged with nothing heard.
     void setState(PresenceText::EngageState state)
