@@ -14,6 +14,7 @@
 #include "ui/widgets/OwnPalette.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,8 +52,6 @@ public:
     {
         setText(caption);
         setCheckable(true);
-        // The arrow keys go from one to the other, and choose it, as in any group of choices.
-        setAutoExclusive(true);
         KeyboardButton::setUp(*this, 6);
         setFont(TivaneStripsPaint::font(11.5)); // the design's, not the desktop's
     }
@@ -65,6 +64,16 @@ public:
 
 protected:
     void nextCheckState() override { } // the screen's arrangement decides
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        // Qt leaves one Tab stop to a group; here Tab reaches each layout, and Space or Enter
+        // chooses it.
+        if (group())
+            for (QAbstractButton* button : group()->buttons())
+                button->setFocusPolicy(Qt::TabFocus);
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -182,6 +191,8 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
     auto* switcher = new QHBoxLayout(plate);
     switcher->setContentsMargins(3, 3, 3, 3);
     switcher->setSpacing(2);
+    // A group, so that the arrow keys go from one to the other and choose it, as in any choice.
+    auto* group = new QButtonGroup(plate);
     for (std::size_t i = 0; i < m_layouts.size(); ++i) {
         const TivaneStripsLayout layout = TivaneStripsLayouts::allCases[i];
         auto* button = new LayoutButton(TivaneStripsLayouts::caption(layout), plate);
@@ -190,6 +201,7 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
             emit layoutChosen(layout);
         });
         m_layouts[i] = button;
+        group->addButton(button);
         switcher->addWidget(button);
     }
     bar->addWidget(plate);

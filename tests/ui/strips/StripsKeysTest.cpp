@@ -2,6 +2,7 @@
 #include "app/shell/ViewStyleSettings.h"
 #include "app/view/ViewModel.h"
 #include "audio/AudioUnitCatalog.h"
+#include "support/MixIds.h"
 #include "ui/Settle.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/shell/StylePicker.h"
@@ -34,14 +35,20 @@
 namespace olbrix::test {
 namespace {
 
-const QString kMain = QStringLiteral("main");
-const QString kSend = QStringLiteral("send.1");
-const QString kSystem = QStringLiteral("sys");
+const QString kSystemMix = QStringLiteral("sys");
+
+QString stopName(const QWidget* w)
+{
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        name += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
+    return name;
+}
 
 // The strips style in the main window as a keyboard user meets it: a source, the main output
 // with an effect loaded, and a send, all added while the style is shown.
 class StripsKeys : public ShellFixture {
-protected:
+public: // the tables' cases reach in
     void SetUp() override
     {
         start();
@@ -63,7 +70,7 @@ protected:
     }
 
     MixModel& chain() { return shell->model().chain(); }
-    TivaneStripsSourceStrip* source() const { return view->sourceStrip(kSystem); }
+    TivaneStripsSourceStrip* source() const { return view->sourceStrip(kSystemMix); }
     TivaneStripsDestinationStrip* destination(const QString& id) const { return view->destinationStrip(id); }
     TivaneStripsDestinationPage* page() const { return view->inspector()->destinationPage(); }
 
@@ -107,22 +114,40 @@ protected:
     bool tabTo(QWidget* target)
     {
         window().stylePicker()->segment(StylePair::Slot::a)->setFocus(Qt::TabFocusReason);
-        for (int i = 0; i < 400 && QApplication::focusWidget() != target; ++i)
+        for (int i = 0; i < 400 && QApplication::focusWidget() != target; ++i) {
+            if (!QApplication::focusWidget()) {
+                ADD_FAILURE() << "the focus left the window: "
+                              << (QApplication::activeWindow()
+                                         ? stopName(QApplication::activeWindow()).toStdString()
+                                         : "none");
+                return false;
+            }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
         return QApplication::focusWidget() == target;
+    }
+
+    void closePicker()
+    {
+        if (PluginPickerSheet* sheet = view->pluginSheet()) {
+            sheet->reject();
+            settleEvents(2);
+            backToTheWindow();
+        }
+        settleEvents(2);
+    }
+
+    // As the desktop's window manager does when a sheet or a menu closes; the offscreen platform
+    // leaves the closed one active.
+    void backToTheWindow()
+    {
+        QApplication::setActiveWindow(&window());
+        window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
     }
 
     TivaneStripsView* view = nullptr;
 };
-
-const QString& nameOf(const QWidget* w)
-{
-    static QString name;
-    name = QString::fromLatin1(w->metaObject()->className());
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
-        name += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
-    return name;
-}
 
 // Tab visits every control a mouse can use, part by part, each strip with its own controls right
 // after it; Shift+Tab goes the same way back.
@@ -156,13 +181,12 @@ TEST_F(StripsKeys, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack)
         { "the send's ×", send->removeButton() },
         { "the send's + FX", send->fxButton() },
         { "add strip", view->addTile() },
-        { "the inspector's name", page()->nameField() },
         { "the inspector's output row", page()->outputRow(world.speakers) },
         { "the inspector's insert", page()->insertRow(0)->nameButton() },
         { "its bypass", page()->insertRow(0)->bypassButton() },
         { "its removal", page()->insertRow(0)->removeButton() },
         { "empty slot", page()->insertRow(1)->emptyButton() },
-        { "save the chain", page()->saveButton() },
+        { "the chain preset's name", page()->presetField() },
     };
     for (const auto& [what, widget] : expected) {
         ASSERT_TRUE(widget) << what;
@@ -171,13 +195,13 @@ TEST_F(StripsKeys, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack)
     // Nothing that cannot be used: a row that only shows takes no stop.
     EXPECT_FALSE(has(main->inRow()));
     for (QWidget* stop : strips)
-        EXPECT_FALSE(qobject_cast<QScrollArea*>(stop)) << nameOf(stop).toStdString();
+        EXPECT_FALSE(qobject_cast<QScrollArea*>(stop)) << stopName(stop).toStdString();
 
     int lastPart = 0;
     std::vector<const QWidget*> cardsLeft;
     const TivaneStripsCard* inCard = nullptr;
     for (QWidget* stop : strips) {
-        SCOPED_TRACE(nameOf(stop).toStdString());
+        SCOPED_TRACE(stopName(stop).toStdString());
         const int now = part(stop);
         EXPECT_GE(now, lastPart) << "part by part";
         lastPart = now;
@@ -208,52 +232,72 @@ TEST_F(StripsKeys, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack)
     EXPECT_EQ(back, stops);
 }
 
-// Each custom-drawn stop wears the accent ring while it has the focus, and only then.
+bool isAccent(const QColor& c)
+{
+    return std::abs(c.red() - Tivane::accent.red()) < 40 && std::abs(c.green() - Tivane::accent.green()) < 40
+        && std::abs(c.blue() - Tivane::accent.blue()) < 40;
+}
+
+int accentPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += isAccent(image.pixelColor(x, y));
+    return count;
+}
+
+// Accent a few points in from the middle of each side.
+bool ringedAllRound(const QImage& image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    bool top = false, bottom = false, left = false, right = false;
+    for (int d = 0; d < 5; ++d) {
+        top = top || isAccent(image.pixelColor(w / 2, d));
+        bottom = bottom || isAccent(image.pixelColor(w / 2, h - 1 - d));
+        left = left || isAccent(image.pixelColor(d, h / 2));
+        right = right || isAccent(image.pixelColor(w - 1 - d, h / 2));
+    }
+    return top && bottom && left && right;
+}
+
+// Each custom-drawn stop wears the accent ring all round while it has the focus, and only then.
 TEST_F(StripsKeys, EveryStopShowsItsFocus)
 {
-    const auto accentPixels = [](QWidget* w) {
-        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                count += std::abs(c.red() - Tivane::accent.red()) < 40
-                    && std::abs(c.green() - Tivane::accent.green()) < 40
-                    && std::abs(c.blue() - Tivane::accent.blue()) < 40;
-            }
-        return count;
-    };
+    const auto grab = [](QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     QWidget* elsewhere = window().stylePicker()->segment(StylePair::Slot::a);
     int checked = 0;
     for (QWidget* stop : stripsStops(round(Qt::Key_Tab))) {
         if (qobject_cast<QLineEdit*>(stop) || qobject_cast<QSlider*>(stop))
             continue; // the desktop style draws these
-        SCOPED_TRACE(nameOf(stop).toStdString());
+        SCOPED_TRACE(stopName(stop).toStdString());
+        // An inspector insert's bare-text buttons: their row wears the ring.
+        auto* row = dynamic_cast<TivaneStripsInsertRow*>(stop->parentWidget());
+        QWidget* wearer = row && (stop == row->nameButton() || stop == row->emptyButton()) ? row : stop;
         elsewhere->setFocus(Qt::TabFocusReason);
-        const int without = accentPixels(stop);
+        const QImage without = grab(wearer);
         stop->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(stop->hasFocus());
-        const int with = accentPixels(stop);
-        EXPECT_GE(with - without, stop->width() + stop->height()) << "a ring all round";
+        const QImage with = grab(wearer);
+        EXPECT_TRUE(ringedAllRound(with));
+        EXPECT_GT(accentPixels(with), accentPixels(without));
         ++checked;
     }
-    EXPECT_GT(checked, 20);
+    EXPECT_GT(checked, 30);
 }
 
 struct Press {
     const char* what;
     std::function<QWidget*(StripsKeys&)> control;
     std::function<bool(StripsKeys&)> done;
+    // The picker takes the focus; anything else leaves it on the control.
+    bool opensPicker = false;
 };
 
 // Space and Enter work a control as its click does.
 TEST_F(StripsKeys, SpaceAndEnterWorkTheControl)
 {
-    const auto closePicker = [](StripsKeys& t) {
-        if (PluginPickerSheet* sheet = t.view->pluginSheet())
-            sheet->reject();
-        settleEvents(2);
-    };
     for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter }) {
         const std::vector<Press> presses {
             { "Org chart",
@@ -263,7 +307,7 @@ TEST_F(StripsKeys, SpaceAndEnterWorkTheControl)
                 [](StripsKeys& t) { return t.view->header()->layoutButton(TivaneStripsLayout::rack); },
                 [](StripsKeys& t) { return t.view->stripsLayout() == TivaneStripsLayout::rack; } },
             { "the source strip", [](StripsKeys& t) { return t.source(); },
-                [](StripsKeys& t) { return t.view->stripFocus() == TivaneStripsID::source(kSystem); } },
+                [](StripsKeys& t) { return t.view->stripFocus() == TivaneStripsID::source(kSystemMix); } },
             { "the send strip", [](StripsKeys& t) { return t.destination(kSend); },
                 [](StripsKeys& t) { return t.view->stripFocus() == TivaneStripsID::destination(kSend); } },
             { "M", [](StripsKeys& t) { return t.source()->muteButton(); },
@@ -278,9 +322,10 @@ TEST_F(StripsKeys, SpaceAndEnterWorkTheControl)
                 [](StripsKeys& t) {
                     return t.view->pluginSheet() && t.view->pluginTarget()
                         && t.view->pluginTarget()->id == kMain;
-                } },
+                },
+                true },
             { "empty slot", [](StripsKeys& t) { return t.page()->insertRow(1)->emptyButton(); },
-                [](StripsKeys& t) { return t.view->pluginSheet() != nullptr; } },
+                [](StripsKeys& t) { return t.view->pluginSheet() != nullptr; }, true },
         };
         for (const Press& press : presses) {
             SCOPED_TRACE(std::string(press.what) + " with " + QKeySequence(key).toString().toStdString());
@@ -290,10 +335,10 @@ TEST_F(StripsKeys, SpaceAndEnterWorkTheControl)
             QTest::keyClick(control, key);
             settleEvents(2);
             EXPECT_TRUE(press.done(*this));
-            closePicker(*this);
-            // The focus stays where the keys are, unless the control went.
-            if (press.what != std::string("+ FX") && press.what != std::string("empty slot"))
+            if (!press.opensPicker) {
                 EXPECT_EQ(QApplication::focusWidget(), control);
+            }
+            closePicker();
         }
         // "add strip" opens its menu of sources.
         QMenu* menu = view->addTile()->menu();
@@ -304,6 +349,7 @@ TEST_F(StripsKeys, SpaceAndEnterWorkTheControl)
         EXPECT_EQ(shown.count(), 1) << QKeySequence(key).toString().toStdString();
         EXPECT_FALSE(menu->actions().isEmpty());
         settleEvents(2);
+        backToTheWindow();
     }
 }
 
