@@ -11,6 +11,7 @@
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/InMixAction.h"
+#include "ui/widgets/KeyboardButton.h"
 #include "ui/widgets/OwnPalette.h"
 
 #include <QFontMetricsF>
@@ -27,7 +28,7 @@ TivaneStripsAddTile::TivaneStripsAddTile(ViewModel& model, QWidget* parent)
     , m_model(model)
 {
     setFixedSize(TivaneStripsCard::kWidth, TivaneStripsCard::kHeight);
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardButton::setUp(*this, 10);
     setText(QStringLiteral("add strip"));
     setToolTip(QStringLiteral("Add a source to the mix, or another destination"));
     setPopupMode(QToolButton::InstantPopup);
@@ -121,7 +122,7 @@ public:
         : QAbstractButton(parent)
     {
         setFixedSize(19, 19);
-        setFocusPolicy(Qt::NoFocus);
+        KeyboardButton::setUp(*this, 5);
         setText(QStringLiteral("+"));
         setFont(TivaneStripsPaint::font(13)); // the design's, not the desktop's: its square holds it
         setToolTip(QStringLiteral("Add a destination here"));

@@ -3,8 +3,11 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/FocusRing.h"
+#include "ui/widgets/ReadingOrder.h"
 
 #include <QChildEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -33,6 +36,9 @@ protected:
             = TivaneStripsLook::cardBorder(m_card->tint(), m_card->isSelected(), m_card->isStranded());
         TivaneStripsPaint::strokeInside(painter, QRectF(rect()), kRadius, edge.colour, kBorderWidth,
             edge.dashed ? TivaneStripsPaint::kCardDash : QVector<qreal> {});
+        // Inside the border, which may already be the accent of a selected strip.
+        if (m_card->hasFocus())
+            FocusRing::paint(painter, QRectF(rect()).adjusted(3, 3, -3, -3), kRadius - 3);
     }
 
 private:
@@ -44,6 +50,8 @@ TivaneStripsCard::TivaneStripsCard(const QColor& tint, QWidget* parent)
     , m_tint(tint)
 {
     setFixedSize(kWidth, kHeight);
+    setFocusPolicy(Qt::TabFocus);
+    ReadingOrder::readAsBlock(this);
     m_border = new TivaneStripsCardBorder(this);
     m_border->setGeometry(rect());
 }
@@ -94,6 +102,31 @@ void TivaneStripsCard::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = false;
     if (tapped)
         emit selectRequested();
+}
+
+void TivaneStripsCard::keyPressEvent(QKeyEvent* event)
+{
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool press
+        = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!press || modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        emit selectRequested();
+}
+
+void TivaneStripsCard::focusInEvent(QFocusEvent* event)
+{
+    m_border->update();
+    QWidget::focusInEvent(event);
+}
+
+void TivaneStripsCard::focusOutEvent(QFocusEvent* event)
+{
+    m_border->update();
+    QWidget::focusOutEvent(event);
 }
 
 void paintTivaneStripsCardShadow(QPainter& painter, const QRect& rect, bool isSelected)

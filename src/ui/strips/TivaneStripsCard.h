@@ -10,7 +10,8 @@ class TivaneStripsCardBorder;
 // The look every strip wears: a 152 × 286 panel with rounded corners and a border that shows
 // selection (the strip's tint) and a stranded strip (dashed, red when not selected). A click
 // that no control inside takes focuses the strip. The shadow is drawn by the row that holds the
-// card (`paintTivaneStripsCardShadow`). Main thread.
+// card (`paintTivaneStripsCardShadow`). Tab reaches the strip itself before its controls, and
+// Space or Enter then focuses it as that click does. Main thread.
 class TivaneStripsCard : public QWidget {
     Q_OBJECT
 
@@ -33,6 +34,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void childEvent(QChildEvent* event) override;
 
 private:

@@ -16,6 +16,7 @@
 #include "ui/strips/TivaneStripsPageWidgets.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsSourceLabels.h"
+#include "ui/widgets/KeyboardButton.h"
 #include "ui/widgets/OwnPalette.h"
 
 #include <QHBoxLayout>
@@ -194,7 +195,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     m_recall->setText(QStringLiteral("Recall\u2026"));
     m_recall->setPopupMode(QToolButton::InstantPopup);
     m_recall->setAutoRaise(true);
-    m_recall->setFocusPolicy(Qt::NoFocus);
+    KeyboardButton::setUp(*m_recall, 3);
     m_recall->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_recall->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 0; } "
                                            "QToolButton:disabled { color: %2; } "

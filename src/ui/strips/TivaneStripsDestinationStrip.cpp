@@ -17,6 +17,7 @@
 #include "ui/strips/TivaneStripsSourceStrip.h"
 #include "ui/strips/TivaneStripsText.h"
 #include "ui/strips/TivaneStripsTinyButton.h"
+#include "ui/widgets/KeyboardButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
     auto* remove = new QToolButton(m_band);
     remove->setText(QStringLiteral("\u00D7"));
     remove->setAutoRaise(true);
-    remove->setFocusPolicy(Qt::NoFocus);
+    KeyboardButton::setUp(*remove, 3);
     remove->setFont(TivaneStripsPaint::font(12));
     remove->setToolTip(QStringLiteral("Remove this send"));
     remove->setStyleSheet(

@@ -4,7 +4,9 @@
 #include "ui/strips/TivaneStripsGain.h"
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/FocusRing.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +22,8 @@ constexpr int kFaderSpacing = 6;
 constexpr int kColumnWidth = 6;
 constexpr double kThumbWidth = 18;
 constexpr double kThumbHeight = 10;
+// One decibel of the scale's 66.
+constexpr double kKeyStep = 1.0 / 66.0;
 } // namespace
 
 TivaneStripsFader::TivaneStripsFader(const QColor& tint, QWidget* parent)
@@ -27,6 +31,7 @@ TivaneStripsFader::TivaneStripsFader(const QColor& tint, QWidget* parent)
     , m_tint(tint)
 {
     setFixedSize(kTrackWidth + kFaderSpacing + kColumnWidth, kFaderHeight);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QRect TivaneStripsFader::trackRect()
@@ -78,6 +83,18 @@ void TivaneStripsFader::mouseReleaseEvent(QMouseEvent* event)
     m_dragOrigin.reset();
 }
 
+void TivaneStripsFader::keyPressEvent(QKeyEvent* event)
+{
+    const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_Right;
+    const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_Left;
+    if ((!up && !down) || m_dragOrigin) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const double position = TivaneStripsGain::position(m_gain) + (up ? kKeyStep : -kKeyStep);
+    emit gainChanged(TivaneStripsGain::gain(position));
+}
+
 void TivaneStripsFader::paintEvent(QPaintEvent*)
 {
     using namespace TivaneStripsPaint;
@@ -112,6 +129,7 @@ void TivaneStripsFader::paintEvent(QPaintEvent*)
     const double filled = std::max(kFaderHeight * p, 1.0);
     fillRounded(painter, QRectF(column.left(), kFaderHeight - filled, kColumnWidth, filled), 1,
         TivaneStripsGain::columnColour(m_gain, m_tint));
+    FocusRing::paintIfFocused(painter, *this, 3);
 }
 
 } // namespace olbrix

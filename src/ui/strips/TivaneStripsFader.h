@@ -9,7 +9,8 @@ namespace olbrix {
 // A source strip's small vertical fader on the strips' gain law, with its gain column. It never
 // stores a gain: a press and every move of a drag report `gainChanged` with the gain at
 // origin − (vertical travel)/62, the origin being the shown gain's position when the press began;
-// where the press lands on the track does not matter. Nothing is reported at release. Main thread.
+// where the press lands on the track does not matter. Nothing is reported at release. Reached by
+// Tab, the arrow keys move it a decibel a press. Main thread.
 class TivaneStripsFader final : public QWidget {
     Q_OBJECT
 
@@ -30,6 +31,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void report(double dy);

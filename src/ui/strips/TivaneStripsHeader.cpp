@@ -11,9 +11,11 @@
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/KeyboardButton.h"
 #include "ui/widgets/OwnPalette.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +53,7 @@ public:
     {
         setText(caption);
         setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
+        KeyboardButton::setUp(*this, 6);
         setFont(TivaneStripsPaint::font(11.5)); // the design's, not the desktop's
     }
     QSize sizeHint() const override
@@ -63,6 +65,16 @@ public:
 
 protected:
     void nextCheckState() override { } // the screen's arrangement decides
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        // Qt leaves one Tab stop to a group; here Tab reaches each layout, and Space or Enter
+        // chooses it.
+        if (group())
+            for (QAbstractButton* button : group()->buttons())
+                button->setFocusPolicy(Qt::TabFocus);
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -94,7 +106,7 @@ public:
         : QAbstractButton(parent)
     {
         setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
+        KeyboardButton::setUp(*this, 7);
     }
     // Lit in amber rather than green while engaged with nothing heard.
     void setState(PresenceText::EngageState state)
@@ -180,6 +192,8 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
     auto* switcher = new QHBoxLayout(plate);
     switcher->setContentsMargins(3, 3, 3, 3);
     switcher->setSpacing(2);
+    // A group, so that the arrow keys go from one to the other and choose it, as in any choice.
+    auto* group = new QButtonGroup(plate);
     for (std::size_t i = 0; i < m_layouts.size(); ++i) {
         const TivaneStripsLayout layout = TivaneStripsLayouts::allCases[i];
         auto* button = new LayoutButton(TivaneStripsLayouts::caption(layout), plate);
@@ -188,6 +202,7 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
             emit layoutChosen(layout);
         });
         m_layouts[i] = button;
+        group->addButton(button);
         switcher->addWidget(button);
     }
     bar->addWidget(plate);

@@ -7,6 +7,7 @@
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/KeyboardButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +68,10 @@ TivaneStripsInsertRow::TivaneStripsInsertRow(Actions actions, QWidget* parent)
         return look;
     }());
     connect(m_empty, &QAbstractButton::clicked, this, [this] { m_actions.requestPlugin(); });
+    // Bare text: the row wears their focus ring.
+    for (QAbstractButton* button :
+        { static_cast<QAbstractButton*>(m_name), static_cast<QAbstractButton*>(m_empty) })
+        KeyboardButton::setUp(*button, *this, 7);
     row->addWidget(m_empty, 1);
 }
 

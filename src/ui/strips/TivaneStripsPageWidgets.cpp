@@ -5,6 +5,7 @@
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/KeyboardButton.h"
 #include "ui/widgets/WrappedText.h"
 
 #include <QEvent>
@@ -118,7 +119,7 @@ TivaneStripsPlateButton::TivaneStripsPlateButton(const QString& text, const Look
     , m_look(look)
 {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardButton::setUp(*this, look.radius);
     setSizePolicy(look.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -163,7 +164,7 @@ void TivaneStripsPlateButton::paintEvent(QPaintEvent*)
 TivaneStripsPickerRow::TivaneStripsPickerRow(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardButton::setUp(*this, 7);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -214,7 +215,7 @@ TivaneStripsIconButton::TivaneStripsIconButton(const QString& glyph, QWidget* pa
 {
     setText(glyph);
     setFixedSize(15, 15);
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardButton::setUp(*this, 3);
 }
 
 void TivaneStripsIconButton::setTint(const QColor& tint)

@@ -4,6 +4,7 @@
 #include "ui/strips/TivaneStripsLook.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/widgets/Contrast.h"
+#include "ui/widgets/KeyboardButton.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -52,6 +53,8 @@ TivaneStripsSlotRow::TivaneStripsSlotRow(QWidget* parent)
 {
     setFixedHeight(kRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    KeyboardButton::setUp(*this, kSlotRadius);
+    // A row that does nothing is neither clicked nor reached by Tab.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -62,8 +65,9 @@ void TivaneStripsSlotRow::setContent(const TivaneStripsSlotRowContent& content)
         return;
     m_content = content;
     setText(content.label);
-    setAttribute(
-        Qt::WA_TransparentForMouseEvents, content.action == TivaneStripsSlotRowContent::Action::none);
+    const bool acts = content.action != TivaneStripsSlotRowContent::Action::none;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !acts);
+    setFocusPolicy(acts ? Qt::TabFocus : Qt::NoFocus);
     update();
 }
 
@@ -83,7 +87,7 @@ TivaneStripsMenuRow::TivaneStripsMenuRow(QWidget* parent)
 {
     setFixedHeight(kRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardButton::setUp(*this, kSlotRadius);
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
 }

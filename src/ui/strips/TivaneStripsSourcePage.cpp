@@ -15,6 +15,7 @@
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsRecordRule.h"
 #include "ui/strips/TivaneStripsText.h"
+#include "ui/widgets/KeyboardButton.h"
 #include "ui/widgets/OwnPalette.h"
 
 #include <QFontMetricsF>
@@ -31,7 +32,7 @@ namespace olbrix {
 TivaneStripsRecordButton::TivaneStripsRecordButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardButton::setUp(*this, 8);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     set(false, {});
 }

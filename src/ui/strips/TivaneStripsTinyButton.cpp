@@ -2,6 +2,7 @@
 
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsPaint.h"
+#include "ui/widgets/KeyboardButton.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -21,7 +22,7 @@ TivaneStripsTinyButton::TivaneStripsTinyButton(
     , m_wide(wide)
 {
     setText(title);
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardButton::setUp(*this, kTinyRadius);
     if (wide) {
         setMinimumHeight(kTinyHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -27,6 +27,7 @@
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PluginPickerSheet.h"
+#include "ui/widgets/ReadingOrder.h"
 #include "ui/widgets/ScrollFit.h"
 
 #include <QEvent>
@@ -150,6 +151,8 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     screen->addWidget(new TivaneStripsRule(Qt::Horizontal, this));
     m_footer = new TivaneStripsFooter(m_model, this);
     screen->addWidget(m_footer);
+    // Strips come and go while shown, so Qt's focus chain would jump about them.
+    ReadingOrder::readInRegions(this, { m_header, m_banner, m_area, m_inspector, m_footer });
 
     MixModel& chain = m_model.chain();
     CaptureController& capture = m_model.capture();

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kRows = "olbrixReadInRows";
 constexpr const char* kPlace = "olbrixReadingPlace";
+constexpr const char* kBlock = "olbrixReadAsBlock";
 
 bool takesTab(const QWidget* widget, const QWidget* region)
 {
@@ -24,12 +25,28 @@ struct Placed {
     QRect place; // in the region's coordinates
 };
 
+bool isBlock(const QWidget* widget)
+{
+    return widget->property(kBlock).toBool();
+}
+
+// Inside a block below `region`: read with that block, not on its own.
+bool withinBlock(const QWidget* widget, const QWidget* region)
+{
+    for (const QWidget* w = widget->parentWidget(); w && w != region; w = w->parentWidget())
+        if (isBlock(w))
+            return true;
+    return false;
+}
+
 std::vector<QWidget*> inRows(QWidget* region)
 {
     std::vector<Placed> placed;
-    for (QWidget* widget : region->findChildren<QWidget*>())
-        if (takesTab(widget, region))
+    for (QWidget* widget : region->findChildren<QWidget*>()) {
+        const bool block = isBlock(widget) && widget->isVisibleTo(region);
+        if ((block || takesTab(widget, region)) && !withinBlock(widget, region))
             placed.push_back({ widget, QRect(widget->mapTo(region, QPoint(0, 0)), widget->size()) });
+    }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.place.top() != b.place.top() ? a.place.top() < b.place.top()
                                               : a.place.left() < b.place.left();
@@ -42,8 +59,16 @@ std::vector<QWidget*> inRows(QWidget* region)
             [&first](const Placed& p) { return p.place.center().y() > first.bottom(); });
         std::sort(
             begin, end, [](const Placed& a, const Placed& b) { return a.place.left() < b.place.left(); });
-        for (auto it = begin; it != end; ++it)
-            result.push_back(it->widget);
+        for (auto it = begin; it != end; ++it) {
+            if (!isBlock(it->widget)) {
+                result.push_back(it->widget);
+                continue;
+            }
+            if (takesTab(it->widget, region))
+                result.push_back(it->widget);
+            const std::vector<QWidget*> inside = inRows(it->widget);
+            result.insert(result.end(), inside.begin(), inside.end());
+        }
         begin = end;
     }
     return result;
@@ -94,6 +119,11 @@ void readInRegions(QWidget* view, std::initializer_list<QWidget*> regions)
     int place = 0;
     for (QWidget* region : regions)
         region->setProperty(kPlace, place++);
+}
+
+void readAsBlock(QWidget* block)
+{
+    block->setProperty(kBlock, true);
 }
 
 std::vector<QWidget*> controls(QWidget* region)

@@ -14,6 +14,10 @@ void readInRows(QWidget* view);
 // The same for a view made of parts side by side: each part in turn, in rows (a part that takes
 // the focus itself comes before what it holds).
 void readInRegions(QWidget* view, std::initializer_list<QWidget*> regions);
+// Marks a widget, inside such a view, read as one block: where it stands among the rows, itself
+// (when it takes the focus) and then its own controls in rows, before anything beside it. A card
+// of controls side by side with others reads down the card, not across them.
+void readAsBlock(QWidget* block);
 
 // The controls inside `region` that Tab visits, in the order it visits them: the visible, enabled
 // widgets that take focus by Tab (a composite control counts once), as marked above, else in Qt's

@@ -5,6 +5,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/palettes/TivaneCanvasPalette.h"
 #include "ui/symbols/Symbols.h"
+#include "ui/widgets/FocusRing.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -50,18 +51,6 @@ void chevron(QPainter& painter, double right, double middle, const QString& symb
 {
     Symbols::paint(
         painter, QRectF(right - kChevron, middle - kChevron / 2, kChevron, kChevron), symbol, Tivane::dim);
-}
-
-void focusRing(QPainter& painter, const QWidget& widget)
-{
-    if (!widget.hasFocus())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Tivane::accent, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-    painter.restore();
 }
 
 void setUp(QAbstractButton& button)
@@ -120,7 +109,7 @@ void TivaneCanvasGroupButton::paintEvent(QPaintEvent*)
         chevron(painter, width() - 6, middle,
             m_groupOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     }
-    focusRing(painter, *this);
+    FocusRing::paintIfFocused(painter, *this, 7);
 }
 
 // Tool row: padded 8 left and right, 7 above and below; mark box, 9, label … chevron.
@@ -250,7 +239,7 @@ void TivaneCanvasChoiceButton::paintEvent(QPaintEvent*)
     painter.setPen(textColour());
     painter.drawText(QRect(left, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(choiceFont()).elidedText(text(), Qt::ElideRight, room));
-    focusRing(painter, *this);
+    FocusRing::paintIfFocused(painter, *this, 7);
 }
 
 } // namespace olbrix
