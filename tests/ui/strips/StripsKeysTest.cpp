@@ -56,7 +56,7 @@ public: // the tables' cases reach in
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
         settleEvents(3);
-        MixModel& chain = shell->model().chain();
+        MasterChainController& chain = shell->model().chain();
         chain.addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
         const auto effects = AudioUnitCatalog::installedEffects();
         ASSERT_FALSE(effects.empty());
@@ -69,7 +69,7 @@ public: // the tables' cases reach in
         ASSERT_TRUE(view);
     }
 
-    MixModel& chain() { return shell->model().chain(); }
+    MasterChainController& chain() { return shell->model().chain(); }
     TivaneStripsSourceStrip* source() const { return view->sourceStrip(kSystemMix); }
     TivaneStripsDestinationStrip* destination(const QString& id) const { return view->destinationStrip(id); }
     TivaneStripsDestinationPage* page() const { return view->inspector()->destinationPage(); }
