@@ -71,7 +71,11 @@ endfunction()
 # sanitizer build (the sanitizers check it just the same), and without the fuzzer's coverage hooks,
 # which only the fuzz targets' libraries need.
 function(olbrix_test_optimisation target)
-  target_compile_options(${target} PRIVATE $<$<OR:$<CONFIG:Release,RelWithDebInfo>,$<BOOL:${OLBRIX_SANITIZE}>>:-O0>)
+  if(OLBRIX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  else()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O0>)
+  endif()
   if(OLBRIX_BUILD_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
