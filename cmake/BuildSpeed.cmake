@@ -36,7 +36,7 @@ endif()
 
 # olbrix_unity_batches(<target>): batches of up to sixteen .cpp files, never two folders in one batch, so
 # that adding a file moves the batches of its own folder only. Only for a library whose files all
-# depend on the same libraries (the test helpers are not: each program takes the ones it links).
+# depend on the same libraries (a file that needs more is left out of the batches).
 function(olbrix_unity_batches target)
   if(NOT OLBRIX_UNITY_BUILD)
     return()
@@ -67,7 +67,16 @@ function(olbrix_unity_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# olbrix_test_optimisation(<target>): -O0 for a test program's own code in an optimised build.
+# olbrix_test_optimisation(<target>): a test program's own code unoptimised in an optimised or a
+# sanitizer build (the sanitizers check it just the same), and without the fuzzer's coverage hooks,
+# which only the fuzz targets' libraries need.
 function(olbrix_test_optimisation target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O0>)
+  if(OLBRIX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  else()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O0>)
+  endif()
+  if(OLBRIX_BUILD_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()

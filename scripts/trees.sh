@@ -2,8 +2,9 @@
 # folder and configures it.
 #   plain   build/        the program and the tests, the benchmarks on request (`--target benchmarks`);
 #                         optimised, no debug information
-#   asan    build-asan/   clang, AddressSanitizer + UndefinedBehaviorSanitizer at -O1, everything built
-#                         with libFuzzer's coverage: the whole suite and the fuzz targets in one tree
+#   asan    build-asan/   clang, AddressSanitizer + UndefinedBehaviorSanitizer at -O1 (the test programs'
+#                         own code at -O0), the libraries and the fuzz targets with libFuzzer's
+#                         coverage: the whole suite and the fuzz targets in one tree
 #   tsan    build-tsan/   ThreadSanitizer (scripts/test.sh --thread builds only what it runs)
 # The plain and sanitizer trees run each test program whole, shuffled (OLBRIX_TESTS_WHOLE); the thread
 # tree runs the tests it picks by name one by one.

@@ -5,6 +5,7 @@
 #include "core/JsonDecoding.h"
 #include "platform/au/BuiltInEffects.h"
 #include "platform/au/effects/CompressorUnit.h"
+#include "support/ChildProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -534,7 +535,8 @@ print(preset["name"])
 )PY";
     QProcess python;
     python.start("python3", { "-c", script, path });
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(test::waitForChildProgram(python));
+    EXPECT_EQ(python.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "Live/Set 1 — Ünïcode");
 }
