@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "ui/Settle.h"
+#include "ui/TabRound.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/board/TivaneCanvasBoard.h"
 #include "ui/shell/SourceRailView.h"
@@ -33,17 +34,7 @@ protected:
     // The stops from the first toolbar control round to it again.
     std::vector<QWidget*> round(Qt::Key key)
     {
-        QWidget* first = window().stylePicker()->segment(StylePair::Slot::a);
-        first->setFocus(Qt::TabFocusReason);
-        std::vector<QWidget*> stops { first };
-        for (int i = 0; i < 300; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), key);
-            QWidget* now = QApplication::focusWidget();
-            if (now == first || !now)
-                break;
-            stops.push_back(now);
-        }
-        return stops;
+        return test::tabRound(window().stylePicker()->segment(StylePair::Slot::a), key);
     }
 
     QRect place(const QWidget* w) { return QRect(w->mapTo(&window(), QPoint(0, 0)), w->size()); }

@@ -4,6 +4,7 @@
 #include "audio/AudioUnitCatalog.h"
 #include "support/MixIds.h"
 #include "ui/Settle.h"
+#include "ui/TabRound.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/shell/StylePicker.h"
 #include "ui/strips/TivaneStripsAddTile.h"
@@ -77,17 +78,7 @@ public: // the tables' cases reach in
     // The stops from the first toolbar control round to it again.
     std::vector<QWidget*> round(Qt::Key key)
     {
-        QWidget* first = window().stylePicker()->segment(StylePair::Slot::a);
-        first->setFocus(Qt::TabFocusReason);
-        std::vector<QWidget*> stops { first };
-        for (int i = 0; i < 400; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), key);
-            QWidget* now = QApplication::focusWidget();
-            if (now == first || !now)
-                break;
-            stops.push_back(now);
-        }
-        return stops;
+        return test::tabRound(window().stylePicker()->segment(StylePair::Slot::a), key);
     }
 
     std::vector<QWidget*> stripsStops(const std::vector<QWidget*>& stops) const
