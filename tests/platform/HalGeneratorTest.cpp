@@ -28,7 +28,8 @@ TEST_P(SineBlocks, EveryFrameIsTheSineOfItsTimeAddedToBothSides)
     for (std::uint32_t i = 0; i < c.frames; ++i) {
         SCOPED_TRACE(i);
         const double cycles = c.frequency * (c.start + step * double(i));
-        const double expected = 0.25 + 0.25 * std::sin(2.0 * std::numbers::pi * (cycles - std::floor(cycles)));
+        const double expected
+            = 0.25 + 0.25 * std::sin(2.0 * std::numbers::pi * (cycles - std::floor(cycles)));
         EXPECT_NEAR(stereo[2 * i], expected, 1e-6);
         EXPECT_EQ(stereo[2 * i], stereo[2 * i + 1]);
     }
