@@ -81,14 +81,6 @@ RowLayout layOut(const QRect& row, const QFont& font, const RowFacts& facts)
     return layout;
 }
 
-// The width rows are laid out in: the view's.
-int rowWidth(const QStyleOptionViewItem& option)
-{
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
-        return view->viewport()->width();
-    return option.rect.width();
-}
-
 } // namespace
 
 void PluginBrowserRowDelegate::paint(
@@ -131,7 +123,7 @@ void PluginBrowserRowDelegate::paint(
 
 QSize PluginBrowserRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int width = rowWidth(option);
+    const int width = pluginRowWidth(option);
     // Only a text that wraps makes a row's height depend on its texts: thousands of rows of
     // effects that load are measured without shaping one of them.
     const bool wraps

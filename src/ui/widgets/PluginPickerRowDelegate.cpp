@@ -53,14 +53,6 @@ RowLayout layOut(
     return layout;
 }
 
-// The width rows are laid out in: the view's.
-int rowWidth(const QStyleOptionViewItem& option)
-{
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
-        return view->viewport()->width();
-    return option.rect.width();
-}
-
 } // namespace
 
 void PluginPickerRowDelegate::paint(
@@ -105,7 +97,7 @@ void PluginPickerRowDelegate::paint(
 
 QSize PluginPickerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int width = rowWidth(option);
+    const int width = pluginRowWidth(option);
     // Only a wrapping caption's height depends on its text and the badge beside it; the others'
     // is the fonts', measured once for thousands of rows.
     if (index.flags() & Qt::ItemIsEnabled) {

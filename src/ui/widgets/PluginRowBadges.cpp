@@ -3,6 +3,9 @@
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/WidgetStyle.h"
 
+#include <QAbstractItemView>
+#include <QStyleOptionViewItem>
+
 namespace olbrix {
 
 namespace {
@@ -41,6 +44,13 @@ void PluginRowBadges::paint(
     Badge { format, secondary }.paint(painter, QRectF(placed.format), background);
     if (inProcess)
         Badge { inProcessText(), WidgetStyle::orange }.paint(painter, QRectF(placed.inProcess), background);
+}
+
+int pluginRowWidth(const QStyleOptionViewItem& option)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
 }
 
 } // namespace olbrix

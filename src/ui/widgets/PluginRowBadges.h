@@ -5,6 +5,7 @@
 #include <QString>
 
 class QPainter;
+class QStyleOptionViewItem;
 
 namespace olbrix {
 
@@ -29,5 +30,8 @@ struct PluginRowBadges {
     void paint(
         QPainter& painter, const Placed& placed, const QColor& secondary, const QColor& background) const;
 };
+
+// The width a plug-in row is laid out in: its view's, else the option's.
+int pluginRowWidth(const QStyleOptionViewItem& option);
 
 } // namespace olbrix
