@@ -9,9 +9,9 @@
 // by default).
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "audio/AudioUnitCatalog.h"
@@ -235,7 +235,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the emulated world: %s\n", qPrintable(failure));
         return 1;
     }
-    MixModel& mix = shell->model().chain();
+    MasterChainModel& mix = shell->model().chain();
     hal::FakePids pids(3101);
     for (int i = 0; i < kSources; ++i) {
         const std::string name = "Player " + std::to_string(i + 1);

@@ -17,9 +17,9 @@
 // editor that crashes takes only its own run with it.
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -437,7 +437,7 @@ int killNotice(int argc, char** argv, const char* uri, int times)
         if (id != player && id != server->ownProcess())
             server->quitProcess(id);
     }
-    MixModel& mix = shell->model().chain();
+    MasterChainModel& mix = shell->model().chain();
     mix.sources().addChannel(AppSource { player }, QStringLiteral("Tone"));
     std::optional<AudioUnitDescriptor> descriptor;
     dispatch::pumpMainUntil(

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixInserts.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputs.h"
 #include "app/chain/MixPresetList.h"
 #include "app/chain/MixRun.h"
@@ -45,7 +45,7 @@ class ProcessInventory;
 // While engaged every edit acts on the audio at once. Operations neither throw nor return a
 // status: what a user should know goes to `statusLine`. Each observable value signals only real
 // changes. Main thread only: construction, every call and destruction.
-class MasterChainController final : public QObject, public MixModel {
+class MasterChainController final : public QObject, public MasterChainModel {
     Q_OBJECT
 
 public:

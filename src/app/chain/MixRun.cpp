@@ -1,8 +1,8 @@
 #include "app/chain/MixRun.h"
 
 #include "app/AssignIfChanged.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixInserts.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixSourceSessions.h"
 #include "app/chain/MixStatusLine.h"
 #include "app/chain/MixStatusText.h"
@@ -64,7 +64,7 @@ void MixRun::refreshMeters()
 {
     if (!m_isEngaged)
         return;
-    const auto* mainEngine = m_routing.destinationEngine(MixModel::mainID);
+    const auto* mainEngine = m_routing.destinationEngine(MasterChainModel::mainID);
     setLatencyMs(mainEngine ? mainEngine->totalLatencySeconds() * 1000 : 0);
     const auto now = CountLogPace::Clock::now();
     const quint64 underruns = m_routing.underrunCount();

@@ -103,7 +103,7 @@ QStringList AppViewModel::defaultBadges(const AudioDeviceInfo& device)
     return m_model.defaultBadges(device);
 }
 
-MixModel& AppViewModel::chain()
+MasterChainModel& AppViewModel::chain()
 {
     return m_model.chain();
 }

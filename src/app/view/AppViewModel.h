@@ -28,7 +28,7 @@ public:
     QList<AudioDeviceInfo> inputDevices() override;
     QList<AudioDeviceInfo> outputDevices() override;
     QStringList defaultBadges(const AudioDeviceInfo& device) override;
-    MixModel& chain() override;
+    MasterChainModel& chain() override;
     ViewRecorder* recorder() override;
     CaptureController& capture() override;
     CaptureController* loadedCapture() override;

@@ -15,7 +15,7 @@
 namespace olbrix {
 
 class CaptureController;
-class MixModel;
+class MasterChainModel;
 class PickerCatalog;
 class ProbeController;
 class ViewRecorder;
@@ -46,7 +46,7 @@ public:
     virtual QStringList defaultBadges(const AudioDeviceInfo& device) = 0;
 
     // The live mix (the one mix controller), created on first use; lives for the rest of the run.
-    virtual MixModel& chain() = 0;
+    virtual MasterChainModel& chain() = 0;
     // The record controls' view of the run's capture, created on first use; none where the
     // program has no recorder.
     virtual ViewRecorder* recorder() = 0;

@@ -1,9 +1,9 @@
 #include "ui/canvas/TivaneCanvasView.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -263,7 +263,7 @@ void TivaneCanvasView::renderNow()
     emit rendered();
 }
 
-void TivaneCanvasView::watchChain(MixModel& chain)
+void TivaneCanvasView::watchChain(MasterChainModel& chain)
 {
     if (m_watchingChain)
         return;

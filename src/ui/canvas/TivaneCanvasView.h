@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace olbrix {
 
-class MixModel;
+class MasterChainModel;
 class PluginPickerSheet;
 class PluginSheetHost;
 class TivaneCanvasBoard;
@@ -101,7 +101,7 @@ protected:
 private:
     void renderWhenShown();
     TivaneCanvasGraph buildGraph();
-    void watchChain(MixModel& chain);
+    void watchChain(MasterChainModel& chain);
     void watchCapture(CaptureController& capture);
     void selectFromSidebar();
     void followSelection(const ChannelSelection& selection);

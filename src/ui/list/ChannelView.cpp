@@ -1,7 +1,7 @@
 #include "ui/list/ChannelView.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"

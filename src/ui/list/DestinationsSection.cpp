@@ -1,6 +1,6 @@
 #include "ui/list/DestinationsSection.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/list/InsertsBlock.h"

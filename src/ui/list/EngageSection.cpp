@@ -1,7 +1,7 @@
 #include "ui/list/EngageSection.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"

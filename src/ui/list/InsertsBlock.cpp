@@ -1,7 +1,7 @@
 #include "ui/list/InsertsBlock.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"

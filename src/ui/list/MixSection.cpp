@@ -1,6 +1,6 @@
 #include "ui/list/MixSection.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
@@ -202,7 +202,7 @@ SourceRow* MixSection::row(const QString& sourceID) const
 void MixSection::fillAddSourceMenu()
 {
     clearMenuLater(m_addMenu);
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     QAction* systemMix = m_addMenu->addAction(QStringLiteral("System Mix"));
     markInMix(systemMix, chain.sources().hasSource(SystemMixSource {}));
     connect(systemMix, &QAction::triggered, this,

@@ -1,7 +1,7 @@
 #include "ui/list/OutputDeviceDetail.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"

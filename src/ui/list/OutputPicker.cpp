@@ -1,6 +1,6 @@
 #include "ui/list/OutputPicker.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"

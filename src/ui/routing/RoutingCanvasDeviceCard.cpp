@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasDeviceCard.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
@@ -51,7 +51,7 @@ bool RoutingCanvasDeviceCard::drop(const QStringList& texts)
     const auto reading = RoutingCanvasDrop::read(texts, RoutingCanvasDrop::kMixPrefix);
     // Copied: each change of outputs redraws the board.
     const QString uid = m_device.uid;
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     for (const QString& id : reading.ids) {
         const auto destination = chain.outputs().destination(id);
         QStringList outputs = destination ? destination->outputUIDs : QStringList();

@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasEmptySourceCard.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
@@ -73,7 +73,7 @@ void RoutingCanvasEmptySourceCard::fillMenu()
         // The card is gone once a source is added: nothing of it is used after.
         RoutingCanvasView* root = &m_root;
         m_menu->addAction(DesignPaint::actionText(item.title), this, [root, item, isSystemMix] {
-            MixModel& chain = root->model().chain();
+            MasterChainModel& chain = root->model().chain();
             chain.sources().addChannel(item.source, item.title);
             // Only the system mix is focused; left as it was when the mix dropped it again.
             if (!isSystemMix)

@@ -1,8 +1,8 @@
 #include "ui/routing/RoutingCanvasMixCard.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -88,7 +88,7 @@ RoutingCanvasMixCard::RoutingCanvasMixCard(
     });
     m_moreRow->setPressed([this] { m_root.setFocusTo(RoutingCanvasFocus::mix(m_destination.id)); });
 
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this,
         [this](bool busy) { m_addRow->setEnabled(!busy); });
     // The engine's latency is read when drawn; these are the moments it changes.
@@ -198,7 +198,7 @@ void RoutingCanvasMixCard::fillSlotMenu(int index)
     const InsertSlot& slot = slotList[static_cast<std::size_t>(index)];
     const QUuid slotID = slot.id;
     const QString id = m_destination.id;
-    MixModel* chain = &m_root.model().chain();
+    MasterChainModel* chain = &m_root.model().chain();
     connect(m_slotMenu->addAction(QStringLiteral("Open Plug-in Window")), &QAction::triggered, this,
         [chain, slotID, id] { chain->inserts().openEditor(slotID, id); });
     connect(m_slotMenu->addAction(slot.isBypassed ? QStringLiteral("Turn On") : QStringLiteral("Bypass")),
@@ -231,7 +231,7 @@ void RoutingCanvasMixCard::fillOutputMenu(QMenu* menu)
         action->setChecked(m_destination.outputUIDs.contains(device.uid));
         const QString uid = device.uid;
         connect(action, &QAction::triggered, this, [this, uid](bool on) {
-            MixModel& chain = m_root.model().chain();
+            MasterChainModel& chain = m_root.model().chain();
             const auto current = chain.outputs().destination(m_destination.id);
             // Sent even when nothing changes: the controller decides.
             chain.outputs().setOutputs(
@@ -245,7 +245,7 @@ bool RoutingCanvasMixCard::drop(const QStringList& texts)
     const auto reading = RoutingCanvasDrop::read(texts, RoutingCanvasDrop::kSourcePrefix);
     // Copied: each route change redraws the board.
     const QString id = m_destination.id;
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     for (const QString& source : reading.ids)
         if (!chain.sources().isRouted(source, id))
             chain.sources().toggleRoute(source, id);

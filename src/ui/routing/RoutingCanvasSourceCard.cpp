@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasSourceCard.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
@@ -126,7 +126,7 @@ QStringList RoutingCanvasSourceCard::mixNames() const
 void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
 {
     menu->clear();
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     const QString id = m_channel.id;
     for (const auto& destination : chain.outputs().destinations()) {
         QAction* action = menu->addAction(DesignPaint::actionText(destination.name));
@@ -143,7 +143,7 @@ void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
 
 void RoutingCanvasSourceCard::toggleMute()
 {
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     if (isMuted())
         chain.sources().unmute(m_channel.id);
     else

@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasStage.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -142,7 +142,7 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
         m_tidy->setIcon(Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), glyph, 12));
     });
 
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasStage::rebuild);
     connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &RoutingCanvasStage::syncSource);
     connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStage::rebuild);
@@ -164,7 +164,7 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
 
 void RoutingCanvasStage::rebuild()
 {
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     m_devices
         = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
     QStringList sources;
@@ -265,7 +265,7 @@ void RoutingCanvasStage::syncHint()
 
 void RoutingCanvasStage::syncCards()
 {
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     QSet<QString> keep;
     for (const auto& channel : chain.sources().channels()) {
         const auto rect = m_geometry.sources.constFind(channel.id);
@@ -328,7 +328,7 @@ void RoutingCanvasStage::syncSource(const QString& sourceID)
 
 void RoutingCanvasStage::syncDestination(const QString& destinationID)
 {
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     const auto used
         = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
     const auto uids = [](const QList<AudioDeviceInfo>& devices) {
@@ -365,7 +365,7 @@ QList<RoutingCanvasWire> RoutingCanvasStage::wires() const
 {
     if (m_root.mode() != RoutingCanvasMode::diagram)
         return {};
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     return RoutingCanvasCables::cables(chain.sources().channels(), chain.outputs().destinations(), m_devices,
         m_geometry, m_root.focus(), m_moved);
 }

@@ -1,9 +1,9 @@
 #include "ui/routing/RoutingCanvasStatusBar.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixHealth.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -85,7 +85,7 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     row->addSpacing(12);
     row->addWidget(m_counts);
 
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&chain.outputs(), &MixOutputsModel::presenceChanged, this, &RoutingCanvasStatusBar::sync);
@@ -99,7 +99,7 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
 
 void RoutingCanvasStatusBar::sync()
 {
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     // Green only while the mix is heard somewhere.
     const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(PaletteFollow::active(*this)), 0.4);
     static_cast<Dot*>(m_dot)->setColour(!chain.run().isEngaged() ? idle

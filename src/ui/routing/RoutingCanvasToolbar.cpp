@@ -1,7 +1,7 @@
 #include "ui/routing/RoutingCanvasToolbar.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -140,7 +140,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_engage->setCursor(Qt::PointingHandCursor);
     connect(m_engage, &QPushButton::clicked, this, [this] {
-        MixModel& chain = m_root.model().chain();
+        MasterChainModel& chain = m_root.model().chain();
         if (chain.run().isEngaged())
             chain.run().disengage();
         else
@@ -148,7 +148,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
     });
     row->addWidget(m_engage);
 
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
     connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
     // The engage label says when the mix plays nowhere, which a destination's outputs decide.
@@ -166,7 +166,7 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
 void RoutingCanvasToolbar::sync()
 {
-    MixModel& chain = m_root.model().chain();
+    MasterChainModel& chain = m_root.model().chain();
     (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
     const QString summary = RoutingCanvasBarText::subtitle(
         chain.outputs().destinations().size(), chain.sources().channels().size());
@@ -209,7 +209,7 @@ void RoutingCanvasToolbar::fillAddMenu()
             menu->addAction(item.title, this, [this] { m_root.newSend(); });
         } else {
             QAction* action = menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
-                MixModel& chain = m_root.model().chain();
+                MasterChainModel& chain = m_root.model().chain();
                 chain.sources().addChannel(item.source, item.title);
                 // Left as it was when opening the source failed and the mix dropped it again.
                 if (const auto focus = routingCanvasSourceFocus(item.source, chain.sources().channels()))

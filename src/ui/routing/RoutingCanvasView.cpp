@@ -1,6 +1,6 @@
 #include "ui/routing/RoutingCanvasView.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -100,7 +100,7 @@ void RoutingCanvasView::setFocusTo(const std::optional<RoutingCanvasFocus>& focu
 
 void RoutingCanvasView::newSend()
 {
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     chain.outputs().addSend();
     const auto sends = chain.outputs().sends();
     if (sends.empty())

@@ -2,7 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/midi/MidiControlService.h"
 #include "app/view/PresenceText.h"
@@ -34,7 +34,7 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
 {
     setObjectName(QStringLiteral("menuBarMenu"));
     setToolTipsVisible(true);
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     MidiControlService& midi = m_model.midi();
 
     m_inventory = addText(this);
@@ -45,7 +45,7 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
     m_engage = addAction(QString());
     m_engage->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
     connect(m_engage, &QAction::triggered, this, [this] {
-        MixModel& mix = m_model.chain();
+        MasterChainModel& mix = m_model.chain();
         if (mix.run().isEngaged())
             mix.run().disengage();
         else
@@ -118,7 +118,7 @@ void MenuBarMenu::syncInventory()
 
 void MenuBarMenu::syncMix()
 {
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     const bool engaged = chain.run().isEngaged();
     // Menus show no coloured text everywhere; the dot carries the green of the engaged state.
     m_mixState->setText(engaged ? PresenceText::engageLabel(chain.run(), chain.outputs())

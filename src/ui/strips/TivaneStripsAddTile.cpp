@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsAddTile.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"

@@ -1,8 +1,8 @@
 #include "ui/strips/TivaneStripsDestinationPage.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixPresetsModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -205,7 +205,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     menu->setToolTipsVisible(true);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        MixModel& chain = m_model.chain();
+        MasterChainModel& chain = m_model.chain();
         // Long names are shortened so that the menu stays on the screen; each whole in its tooltip.
         const QScreen* screen = m_recall->screen();
         const QFontMetrics metrics(menu->font());
@@ -250,7 +250,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
 void TivaneStripsDestinationPage::sync(const MixDestination& destination)
 {
     m_destination = destination;
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     const QString id = destination.id;
     const bool isMain = destination.isMain;
     const auto current = chain.outputs().destination(id);
@@ -372,7 +372,7 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
 
 void TivaneStripsDestinationPage::syncPresets()
 {
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     if (!m_presetField->hasFocus() && m_presetField->text() != m_presetName) {
         const QSignalBlocker blocker(m_presetField);
         m_presetField->setText(m_presetName);

@@ -1,8 +1,8 @@
 #include "ui/strips/TivaneStripsDestinationStrip.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixHealth.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
@@ -117,7 +117,7 @@ TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
 void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool isSelected)
 {
     m_destination = destination;
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     const QColor colour = Labels::tint(destination.isMain);
     // The controller's record, not the copy handed in.
     const auto current = chain.outputs().destination(destination.id);

@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsFocusBanner.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -127,7 +127,7 @@ TivaneStripsFocusBanner::TivaneStripsFocusBanner(
 void TivaneStripsFocusBanner::sync()
 {
     using Trailing = TivaneStripsBannerContent::Trailing;
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     m_content = tivaneStripsBanner(m_model.selection(), m_model.processes(), m_model.devices(),
         chain.sources().channels(),
         [this](const AudioProcessInfo& process) { return m_model.displayName(process); });

@@ -1,7 +1,7 @@
 #include "ui/strips/TivaneStripsFooter.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -127,7 +127,7 @@ TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, QWidget* parent)
 void TivaneStripsFooter::sync()
 {
     namespace Text = TivaneStripsFooterText;
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     const auto counts
         = Text::counts(chain.sources().channels(), chain.outputs().destinations(), m_model.outputDevices());
     m_strips->setText(Text::stripCount(counts.strips));

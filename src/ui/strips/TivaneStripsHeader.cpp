@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsHeader.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
@@ -213,7 +213,7 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
     bar->addWidget(m_pdc);
     m_engage = new EngageButton(this);
     connect(m_engage, &QAbstractButton::clicked, this, [this] {
-        MixModel& chain = m_model.chain();
+        MasterChainModel& chain = m_model.chain();
         if (chain.run().isEngaged())
             chain.run().disengage();
         else
@@ -238,7 +238,7 @@ void TivaneStripsHeader::showLayout(TivaneStripsLayout layout)
 
 void TivaneStripsHeader::sync()
 {
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     const bool engaged = chain.run().isEngaged();
     static_cast<EngageButton*>(m_engage)->setState(PresenceText::engageState(chain.run(), chain.outputs()));
     const QString label = PresenceText::engageLabel(chain.run(), chain.outputs());

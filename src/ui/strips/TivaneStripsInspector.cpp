@@ -1,6 +1,6 @@
 #include "ui/strips/TivaneStripsInspector.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -56,7 +56,7 @@ void TivaneStripsInspector::clearPage()
 
 void TivaneStripsInspector::sync(const TivaneStripsID& focus)
 {
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     const auto choice
         = tivaneStripsInspectorPage(focus, chain.sources().channels(), chain.outputs().destinations());
     const QString key = QString::number(static_cast<int>(choice.kind)) + u':' + choice.id;

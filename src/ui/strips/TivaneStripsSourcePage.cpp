@@ -1,8 +1,8 @@
 #include "ui/strips/TivaneStripsSourcePage.h"
 
 #include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"

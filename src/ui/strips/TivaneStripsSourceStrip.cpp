@@ -1,8 +1,8 @@
 #include "ui/strips/TivaneStripsSourceStrip.h"
 
 #include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixHealth.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
@@ -112,7 +112,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
 {
     namespace Labels = TivaneStripsSourceLabels;
     m_channel = channel;
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     const auto& destinations = chain.outputs().destinations();
     const QList<AudioDeviceInfo> devices = m_model.devices();
     const qsizetype routed = channel.destinationIDs.size();
@@ -181,7 +181,7 @@ void TivaneStripsSourceStrip::buildOutMenu()
 {
     QMenu* menu = m_out->menu();
     menu->clear();
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     const QString channelID = m_channel.id;
     for (const auto& destination : chain.outputs().destinations()) {
         QAction* toggle = menu->addAction(TivaneStripsPaint::actionText(destination.name));

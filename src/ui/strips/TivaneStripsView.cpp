@@ -1,9 +1,9 @@
 #include "ui/strips/TivaneStripsView.h"
 
 #include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixPresetsModel.h"
 #include "app/chain/MixRunModel.h"
@@ -154,7 +154,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     // Strips come and go while shown, so Qt's focus chain would jump about them.
     ReadingOrder::readInRegions(this, { m_header, m_banner, m_area, m_inspector, m_footer });
 
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     CaptureController& capture = m_model.capture();
     connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &TivaneStripsView::refresh);
     connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &TivaneStripsView::syncSource);
@@ -214,7 +214,7 @@ void TivaneStripsView::setStripsLayout(TivaneStripsLayout layout)
 
 void TivaneStripsView::followSelection()
 {
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     m_focus = syncFocus(m_model.selection(), chain.sources().channels(), chain.outputs().destinations(),
         m_model.devices(), m_focus);
     refresh(); // the banner shows the selection, whether or not the focus moved
@@ -249,7 +249,7 @@ void TivaneStripsView::syncSource(const QString& sourceID)
 
 void TivaneStripsView::syncStrips()
 {
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     QSet<QString> kept;
     for (const auto& channel : chain.sources().channels()) {
         TivaneStripsSourceStrip* strip = m_sources.value(channel.id);
@@ -284,7 +284,7 @@ void TivaneStripsView::syncStrips()
 
 void TivaneStripsView::arrange()
 {
-    MixModel& chain = m_model.chain();
+    MasterChainModel& chain = m_model.chain();
     const bool rack = m_layout == TivaneStripsLayout::rack;
     QStringList order { TivaneStripsLayouts::rawValue(m_layout) };
     for (const auto& channel : chain.sources().channels())

@@ -1,7 +1,7 @@
 #include "ui/widgets/PluginSheetHost.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/view/PickerCatalog.h"
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FocusSafety.h"

@@ -1,9 +1,9 @@
 #include "ui/canvas/graph/TivaneCanvasSnapshotReader.h"
 
 #include "app/capture/CaptureController.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -12,7 +12,7 @@
 
 namespace olbrix {
 
-TivaneCanvasSnapshot readTivaneCanvasSnapshot(MixModel& chain, QList<AudioDeviceInfo> devices,
+TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainModel& chain, QList<AudioDeviceInfo> devices,
     std::optional<std::uint32_t> defaultOutputID, const CaptureController* capture)
 {
     TivaneCanvasSnapshot snapshot;

@@ -1,7 +1,7 @@
 #include "ui/canvas/header/TivaneCanvasHeader.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
@@ -93,7 +93,7 @@ QAbstractButton* TivaneCanvasHeader::tidyButton() const
 
 void TivaneCanvasHeader::sync()
 {
-    MixModel& chain = m_view.model().chain();
+    MasterChainModel& chain = m_view.model().chain();
     m_picker->showLayout(m_view.state().layout);
     m_clock->setValue(m_view.graph().clockLabel);
     m_delay->setValue(

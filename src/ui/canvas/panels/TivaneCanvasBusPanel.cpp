@@ -1,7 +1,7 @@
 #include "ui/canvas/panels/TivaneCanvasBusPanel.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"

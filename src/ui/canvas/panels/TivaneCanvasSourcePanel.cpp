@@ -1,6 +1,6 @@
 #include "ui/canvas/panels/TivaneCanvasSourcePanel.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"

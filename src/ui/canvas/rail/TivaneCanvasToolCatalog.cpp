@@ -1,7 +1,7 @@
 #include "ui/canvas/rail/TivaneCanvasToolCatalog.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixChannel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -93,7 +93,7 @@ TivaneCanvasToolGroup outputs(const TivaneCanvasCatalogInput& input)
 TivaneCanvasCatalogInput TivaneCanvasCatalogInput::read(ViewModel& model, const QString& focusDestID)
 {
     TivaneCanvasCatalogInput input;
-    MixModel& chain = model.chain();
+    MasterChainModel& chain = model.chain();
     for (const auto& channel : chain.sources().channels())
         input.sourceKinds.push_back(channel.kind);
     input.focusDestID = focusDestID;

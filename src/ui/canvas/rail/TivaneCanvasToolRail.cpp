@@ -1,6 +1,6 @@
 #include "ui/canvas/rail/TivaneCanvasToolRail.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -175,7 +175,7 @@ void TivaneCanvasToolRail::clickChoice(const QString& toolID, const QString& cho
 void TivaneCanvasToolRail::perform(const TivaneCanvasAction& action)
 {
     ViewModel& model = m_view.model();
-    MixModel& chain = model.chain();
+    MasterChainModel& chain = model.chain();
     std::visit(Overloaded {
                    [&](const Act::AddChannel& add) { chain.sources().addChannel(add.kind, add.name); },
                    [&](const Act::AddApp& add) {

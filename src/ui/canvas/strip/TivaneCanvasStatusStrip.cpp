@@ -1,7 +1,7 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
@@ -69,7 +69,7 @@ TivaneCanvasStatusStrip::TivaneCanvasStatusStrip(TivaneCanvasView& view, QWidget
 
 void TivaneCanvasStatusStrip::sync()
 {
-    MixModel& chain = m_view.model().chain();
+    MasterChainModel& chain = m_view.model().chain();
     const TivaneCanvasGraph& graph = m_view.graph();
     setText(m_nodes, TivaneCanvasStripText::nodes(qint64(graph.nodes.size())));
     setText(m_connections, TivaneCanvasStripText::connections(qint64(graph.edges.size())));

@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
@@ -35,7 +35,7 @@ RoutingCanvasDevicePage::RoutingCanvasDevicePage(
 
 void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
 {
-    MixModel& chain = m_context.model.chain();
+    MasterChainModel& chain = m_context.model.chain();
     header()->set(
         device.name, Rules::deviceSubtitle(device), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
     QList<QWidget*> rows;
@@ -46,7 +46,7 @@ void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
             row = new RoutingCanvasToggleRow;
             const QString id = destination.id;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, id] {
-                MixModel& c = m_context.model.chain();
+                MasterChainModel& c = m_context.model.chain();
                 c.outputs().setOutputs(Rules::outputToggle(c.outputs().destination(id), m_uid), id);
             });
         }

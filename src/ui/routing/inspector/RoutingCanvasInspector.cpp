@@ -1,8 +1,8 @@
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -30,7 +30,7 @@ RoutingCanvasInspector::RoutingCanvasInspector(const RoutingCanvasInspectorConte
     m_stack->setSpacing(0);
     setAutoFillBackground(true);
     ViewModel& model = m_context.model;
-    MixModel& chain = model.chain();
+    MasterChainModel& chain = model.chain();
     connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasInspector::refresh);
     connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &RoutingCanvasInspector::syncSource);
     connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasInspector::refresh);
@@ -61,7 +61,7 @@ void RoutingCanvasInspector::clearPage()
 void RoutingCanvasInspector::refresh()
 {
     ViewModel& model = m_context.model;
-    MixModel& chain = model.chain();
+    MasterChainModel& chain = model.chain();
     const auto& focus = m_context.focus;
     m_page = Rules::page(focus, chain.sources().channels(), chain.outputs().destinations(),
         model.outputDevices(), model.processes(), model.inputDevices());

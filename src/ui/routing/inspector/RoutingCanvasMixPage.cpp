@@ -1,7 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
 
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
@@ -30,7 +30,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(
     , m_context(context)
     , m_id(std::move(destinationID))
 {
-    MixModel& chain = m_context.model.chain();
+    MasterChainModel& chain = m_context.model.chain();
     const bool isMain = chain.outputs().destination(m_id) && chain.outputs().destination(m_id)->isMain;
     if (!isMain) {
         auto* box = new QWidget;
@@ -74,7 +74,7 @@ RoutingCanvasPluginRow* RoutingCanvasMixPage::pluginRow(int index) const
 
 void RoutingCanvasMixPage::sync()
 {
-    MixModel& chain = m_context.model.chain();
+    MasterChainModel& chain = m_context.model.chain();
     const auto destination = chain.outputs().destination(m_id);
     if (!destination)
         return;
@@ -96,7 +96,7 @@ void RoutingCanvasMixPage::sync()
             row = new RoutingCanvasToggleRow;
             const QString uid = device.uid;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, uid] {
-                MixModel& c = m_context.model.chain();
+                MasterChainModel& c = m_context.model.chain();
                 c.outputs().setOutputs(Rules::outputToggle(c.outputs().destination(m_id), uid), m_id);
             });
         }

@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
@@ -39,7 +39,7 @@ void RoutingCanvasPendingPage::addToMix()
     // Copies: a kept source replaces this page.
     const RoutingCanvasInspectorContext& context = m_context;
     const SourceKind kind = m_kind;
-    MixModel& chain = context.model.chain();
+    MasterChainModel& chain = context.model.chain();
     chain.sources().addChannel(kind, m_title);
     for (const auto& channel : chain.sources().channels())
         if (channel.kind == kind) {

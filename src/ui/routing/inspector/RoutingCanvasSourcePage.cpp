@@ -1,6 +1,6 @@
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
 
-#include "app/chain/MixModel.h"
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
@@ -32,7 +32,7 @@ namespace Rules = RoutingCanvasInspectorRules;
 
 namespace {
 
-const MixChannel* findChannel(MixModel& chain, const QString& id)
+const MixChannel* findChannel(MasterChainModel& chain, const QString& id)
 {
     for (const auto& channel : chain.sources().channels())
         if (channel.id == id)
@@ -101,7 +101,7 @@ RoutingCanvasSourcePage::RoutingCanvasSourcePage(
 
 void RoutingCanvasSourcePage::sync()
 {
-    MixModel& chain = m_context.model.chain();
+    MasterChainModel& chain = m_context.model.chain();
     const MixChannel* channel = findChannel(chain, m_id);
     if (!channel)
         return;
@@ -144,7 +144,7 @@ void RoutingCanvasSourcePage::sync()
 
 void RoutingCanvasSourcePage::flipMute()
 {
-    MixModel& chain = m_context.model.chain();
+    MasterChainModel& chain = m_context.model.chain();
     const MixChannel* channel = findChannel(chain, m_id);
     if (!channel)
         return;

@@ -16,7 +16,7 @@ class MixSourcesModel;
 // The live mix as the views see it, in parts: a view takes the parts it shows, each with its own
 // values, operations and change signals. The mix controller stands behind every part, each of
 // which lives as long as it. Main thread only.
-class MixModel {
+class MasterChainModel {
 public:
     static inline const QString& mainID = MixDestination::mainID;
 
@@ -27,14 +27,14 @@ public:
     virtual MixFiguresModel& figures() = 0;
     virtual MixPresetsModel& presets() = 0;
 
-    MixModel(const MixModel&) = delete;
-    MixModel& operator=(const MixModel&) = delete;
-    MixModel(MixModel&&) = delete;
-    MixModel& operator=(MixModel&&) = delete;
+    MasterChainModel(const MasterChainModel&) = delete;
+    MasterChainModel& operator=(const MasterChainModel&) = delete;
+    MasterChainModel(MasterChainModel&&) = delete;
+    MasterChainModel& operator=(MasterChainModel&&) = delete;
 
 protected:
-    MixModel() = default;
-    ~MixModel() = default;
+    MasterChainModel() = default;
+    ~MasterChainModel() = default;
 };
 
 } // namespace olbrix

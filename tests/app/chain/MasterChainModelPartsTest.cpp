@@ -1,8 +1,8 @@
 // A view holds only the parts of the mix it shows: each part hears the changes it names, and only
 // those, and reads what the mix holds.
+#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixInsertsModel.h"
-#include "app/chain/MixModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixPresetsModel.h"
 #include "app/chain/MixRunModel.h"
@@ -15,7 +15,7 @@
 namespace olbrix::test {
 namespace {
 
-class MixModelParts : public InsertFixture {
+class MasterChainModelParts : public InsertFixture {
 protected:
     // Every signal of every part that `edit` gives rise to, named "part.signal(argument)", once the
     // load, recall or listing it may start has ended.
@@ -31,7 +31,7 @@ protected:
                     QStringLiteral("%1(%2)").arg(QString::fromLatin1(name), QVariant(value).toString()));
             };
         };
-        MixModel& mix = *chain;
+        MasterChainModel& mix = *chain;
         const QList<QMetaObject::Connection> connections {
             QObject::connect(
                 &mix.sources(), &MixSourcesModel::channelsChanged, note("sources.channelsChanged")),
@@ -74,9 +74,9 @@ protected:
 
 // Each edit made through a part, as a view makes it, is heard by the parts that show what it
 // changed: a fader step by the sources alone, a load by the inserts and its destination.
-TEST_F(MixModelParts, EachEditIsHeardByThePartsThatShowIt)
+TEST_F(MasterChainModelParts, EachEditIsHeardByThePartsThatShowIt)
 {
-    MixModel& mix = *chain;
+    MasterChainModel& mix = *chain;
     const QString a = appA();
     const struct {
         const char* edit;
@@ -124,12 +124,12 @@ TEST_F(MixModelParts, EachEditIsHeardByThePartsThatShowIt)
 }
 
 // The meter tick reaches the figures part alone: a view of peaks and latency needs nothing else.
-TEST_F(MixModelParts, TheMeterTickIsHeardByTheFiguresAlone)
+TEST_F(MasterChainModelParts, TheMeterTickIsHeardByTheFiguresAlone)
 {
-    MixModel& mix = *chain;
+    MasterChainModel& mix = *chain;
     addA();
-    if (!mix.sources().isRouted(appA(), MixModel::mainID))
-        mix.sources().toggleRoute(appA(), MixModel::mainID);
+    if (!mix.sources().isRouted(appA(), MasterChainModel::mainID))
+        mix.sources().toggleRoute(appA(), MasterChainModel::mainID);
     mix.run().engage();
     ASSERT_TRUE(mix.run().isEngaged()) << mix.run().statusLine().toStdString();
 
