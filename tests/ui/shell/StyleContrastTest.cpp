@@ -1,7 +1,10 @@
 #include "../InkMarks.h"
 #include "../TextFit.h"
 #include "ShellFixture.h"
+#include "app/chain/MixStatusText.h"
+#include "app/chain/SilentOutputs.h"
 #include "app/shell/ViewStyleSettings.h"
+#include "platform/dispatch/MainPump.h"
 #include "support/ChildTestEnvironment.h"
 #include "ui/Settle.h"
 #include "ui/canvas/TivaneCanvasView.h"
@@ -265,6 +268,11 @@ protected:
         chain.toggleRoute(QStringLiteral("app.") + QString::number(world.appA), QStringLiteral("send.1"));
         chain.engage();
         ASSERT_TRUE(chain.isEngaged());
+        // The mix world's clock stands still, so after two seconds its outputs are said to play
+        // nothing: every mix state is read with that, the longest status line, not only on a slow run.
+        const QString quiet
+            = MixStatusText::playsNothing(QStringLiteral("Send 1"), SilentOutputs::kQuietSeconds);
+        ASSERT_TRUE(dispatch::pumpMainUntil([&] { return chain.statusLine() == quiet; }));
     }
     void expectWhole(const std::string& what)
     {
