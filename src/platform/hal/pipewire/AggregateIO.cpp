@@ -97,7 +97,7 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
     // A reader is counted from its first cycle on.
     self->m_join = std::move(join);
     if (self->m_role == AggregatePlan::Role::reader) {
-        self->m_join->addReader();
+        self->m_readerSlot = self->m_join->addReader();
         self->m_joined = true;
     }
     // The streams that are triggered run before those that trigger them: they are there once these
@@ -131,7 +131,7 @@ AggregateIO::~AggregateIO()
         }
     }
     if (m_joined && m_role == AggregatePlan::Role::reader)
-        m_join->removeReader();
+        m_join->removeReader(m_readerSlot);
 }
 
 void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
@@ -142,7 +142,7 @@ void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const
         playInStep(leader, samples, frames, clock);
     triggerFollowers();
     if (m_role == AggregatePlan::Role::reader)
-        m_join->readerRan(frames, clock);
+        m_join->readerRan(m_readerSlot, frames, clock);
 }
 
 void AggregateIO::play(std::uint32_t frames, const StreamClock& clock) noexcept
