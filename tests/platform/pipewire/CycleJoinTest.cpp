@@ -98,6 +98,30 @@ TEST(CycleJoin, APlayerPlaysEachCycleOnceAfterEveryReaderWhenTheyAllRun)
     }
 }
 
+// At small cycles the readers may miss 5 ms before the start plays on, never fewer than two cycles.
+TEST(CycleJoin, ReadersMayMissFiveMillisecondsOfSmallCycles)
+{
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> allowed { { 32, 8 }, { 64, 4 }, { 128, 2 },
+        { 256, 2 }, { 1024, 2 }, { 0, 2 } };
+    for (const auto& [frames, cycles] : allowed)
+        EXPECT_EQ(PlayerTurn::missedAllowed(frames, 48000.0), cycles) << frames;
+    EXPECT_EQ(PlayerTurn::missedAllowed(64, 0.0), PlayerTurn::kMissedCycles);
+
+    // A stall of four 64-frame cycles: the cycle the readers catch up in plays after them.
+    PlayerTurn turn;
+    EXPECT_TRUE(turn.atStart(kJoinDriver, 4));
+    turn.played(kJoinDriver, 0, 64);
+    EXPECT_FALSE(turn.afterReaders(kJoinDriver, 0, 64));
+    for (std::uint64_t position = 64; position <= 256; position += 64)
+        EXPECT_FALSE(turn.atStart(kJoinDriver, 4)) << position;
+    EXPECT_TRUE(turn.afterReaders(kJoinDriver, 256, 64));
+    turn.played(kJoinDriver, 256, 64);
+    EXPECT_FALSE(turn.atStart(kJoinDriver, 2));
+    for (int missed = 0; missed < 2; ++missed)
+        EXPECT_FALSE(turn.atStart(kJoinDriver, 2));
+    EXPECT_TRUE(turn.atStart(kJoinDriver, 2)) << "a third cycle missed at larger cycles";
+}
+
 // A reader run late counts once in the cycle it runs twice in: the cycle plays after the others.
 TEST(CycleJoin, ALateReadersSecondRunDoesNotPlayTheCycleBeforeTheOthers)
 {

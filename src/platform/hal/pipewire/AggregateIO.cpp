@@ -78,6 +78,7 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
     self->m_prime = plan.primeFrames;
     self->m_role = plan.role;
     self->m_clockSink = plan.clockSink;
+    self->m_rate = plan.legs.front().request.rate;
     self->m_inputs = BufferListStorage(plan.inputChannels, kMaxBlockFrames);
     self->m_outputs = BufferListStorage(plan.outputChannels, kMaxBlockFrames);
     for (const auto& planned : plan.legs) {
@@ -176,7 +177,7 @@ void AggregateIO::triggerFollowers() noexcept
 void AggregateIO::pace(std::uint32_t frames, const StreamClock& clock) noexcept
 {
     m_outputDelay = clock.delayFrames;
-    if (m_turn.atStart(clock.driver))
+    if (m_turn.atStart(clock.driver, PlayerTurn::missedAllowed(frames, m_rate)))
         play(frames, clock);
 }
 

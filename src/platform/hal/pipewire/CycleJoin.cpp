@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <pipewire/loop.h>
 
 namespace hal::pipewire {
@@ -15,7 +16,15 @@ constexpr std::uint64_t bitOf(std::uint32_t reader)
 
 } // namespace
 
-bool PlayerTurn::atStart(std::uint32_t driver) noexcept
+std::uint32_t PlayerTurn::missedAllowed(std::uint32_t frames, double rate) noexcept
+{
+    if (frames == 0 || !(rate > 0))
+        return kMissedCycles;
+    const auto cycles = std::uint32_t(std::ceil(kMissedSeconds * rate / double(frames)));
+    return std::max(kMissedCycles, cycles);
+}
+
+bool PlayerTurn::atStart(std::uint32_t driver, std::uint32_t missedAllowed) noexcept
 {
     // Without the graph's position nothing comes after the start to play it. Readers that missed
     // a cycle (the graph being rebuilt around them) leave it unplayed: played at its start instead,
@@ -25,7 +34,7 @@ bool PlayerTurn::atStart(std::uint32_t driver) noexcept
         m_missed = 0;
     else if (m_joined)
         ++m_missed;
-    if (driver == 0 || m_missed > kMissedCycles)
+    if (driver == 0 || m_missed > missedAllowed)
         m_joined = false;
     m_readersRan = false;
     return !m_joined;

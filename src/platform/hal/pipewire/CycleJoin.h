@@ -18,11 +18,16 @@ namespace hal::pipewire {
 /// all run again in one. Each cycle is played once.
 class PlayerTurn {
 public:
-    /// Cycles in a row the readers may miss (each left unplayed) before the start plays on.
+    /// Cycles in a row the readers may miss (each left unplayed) before the start plays on, and
+    /// the time they may miss at small cycles: after a stall of a few milliseconds the readers
+    /// catch up within the cycle, and the start played then would put every input a cycle behind.
     static constexpr std::uint32_t kMissedCycles = 2;
+    static constexpr double kMissedSeconds = 0.005;
+    /// How many cycles of `frames` at `rate` that lets the readers miss.
+    static std::uint32_t missedAllowed(std::uint32_t frames, double rate) noexcept;
 
     /// At a cycle's start on the clock of `driver` (0: none known): play it now.
-    bool atStart(std::uint32_t driver) noexcept;
+    bool atStart(std::uint32_t driver, std::uint32_t missedAllowed = kMissedCycles) noexcept;
     /// After every reader ran in that cycle: play it now (not yet played).
     bool afterReaders(std::uint32_t driver, std::uint64_t position, std::uint32_t frames) noexcept;
     /// The readers changed: play at the cycle's start until they all run in one cycle again.
