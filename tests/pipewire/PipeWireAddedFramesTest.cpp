@@ -92,29 +92,6 @@ protected:
         }
     }
 
-    // A second program, a quiet 200 Hz tone that no click search hears, taken into the mix.
-    bool takeSecondProgram(const QString& output)
-    {
-        const QString file = m_folder.filePath("second.wav");
-        if (!writeToneFile(file, 200.0, 0.01, 60.0, 2))
-            return false;
-        m_tools.push_back(PrivatePipeWire::shared().launch(
-            "pw-play", { "--target", output, "-P", QStringLiteral("{ node.name=appSecond }"), file }));
-        const auto pid = std::int32_t(m_tools.back()->processId());
-        hal::ObjectID process = 0;
-        const bool listed = dispatch::pumpMainUntil([&] {
-            std::uint32_t size = sizeof process;
-            return hal::getPropertyData(hal::kSystemObject,
-                       { hal::kSelectorTranslatePIDToProcess, hal::kScopeGlobal, hal::kElementMain },
-                       sizeof pid, &pid, &size, &process)
-                == hal::kNoError
-                && process != 0;
-        });
-        if (listed)
-            chain->addChannel(AppSource { process }, QStringLiteral("Second"));
-        return listed;
-    }
-
     // What each input of Main's ring holds now ("-": its audio not placed).
     std::string held() const
     {

@@ -119,6 +119,35 @@ TEST_F(PipeWireLatency, AfterLateCyclesAtQuantum64TheMixAddsNothingAgainWithinFi
     EXPECT_NEAR(*after.addedFrames, after.reportedMs / kFrameMs, 1.0);
 }
 
+// At a graph cycle of 128 frames a second program is taken while the mix plays, the output driving
+// the graph or following another sink: the new tap's reader joins the cycles without holding the
+// first one's, and a reader run late counts once in the cycle it catches up in; within 5 s the mix
+// adds nothing again over the program's own sound, and the figure says what is heard.
+TEST_F(PipeWireLatency, AfterASecondTapAtQuantum128TheMixAddsNothingAgainWithinFiveSeconds)
+{
+    eachRound("", { 128u }, { true, false }, [&](const OutputRound& round) {
+        ASSERT_TRUE(play(round.output));
+        const Road before = measure({ round.output }, round.quantum);
+        if (before.starved)
+            GTEST_SKIP() << before.failure;
+        const QString clickSink = tapSinkName();
+        ASSERT_TRUE(takeSecondProgram(round.output));
+        // What is heard from 5 s after the tap on (the take waits half a second before it listens).
+        dispatch::pumpMainUntil([] { return false; }, std::chrono::milliseconds(4500));
+        const Road after = hear({ round.output }, round.quantum, clickSink);
+        if (after.starved)
+            GTEST_SKIP() << after.failure;
+        ASSERT_TRUE(after.addedFrames) << after.failure;
+        std::cout << "[ measured ] " << round.name << ", a second tap while engaged: the mix adds "
+                  << *after.addedFrames << " frames 5 s after (within " << after.spreadFrames
+                  << " frames, the output " << (after.firstDrove ? "drove" : "followed")
+                  << "); the figure reads " << after.reportedMs / kFrameMs << " frames\n";
+        EXPECT_EQ(after.firstDrove, round.outputDrives) << "the graph's driver is not the one chosen";
+        EXPECT_NEAR(*after.addedFrames, 0.0, 1.0);
+        EXPECT_NEAR(*after.addedFrames, after.reportedMs / kFrameMs, 1.0);
+    });
+}
+
 // Two outputs of an aggregate at graph cycles of 64, 256 and 1024 frames: both hear each click at
 // once, and at the clock device the mix adds what the figure says, to the frame: nothing while the
 // clock device drives the graph, the cycle the driver holds its buffer while the other output drives

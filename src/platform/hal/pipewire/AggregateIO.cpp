@@ -78,6 +78,7 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
     self->m_prime = plan.primeFrames;
     self->m_role = plan.role;
     self->m_clockSink = plan.clockSink;
+    self->m_rate = plan.legs.front().request.rate;
     self->m_inputs = BufferListStorage(plan.inputChannels, kMaxBlockFrames);
     self->m_outputs = BufferListStorage(plan.outputChannels, kMaxBlockFrames);
     for (const auto& planned : plan.legs) {
@@ -97,7 +98,7 @@ std::unique_ptr<AggregateIO> AggregateIO::start(pw_core* core, pw_loop* dataLoop
     // A reader is counted from its first cycle on.
     self->m_join = std::move(join);
     if (self->m_role == AggregatePlan::Role::reader) {
-        self->m_join->addReader();
+        self->m_readerSlot = self->m_join->addReader();
         self->m_joined = true;
     }
     // The streams that are triggered run before those that trigger them: they are there once these
@@ -131,7 +132,7 @@ AggregateIO::~AggregateIO()
         }
     }
     if (m_joined && m_role == AggregatePlan::Role::reader)
-        m_join->removeReader();
+        m_join->removeReader(m_readerSlot);
 }
 
 void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const StreamClock& clock) noexcept
@@ -142,7 +143,7 @@ void AggregateIO::cycle(Leg& leader, float* samples, std::uint32_t frames, const
         playInStep(leader, samples, frames, clock);
     triggerFollowers();
     if (m_role == AggregatePlan::Role::reader)
-        m_join->readerRan(frames, clock);
+        m_join->readerRan(m_readerSlot, frames, clock);
 }
 
 void AggregateIO::play(std::uint32_t frames, const StreamClock& clock) noexcept
@@ -176,7 +177,7 @@ void AggregateIO::triggerFollowers() noexcept
 void AggregateIO::pace(std::uint32_t frames, const StreamClock& clock) noexcept
 {
     m_outputDelay = clock.delayFrames;
-    if (m_turn.atStart(clock.driver))
+    if (m_turn.atStart(clock.driver, PlayerTurn::missedAllowed(frames, m_rate)))
         play(frames, clock);
 }
 

@@ -90,8 +90,10 @@ private:
     std::shared_ptr<CycleJoin> m_join;
     AggregatePlan::Role m_role = AggregatePlan::Role::own;
     bool m_joined = false; // control side: registered with the join
+    std::uint32_t m_readerSlot = CycleJoin::kNoReader;
     /// The node of the clock device's sink (0: none known).
     std::uint32_t m_clockSink = 0;
+    double m_rate = 48000;
     /// Data thread: the playback delay the pacing stream last saw.
     std::uint64_t m_outputDelay = 0;
     PlayerTurn m_turn;

@@ -2,11 +2,29 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <pipewire/loop.h>
 
 namespace hal::pipewire {
 
-bool PlayerTurn::atStart(std::uint32_t driver) noexcept
+namespace {
+
+constexpr std::uint64_t bitOf(std::uint32_t reader)
+{
+    return std::uint64_t(1) << reader;
+}
+
+} // namespace
+
+std::uint32_t PlayerTurn::missedAllowed(std::uint32_t frames, double rate) noexcept
+{
+    if (frames == 0 || !(rate > 0))
+        return kMissedCycles;
+    const auto cycles = std::uint32_t(std::ceil(kMissedSeconds * rate / double(frames)));
+    return std::max(kMissedCycles, cycles);
+}
+
+bool PlayerTurn::atStart(std::uint32_t driver, std::uint32_t missedAllowed) noexcept
 {
     // Without the graph's position nothing comes after the start to play it. Readers that missed
     // a cycle (the graph being rebuilt around them) leave it unplayed: played at its start instead,
@@ -16,7 +34,7 @@ bool PlayerTurn::atStart(std::uint32_t driver) noexcept
         m_missed = 0;
     else if (m_joined)
         ++m_missed;
-    if (driver == 0 || m_missed > kMissedCycles)
+    if (driver == 0 || m_missed > missedAllowed)
         m_joined = false;
     m_readersRan = false;
     return !m_joined;
@@ -59,27 +77,40 @@ template <typename Change> void CycleJoin::onDataThread(Change change)
 
 void CycleJoin::tellReadersChanged() noexcept
 {
-    m_arrived = 0;
     for (Player* player : m_players) {
         if (player)
             player->readersChanged();
     }
 }
 
-void CycleJoin::addReader()
+std::uint32_t CycleJoin::addReader()
 {
-    onDataThread([this] {
-        ++m_readers;
-        tellReadersChanged();
+    std::atomic<std::uint32_t> slot { kNoReader };
+    onDataThread([&] {
+        for (std::uint32_t free = 0; free < kMaxReaders; ++free) {
+            if ((m_taken & bitOf(free)) == 0) {
+                m_taken |= bitOf(free);
+                slot.store(free, std::memory_order_release);
+                return;
+            }
+        }
     });
+    return slot.load(std::memory_order_acquire);
 }
 
-void CycleJoin::removeReader()
+void CycleJoin::removeReader(std::uint32_t reader)
 {
-    onDataThread([this] {
-        if (m_readers > 0)
-            --m_readers;
-        tellReadersChanged();
+    if (reader >= kMaxReaders)
+        return;
+    onDataThread([this, reader] {
+        const bool waitedFor = (m_running & bitOf(reader)) != 0;
+        m_taken &= ~bitOf(reader);
+        m_running &= ~bitOf(reader);
+        m_ran &= ~bitOf(reader);
+        // The players go back to the cycle's start at once rather than leave the cycle the reader
+        // was still to run in unplayed.
+        if (waitedFor)
+            tellReadersChanged();
     });
 }
 
@@ -102,16 +133,22 @@ void CycleJoin::removePlayer(Player& player)
         [&] { std::replace(m_players.begin(), m_players.end(), &player, static_cast<Player*>(nullptr)); });
 }
 
-void CycleJoin::readerRan(std::uint32_t frames, const StreamClock& clock) noexcept
+void CycleJoin::readerRan(std::uint32_t reader, std::uint32_t frames, const StreamClock& clock) noexcept
 {
-    if (clock.driver == 0 || m_readers == 0)
+    if (clock.driver == 0 || reader >= kMaxReaders || (m_taken & bitOf(reader)) == 0)
         return;
     if (clock.driver != m_driver || clock.position != m_position) {
         m_driver = clock.driver;
         m_position = clock.position;
-        m_arrived = 0;
+        m_ran = 0;
     }
-    if (++m_arrived != m_readers)
+    m_running |= bitOf(reader);
+    // A reader's second run in one cycle (its first was the cycle before's, run late) joins nothing:
+    // counted again, it would have the cycle played before another reader ran in it.
+    if ((m_ran & bitOf(reader)) != 0)
+        return;
+    m_ran |= bitOf(reader);
+    if (m_ran != m_running)
         return;
     for (Player* player : m_players) {
         if (player)
