@@ -1,5 +1,6 @@
 #include "ui/widgets/PaintCache.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -19,7 +20,11 @@ void PaintCache::staleAll()
 
 void PaintCache::paint(QWidget& widget, const QRegion& region, const std::function<void(QPainter&)>& draw)
 {
-    const qreal ratio = widget.devicePixelRatioF();
+    QPainter onWidget(&widget);
+    // At the pixel ratio of what it paints on: the screen's, or another's when the widget is
+    // rendered into a picture of its own.
+    const QPaintDevice* target = onWidget.paintEngine() ? onWidget.paintEngine()->paintDevice() : nullptr;
+    const qreal ratio = target ? target->devicePixelRatioF() : widget.devicePixelRatioF();
     const QSize pixels = (QSizeF(widget.size()) * ratio).toSize();
     if (m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio) {
         m_picture = QPixmap(pixels);
@@ -37,10 +42,9 @@ void PaintCache::paint(QWidget& widget, const QRegion& region, const std::functi
         m_allStale = false;
         m_stale = QRegion();
     }
-    QPainter painter(&widget);
-    painter.setClipRegion(region);
-    // At the widget's own pixel ratio: a copy, pixel for pixel.
-    painter.drawPixmap(QPointF(0, 0), m_picture);
+    onWidget.setClipRegion(region);
+    // A copy, pixel for pixel.
+    onWidget.drawPixmap(QPointF(0, 0), m_picture);
 }
 
 } // namespace olbrix

@@ -64,12 +64,13 @@ void PluginSheetHost::dismiss(bool restoreFocus)
     sheet->hide();
     sheet->end();
     // Kept for the next opening, its window and what it drew with it: making them anew was most
-    // of an opening's work. A hidden window can stay the focus window (where no window manager
-    // hands the keyboard on), and the window it opened over then counts as active already, so
-    // that window asks for the keyboard back itself.
+    // of an opening's work. Where no window manager hands the keyboard on, the hidden sheet stays
+    // the focus window (the one it opened over then counts as active already) or none is: the
+    // window it opened over asks for the keyboard back itself.
     if (restoreFocus) {
         QWindow* under = m_parent->window()->windowHandle();
-        if (under && under->isVisible() && QGuiApplication::focusWindow() == sheet->windowHandle())
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (under && under->isVisible() && (!focus || focus == sheet->windowHandle()))
             under->requestActivate();
         FocusSafety::restoreFocus(m_opener, m_parent);
     }
