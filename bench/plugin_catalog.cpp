@@ -4,7 +4,8 @@
 //   catalog   the catalogue alone: resident cost of the first read, time of a read with nothing
 //             changed, resident growth over 100 reads
 //   open      100 openings of the picker sheet and of the Plugins window: time until the list is
-//             painted, main-thread stall (median and longest), resident growth
+//             painted, main-thread stall (median and longest) as it opens and as it closes,
+//             resident growth
 //   quit      opens the Plugins window and quits after the given milliseconds (third argument);
 //             prints "quit" with the steady clock's nanoseconds, for the script to time the exit
 //   cycles    adds and removes an installed LV2 plug-in while engaged (count: third argument):
@@ -205,6 +206,8 @@ private:
 struct Openings {
     const char* what;
     Figures shown, stall, busy;
+    // From the call that closes it until a moment after: the window under it painted again.
+    Figures closeStall, closeBusy;
 };
 
 int measureOpenings(ShellApplication& shell, int count)
@@ -219,8 +222,17 @@ int measureOpenings(ShellApplication& shell, int count)
         dispatch::pumpMainUntil([&] { return paints.paints() > 0; }, std::chrono::seconds(10));
         return double(clock.nsecsElapsed()) / 1e6;
     };
-    Openings window { "Plugins window", {}, {}, {} };
-    Openings picker { "picker sheet", {}, {}, {} };
+    Openings window { "Plugins window", {}, {}, {}, {}, {} };
+    Openings picker { "picker sheet", {}, {}, {}, {}, {} };
+    const auto closed = [&](Openings& kind, const std::function<void()>& close) {
+        stalls.reset();
+        close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dispatch::drainMain();
+        settle(20);
+        kind.closeStall.add(double(stalls.longest()));
+        kind.closeBusy.add(stalls.longestCpu());
+    };
     const auto openWindow = [&] {
         stalls.reset();
         clock.start();
@@ -236,9 +248,7 @@ int measureOpenings(ShellApplication& shell, int count)
         settle(50);
         window.stall.add(double(stalls.longest()));
         window.busy.add(stalls.longestCpu());
-        frame->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dispatch::drainMain();
+        closed(window, [&] { frame->close(); });
     };
     auto* host = shell.mainWindow()->findChild<PluginSheetHost*>();
     if (!host) {
@@ -256,9 +266,7 @@ int measureOpenings(ShellApplication& shell, int count)
         settle(20);
         picker.stall.add(double(stalls.longest()));
         picker.busy.add(stalls.longestCpu());
-        host->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dispatch::drainMain();
+        closed(picker, [&] { host->close(); });
     };
     // The first opening reads what is installed (unless the read at start did); the rest find
     // nothing changed.
@@ -268,7 +276,7 @@ int measureOpenings(ShellApplication& shell, int count)
         "first opening: window listed in %.0f ms (stall %.0f ms), picker in %.0f ms (stall %.0f ms)\n",
         window.shown.values[0], window.stall.values[0], picker.shown.values[0], picker.stall.values[0]);
     for (Openings* kind : { &window, &picker })
-        *kind = { kind->what, {}, {}, {} };
+        *kind = { kind->what, {}, {}, {}, {}, {} };
     const auto resident = [&](Openings& kind, const std::function<void()>& opening) {
         settle(1000);
         malloc_trim(0);
@@ -282,9 +290,11 @@ int measureOpenings(ShellApplication& shell, int count)
         std::printf(
             "%s, %d openings, nothing changed: listed median %.1f ms, longest %.1f ms; main thread "
             "stalled median %.0f ms, longest %.0f ms (its own work: median %.1f ms, longest %.1f ms); "
-            "resident %.1f -> %.1f MiB (%+.2f MiB; a second later, heap trimmed: %+.2f MiB)\n",
+            "closing stalled median %.0f ms, longest %.0f ms (its own work: median %.1f ms, longest %.1f "
+            "ms); resident %.1f -> %.1f MiB (%+.2f MiB; a second later, heap trimmed: %+.2f MiB)\n",
             kind.what, count, kind.shown.median(), kind.shown.max(), kind.stall.median(), kind.stall.max(),
-            kind.busy.median(), kind.busy.max(), mib(before), mib(after), mib(after - before),
+            kind.busy.median(), kind.busy.max(), kind.closeStall.median(), kind.closeStall.max(),
+            kind.closeBusy.median(), kind.closeBusy.max(), mib(before), mib(after), mib(after - before),
             mib(trimmed - before));
     };
     // What the machine's load alone does to the same measure: the main thread with nothing to do.

@@ -73,10 +73,10 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("canvasView"));
     paint(this, Tivane::bg);
+    // The board draws nothing of the sheet: its opening and closing render nothing.
     connect(m_plugins, &PluginSheetHost::changed, this, [this] {
         if (!m_plugins->sheet())
             m_state.pluginTarget.reset();
-        scheduleRender();
     });
 
     m_renderTimer->setSingleShot(true);

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace olbrix {
@@ -89,8 +90,9 @@ void PluginPickerSheet::present(
     std::unique_ptr<PickerCatalog> catalog, std::function<void(const AudioUnitDescriptor&)> onPick)
 {
     // As a new sheet would, it takes the palette of the window it opens over now: the desktop may
-    // have turned light or dark since it was last shown.
-    if (m_presented && parentWidget())
+    // have turned light or dark since it was last shown. Only then: the style keeps what it drew
+    // under each palette object, never used again once a new one replaces it.
+    if (m_presented && parentWidget() && palette() != parentWidget()->window()->palette())
         OwnPalette::replace(*this, parentWidget()->window()->palette());
     m_presented = true;
     m_catalog = std::move(catalog);
@@ -144,6 +146,16 @@ bool PluginPickerSheet::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void PluginPickerSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The window system's answer to a showing can come after the sheet was hidden again: a
+    // hidden sheet hands the keyboard on to the window it opened over.
+    if (event->type() == QEvent::ActivationChange && isHidden() && isActiveWindow() && parentWidget())
+        if (QWindow* under = parentWidget()->window()->windowHandle())
+            under->requestActivate();
 }
 
 void PluginPickerSheet::showEvent(QShowEvent* event)

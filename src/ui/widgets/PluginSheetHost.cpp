@@ -6,8 +6,9 @@
 #include "app/view/ViewModel.h"
 #include "ui/widgets/FocusSafety.h"
 
-#include <QPixmapCache>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace olbrix {
 
@@ -22,6 +23,7 @@ PluginSheetHost::~PluginSheetHost()
 {
     blockSignals(true);
     dismiss(false); // the view is going: nothing to give the focus to
+    delete m_kept; // while the view it opens over is whole
 }
 
 void PluginSheetHost::open(const QString& destinationID)
@@ -59,18 +61,19 @@ void PluginSheetHost::dismiss(bool restoreFocus)
         return;
     PluginPickerSheet* sheet = m_sheet;
     m_sheet = nullptr;
-    // Not kept for the next opening: a hidden sheet stayed the active window and kept the
-    // keyboard from the window it opened over.
-    sheet->disconnect(this);
     sheet->hide();
     sheet->end();
-    m_kept = nullptr;
-    // What the style drew for the sheet stays in Qt's pixmap cache under its palette's serial
-    // number, new for each sheet, never used again (as for a tool window: WindowRegistry).
-    connect(sheet, &QObject::destroyed, [] { QPixmapCache::clear(); });
-    sheet->deleteLater(); // the pick came from inside it
-    if (restoreFocus)
+    // Kept for the next opening, its window and what it drew with it: making them anew was most
+    // of an opening's work. Where no window manager hands the keyboard on, the hidden sheet stays
+    // the focus window (the one it opened over then counts as active already) or none is: the
+    // window it opened over asks for the keyboard back itself.
+    if (restoreFocus) {
+        QWindow* under = m_parent->window()->windowHandle();
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (under && under->isVisible() && (!focus || focus == sheet->windowHandle()))
+            under->requestActivate();
         FocusSafety::restoreFocus(m_opener, m_parent);
+    }
     m_opener = nullptr;
     emit changed();
 }

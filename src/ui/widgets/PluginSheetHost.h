@@ -19,8 +19,9 @@ class ViewModel;
 // to that destination through the mix controller and closes the sheet; cancelling closes it and
 // adds nothing. Every opening gets a fresh catalogue, in the one sheet the host keeps: a new
 // window at each opening cost the main thread most of what the opening did. When the sheet
-// closes, the keyboard focus goes back to the control of the view that had it when the sheet
-// opened (the view's focus home when that control is gone). Main thread.
+// closes, its window gives the keyboard back to the one it opened over, and the focus goes back
+// to the control of the view that had it when the sheet opened (the view's focus home when that
+// control is gone). Main thread.
 class PluginSheetHost final : public QObject {
     Q_OBJECT
 

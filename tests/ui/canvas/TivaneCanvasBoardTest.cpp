@@ -3,6 +3,7 @@
 #include "CanvasSnapshotFixture.h"
 #include "ui/canvas/TivaneCanvasState.h"
 #include "ui/canvas/blocks/TivaneCanvasWideButton.h"
+#include "ui/canvas/board/TivaneCanvasDamage.h"
 #include "ui/canvas/board/TivaneCanvasNodeGeometry.h"
 #include "ui/canvas/board/TivaneCanvasZoomControls.h"
 
@@ -63,6 +64,12 @@ protected:
     {
         return boardPoint(NodeGeometry::portCentre(position(id), port));
     }
+    // Where a node's tile and titles are drawn, in board points.
+    QRect boardRect(const QString& id) const
+    {
+        const QRectF world = TivaneCanvasDamage::paintedRect(position(id));
+        return QRectF(board->toBoard(world.topLeft()), board->toBoard(world.bottomRight())).toAlignedRect();
+    }
     QPoint tileOf(const QString& id) const
     {
         return boardPoint(NodeGeometry::tileRect(position(id)).center());
@@ -113,6 +120,34 @@ TEST_F(TivaneCanvasBoardTest, APressSelectsAndPinsAClickOnEmptyBoardDeselects)
     QTest::mouseClick(
         board.get(), Qt::LeftButton, {}, boardPoint(wire->from + (wire->to - wire->from) * 0.05));
     EXPECT_FALSE(state.selectedID);
+}
+
+// The board keeps what it drew: each change to the mix must still show, whether it redraws the
+// whole board or only the tiles it touched, as a board drawing it afresh shows it.
+TEST_F(TivaneCanvasBoardTest, AKeptPictureShowsEveryChangeAsAFreshBoardDrawsIt)
+{
+    const auto fresh = [&](bool engaged) {
+        TivaneCanvasState own;
+        TivaneCanvasBoard other(own, {});
+        other.resize(board->size());
+        other.render(TivaneCanvasGraph::build(snapshot, own.layout, own.moved), engaged, false);
+        other.show();
+        return other.image();
+    };
+    const QImage first = board->image();
+    ASSERT_TRUE(first == fresh(false));
+    board->update(); // as a window closing over it asks
+    EXPECT_TRUE(board->image() == first);
+
+    const QRect tile = boardRect("src.app.7");
+    snapshot.channels[0].name = QStringLiteral("Radio"); // one tile's title
+    render();
+    const QImage renamed = board->image();
+    EXPECT_FALSE(renamed.copy(tile) == first.copy(tile));
+    EXPECT_TRUE(renamed == fresh(false));
+
+    render(true); // every wire lights
+    EXPECT_TRUE(board->image() == fresh(true));
 }
 
 TEST_F(TivaneCanvasBoardTest, DraggingANodeMovesItInWorldPointsAndNeverRefits)

@@ -4,6 +4,7 @@
 #include "ui/canvas/graph/TivaneCanvasSnapshot.h"
 #include "ui/widgets/PluginPickerSheet.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -327,6 +328,42 @@ TEST_F(CanvasView, APickedTrimGoesIntoTheTargetChainAndCancelAddsNothing)
     unit->parameterTree().parameter(au::GainUnit::kGain)->setValue(-6.0f);
     run(1.0);
     EXPECT_NEAR(20 * std::log10(heard(model.world.usb) / before), -6.0, 0.1);
+}
+
+} // namespace
+} // namespace olbrix::test
+
+namespace olbrix::test {
+namespace {
+
+// A sheet cancelled before the window system answered its showing: the keys stay with the canvas
+// (the late answer does not leave the hidden sheet active), and the next opening is a new
+// presentation: no search, any maker, the whole catalogue.
+TEST_F(CanvasView, ASheetClosedAtOnceLeavesTheKeysAndOpensAfreshNextTime)
+{
+    auto& v = show();
+    v.board()->setFocus();
+    v.requestPlugin(MasterChainController::mainID);
+    PluginPickerSheet* sheet = v.pluginSheet();
+    ASSERT_TRUE(sheet);
+    sheet->searchField()->setText(QStringLiteral("zz"));
+    sheet->cancelButton()->click();
+    settle();
+    EXPECT_FALSE(v.pluginSheet());
+    EXPECT_EQ(QApplication::activeWindow(), v.window());
+    EXPECT_EQ(QApplication::focusWidget(), v.board());
+
+    v.requestPlugin(MasterChainController::mainID);
+    settle();
+    ASSERT_TRUE(v.pluginSheet());
+    model.lastCatalog()->finish();
+    settle();
+    EXPECT_TRUE(v.pluginSheet()->searchField()->text().isEmpty());
+    EXPECT_EQ(v.pluginSheet()->makerMenu()->currentIndex(), 0);
+    EXPECT_EQ(v.pluginSheet()->shown().size(), model.lastCatalog()->catalogue()->all().size());
+    v.pluginSheet()->reject();
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), v.window());
 }
 
 } // namespace

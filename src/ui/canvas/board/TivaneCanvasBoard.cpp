@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <cmath>
@@ -131,12 +132,12 @@ void TivaneCanvasBoard::render(
         damage.reset();
     }
     if (!damage) {
-        update();
+        redraw();
         return;
     }
     for (const auto& node : m_graph.nodes)
         if (damage->contains(node.id) || !(looksBefore.value(node.id) == m_looks.value(node.id)))
-            update(boardRect(TivaneCanvasDamage::paintedRect(m_graph.positions.value(node.id))));
+            redraw(boardRect(TivaneCanvasDamage::paintedRect(m_graph.positions.value(node.id))));
 }
 
 QRect TivaneCanvasBoard::boardRect(const QRectF& world) const
@@ -190,7 +191,7 @@ void TivaneCanvasBoard::setView(const Geometry::View& next)
     m_state.pan = next.pan;
     m_zoomControls->setZoom(next.zoom);
     placeOverlays();
-    update();
+    redraw();
     emit viewChanged();
 }
 
@@ -277,9 +278,25 @@ void TivaneCanvasBoard::showEvent(QShowEvent* event)
     }
 }
 
-void TivaneCanvasBoard::paintEvent(QPaintEvent*)
+void TivaneCanvasBoard::redraw()
 {
-    QPainter painter(this);
+    m_picture.staleAll();
+    update();
+}
+
+void TivaneCanvasBoard::redraw(const QRect& rect)
+{
+    m_picture.stale(rect);
+    update(rect);
+}
+
+void TivaneCanvasBoard::paintEvent(QPaintEvent* event)
+{
+    m_picture.paint(*this, event->region(), [this](QPainter& painter) { paintBoard(painter); });
+}
+
+void TivaneCanvasBoard::paintBoard(QPainter& painter) const
+{
     painter.fillRect(rect(), Tivane::bg);
     Painter::paintGrid(painter, QSizeF(size()), m_state.zoom, m_state.pan);
 
@@ -384,7 +401,7 @@ void TivaneCanvasBoard::selectNodeAt(const QString& id, QPointF position)
         m_state.moved.insert(id, position);
         emit movedChanged();
     }
-    update();
+    redraw();
 }
 
 void TivaneCanvasBoard::mousePressEvent(QMouseEvent* event)
@@ -440,7 +457,7 @@ void TivaneCanvasBoard::mouseMoveEvent(QMouseEvent* event)
             press.moving = true;
         if (press.moving) {
             m_link = std::make_pair(press.hit.nodeID, world);
-            update();
+            redraw();
         }
         break;
     case Target::board:
@@ -477,7 +494,7 @@ void TivaneCanvasBoard::mouseReleaseEvent(QMouseEvent* event)
     case Target::board:
         if (!press.moving && m_state.selectedID) {
             m_state.selectedID.reset();
-            update();
+            redraw();
             emit selectionChanged();
         }
         break;
@@ -500,7 +517,7 @@ void TivaneCanvasBoard::mouseReleaseEvent(QMouseEvent* event)
 void TivaneCanvasBoard::finishLink(const QString& fromID, QPointF world)
 {
     m_link.reset();
-    update();
+    redraw();
     const TivaneCanvasNode* dragged = m_graph.node(fromID);
     if (!dragged)
         return;
@@ -515,7 +532,7 @@ void TivaneCanvasBoard::finishLink(const QString& fromID, QPointF world)
         m_actions.patch(*action);
     if (m_state.selectedID != targetID) {
         m_state.selectedID = targetID;
-        update();
+        redraw();
         emit selectionChanged();
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/canvas/board/TivaneCanvasEmptyState.h"
 #include "ui/canvas/board/TivaneCanvasPatching.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
+#include "ui/widgets/PaintCache.h"
 
 #include <QHash>
 #include <QImage>
@@ -25,8 +26,9 @@ class TivaneCanvasZoomControls;
 // in a world the user pans by dragging empty board and zooms with a pinch or the zoom controls.
 // Nodes are dragged by their tiles; a drag from a port dot onto another node patches a route
 // or an output, and again undoes it. Painted in one pass with one transform, because the
-// graph is rebuilt on every render. Reads and writes the root's state; every change to the mix
-// goes through `Actions`. Main thread only.
+// graph is rebuilt on every render, into a kept picture: a repaint it did not ask for (a sheet
+// over it closing, its window turning inactive) copies the picture. Reads and writes the
+// root's state; every change to the mix goes through `Actions`. Main thread only.
 class TivaneCanvasBoard final : public QWidget {
     Q_OBJECT
 
@@ -89,6 +91,10 @@ protected:
 
 private:
     void ask(const QSizeF& room);
+    // A repaint of its own: what it shows changed, all of it or in `rect`.
+    void redraw();
+    void redraw(const QRect& rect);
+    void paintBoard(QPainter& painter) const;
 
     enum class Target { board, tile, port, insert, disconnect };
     struct Hit {
@@ -149,6 +155,7 @@ private:
     // Where the empty mix's panel goes, beside the fitted graph.
     QRect m_panel;
     QSize m_asked;
+    PaintCache m_picture;
 };
 
 } // namespace olbrix

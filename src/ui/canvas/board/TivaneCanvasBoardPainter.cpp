@@ -156,6 +156,9 @@ void paintTitles(QPainter& painter, const TivaneCanvasNode& node, QPointF positi
 
 } // namespace
 
+// A grid dot's diameter.
+constexpr double kDot = 1.6;
+
 void paintGrid(QPainter& painter, const QSizeF& size, double zoom, QPointF pan)
 {
     const auto grid = TivaneCanvasWireGeometry::grid(zoom, pan);
@@ -165,12 +168,22 @@ void paintGrid(QPainter& painter, const QSizeF& size, double zoom, QPointF pan)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Tivane::line);
-    const int columns = int(std::ceil((size.width() - grid->first.x()) / grid->spacing));
-    const int rows = int(std::ceil((size.height() - grid->first.y()) / grid->spacing));
-    for (int i = 0; i < columns; ++i)
-        for (int j = 0; j < rows; ++j)
+    // A repaint of a few tiles draws a few dots: each dot is a path to fill.
+    const QRectF board(QPointF(), size);
+    const QRectF area = painter.hasClipping() ? board & painter.clipBoundingRect() : board;
+    // The dots from `first` on a line that reach into [from, to] of it, and one more each side.
+    const auto span = [&](double from, double to, double first, double length) {
+        const int count = int(std::ceil((length - first) / grid->spacing));
+        const int lowest = int(std::floor((from - kDot - first) / grid->spacing)) - 1;
+        const int highest = int(std::floor((to - first) / grid->spacing)) + 2;
+        return std::pair { std::max(0, lowest), std::min(count, highest) };
+    };
+    const auto [left, right] = span(area.left(), area.right(), grid->first.x(), size.width());
+    const auto [top, bottom] = span(area.top(), area.bottom(), grid->first.y(), size.height());
+    for (int i = left; i < right; ++i)
+        for (int j = top; j < bottom; ++j)
             painter.drawEllipse(
-                QRectF(grid->first.x() + i * grid->spacing, grid->first.y() + j * grid->spacing, 1.6, 1.6));
+                QRectF(grid->first.x() + i * grid->spacing, grid->first.y() + j * grid->spacing, kDot, kDot));
     painter.restore();
 }
 

@@ -25,7 +25,7 @@ struct TivaneCanvasTileLook {
 // the painter's transform to the board's zoom and pan.
 namespace TivaneCanvasBoardPainter {
 
-// The dot grid over a board of `size`, in board points.
+// The dot grid over a board of `size`, in board points; only the dots the painter's clip shows.
 void paintGrid(QPainter& painter, const QSizeF& size, double zoom, QPointF pan);
 void paintWire(QPainter& painter, const TivaneCanvasGraph::Link& link, bool engaged);
 // The dashed line of a patch drag from a node's right port to the pointer.
