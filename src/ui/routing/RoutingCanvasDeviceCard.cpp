@@ -1,11 +1,11 @@
 #include "ui/routing/RoutingCanvasDeviceCard.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
 #include "ui/routing/RoutingCanvasCardText.h"
 #include "ui/routing/RoutingCanvasDrop.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 #include "ui/widgets/DesignPaint.h"
@@ -51,14 +51,14 @@ bool RoutingCanvasDeviceCard::drop(const QStringList& texts)
     const auto reading = RoutingCanvasDrop::read(texts, RoutingCanvasDrop::kMixPrefix);
     // Copied: each change of outputs redraws the board.
     const QString uid = m_device.uid;
-    MasterChainModel& chain = m_root.model().chain();
+    const RoutingCanvasMix& mix = m_root.mix();
     for (const QString& id : reading.ids) {
-        const auto destination = chain.outputs().destination(id);
+        const auto destination = mix.outputs.destination(id);
         QStringList outputs = destination ? destination->outputUIDs : QStringList();
         if (outputs.contains(uid))
             continue;
         outputs.append(uid);
-        chain.outputs().setOutputs(outputs, id);
+        mix.outputs.setOutputs(outputs, id);
     }
     return reading.accepted;
 }

@@ -1,11 +1,11 @@
 #include "ui/routing/RoutingCanvasEmptySourceCard.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
 #include "ui/routing/RoutingCanvasFocusRule.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/DesignPaint.h"
@@ -73,12 +73,12 @@ void RoutingCanvasEmptySourceCard::fillMenu()
         // The card is gone once a source is added: nothing of it is used after.
         RoutingCanvasView* root = &m_root;
         m_menu->addAction(DesignPaint::actionText(item.title), this, [root, item, isSystemMix] {
-            MasterChainModel& chain = root->model().chain();
-            chain.sources().addChannel(item.source, item.title);
+            const RoutingCanvasMix& mix = root->mix();
+            mix.sources.addChannel(item.source, item.title);
             // Only the system mix is focused; left as it was when the mix dropped it again.
             if (!isSystemMix)
                 return;
-            if (const auto focus = routingCanvasSourceFocus(item.source, chain.sources().channels()))
+            if (const auto focus = routingCanvasSourceFocus(item.source, mix.sources.channels()))
                 root->setFocusTo(*focus);
         });
     }

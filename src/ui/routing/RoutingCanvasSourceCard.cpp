@@ -1,14 +1,13 @@
 #include "ui/routing/RoutingCanvasSourceCard.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
-#include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasCardText.h"
 #include "ui/routing/RoutingCanvasDrop.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasCardButton.h"
 #include "ui/routing/blocks/RoutingCanvasFader.h"
@@ -52,7 +51,7 @@ RoutingCanvasSourceCard::RoutingCanvasSourceCard(
     m_handle->setPos(size.width() / 2, size.height());
     connect(m_pill, &RoutingCanvasPill::aboutToOpen, this, &RoutingCanvasSourceCard::fillRouteMenu);
     connect(m_fader, &RoutingCanvasFader::changed, this,
-        [this](float gain) { m_root.model().chain().sources().setGain(m_channel.id, gain); });
+        [this](float gain) { m_root.mix().sources.setGain(m_channel.id, gain); });
     m_mute->setPressed([this] { toggleMute(); });
     m_mute->setPaint([this](QPainter& painter, const QRectF& rect, bool) {
         const QPalette palette = QApplication::palette();
@@ -82,7 +81,7 @@ void RoutingCanvasSourceCard::set(const MixChannel& channel)
 
 QString RoutingCanvasSourceCard::kindLabel() const
 {
-    const QString absence = PresenceText::absence(m_root.model().chain().sources(), m_channel);
+    const QString absence = PresenceText::absence(m_root.mix().sources, m_channel);
     const QString dot = absence.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + absence;
     const QString name = sourceKindLook(m_channel.kind).name.toString();
     // The system mix's card names its kind alone.
@@ -117,7 +116,7 @@ QString RoutingCanvasSourceCard::muteHelp() const
 QStringList RoutingCanvasSourceCard::mixNames() const
 {
     QStringList names;
-    for (const auto& destination : m_root.model().chain().outputs().destinations())
+    for (const auto& destination : m_root.mix().outputs.destinations())
         if (m_channel.destinationIDs.contains(destination.id))
             names.append(destination.name);
     return names;
@@ -126,15 +125,15 @@ QStringList RoutingCanvasSourceCard::mixNames() const
 void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
 {
     menu->clear();
-    MasterChainModel& chain = m_root.model().chain();
+    const RoutingCanvasMix& mix = m_root.mix();
     const QString id = m_channel.id;
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : mix.outputs.destinations()) {
         QAction* action = menu->addAction(DesignPaint::actionText(destination.name));
         action->setCheckable(true);
-        action->setChecked(chain.sources().isRouted(id, destination.id));
+        action->setChecked(mix.sources.isRouted(id, destination.id));
         const QString destinationID = destination.id;
         connect(action, &QAction::triggered, this,
-            [this, id, destinationID] { m_root.model().chain().sources().toggleRoute(id, destinationID); });
+            [this, id, destinationID] { m_root.mix().sources.toggleRoute(id, destinationID); });
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("New Send\u2026")), &QAction::triggered, this,
@@ -143,11 +142,11 @@ void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
 
 void RoutingCanvasSourceCard::toggleMute()
 {
-    MasterChainModel& chain = m_root.model().chain();
+    const RoutingCanvasMix& mix = m_root.mix();
     if (isMuted())
-        chain.sources().unmute(m_channel.id);
+        mix.sources.unmute(m_channel.id);
     else
-        chain.sources().mute(m_channel.id);
+        mix.sources.mute(m_channel.id);
 }
 
 void RoutingCanvasSourceCard::paintContent(QPainter& painter, const QRectF& rect)

@@ -1,6 +1,5 @@
 #include "ui/routing/RoutingCanvasStage.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -9,6 +8,7 @@
 #include "ui/routing/RoutingCanvasDeviceCard.h"
 #include "ui/routing/RoutingCanvasEmptySourceCard.h"
 #include "ui/routing/RoutingCanvasHintRule.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasMixCard.h"
 #include "ui/routing/RoutingCanvasPhoneSpeakerHint.h"
 #include "ui/routing/RoutingCanvasSourceCard.h"
@@ -142,13 +142,12 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
         m_tidy->setIcon(Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), glyph, 12));
     });
 
-    MasterChainModel& chain = m_root.model().chain();
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &RoutingCanvasStage::syncSource);
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(
-        &chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasStage::syncDestination);
-    connect(&chain.sources(), &MixSourcesModel::presenceChanged, this, &RoutingCanvasStage::rebuild);
+    const RoutingCanvasMix& mix = m_root.mix();
+    connect(&mix.sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&mix.sources, &MixSourcesModel::sourceChanged, this, &RoutingCanvasStage::syncSource);
+    connect(&mix.outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&mix.outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasStage::syncDestination);
+    connect(&mix.sources, &MixSourcesModel::presenceChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root.model(), &ViewModel::devicesChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root, &RoutingCanvasView::modeChanged, this, [this] {
         m_moved.clear();
@@ -164,20 +163,19 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
 
 void RoutingCanvasStage::rebuild()
 {
-    MasterChainModel& chain = m_root.model().chain();
-    m_devices
-        = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
+    const RoutingCanvasMix& mix = m_root.mix();
+    m_devices = RoutingCanvasBoard::usedDevices(mix.outputs.destinations(), m_root.model().outputDevices());
     QStringList sources;
-    for (const auto& channel : chain.sources().channels())
+    for (const auto& channel : mix.sources.channels())
         sources.append(channel.id);
     QStringList mixes;
-    for (const auto& destination : chain.outputs().destinations())
+    for (const auto& destination : mix.outputs.destinations())
         mixes.append(destination.id);
     QStringList devices;
     for (const auto& device : m_devices)
         devices.append(device.uid);
     m_geometry = RoutingCanvasLayout::compute(
-        sources, mixes, devices, chain.sources().channels().empty(), m_root.mode());
+        sources, mixes, devices, mix.sources.channels().empty(), m_root.mode());
     syncCards();
     place();
 }
@@ -249,7 +247,7 @@ void RoutingCanvasStage::syncHint()
 {
     RoutingCanvasView& root = m_root;
     const bool shows = RoutingCanvasHintRule::showsHint(
-        root.model().chain().sources().channels(), root.model().devices(), root.model().outputDevices());
+        root.mix().sources.channels(), root.model().devices(), root.model().outputDevices());
     if (!shows) {
         delete m_hint;
         m_hint = nullptr;
@@ -265,9 +263,9 @@ void RoutingCanvasStage::syncHint()
 
 void RoutingCanvasStage::syncCards()
 {
-    MasterChainModel& chain = m_root.model().chain();
+    const RoutingCanvasMix& mix = m_root.mix();
     QSet<QString> keep;
-    for (const auto& channel : chain.sources().channels()) {
+    for (const auto& channel : mix.sources.channels()) {
         const auto rect = m_geometry.sources.constFind(channel.id);
         if (rect == m_geometry.sources.cend())
             continue;
@@ -281,7 +279,7 @@ void RoutingCanvasStage::syncCards()
         ensureCard(kPlaceholderKey, m_geometry.placeholder->size(), std::nullopt);
         keep.insert(kPlaceholderKey);
     }
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : mix.outputs.destinations()) {
         const auto rect = m_geometry.mixes.constFind(destination.id);
         if (rect == m_geometry.mixes.cend())
             continue;
@@ -319,7 +317,7 @@ void RoutingCanvasStage::syncSource(const QString& sourceID)
         = static_cast<RoutingCanvasSourceCard*>(m_cards.value(RoutingCanvasBoard::sourceKey(sourceID)));
     if (!card)
         return;
-    for (const auto& channel : m_root.model().chain().sources().channels())
+    for (const auto& channel : m_root.mix().sources.channels())
         if (channel.id == sourceID) {
             card->set(channel);
             return;
@@ -328,9 +326,9 @@ void RoutingCanvasStage::syncSource(const QString& sourceID)
 
 void RoutingCanvasStage::syncDestination(const QString& destinationID)
 {
-    MasterChainModel& chain = m_root.model().chain();
+    const RoutingCanvasMix& mix = m_root.mix();
     const auto used
-        = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
+        = RoutingCanvasBoard::usedDevices(mix.outputs.destinations(), m_root.model().outputDevices());
     const auto uids = [](const QList<AudioDeviceInfo>& devices) {
         QStringList list;
         for (const auto& device : devices)
@@ -338,7 +336,7 @@ void RoutingCanvasStage::syncDestination(const QString& destinationID)
         return list;
     };
     auto* card = static_cast<RoutingCanvasMixCard*>(m_cards.value(RoutingCanvasBoard::mixKey(destinationID)));
-    const auto destination = chain.outputs().destination(destinationID);
+    const auto destination = mix.outputs.destination(destinationID);
     if (!card || !destination || uids(used) != uids(m_devices)) {
         rebuild();
         return;
@@ -365,9 +363,9 @@ QList<RoutingCanvasWire> RoutingCanvasStage::wires() const
 {
     if (m_root.mode() != RoutingCanvasMode::diagram)
         return {};
-    MasterChainModel& chain = m_root.model().chain();
-    return RoutingCanvasCables::cables(chain.sources().channels(), chain.outputs().destinations(), m_devices,
-        m_geometry, m_root.focus(), m_moved);
+    const RoutingCanvasMix& mix = m_root.mix();
+    return RoutingCanvasCables::cables(
+        mix.sources.channels(), mix.outputs.destinations(), m_devices, m_geometry, m_root.focus(), m_moved);
 }
 
 double RoutingCanvasStage::captionOpacity() const

@@ -1,6 +1,5 @@
 #include "ui/routing/RoutingCanvasStatusBar.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixHealth.h"
@@ -10,6 +9,7 @@
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/ElidedLabel.h"
@@ -56,9 +56,10 @@ private:
 
 } // namespace
 
-RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent)
+RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, const RoutingCanvasMix& mix, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_mix(mix)
     , m_dot(new Dot(this))
     , m_status(new ElidedLabel(this))
     , m_latency(new QLabel(this))
@@ -85,34 +86,32 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     row->addSpacing(12);
     row->addWidget(m_counts);
 
-    MasterChainModel& chain = m_model.chain();
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.run(), &MixRunModel::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.figures(), &MixFiguresModel::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_mix.sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_mix.outputs, &MixOutputsModel::presenceChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_mix.run, &MixRunModel::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_mix.run, &MixRunModel::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_mix.figures, &MixFiguresModel::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&m_model, &ViewModel::devicesChanged, this, &RoutingCanvasStatusBar::sync);
     PaletteFollow::follow(*this, [this] { sync(); });
 }
 
 void RoutingCanvasStatusBar::sync()
 {
-    MasterChainModel& chain = m_model.chain();
     // Green only while the mix is heard somewhere.
     const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(PaletteFollow::active(*this)), 0.4);
-    static_cast<Dot*>(m_dot)->setColour(!chain.run().isEngaged() ? idle
-            : chain.outputs().playsNowhere()                     ? Native::bad
-                                                                 : Native::good);
-    if (m_status->fullText() != chain.run().statusLine())
-        m_status->setFullText(chain.run().statusLine());
-    const auto latency = RoutingCanvasBarText::latency(chain.run().isEngaged(),
-        chain.outputs().goesNowhere(MixDestination::mainID), chain.figures().latencyMs());
+    static_cast<Dot*>(m_dot)->setColour(!m_mix.run.isEngaged() ? idle
+            : m_mix.outputs.playsNowhere()                     ? Native::bad
+                                                               : Native::good);
+    if (m_status->fullText() != m_mix.run.statusLine())
+        m_status->setFullText(m_mix.run.statusLine());
+    const auto latency = RoutingCanvasBarText::latency(
+        m_mix.run.isEngaged(), m_mix.outputs.goesNowhere(MixDestination::mainID), m_mix.figures.latencyMs());
     m_latency->setText(latency.value_or(QString()));
     m_latency->setVisible(latency.has_value());
     const QString counts = RoutingCanvasBarText::counts(
-        chain.sources().channels(), chain.outputs().destinations(), MixHealth::outputUIDs(m_model.devices()));
+        m_mix.sources.channels(), m_mix.outputs.destinations(), MixHealth::outputUIDs(m_model.devices()));
     if (m_counts->text() != counts)
         m_counts->setText(counts);
 }

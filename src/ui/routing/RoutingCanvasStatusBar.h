@@ -8,6 +8,7 @@ namespace olbrix {
 
 class ElidedLabel;
 class ViewModel;
+struct RoutingCanvasMix;
 
 // The bar under the board: whether the mix runs, the mix's status line, the latency to the
 // speakers while engaged, and the counts of sources, mixes and outputs. Main thread.
@@ -15,7 +16,8 @@ class RoutingCanvasStatusBar final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RoutingCanvasStatusBar(ViewModel& model, QWidget* parent = nullptr);
+    // `model` gives the devices; it and `mix` must outlive the bar.
+    RoutingCanvasStatusBar(ViewModel& model, const RoutingCanvasMix& mix, QWidget* parent = nullptr);
 
     QWidget* engagedDot() const { return m_dot; }
     ElidedLabel* statusLabel() const { return m_status; }
@@ -29,6 +31,7 @@ private:
     void sync();
 
     ViewModel& m_model;
+    const RoutingCanvasMix& m_mix;
     QWidget* m_dot;
     ElidedLabel* m_status;
     QLabel* m_latency;

@@ -1,7 +1,6 @@
 #include "ui/routing/RoutingCanvasToolbar.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -11,6 +10,7 @@
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
 #include "ui/routing/RoutingCanvasFocusRule.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
@@ -140,21 +140,21 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_engage->setCursor(Qt::PointingHandCursor);
     connect(m_engage, &QPushButton::clicked, this, [this] {
-        MasterChainModel& chain = m_root.model().chain();
-        if (chain.run().isEngaged())
-            chain.run().disengage();
+        const RoutingCanvasMix& mix = m_root.mix();
+        if (mix.run.isEngaged())
+            mix.run.disengage();
         else
-            chain.run().engage();
+            mix.run.engage();
     });
     row->addWidget(m_engage);
 
-    MasterChainModel& chain = m_root.model().chain();
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
+    const RoutingCanvasMix& mix = m_root.mix();
+    connect(&mix.sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&mix.outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
     // The engage label says when the mix plays nowhere, which a destination's outputs decide.
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&mix.outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&mix.run, &MixRunModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&mix.outputs, &MixOutputsModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();
     connect(&capture, &CaptureController::isRecordingChanged, this, &RoutingCanvasToolbar::sync);
     connect(&capture, &CaptureController::elapsedChanged, this, &RoutingCanvasToolbar::sync);
@@ -166,10 +166,10 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
 void RoutingCanvasToolbar::sync()
 {
-    MasterChainModel& chain = m_root.model().chain();
+    const RoutingCanvasMix& mix = m_root.mix();
     (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
-    const QString summary = RoutingCanvasBarText::subtitle(
-        chain.outputs().destinations().size(), chain.sources().channels().size());
+    const QString summary
+        = RoutingCanvasBarText::subtitle(mix.outputs.destinations().size(), mix.sources.channels().size());
     if (m_summary->text() != summary)
         m_summary->setText(summary);
 
@@ -181,13 +181,13 @@ void RoutingCanvasToolbar::sync()
         m_record->setText(record);
     m_record->setToolTip(DesignPaint::plainToolTip(capture.statusLine()));
 
-    const bool engaged = chain.run().isEngaged();
-    const QString engage = PresenceText::engageLabel(chain.run(), chain.outputs());
+    const bool engaged = mix.run.isEngaged();
+    const QString engage = PresenceText::engageLabel(mix.run, mix.outputs);
     if (m_engage->text() != engage) {
         m_engage->setText(engage);
         m_engage->setIcon(engaged ? QIcon(dot(Qt::white, 6)) : QIcon());
         m_engage->setIconSize(QSize(6, 6));
-        m_engage->setStyleSheet(engageStyle(PresenceText::engageState(chain.run(), chain.outputs())));
+        m_engage->setStyleSheet(engageStyle(PresenceText::engageState(mix.run, mix.outputs)));
         m_engage->setToolTip(
             engaged ? QStringLiteral("Stop routing audio") : QStringLiteral("Run audio through this mix"));
     }
@@ -209,13 +209,13 @@ void RoutingCanvasToolbar::fillAddMenu()
             menu->addAction(item.title, this, [this] { m_root.newSend(); });
         } else {
             QAction* action = menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
-                MasterChainModel& chain = m_root.model().chain();
-                chain.sources().addChannel(item.source, item.title);
+                const RoutingCanvasMix& mix = m_root.mix();
+                mix.sources.addChannel(item.source, item.title);
                 // Left as it was when opening the source failed and the mix dropped it again.
-                if (const auto focus = routingCanvasSourceFocus(item.source, chain.sources().channels()))
+                if (const auto focus = routingCanvasSourceFocus(item.source, mix.sources.channels()))
                     m_root.setFocusTo(*focus);
             });
-            markInMix(action, model.chain().sources().hasSource(item.source));
+            markInMix(action, m_root.mix().sources.hasSource(item.source));
         }
     }
 }

@@ -20,11 +20,22 @@
 
 namespace olbrix {
 
+namespace {
+
+RoutingCanvasMix mixOf(MasterChainModel& chain)
+{
+    return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures() };
+}
+
+} // namespace
+
 RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_mix(mixOf(model.chain()))
     , m_inspectorContext {
         .model = model,
+        .mix = m_mix,
         .focus = m_focus,
         .setFocus = [this](const std::optional<RoutingCanvasFocus>& focus) { setFocusTo(focus); },
         .requestPlugin = [this](const QString& destinationID) { requestPlugin(destinationID); },
@@ -58,7 +69,7 @@ RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     column->addLayout(middle, 1);
 
     column->addWidget(new Divider(Qt::Horizontal, this));
-    m_statusBar = new RoutingCanvasStatusBar(model, this);
+    m_statusBar = new RoutingCanvasStatusBar(model, m_mix, this);
     column->addWidget(m_statusBar);
 
     m_inspectorDivider->hide();
@@ -100,9 +111,8 @@ void RoutingCanvasView::setFocusTo(const std::optional<RoutingCanvasFocus>& focu
 
 void RoutingCanvasView::newSend()
 {
-    MasterChainModel& chain = m_model.chain();
-    chain.outputs().addSend();
-    const auto sends = chain.outputs().sends();
+    m_mix.outputs.addSend();
+    const auto sends = m_mix.outputs.sends();
     if (sends.empty())
         return;
     setFocusTo(RoutingCanvasFocus::mix(sends.back().id));
@@ -125,8 +135,7 @@ void RoutingCanvasView::setZoom(double zoom)
 
 void RoutingCanvasView::syncFocus()
 {
-    setFocusTo(
-        routingCanvasSyncFocus(m_model.selection(), m_model.chain().sources().channels(), m_model.devices()));
+    setFocusTo(routingCanvasSyncFocus(m_model.selection(), m_mix.sources.channels(), m_model.devices()));
 }
 
 void RoutingCanvasView::requestPlugin(const QString& destinationID)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/routing/RoutingCanvasFocus.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasMode.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 
@@ -35,6 +36,8 @@ public:
     ~RoutingCanvasView() override;
 
     ViewModel& model() const { return m_model; }
+    // The parts of the mix the diagram shows.
+    const RoutingCanvasMix& mix() const { return m_mix; }
 
     RoutingCanvasMode mode() const { return m_mode; }
     void setMode(RoutingCanvasMode mode);
@@ -73,6 +76,7 @@ protected:
 
 private:
     ViewModel& m_model;
+    RoutingCanvasMix m_mix;
     RoutingCanvasMode m_mode = RoutingCanvasMode::diagram;
     std::optional<RoutingCanvasFocus> m_focus;
     RoutingCanvasInspectorContext m_inspectorContext;
