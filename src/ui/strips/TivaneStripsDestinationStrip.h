@@ -17,6 +17,7 @@ class TivaneStripsNamePlate;
 class TivaneStripsSlotRow;
 class TivaneStripsTinyButton;
 class ViewModel;
+struct TivaneStripsMix;
 
 // The strip of one destination (Main or a send): MAIN or SEND with its added latency (and a
 // send's "×"), three INSERTS rows, how many sources feed it and an OUT menu of output devices,
@@ -27,8 +28,8 @@ class TivaneStripsDestinationStrip final : public TivaneStripsCard {
 
 public:
     // `requestPlugin` opens the plug-in picker for this destination. `model` must outlive the strip.
-    TivaneStripsDestinationStrip(
-        ViewModel& model, std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
+    TivaneStripsDestinationStrip(ViewModel& model, const TivaneStripsMix& mix,
+        std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
 
     void sync(const MixDestination& destination, bool isSelected);
     const QString& destinationID() const { return m_destination.id; }
@@ -51,6 +52,7 @@ private:
     void pressInsert(int index);
 
     ViewModel& m_model;
+    const TivaneStripsMix& m_mix;
     std::function<void(const QString&)> m_requestPlugin;
     MixDestination m_destination;
     TivaneStripsBand* m_band = nullptr;

@@ -15,6 +15,7 @@ namespace olbrix {
 
 class TivaneStripsPlateButton;
 class ViewModel;
+struct TivaneStripsMix;
 
 // The card under the strips' header that describes the sidebar's selection: an application or
 // input device with "Add to mix" (or "In the mix — show strip"), an output device with one toggle
@@ -26,8 +27,8 @@ class TivaneStripsFocusBanner final : public QWidget {
 
 public:
     // `setFocus` moves the screen's focus. `model` must outlive the banner.
-    TivaneStripsFocusBanner(
-        ViewModel& model, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
+    TivaneStripsFocusBanner(ViewModel& model, const TivaneStripsMix& mix,
+        std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
 
     void sync();
 
@@ -43,6 +44,7 @@ protected:
 
 private:
     ViewModel& m_model;
+    const TivaneStripsMix& m_mix;
     std::function<void(const TivaneStripsID&)> m_setFocus;
     std::optional<TivaneStripsBannerContent> m_content;
     QWidget* m_mark = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/strips/TivaneStripsFooter.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
@@ -9,6 +8,7 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsFooterText.h"
 #include "ui/strips/TivaneStripsLook.h"
+#include "ui/strips/TivaneStripsMix.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
 #include "ui/widgets/Contrast.h"
@@ -95,9 +95,10 @@ void TivaneStripsLine::paintEvent(QPaintEvent*)
     TivaneStripsPaint::drawElided(painter, QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
 
-TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, QWidget* parent)
+TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, const TivaneStripsMix& mix, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_mix(mix)
 {
     setFixedHeight(30);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -127,14 +128,13 @@ TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, QWidget* parent)
 void TivaneStripsFooter::sync()
 {
     namespace Text = TivaneStripsFooterText;
-    MasterChainModel& chain = m_model.chain();
     const auto counts
-        = Text::counts(chain.sources().channels(), chain.outputs().destinations(), m_model.outputDevices());
+        = Text::counts(m_mix.sources.channels(), m_mix.outputs.destinations(), m_model.outputDevices());
     m_strips->setText(Text::stripCount(counts.strips));
     m_assignments->setText(Text::assignmentCount(counts.assignments));
-    m_status->setText(chain.run().statusLine());
-    m_underruns->setVisible(chain.figures().underruns() != 0);
-    m_underruns->setText(Text::underrunCount(chain.figures().underruns()));
+    m_status->setText(m_mix.run.statusLine());
+    m_underruns->setVisible(m_mix.figures.underruns() != 0);
+    m_underruns->setText(Text::underrunCount(m_mix.figures.underruns()));
     const bool trouble = counts.strandedSources > 0 || counts.darkDestinations > 0;
     const QColor colour = trouble ? Tivane::bad : Tivane::accent;
     m_verdict->setText(

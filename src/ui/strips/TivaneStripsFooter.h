@@ -8,6 +8,7 @@ namespace olbrix {
 
 class TivaneStripsLine;
 class ViewModel;
+struct TivaneStripsMix;
 
 // The bar under the strips: how many strips and assignments there are, the mix's status line,
 // the underrun count when there is one, and a verdict — the unrouted sources and dark
@@ -15,7 +16,7 @@ class ViewModel;
 class TivaneStripsFooter final : public QWidget {
 public:
     // `model` must outlive the footer.
-    explicit TivaneStripsFooter(ViewModel& model, QWidget* parent = nullptr);
+    TivaneStripsFooter(ViewModel& model, const TivaneStripsMix& mix, QWidget* parent = nullptr);
 
     void sync();
 
@@ -33,6 +34,7 @@ protected:
 
 private:
     ViewModel& m_model;
+    const TivaneStripsMix& m_mix;
     QLabel* m_strips = nullptr;
     QLabel* m_assignments = nullptr;
     TivaneStripsLine* m_status = nullptr;

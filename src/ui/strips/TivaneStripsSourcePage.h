@@ -19,6 +19,7 @@ class TivaneStripsPickerRow;
 class TivaneStripsPlateButton;
 class TivaneStripsSection;
 class ViewModel;
+struct TivaneStripsMix;
 
 // The capture section's record button: a dot, "Record this source" or "Stop", and the running
 // take's time whenever something records.
@@ -51,8 +52,8 @@ public:
     static constexpr int kSteps = 10000;
 
     // `model` must outlive the page; `setFocus` moves the screen's focus.
-    TivaneStripsSourcePage(
-        ViewModel& model, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
+    TivaneStripsSourcePage(ViewModel& model, const TivaneStripsMix& mix,
+        std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
 
     void sync(const MixChannel& channel);
     // The capture's running time changed.
@@ -78,6 +79,7 @@ private:
     void removeFromMix();
 
     ViewModel& m_model;
+    const TivaneStripsMix& m_mix;
     std::function<void(const TivaneStripsID&)> m_setFocus;
     MixChannel m_channel;
     TivaneStripsPageHeader* m_header = nullptr;

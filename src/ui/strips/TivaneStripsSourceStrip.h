@@ -17,6 +17,7 @@ class TivaneStripsNamePlate;
 class TivaneStripsSlotRow;
 class TivaneStripsTinyButton;
 class ViewModel;
+struct TivaneStripsMix;
 
 // The strip of one mix source: its kind and how many destinations it feeds, three ASSIGN rows
 // that switch routes, its input and an OUT menu, the dB-law fader, REC and M, and its name plate.
@@ -27,7 +28,7 @@ class TivaneStripsSourceStrip final : public TivaneStripsCard {
 
 public:
     // `model` must outlive the strip.
-    explicit TivaneStripsSourceStrip(ViewModel& model, QWidget* parent = nullptr);
+    TivaneStripsSourceStrip(ViewModel& model, const TivaneStripsMix& mix, QWidget* parent = nullptr);
 
     void sync(const MixChannel& channel, bool isSelected);
     const QString& channelID() const { return m_channel.id; }
@@ -52,6 +53,7 @@ private:
     void pressMute();
 
     ViewModel& m_model;
+    const TivaneStripsMix& m_mix;
     MixChannel m_channel;
     TivaneStripsBand* m_band = nullptr;
     QLabel* m_kind = nullptr;
