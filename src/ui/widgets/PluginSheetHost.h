@@ -17,10 +17,11 @@ class ViewModel;
 
 // Presents the plug-in picker for one destination at a time over a view: a pick adds the effect
 // to that destination through the mix controller and closes the sheet; cancelling closes it and
-// adds nothing. Every opening gets a fresh catalogue, in the one sheet the host keeps: a new
-// window at each opening cost the main thread most of what the opening did. When the sheet
-// closes, the keyboard focus goes back to the control of the view that had it when the sheet
-// opened (the view's focus home when that control is gone). Main thread.
+// adds nothing. Every opening gets a fresh catalogue in a new sheet, deleted when it closes: a
+// sheet kept hidden between openings stayed the active window and kept the keyboard from the
+// window it opened over. When the sheet closes, the keyboard focus goes back to the control of
+// the view that had it when the sheet opened (the view's focus home when that control is gone).
+// Main thread.
 class PluginSheetHost final : public QObject {
     Q_OBJECT
 
@@ -48,7 +49,7 @@ private:
     QWidget* m_parent;
     // The open sheet; none while closed.
     QPointer<PluginPickerSheet> m_sheet;
-    // The sheet, kept hidden between openings.
+    // The sheet as made at the opening, until it closes.
     QPointer<PluginPickerSheet> m_kept;
     QString m_target;
     // What had the focus in the view when the sheet opened.
