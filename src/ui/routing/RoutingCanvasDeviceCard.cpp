@@ -5,7 +5,6 @@
 #include "ui/palettes/RoutingCanvasTint.h"
 #include "ui/routing/RoutingCanvasCardText.h"
 #include "ui/routing/RoutingCanvasDrop.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorRules.h"
 #include "ui/widgets/DesignPaint.h"
@@ -16,10 +15,11 @@
 
 namespace olbrix {
 
-RoutingCanvasDeviceCard::RoutingCanvasDeviceCard(
-    RoutingCanvasView& root, RoutingCanvasStage& stage, const QString& key, const QSizeF& size)
+RoutingCanvasDeviceCard::RoutingCanvasDeviceCard(RoutingCanvasView& root, RoutingCanvasStage& stage,
+    MixOutputsModel& outputs, const QString& key, const QSizeF& size)
     : RoutingCanvasDropCard(stage, key, key.mid(2), size)
     , m_root(root)
+    , m_outputs(outputs)
     , m_device { 0, QString(), QString(), AudioTransport::unknown(QString()), 0, 0, 0, false }
 {
 }
@@ -51,14 +51,13 @@ bool RoutingCanvasDeviceCard::drop(const QStringList& texts)
     const auto reading = RoutingCanvasDrop::read(texts, RoutingCanvasDrop::kMixPrefix);
     // Copied: each change of outputs redraws the board.
     const QString uid = m_device.uid;
-    const RoutingCanvasMix& mix = m_root.mix();
     for (const QString& id : reading.ids) {
-        const auto destination = mix.outputs.destination(id);
+        const auto destination = m_outputs.destination(id);
         QStringList outputs = destination ? destination->outputUIDs : QStringList();
         if (outputs.contains(uid))
             continue;
         outputs.append(uid);
-        mix.outputs.setOutputs(outputs, id);
+        m_outputs.setOutputs(outputs, id);
     }
     return reading.accepted;
 }

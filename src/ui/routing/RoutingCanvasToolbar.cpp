@@ -10,7 +10,6 @@
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
 #include "ui/routing/RoutingCanvasFocusRule.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/symbols/Symbols.h"
 #include "ui/widgets/Contrast.h"
@@ -75,9 +74,13 @@ QString engageStyle(PresenceText::EngageState state)
 
 } // namespace
 
-RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* parent)
+RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, MixSourcesModel& sources,
+    const MixOutputsModel& outputs, MixRunModel& run, QWidget* parent)
     : QWidget(parent)
     , m_root(root)
+    , m_sources(sources)
+    , m_outputs(outputs)
+    , m_run(run)
     , m_diagram(segment(RoutingCanvasMode::diagram, this))
     , m_mixer(segment(RoutingCanvasMode::mixer, this))
     , m_summary(new QLabel(this))
@@ -140,21 +143,19 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_engage->setCursor(Qt::PointingHandCursor);
     connect(m_engage, &QPushButton::clicked, this, [this] {
-        const RoutingCanvasMix& mix = m_root.mix();
-        if (mix.run.isEngaged())
-            mix.run.disengage();
+        if (m_run.isEngaged())
+            m_run.disengage();
         else
-            mix.run.engage();
+            m_run.engage();
     });
     row->addWidget(m_engage);
 
-    const RoutingCanvasMix& mix = m_root.mix();
-    connect(&mix.sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&mix.outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
     // The engage label says when the mix plays nowhere, which a destination's outputs decide.
-    connect(&mix.outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&mix.run, &MixRunModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&mix.outputs, &MixOutputsModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_run, &MixRunModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_outputs, &MixOutputsModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();
     connect(&capture, &CaptureController::isRecordingChanged, this, &RoutingCanvasToolbar::sync);
     connect(&capture, &CaptureController::elapsedChanged, this, &RoutingCanvasToolbar::sync);
@@ -166,10 +167,9 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
 void RoutingCanvasToolbar::sync()
 {
-    const RoutingCanvasMix& mix = m_root.mix();
     (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
     const QString summary
-        = RoutingCanvasBarText::subtitle(mix.outputs.destinations().size(), mix.sources.channels().size());
+        = RoutingCanvasBarText::subtitle(m_outputs.destinations().size(), m_sources.channels().size());
     if (m_summary->text() != summary)
         m_summary->setText(summary);
 
@@ -181,13 +181,13 @@ void RoutingCanvasToolbar::sync()
         m_record->setText(record);
     m_record->setToolTip(DesignPaint::plainToolTip(capture.statusLine()));
 
-    const bool engaged = mix.run.isEngaged();
-    const QString engage = PresenceText::engageLabel(mix.run, mix.outputs);
+    const bool engaged = m_run.isEngaged();
+    const QString engage = PresenceText::engageLabel(m_run, m_outputs);
     if (m_engage->text() != engage) {
         m_engage->setText(engage);
         m_engage->setIcon(engaged ? QIcon(dot(Qt::white, 6)) : QIcon());
         m_engage->setIconSize(QSize(6, 6));
-        m_engage->setStyleSheet(engageStyle(PresenceText::engageState(mix.run, mix.outputs)));
+        m_engage->setStyleSheet(engageStyle(PresenceText::engageState(m_run, m_outputs)));
         m_engage->setToolTip(
             engaged ? QStringLiteral("Stop routing audio") : QStringLiteral("Run audio through this mix"));
     }
@@ -209,13 +209,12 @@ void RoutingCanvasToolbar::fillAddMenu()
             menu->addAction(item.title, this, [this] { m_root.newSend(); });
         } else {
             QAction* action = menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
-                const RoutingCanvasMix& mix = m_root.mix();
-                mix.sources.addChannel(item.source, item.title);
+                m_sources.addChannel(item.source, item.title);
                 // Left as it was when opening the source failed and the mix dropped it again.
-                if (const auto focus = routingCanvasSourceFocus(item.source, mix.sources.channels()))
+                if (const auto focus = routingCanvasSourceFocus(item.source, m_sources.channels()))
                     m_root.setFocusTo(*focus);
             });
-            markInMix(action, m_root.mix().sources.hasSource(item.source));
+            markInMix(action, m_sources.hasSource(item.source));
         }
     }
 }

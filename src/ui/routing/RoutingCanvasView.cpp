@@ -47,13 +47,13 @@ RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_toolbar = new RoutingCanvasToolbar(*this, this);
+    m_toolbar = new RoutingCanvasToolbar(*this, m_mix.sources, m_mix.outputs, m_mix.run, this);
     column->addWidget(m_toolbar);
     column->addWidget(new Divider(Qt::Horizontal, this));
 
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
-    m_stage = new RoutingCanvasStage(*this, this);
+    m_stage = new RoutingCanvasStage(*this, m_mix, this);
     middle->addWidget(m_stage, 1);
     m_inspectorDivider = new Divider(Qt::Vertical, this);
     middle->addWidget(m_inspectorDivider);

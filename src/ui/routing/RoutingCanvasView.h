@@ -36,8 +36,6 @@ public:
     ~RoutingCanvasView() override;
 
     ViewModel& model() const { return m_model; }
-    // The parts of the mix the diagram shows.
-    const RoutingCanvasMix& mix() const { return m_mix; }
 
     RoutingCanvasMode mode() const { return m_mode; }
     void setMode(RoutingCanvasMode mode);
