@@ -5,7 +5,6 @@
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsLook.h"
-#include "ui/strips/TivaneStripsMix.h"
 #include "ui/strips/TivaneStripsOutputToggle.h"
 #include "ui/strips/TivaneStripsPageWidgets.h"
 #include "ui/strips/TivaneStripsPaint.h"
@@ -82,11 +81,12 @@ TivaneStripsPlateButton::Look toggleLook(bool on)
 
 } // namespace
 
-TivaneStripsFocusBanner::TivaneStripsFocusBanner(ViewModel& model, const TivaneStripsMix& mix,
-    std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
+TivaneStripsFocusBanner::TivaneStripsFocusBanner(ViewModel& model, MixSourcesModel& sources,
+    MixOutputsModel& outputs, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mix(mix)
+    , m_sources(sources)
+    , m_outputs(outputs)
     , m_setFocus(std::move(setFocus))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -112,7 +112,7 @@ TivaneStripsFocusBanner::TivaneStripsFocusBanner(ViewModel& model, const TivaneS
         if (content.trailing == TivaneStripsBannerContent::Trailing::showStrip)
             m_setFocus(TivaneStripsID::source(content.channelID));
         else if (content.trailing == TivaneStripsBannerContent::Trailing::addToMix)
-            m_mix.sources.addChannel(content.kind, content.name);
+            m_sources.addChannel(content.kind, content.name);
     });
     card->addWidget(m_source);
 
@@ -129,7 +129,7 @@ void TivaneStripsFocusBanner::sync()
 {
     using Trailing = TivaneStripsBannerContent::Trailing;
     m_content = tivaneStripsBanner(m_model.selection(), m_model.processes(), m_model.devices(),
-        m_mix.sources.channels(),
+        m_sources.channels(),
         [this](const AudioProcessInfo& process) { return m_model.displayName(process); });
     setVisible(m_content.has_value());
     if (!m_content)
@@ -153,7 +153,7 @@ void TivaneStripsFocusBanner::sync()
     const bool toggles = content.trailing == Trailing::outputToggles;
     m_toggleBox->setVisible(toggles);
     QStringList keys;
-    const auto& destinations = m_mix.outputs.destinations();
+    const auto& destinations = m_outputs.destinations();
     if (toggles)
         for (const auto& destination : destinations)
             keys.append(destination.id);
@@ -164,7 +164,7 @@ void TivaneStripsFocusBanner::sync()
             connect(toggle, &QAbstractButton::clicked, this, [this, toggle, destinationID] {
                 if (m_content)
                     toggleOutput(
-                        m_mix.outputs, destinationID, m_content->deviceUID, toggle->property("on").toBool());
+                        m_outputs, destinationID, m_content->deviceUID, toggle->property("on").toBool());
             });
             return toggle;
         },

@@ -15,7 +15,8 @@ namespace olbrix {
 
 class TivaneStripsPlateButton;
 class ViewModel;
-struct TivaneStripsMix;
+class MixOutputsModel;
+class MixSourcesModel;
 
 // The card under the strips' header that describes the sidebar's selection: an application or
 // input device with "Add to mix" (or "In the mix — show strip"), an output device with one toggle
@@ -27,7 +28,7 @@ class TivaneStripsFocusBanner final : public QWidget {
 
 public:
     // `setFocus` moves the screen's focus. `model` must outlive the banner.
-    TivaneStripsFocusBanner(ViewModel& model, const TivaneStripsMix& mix,
+    TivaneStripsFocusBanner(ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs,
         std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
 
     void sync();
@@ -44,7 +45,8 @@ protected:
 
 private:
     ViewModel& m_model;
-    const TivaneStripsMix& m_mix;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputs;
     std::function<void(const TivaneStripsID&)> m_setFocus;
     std::optional<TivaneStripsBannerContent> m_content;
     QWidget* m_mark = nullptr;

@@ -8,7 +8,6 @@
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsFooterText.h"
 #include "ui/strips/TivaneStripsLook.h"
-#include "ui/strips/TivaneStripsMix.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsText.h"
 #include "ui/widgets/Contrast.h"
@@ -95,10 +94,14 @@ void TivaneStripsLine::paintEvent(QPaintEvent*)
     TivaneStripsPaint::drawElided(painter, QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
 
-TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, const TivaneStripsMix& mix, QWidget* parent)
+TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs,
+    MixRunModel& run, MixFiguresModel& figures, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mix(mix)
+    , m_sources(sources)
+    , m_outputs(outputs)
+    , m_run(run)
+    , m_figures(figures)
 {
     setFixedHeight(30);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -128,13 +131,12 @@ TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, const TivaneStripsMix& 
 void TivaneStripsFooter::sync()
 {
     namespace Text = TivaneStripsFooterText;
-    const auto counts
-        = Text::counts(m_mix.sources.channels(), m_mix.outputs.destinations(), m_model.outputDevices());
+    const auto counts = Text::counts(m_sources.channels(), m_outputs.destinations(), m_model.outputDevices());
     m_strips->setText(Text::stripCount(counts.strips));
     m_assignments->setText(Text::assignmentCount(counts.assignments));
-    m_status->setText(m_mix.run.statusLine());
-    m_underruns->setVisible(m_mix.figures.underruns() != 0);
-    m_underruns->setText(Text::underrunCount(m_mix.figures.underruns()));
+    m_status->setText(m_run.statusLine());
+    m_underruns->setVisible(m_figures.underruns() != 0);
+    m_underruns->setText(Text::underrunCount(m_figures.underruns()));
     const bool trouble = counts.strandedSources > 0 || counts.darkDestinations > 0;
     const QColor colour = trouble ? Tivane::bad : Tivane::accent;
     m_verdict->setText(

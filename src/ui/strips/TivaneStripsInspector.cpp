@@ -66,7 +66,8 @@ void TivaneStripsInspector::sync(const TivaneStripsID& focus)
         m_pageKey = key;
         switch (choice.kind) {
         case TivaneStripsInspectorPage::Kind::source:
-            m_page = m_sourcePage = new TivaneStripsSourcePage(m_model, m_mix, m_screen.setFocus);
+            m_page = m_sourcePage
+                = new TivaneStripsSourcePage(m_model, m_mix.sources, m_mix.outputs, m_screen.setFocus);
             break;
         case TivaneStripsInspectorPage::Kind::destination:
             m_page = m_destinationPage = new TivaneStripsDestinationPage(

@@ -9,8 +9,9 @@ class MixPresetsModel;
 class MixRunModel;
 class MixSourcesModel;
 
-// The parts of the mix the strips show, handed out by the strips view to its strips, banner,
-// footer and inspector pages. Every part outlives the view. Main thread only.
+// The parts of the mix the strips show, for the inspector, which hands each page its parts, and
+// the destination page, which shows all of them but the run. Every part outlives the view. Main
+// thread only.
 struct TivaneStripsMix {
     MixSourcesModel& sources;
     MixOutputsModel& outputs;

@@ -10,7 +10,6 @@
 #include "ui/strips/TivaneStripsGain.h"
 #include "ui/strips/TivaneStripsInspectorPage.h"
 #include "ui/strips/TivaneStripsLook.h"
-#include "ui/strips/TivaneStripsMix.h"
 #include "ui/strips/TivaneStripsPageWidgets.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsRecordRule.h"
@@ -87,11 +86,12 @@ TivaneStripsSection* addSection(QVBoxLayout* page, const QString& title, QWidget
 
 } // namespace
 
-TivaneStripsSourcePage::TivaneStripsSourcePage(ViewModel& model, const TivaneStripsMix& mix,
-    std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
+TivaneStripsSourcePage::TivaneStripsSourcePage(ViewModel& model, MixSourcesModel& sources,
+    MixOutputsModel& outputsModel, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mix(mix)
+    , m_sources(sources)
+    , m_outputsModel(outputsModel)
     , m_setFocus(std::move(setFocus))
 {
     auto* page = new QVBoxLayout(this);
@@ -110,12 +110,12 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(ViewModel& model, const TivaneStr
     OwnPalette::setColour(*m_slider, QPalette::Highlight, Tivane::accent);
     // Only the user's moves reach here: the model is written into it with its signals blocked.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        m_mix.sources.setGain(m_channel.id, TivaneStripsGain::gain(static_cast<double>(value) / kSteps));
+        m_sources.setGain(m_channel.id, TivaneStripsGain::gain(static_cast<double>(value) / kSteps));
     });
     m_fader->rows()->addWidget(m_slider);
     auto* scale = new QHBoxLayout;
     m_unity = tivaneStripsLinkButton(QStringLiteral("Unity"), 11, Tivane::accent, false, m_fader);
-    connect(m_unity, &QAbstractButton::clicked, this, [this] { m_mix.sources.setGain(m_channel.id, 1.0f); });
+    connect(m_unity, &QAbstractButton::clicked, this, [this] { m_sources.setGain(m_channel.id, 1.0f); });
     scale->addWidget(m_unity);
     scale->addStretch(1);
     scale->addWidget(tivaneStripsLabel(QStringLiteral("\u221260 \u2026 +6 dB"),
@@ -129,7 +129,7 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(ViewModel& model, const TivaneStr
     m_outputs.setLayout(outputRows);
     m_addDestination
         = tivaneStripsLinkButton(QStringLiteral("+ add destination"), 11, Tivane::warn, true, outputs);
-    connect(m_addDestination, &QAbstractButton::clicked, this, [this] { m_mix.outputs.addSend(); });
+    connect(m_addDestination, &QAbstractButton::clicked, this, [this] { m_outputsModel.addSend(); });
     outputs->rows()->addWidget(m_addDestination);
 
     TivaneStripsSection* capture = addSection(page, QStringLiteral("CAPTURE"), this);
@@ -187,7 +187,7 @@ void TivaneStripsSourcePage::sync(const MixChannel& channel)
     }
 
     QStringList keys;
-    const auto& destinations = m_mix.outputs.destinations();
+    const auto& destinations = m_outputsModel.destinations();
     for (const auto& destination : destinations)
         keys.append(destination.id);
     const QString channelID = channel.id;
@@ -196,7 +196,7 @@ void TivaneStripsSourcePage::sync(const MixChannel& channel)
         [this, channelID](const QString& id) {
             auto* row = new TivaneStripsPickerRow(this);
             connect(row, &QAbstractButton::clicked, this,
-                [this, channelID, id] { m_mix.sources.toggleRoute(channelID, id); });
+                [this, channelID, id] { m_sources.toggleRoute(channelID, id); });
             return row;
         },
         [&](TivaneStripsPickerRow* row, qsizetype index) {
@@ -221,7 +221,7 @@ void TivaneStripsSourcePage::syncCapture()
 
 void TivaneStripsSourcePage::removeFromMix()
 {
-    m_mix.sources.removeChannel(m_channel.id); // its kept gain goes with it
+    m_sources.removeChannel(m_channel.id); // its kept gain goes with it
     m_setFocus(TivaneStripsID::destination(MixDestination::mainID));
 }
 

@@ -19,7 +19,8 @@ class TivaneStripsPickerRow;
 class TivaneStripsPlateButton;
 class TivaneStripsSection;
 class ViewModel;
-struct TivaneStripsMix;
+class MixOutputsModel;
+class MixSourcesModel;
 
 // The capture section's record button: a dot, "Record this source" or "Stop", and the running
 // take's time whenever something records.
@@ -52,7 +53,7 @@ public:
     static constexpr int kSteps = 10000;
 
     // `model` must outlive the page; `setFocus` moves the screen's focus.
-    TivaneStripsSourcePage(ViewModel& model, const TivaneStripsMix& mix,
+    TivaneStripsSourcePage(ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputsModel,
         std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
 
     void sync(const MixChannel& channel);
@@ -79,7 +80,8 @@ private:
     void removeFromMix();
 
     ViewModel& m_model;
-    const TivaneStripsMix& m_mix;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputsModel;
     std::function<void(const TivaneStripsID&)> m_setFocus;
     MixChannel m_channel;
     TivaneStripsPageHeader* m_header = nullptr;

@@ -11,7 +11,6 @@
 #include "ui/strips/TivaneStripsBand.h"
 #include "ui/strips/TivaneStripsFader.h"
 #include "ui/strips/TivaneStripsGain.h"
-#include "ui/strips/TivaneStripsMix.h"
 #include "ui/strips/TivaneStripsNamePlate.h"
 #include "ui/strips/TivaneStripsPaint.h"
 #include "ui/strips/TivaneStripsRecordRule.h"
@@ -41,10 +40,11 @@ QVBoxLayout* tivaneStripsBlock(QVBoxLayout* column, int top, int spacing)
 }
 
 TivaneStripsSourceStrip::TivaneStripsSourceStrip(
-    ViewModel& model, const TivaneStripsMix& mix, QWidget* parent)
+    ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs, QWidget* parent)
     : TivaneStripsCard(Tivane::accent, parent)
     , m_model(model)
-    , m_mix(mix)
+    , m_sources(sources)
+    , m_outputs(outputs)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +79,7 @@ TivaneStripsSourceStrip::TivaneStripsSourceStrip(
     faderRow->setSpacing(6);
     m_fader = new TivaneStripsFader(tint(), this);
     connect(m_fader, &TivaneStripsFader::gainChanged, this,
-        [this](float gain) { m_mix.sources.setGain(m_channel.id, gain); });
+        [this](float gain) { m_sources.setGain(m_channel.id, gain); });
     faderRow->addWidget(m_fader);
     auto* readout = new QVBoxLayout;
     readout->setSpacing(2);
@@ -114,7 +114,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
 {
     namespace Labels = TivaneStripsSourceLabels;
     m_channel = channel;
-    const auto& destinations = m_mix.outputs.destinations();
+    const auto& destinations = m_outputs.destinations();
     const QList<AudioDeviceInfo> devices = m_model.devices();
     const qsizetype routed = channel.destinationIDs.size();
 
@@ -153,7 +153,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
     setTivaneStripsLabelColour(m_open, muted ? Tivane::warn : Tivane::dim);
     m_rec->setOn(tivaneStripsIsRecording(m_model.capture(), channel.kind));
     m_mute->setOn(muted);
-    const QString absence = PresenceText::absence(m_mix.sources, channel);
+    const QString absence = PresenceText::absence(m_sources, channel);
     m_plate->set(channel.name, absence.isEmpty() ? Labels::subLabel(channel.kind, devices) : absence, tint(),
         isSelected);
 }
@@ -183,16 +183,16 @@ void TivaneStripsSourceStrip::buildOutMenu()
     QMenu* menu = m_out->menu();
     menu->clear();
     const QString channelID = m_channel.id;
-    for (const auto& destination : m_mix.outputs.destinations()) {
+    for (const auto& destination : m_outputs.destinations()) {
         QAction* toggle = menu->addAction(TivaneStripsPaint::actionText(destination.name));
         toggle->setCheckable(true);
-        toggle->setChecked(m_mix.sources.isRouted(channelID, destination.id));
+        toggle->setChecked(m_sources.isRouted(channelID, destination.id));
         connect(toggle, &QAction::triggered, this,
-            [this, channelID, id = destination.id] { m_mix.sources.toggleRoute(channelID, id); });
+            [this, channelID, id = destination.id] { m_sources.toggleRoute(channelID, id); });
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Add Send")), &QAction::triggered, this,
-        [this] { m_mix.outputs.addSend(); });
+        [this] { m_outputs.addSend(); });
 }
 
 void TivaneStripsSourceStrip::pressAssign(int index)
@@ -200,7 +200,7 @@ void TivaneStripsSourceStrip::pressAssign(int index)
     const TivaneStripsSlotRowContent content = m_assign[static_cast<std::size_t>(index)]->content();
     emit selectRequested();
     if (content.action == TivaneStripsSlotRowContent::Action::toggleRoute)
-        m_mix.sources.toggleRoute(m_channel.id, content.destinationID);
+        m_sources.toggleRoute(m_channel.id, content.destinationID);
 }
 
 void TivaneStripsSourceStrip::pressRecord()
@@ -212,9 +212,9 @@ void TivaneStripsSourceStrip::pressMute()
 {
     // The strip's M forgets the kept gain once it gave it back.
     if (m_channel.isMuted())
-        m_mix.sources.unmute(m_channel.id, MixSourcesModel::KeptGain::forget);
+        m_sources.unmute(m_channel.id, MixSourcesModel::KeptGain::forget);
     else
-        m_mix.sources.mute(m_channel.id);
+        m_sources.mute(m_channel.id);
 }
 
 } // namespace olbrix

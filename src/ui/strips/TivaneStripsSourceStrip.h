@@ -17,7 +17,8 @@ class TivaneStripsNamePlate;
 class TivaneStripsSlotRow;
 class TivaneStripsTinyButton;
 class ViewModel;
-struct TivaneStripsMix;
+class MixOutputsModel;
+class MixSourcesModel;
 
 // The strip of one mix source: its kind and how many destinations it feeds, three ASSIGN rows
 // that switch routes, its input and an OUT menu, the dB-law fader, REC and M, and its name plate.
@@ -28,7 +29,8 @@ class TivaneStripsSourceStrip final : public TivaneStripsCard {
 
 public:
     // `model` must outlive the strip.
-    TivaneStripsSourceStrip(ViewModel& model, const TivaneStripsMix& mix, QWidget* parent = nullptr);
+    TivaneStripsSourceStrip(
+        ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs, QWidget* parent = nullptr);
 
     void sync(const MixChannel& channel, bool isSelected);
     const QString& channelID() const { return m_channel.id; }
@@ -53,7 +55,8 @@ private:
     void pressMute();
 
     ViewModel& m_model;
-    const TivaneStripsMix& m_mix;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputs;
     MixChannel m_channel;
     TivaneStripsBand* m_band = nullptr;
     QLabel* m_kind = nullptr;

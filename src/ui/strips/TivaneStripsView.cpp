@@ -85,7 +85,8 @@ template <class Strip> void dropGone(QHash<QString, Strip*>& strips, const QSet<
 
 TivaneStripsMix mixOf(MasterChainModel& chain)
 {
-    return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures(), chain.presets() };
+    return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures(),
+        chain.presets() };
 }
 
 } // namespace
@@ -111,7 +112,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     screen->addWidget(m_header);
     screen->addWidget(new TivaneStripsRule(Qt::Horizontal, this));
     const auto focusOn = [this](const TivaneStripsID& focus) { setStripFocus(focus); };
-    m_banner = new TivaneStripsFocusBanner(m_model, m_mix, focusOn, this);
+    m_banner = new TivaneStripsFocusBanner(m_model, m_mix.sources, m_mix.outputs, focusOn, this);
     screen->addWidget(m_banner);
 
     auto* body = new QHBoxLayout;
@@ -155,7 +156,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     screen->addLayout(body, 1);
 
     screen->addWidget(new TivaneStripsRule(Qt::Horizontal, this));
-    m_footer = new TivaneStripsFooter(m_model, m_mix, this);
+    m_footer = new TivaneStripsFooter(m_model, m_mix.sources, m_mix.outputs, m_mix.run, m_mix.figures, this);
     screen->addWidget(m_footer);
     // Strips come and go while shown, so Qt's focus chain would jump about them.
     ReadingOrder::readInRegions(this, { m_header, m_banner, m_area, m_inspector, m_footer });
@@ -256,7 +257,7 @@ void TivaneStripsView::syncStrips()
     for (const auto& channel : m_mix.sources.channels()) {
         TivaneStripsSourceStrip* strip = m_sources.value(channel.id);
         if (!strip) {
-            strip = new TivaneStripsSourceStrip(m_model, m_mix, m_firstRow);
+            strip = new TivaneStripsSourceStrip(m_model, m_mix.sources, m_mix.outputs, m_firstRow);
             const QString id = channel.id;
             connect(strip, &TivaneStripsCard::selectRequested, this,
                 [this, id] { setStripFocus(TivaneStripsID::source(id)); });
@@ -272,7 +273,8 @@ void TivaneStripsView::syncStrips()
         TivaneStripsDestinationStrip* strip = m_destinations.value(destination.id);
         if (!strip) {
             strip = new TivaneStripsDestinationStrip(
-                m_model, m_mix, [this](const QString& id) { requestPlugin(id); }, m_firstRow);
+                m_model, m_mix.sources, m_mix.outputs, m_mix.inserts, m_mix.figures,
+                [this](const QString& id) { requestPlugin(id); }, m_firstRow);
             const QString id = destination.id;
             connect(strip, &TivaneStripsCard::selectRequested, this,
                 [this, id] { setStripFocus(TivaneStripsID::destination(id)); });
