@@ -9,7 +9,6 @@
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasBarText.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/widgets/Contrast.h"
 #include "ui/widgets/DesignPaint.h"
 #include "ui/widgets/ElidedLabel.h"
@@ -56,10 +55,14 @@ private:
 
 } // namespace
 
-RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, const RoutingCanvasMix& mix, QWidget* parent)
+RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, const MixSourcesModel& sources,
+    const MixOutputsModel& outputs, const MixRunModel& run, const MixFiguresModel& figures, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mix(mix)
+    , m_sources(sources)
+    , m_outputs(outputs)
+    , m_run(run)
+    , m_figures(figures)
     , m_dot(new Dot(this))
     , m_status(new ElidedLabel(this))
     , m_latency(new QLabel(this))
@@ -86,13 +89,13 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, const RoutingCa
     row->addSpacing(12);
     row->addWidget(m_counts);
 
-    connect(&m_mix.sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&m_mix.outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&m_mix.outputs, &MixOutputsModel::presenceChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&m_mix.outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&m_mix.run, &MixRunModel::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&m_mix.run, &MixRunModel::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&m_mix.figures, &MixFiguresModel::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_outputs, &MixOutputsModel::presenceChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_run, &MixRunModel::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_run, &MixRunModel::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_figures, &MixFiguresModel::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&m_model, &ViewModel::devicesChanged, this, &RoutingCanvasStatusBar::sync);
     PaletteFollow::follow(*this, [this] { sync(); });
 }
@@ -101,17 +104,17 @@ void RoutingCanvasStatusBar::sync()
 {
     // Green only while the mix is heard somewhere.
     const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(PaletteFollow::active(*this)), 0.4);
-    static_cast<Dot*>(m_dot)->setColour(!m_mix.run.isEngaged() ? idle
-            : m_mix.outputs.playsNowhere()                     ? Native::bad
-                                                               : Native::good);
-    if (m_status->fullText() != m_mix.run.statusLine())
-        m_status->setFullText(m_mix.run.statusLine());
+    static_cast<Dot*>(m_dot)->setColour(!m_run.isEngaged() ? idle
+            : m_outputs.playsNowhere()                     ? Native::bad
+                                                           : Native::good);
+    if (m_status->fullText() != m_run.statusLine())
+        m_status->setFullText(m_run.statusLine());
     const auto latency = RoutingCanvasBarText::latency(
-        m_mix.run.isEngaged(), m_mix.outputs.goesNowhere(MixDestination::mainID), m_mix.figures.latencyMs());
+        m_run.isEngaged(), m_outputs.goesNowhere(MixDestination::mainID), m_figures.latencyMs());
     m_latency->setText(latency.value_or(QString()));
     m_latency->setVisible(latency.has_value());
     const QString counts = RoutingCanvasBarText::counts(
-        m_mix.sources.channels(), m_mix.outputs.destinations(), MixHealth::outputUIDs(m_model.devices()));
+        m_sources.channels(), m_outputs.destinations(), MixHealth::outputUIDs(m_model.devices()));
     if (m_counts->text() != counts)
         m_counts->setText(counts);
 }

@@ -69,7 +69,8 @@ RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     column->addLayout(middle, 1);
 
     column->addWidget(new Divider(Qt::Horizontal, this));
-    m_statusBar = new RoutingCanvasStatusBar(model, m_mix, this);
+    m_statusBar
+        = new RoutingCanvasStatusBar(model, m_mix.sources, m_mix.outputs, m_mix.run, m_mix.figures, this);
     column->addWidget(m_statusBar);
 
     m_inspectorDivider->hide();
