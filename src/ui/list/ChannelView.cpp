@@ -265,7 +265,8 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
     // The controllers are made on first use; their changes re-render the form.
     auto& chain = m_model.chain();
     if (!m_destinationParts)
-        m_destinationParts.emplace(m_model, chain.outputs(), chain.inserts(), chain.figures());
+        m_destinationParts.emplace(
+            ListDestinationParts { m_model, chain.outputs(), chain.inserts(), chain.figures() });
     const auto reconnect = [this](auto* sender, auto signal) {
         connect(sender, signal, this, &ChannelView::render, Qt::UniqueConnection);
     };
