@@ -52,7 +52,7 @@ void paint(QWidget* widget, const QColor& background)
     widget->setAutoFillBackground(true);
 }
 
-TivaneCanvasMix mixOf(MasterChainModel& chain)
+TivaneCanvasMix canvasMixOf(MasterChainModel& chain)
 {
     return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures() };
 }
@@ -62,7 +62,7 @@ TivaneCanvasMix mixOf(MasterChainModel& chain)
 TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mix(mixOf(model.chain()))
+    , m_mix(canvasMixOf(model.chain()))
     , m_selection(model.selection())
     , m_panelContext {
         .model = model,

@@ -22,7 +22,7 @@ namespace olbrix {
 
 namespace {
 
-RoutingCanvasMix mixOf(MasterChainModel& chain)
+RoutingCanvasMix routingMixOf(MasterChainModel& chain)
 {
     return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures() };
 }
@@ -32,7 +32,7 @@ RoutingCanvasMix mixOf(MasterChainModel& chain)
 RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mix(mixOf(model.chain()))
+    , m_mix(routingMixOf(model.chain()))
     , m_inspectorContext {
         .model = model,
         .mix = m_mix,

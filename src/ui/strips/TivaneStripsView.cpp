@@ -83,7 +83,7 @@ template <class Strip> void dropGone(QHash<QString, Strip*>& strips, const QSet<
     }
 }
 
-TivaneStripsMix mixOf(MasterChainModel& chain)
+TivaneStripsMix stripsMixOf(MasterChainModel& chain)
 {
     return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures(),
         chain.presets() };
@@ -94,7 +94,7 @@ TivaneStripsMix mixOf(MasterChainModel& chain)
 TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mix(mixOf(model.chain()))
+    , m_mix(stripsMixOf(model.chain()))
 {
     setObjectName(QStringLiteral("stripsView"));
     m_plugins = new PluginSheetHost(model, this);
