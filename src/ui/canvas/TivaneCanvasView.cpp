@@ -52,14 +52,21 @@ void paint(QWidget* widget, const QColor& background)
     widget->setAutoFillBackground(true);
 }
 
+TivaneCanvasMix canvasMixOf(MasterChainModel& chain)
+{
+    return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures() };
+}
+
 } // namespace
 
 TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_mix(canvasMixOf(model.chain()))
     , m_selection(model.selection())
     , m_panelContext {
         .model = model,
+        .mix = m_mix,
         .selection = m_selection,
         .graph = m_graph,
         .capture = [this] { return m_capture; },
@@ -85,36 +92,33 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
 
     TivaneCanvasBoard::Actions actions;
     actions.patch = [this](const TivaneCanvasPatching::Action& action) {
-        auto& chain = m_model.chain();
         if (const auto* route = std::get_if<TivaneCanvasPatching::ToggleRoute>(&action)) {
-            chain.sources().toggleRoute(route->channelID, route->destID);
+            m_mix.sources.toggleRoute(route->channelID, route->destID);
         } else if (const auto* output = std::get_if<TivaneCanvasPatching::ToggleOutput>(&action)) {
-            const auto destination = chain.outputs().destination(output->destID);
-            chain.outputs().setOutputs(
-                TivaneCanvasPatching::toggledOutput(
-                    destination ? destination->outputUIDs : QStringList(), output->uid),
+            const auto destination = m_mix.outputs.destination(output->destID);
+            m_mix.outputs.setOutputs(TivaneCanvasPatching::toggledOutput(
+                                         destination ? destination->outputUIDs : QStringList(), output->uid),
                 output->destID);
         }
     };
     actions.disconnect = [this](const TivaneCanvasGraph::Link::Disconnect& cut) {
-        auto& chain = m_model.chain();
         if (const auto* route = std::get_if<TivaneCanvasGraph::Link::Route>(&cut)) {
-            if (chain.sources().isRouted(route->channelID, route->destID))
-                chain.sources().toggleRoute(route->channelID, route->destID);
+            if (m_mix.sources.isRouted(route->channelID, route->destID))
+                m_mix.sources.toggleRoute(route->channelID, route->destID);
         } else if (const auto* output = std::get_if<TivaneCanvasGraph::Link::Output>(&cut)) {
-            if (const auto destination = chain.outputs().destination(output->destID))
-                chain.outputs().setOutputs(
+            if (const auto destination = m_mix.outputs.destination(output->destID))
+                m_mix.outputs.setOutputs(
                     toggledOutputs(destination->outputUIDs, output->uid, false), output->destID);
         }
     };
     actions.requestPlugin = [this](const QString& id) { requestPlugin(id); };
     actions.addSystemMix
-        = [this] { m_model.chain().sources().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); };
+        = [this] { m_mix.sources.addChannel(SystemMixSource {}, QStringLiteral("System Mix")); };
     actions.addApp = [this](std::uint32_t id) {
         // The name as the application model gives it at the moment of the click.
         for (const auto& process : m_model.railProcesses())
             if (process.id == id) {
-                m_model.chain().sources().addChannel(AppSource { id }, m_model.displayName(process));
+                m_mix.sources.addChannel(AppSource { id }, m_model.displayName(process));
                 return;
             }
     };
@@ -150,13 +154,13 @@ TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     column->addWidget(status);
 
     // The parts read each render through `rendered`; they exist before the first.
-    m_header = new TivaneCanvasHeader(*this, header);
+    m_header = new TivaneCanvasHeader(*this, m_mix.run, m_mix.outputs, m_mix.figures, header);
     m_headerSlot->addWidget(m_header);
-    m_rail = new TivaneCanvasToolRail(*this, rail);
+    m_rail = new TivaneCanvasToolRail(*this, m_mix.sources, m_mix.outputs, rail);
     m_railSlot->addWidget(m_rail);
     m_inspector = new TivaneCanvasInspector(*this, m_inspectorColumn);
     m_inspectorSlot->addWidget(m_inspector);
-    m_strip = new TivaneCanvasStatusStrip(*this, status);
+    m_strip = new TivaneCanvasStatusStrip(*this, m_mix.run, m_mix.outputs, m_mix.figures, status);
     m_statusSlot->addWidget(m_strip);
 
     ReadingOrder::readInRegions(this, { header, rail, m_board, m_inspectorColumn, status });
@@ -234,9 +238,8 @@ void TivaneCanvasView::showEvent(QShowEvent* event)
 
 TivaneCanvasGraph TivaneCanvasView::buildGraph()
 {
-    auto& chain = m_model.chain();
     const auto snapshot
-        = readTivaneCanvasSnapshot(chain, m_model.devices(), m_model.defaultOutputID(), m_capture);
+        = readTivaneCanvasSnapshot(m_mix, m_model.devices(), m_model.defaultOutputID(), m_capture);
     return TivaneCanvasGraph::build(snapshot, m_state.layout, m_state.moved);
 }
 
@@ -244,43 +247,42 @@ void TivaneCanvasView::renderNow()
 {
     m_renderTimer->stop();
     m_stale = false;
-    auto& chain = m_model.chain();
-    watchChain(chain);
+    watchChain();
     m_capture = m_state.captureArmed ? &m_model.capture() : m_model.loadedCapture();
     if (m_capture)
         watchCapture(*m_capture);
     m_graph = buildGraph();
 
     std::vector<TivaneCanvasEmptyState::App> apps;
-    const bool isEmpty = chain.sources().channels().empty();
+    const bool isEmpty = m_mix.sources.channels().empty();
     if (isEmpty)
         for (const auto& process : m_model.railProcesses()) {
             if (apps.size() == TivaneCanvasEmptyState::kMaxApps)
                 break;
             apps.push_back({ process.id, m_model.displayName(process) });
         }
-    m_board->render(m_graph, chain.run().isEngaged(), isEmpty, apps);
+    m_board->render(m_graph, m_mix.run.isEngaged(), isEmpty, apps);
     emit rendered();
 }
 
-void TivaneCanvasView::watchChain(MasterChainModel& chain)
+void TivaneCanvasView::watchChain()
 {
     if (m_watchingChain)
         return;
     m_watchingChain = true;
     const auto later = [this] { scheduleRender(); };
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, later);
-    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, later);
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, later);
+    connect(&m_mix.sources, &MixSourcesModel::channelsChanged, this, later);
+    connect(&m_mix.sources, &MixSourcesModel::sourceChanged, this, later);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationsChanged, this, later);
     // A render draws again only the tiles whose nodes changed.
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, later);
-    connect(&chain.sources(), &MixSourcesModel::presenceChanged, this, later);
-    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, later);
-    connect(&chain.run(), &MixRunModel::statusLineChanged, this, later);
-    connect(&chain.figures(), &MixFiguresModel::latencyMsChanged, this, later);
-    connect(&chain.figures(), &MixFiguresModel::underrunsChanged, this, later);
-    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this, later);
-    connect(&chain.figures(), &MixFiguresModel::sourcePeaksChanged, this, later);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationChanged, this, later);
+    connect(&m_mix.sources, &MixSourcesModel::presenceChanged, this, later);
+    connect(&m_mix.run, &MixRunModel::isEngagedChanged, this, later);
+    connect(&m_mix.run, &MixRunModel::statusLineChanged, this, later);
+    connect(&m_mix.figures, &MixFiguresModel::latencyMsChanged, this, later);
+    connect(&m_mix.figures, &MixFiguresModel::underrunsChanged, this, later);
+    connect(&m_mix.inserts, &MixInsertsModel::isBusyChanged, this, later);
+    connect(&m_mix.figures, &MixFiguresModel::sourcePeaksChanged, this, later);
 }
 
 void TivaneCanvasView::watchCapture(CaptureController& capture)
@@ -309,8 +311,8 @@ QString TivaneCanvasView::focusDestID() const
 
 void TivaneCanvasView::selectFromSidebar()
 {
-    setSelectedID(TivaneCanvasSelection::nodeID(
-        m_selection, m_graph, m_model.chain().sources().channels(), m_model.devices()));
+    setSelectedID(
+        TivaneCanvasSelection::nodeID(m_selection, m_graph, m_mix.sources.channels(), m_model.devices()));
 }
 
 void TivaneCanvasView::followSelection(const ChannelSelection& selection)
@@ -356,11 +358,10 @@ void TivaneCanvasView::setRailState(
 
 void TivaneCanvasView::toggleEngage()
 {
-    auto& chain = m_model.chain();
-    if (chain.run().isEngaged())
-        chain.run().disengage();
+    if (m_mix.run.isEngaged())
+        m_mix.run.disengage();
     else
-        chain.run().engage();
+        m_mix.run.engage();
 }
 
 void TivaneCanvasView::armCapture()
@@ -402,10 +403,9 @@ void TivaneCanvasView::deleteSelection()
     const TivaneCanvasNode* node = graph.node(m_state.selectedID);
     if (!node)
         return;
-    auto& chain = m_model.chain();
     if (const auto* source = std::get_if<TivaneCanvasKind::Source>(&node->kind.value)) {
         const QString id = source->channelID;
-        chain.sources().removeChannel(id);
+        m_mix.sources.removeChannel(id);
         setSelectedID(std::nullopt);
         return;
     }
@@ -416,7 +416,7 @@ void TivaneCanvasView::deleteSelection()
     const QString destination = *node->kind.destinationID();
     if (destination == MixDestination::mainID)
         return; // Main stays
-    chain.outputs().removeSend(destination);
+    m_mix.outputs.removeSend(destination);
     setSelectedID(std::nullopt);
 }
 

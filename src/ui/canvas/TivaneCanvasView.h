@@ -3,6 +3,7 @@
 #include "app/capture/CaptureController.h"
 #include "app/shell/ChannelSelection.h"
 #include "core/SourceKind.h"
+#include "ui/canvas/TivaneCanvasMix.h"
 #include "ui/canvas/TivaneCanvasState.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 #include "ui/canvas/panels/TivaneCanvasPanelContext.h"
@@ -18,7 +19,6 @@ class QVBoxLayout;
 
 namespace olbrix {
 
-class MasterChainModel;
 class PluginPickerSheet;
 class PluginSheetHost;
 class TivaneCanvasBoard;
@@ -45,7 +45,8 @@ public:
     explicit TivaneCanvasView(ViewModel& model, QWidget* parent = nullptr);
     ~TivaneCanvasView() override;
 
-    // What the parts read; valid after a render (the view renders once when built).
+    // What the parts read; valid after a render (the view renders once when built). The model
+    // is for what there is (applications, devices); the mix's parts are handed out at build.
     ViewModel& model() { return m_model; }
     const TivaneCanvasState& state() const { return m_state; }
     const ChannelSelection& selection() const { return m_selection; }
@@ -101,13 +102,14 @@ protected:
 private:
     void renderWhenShown();
     TivaneCanvasGraph buildGraph();
-    void watchChain(MasterChainModel& chain);
+    void watchChain();
     void watchCapture(CaptureController& capture);
     void selectFromSidebar();
     void followSelection(const ChannelSelection& selection);
     void addShortcut(const QKeySequence& key, void (TivaneCanvasView::*action)());
 
     ViewModel& m_model;
+    TivaneCanvasMix m_mix;
     ChannelSelection m_selection;
     TivaneCanvasState m_state;
     TivaneCanvasGraph m_graph;

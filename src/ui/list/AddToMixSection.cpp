@@ -1,8 +1,6 @@
 #include "ui/list/AddToMixSection.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixSourcesModel.h"
-#include "app/view/ViewModel.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/SymbolGlyph.h"
 
@@ -15,9 +13,9 @@
 
 namespace olbrix {
 
-AddToMixSection::AddToMixSection(ViewModel& model, SourceKind kind, QString name, QWidget* parent)
+AddToMixSection::AddToMixSection(MixSourcesModel& sources, SourceKind kind, QString name, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_sources(sources)
     , m_kind(kind)
     , m_name(std::move(name))
 {
@@ -39,14 +37,13 @@ AddToMixSection::AddToMixSection(ViewModel& model, SourceKind kind, QString name
     m_add->setProperty("symbol", QStringLiteral("plus"));
     section->rows()->addWidget(m_inMixRow);
     section->rows()->addWidget(m_add, 0, Qt::AlignLeft);
-    connect(
-        m_add, &QPushButton::clicked, this, [this] { m_model.chain().sources().addChannel(m_kind, m_name); });
+    connect(m_add, &QPushButton::clicked, this, [this] { m_sources.addChannel(m_kind, m_name); });
     sync();
 }
 
 void AddToMixSection::sync()
 {
-    const bool inMix = m_model.chain().sources().hasSource(m_kind);
+    const bool inMix = m_sources.hasSource(m_kind);
     m_inMixRow->setVisible(inMix);
     m_add->setVisible(!inMix);
 }

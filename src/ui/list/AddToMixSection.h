@@ -10,21 +10,22 @@ class QPushButton;
 
 namespace olbrix {
 
-class ViewModel;
+class MixSourcesModel;
 
 // "Mix" for a selected application or input: "In the mix", or "Add to Mix". Main thread.
 class AddToMixSection final : public QWidget {
     Q_OBJECT
 
 public:
-    AddToMixSection(ViewModel& model, SourceKind kind, QString name, QWidget* parent = nullptr);
+    // `sources` must outlive the section.
+    AddToMixSection(MixSourcesModel& sources, SourceKind kind, QString name, QWidget* parent = nullptr);
     void sync();
 
     QLabel* inMixLabel() const { return m_inMix; }
     QPushButton* addButton() const { return m_add; }
 
 private:
-    ViewModel& m_model;
+    MixSourcesModel& m_sources;
     SourceKind m_kind;
     QString m_name;
     QWidget* m_inMixRow = nullptr;

@@ -197,7 +197,7 @@ void ChannelView::syncDestination(const QString& destinationID)
         render();
         return;
     }
-    const auto destination = m_model.chain().outputs().destination(destinationID);
+    const auto destination = m_destinationParts->outputs.destination(destinationID);
     DestinationSection* section = m_destinations->section(destinationID);
     if (!destination || !section) {
         render();
@@ -264,6 +264,9 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
 
     // The controllers are made on first use; their changes re-render the form.
     auto& chain = m_model.chain();
+    if (!m_destinationParts)
+        m_destinationParts.emplace(
+            ListDestinationParts { m_model, chain.outputs(), chain.inserts(), chain.figures() });
     const auto reconnect = [this](auto* sender, auto signal) {
         connect(sender, signal, this, &ChannelView::render, Qt::UniqueConnection);
     };
@@ -290,12 +293,12 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
         m_header = new SourceHeader(
             content.title, content.subtitle, QStringLiteral("slider.vertical.3"), m_content);
         column->addWidget(m_header);
-        m_mix = new MixSection(m_model, m_content);
+        m_mix = new MixSection(m_model, chain.sources(), chain.outputs(), m_content);
         column->addWidget(m_mix);
         m_destinations = new DestinationsSection(
-            m_model, [this](const QString& id) { requestPlugin(id); }, m_content);
+            *m_destinationParts, [this](const QString& id) { requestPlugin(id); }, m_content);
         column->addWidget(m_destinations);
-        m_engage = new EngageSection(m_model, m_content);
+        m_engage = new EngageSection(chain.run(), chain.figures(), m_content);
         column->addWidget(m_engage);
         if (recorder)
             m_record = new RecordSection(*recorder, SystemMixSource {}, m_content);
@@ -303,7 +306,7 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
     case Content::Kind::app:
         m_header = new SourceHeader(content.title, content.subtitle, QStringLiteral("app"), m_content);
         column->addWidget(m_header);
-        m_addToMix = new AddToMixSection(m_model, AppSource { content.id }, content.title, m_content);
+        m_addToMix = new AddToMixSection(chain.sources(), AppSource { content.id }, content.title, m_content);
         column->addWidget(m_addToMix);
         m_hint = new RoutingHintNote(m_content);
         column->addWidget(m_hint);
@@ -313,7 +316,8 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
     case Content::Kind::input:
         m_header = new SourceHeader(content.title, content.subtitle, QStringLiteral("mic"), m_content);
         column->addWidget(m_header);
-        m_addToMix = new AddToMixSection(m_model, InputDeviceSource { content.id }, content.title, m_content);
+        m_addToMix = new AddToMixSection(
+            chain.sources(), InputDeviceSource { content.id }, content.title, m_content);
         column->addWidget(m_addToMix);
         m_hint = new RoutingHintNote(m_content);
         column->addWidget(m_hint);
@@ -324,7 +328,7 @@ void ChannelView::fill(const Content& content, QVBoxLayout* column)
         m_header
             = new SourceHeader(content.title, content.subtitle, QStringLiteral("hifispeaker"), m_content);
         column->addWidget(m_header);
-        m_outputDetail = new OutputDeviceDetail(m_model, *content.device, m_content);
+        m_outputDetail = new OutputDeviceDetail(chain.outputs(), *content.device, m_content);
         column->addWidget(m_outputDetail);
         break;
     case Content::Kind::placeholder:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/ChannelSelection.h"
+#include "ui/list/ListDestinationParts.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -80,6 +81,8 @@ private:
     void setSelection(const ChannelSelection& selection);
 
     ViewModel& m_model;
+    // The parts the destination sections show, taken when the mix is first shown.
+    std::optional<ListDestinationParts> m_destinationParts;
     ChannelSelection m_selection;
     std::optional<PluginTarget> m_pluginTarget;
     PluginSheetHost* m_plugins = nullptr;

@@ -1,9 +1,8 @@
 #include "ui/list/DestinationsSection.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
-#include "app/view/ViewModel.h"
 #include "ui/list/InsertsBlock.h"
+#include "ui/list/ListDestinationParts.h"
 #include "ui/list/OutputPicker.h"
 #include "ui/widgets/FocusSafety.h"
 #include "ui/widgets/FormSection.h"
@@ -17,8 +16,8 @@
 
 namespace olbrix {
 
-DestinationSection::DestinationSection(ViewModel& model, const QString& destinationID, bool isMain,
-    const std::function<void(const QString&)>& requestPlugin, QWidget* parent)
+DestinationSection::DestinationSection(const ListDestinationParts& parts, const QString& destinationID,
+    bool isMain, const std::function<void(const QString&)>& requestPlugin, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("destination:") + destinationID);
@@ -50,12 +49,13 @@ DestinationSection::DestinationSection(ViewModel& model, const QString& destinat
         FocusSafety::guardDestructive(m_remove);
         line->addWidget(m_remove);
         connect(m_remove, &QToolButton::clicked, this,
-            [&model, destinationID] { model.chain().outputs().removeSend(destinationID); });
+            [&outputs = parts.outputs, destinationID] { outputs.removeSend(destinationID); });
     }
     section->setHeaderWidget(header);
 
-    m_outputs = new OutputPicker(model, destinationID, this);
-    m_inserts = new InsertsBlock(model, destinationID, requestPlugin, this);
+    m_outputs = new OutputPicker(parts.devices, parts.outputs, destinationID, this);
+    m_inserts
+        = new InsertsBlock(parts.outputs, parts.inserts, parts.figures, destinationID, requestPlugin, this);
     section->rows()->addWidget(m_outputs);
     section->rows()->addWidget(m_inserts);
 }
@@ -68,9 +68,9 @@ void DestinationSection::sync(const QString& name)
 }
 
 DestinationsSection::DestinationsSection(
-    ViewModel& model, std::function<void(const QString&)> requestPlugin, QWidget* parent)
+    const ListDestinationParts& parts, std::function<void(const QString&)> requestPlugin, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_parts(parts)
     , m_requestPlugin(std::move(requestPlugin))
 {
     auto* outer = new QVBoxLayout(this);
@@ -84,7 +84,7 @@ DestinationsSection::DestinationsSection(
     m_addSend = new QPushButton(QStringLiteral("+ Add Send"), last);
     m_addSend->setObjectName(QStringLiteral("addSend"));
     m_addSend->setProperty("symbol", QStringLiteral("plus"));
-    connect(m_addSend, &QPushButton::clicked, this, [this] { m_model.chain().outputs().addSend(); });
+    connect(m_addSend, &QPushButton::clicked, this, [this] { m_parts.outputs.addSend(); });
     last->rows()->addWidget(m_addSend, 0, Qt::AlignLeft);
     last->rows()->addWidget(captionLabel(
         QStringLiteral(
@@ -99,14 +99,14 @@ void DestinationsSection::sync()
 {
     std::map<QString, DestinationSection*> kept;
     int position = 0;
-    for (const auto& destination : m_model.chain().outputs().destinations()) {
+    for (const auto& destination : m_parts.outputs.destinations()) {
         DestinationSection* section = nullptr;
         if (auto it = m_byID.find(destination.id); it != m_byID.end()) {
             section = it->second;
             m_byID.erase(it);
         } else {
             section
-                = new DestinationSection(m_model, destination.id, destination.isMain, m_requestPlugin, this);
+                = new DestinationSection(m_parts, destination.id, destination.isMain, m_requestPlugin, this);
         }
         if (m_sections->indexOf(section) != position) {
             m_sections->removeWidget(section);

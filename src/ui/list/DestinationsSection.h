@@ -14,15 +14,16 @@ namespace olbrix {
 
 class FormSection;
 class InsertsBlock;
-class ViewModel;
 class OutputPicker;
+struct ListDestinationParts;
 
 // One destination's section: header (with "trash" for a send), outputs, inserts. Main thread.
 class DestinationSection final : public QWidget {
     Q_OBJECT
 
 public:
-    DestinationSection(ViewModel& model, const QString& destinationID, bool isMain,
+    // `parts` must outlive the section.
+    DestinationSection(const ListDestinationParts& parts, const QString& destinationID, bool isMain,
         const std::function<void(const QString&)>& requestPlugin, QWidget* parent = nullptr);
     void sync(const QString& name);
 
@@ -46,15 +47,16 @@ class DestinationsSection final : public QWidget {
     Q_OBJECT
 
 public:
-    DestinationsSection(
-        ViewModel& model, std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
+    // `parts` must outlive the section.
+    DestinationsSection(const ListDestinationParts& parts, std::function<void(const QString&)> requestPlugin,
+        QWidget* parent = nullptr);
     void sync();
 
     DestinationSection* section(const QString& destinationID) const;
     QPushButton* addSendButton() const { return m_addSend; }
 
 private:
-    ViewModel& m_model;
+    const ListDestinationParts& m_parts;
     std::function<void(const QString&)> m_requestPlugin;
     QVBoxLayout* m_sections = nullptr;
     std::map<QString, DestinationSection*> m_byID;

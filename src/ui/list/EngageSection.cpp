@@ -1,10 +1,8 @@
 #include "ui/list/EngageSection.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/FigureText.h"
-#include "app/view/ViewModel.h"
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/PaletteFollow.h"
 #include "ui/widgets/WidgetStyle.h"
@@ -17,9 +15,10 @@
 
 namespace olbrix {
 
-EngageSection::EngageSection(ViewModel& model, QWidget* parent)
+EngageSection::EngageSection(MixRunModel& run, MixFiguresModel& figures, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_run(run)
+    , m_figures(figures)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -45,25 +44,23 @@ EngageSection::EngageSection(ViewModel& model, QWidget* parent)
     row->addWidget(m_switch);
     section->rows()->addLayout(row);
     connect(m_switch, &QCheckBox::clicked, this, [this](bool on) {
-        auto& chain = m_model.chain();
         if (on)
-            chain.run().engage();
+            m_run.engage();
         else
-            chain.run().disengage();
+            m_run.disengage();
         sync(); // an engage that failed leaves the switch off
     });
-    connect(&m_model.chain().figures(), &MixFiguresModel::underrunsChanged, this, &EngageSection::sync);
+    connect(&m_figures, &MixFiguresModel::underrunsChanged, this, &EngageSection::sync);
     sync();
 }
 
 void EngageSection::sync()
 {
-    auto& chain = m_model.chain();
-    m_status->setText(chain.run().statusLine());
-    m_underruns->setVisible(chain.figures().underruns() != 0);
-    m_underruns->setText(FigureText::underruns(chain.figures().underruns()));
+    m_status->setText(m_run.statusLine());
+    m_underruns->setVisible(m_figures.underruns() != 0);
+    m_underruns->setText(FigureText::underruns(m_figures.underruns()));
     const QSignalBlocker blocker(m_switch);
-    m_switch->setChecked(chain.run().isEngaged());
+    m_switch->setChecked(m_run.isEngaged());
 }
 
 } // namespace olbrix

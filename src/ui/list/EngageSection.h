@@ -7,14 +7,16 @@ class QLabel;
 
 namespace olbrix {
 
-class ViewModel;
+class MixFiguresModel;
+class MixRunModel;
 
 // The switch that runs or stops the whole mix, with the mix's status line. Main thread.
 class EngageSection final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EngageSection(ViewModel& model, QWidget* parent = nullptr);
+    // The parts must outlive the section.
+    EngageSection(MixRunModel& run, MixFiguresModel& figures, QWidget* parent = nullptr);
     void sync();
 
     QCheckBox* engageSwitch() const { return m_switch; }
@@ -22,7 +24,8 @@ public:
     QLabel* underruns() const { return m_underruns; }
 
 private:
-    ViewModel& m_model;
+    MixRunModel& m_run;
+    MixFiguresModel& m_figures;
     QCheckBox* m_switch = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_underruns = nullptr;

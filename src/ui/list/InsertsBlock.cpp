@@ -1,10 +1,8 @@
 #include "ui/list/InsertsBlock.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/MixFigures.h"
-#include "app/view/ViewModel.h"
 #include "ui/list/InsertDrop.h"
 #include "ui/list/LatencyReadout.h"
 #include "ui/widgets/ElidedLabel.h"
@@ -50,9 +48,9 @@ std::set<int> positionsIn(const QMimeData* mime)
 
 } // namespace
 
-SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, QWidget* parent)
+SlotRow::SlotRow(MixInsertsModel& inserts, QString destinationID, const QUuid& slotID, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_inserts(inserts)
     , m_destinationID(std::move(destinationID))
     , m_slotID(slotID)
 {
@@ -84,7 +82,7 @@ SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, Q
     // so a long plug-in name is not cut to its first word.
     nameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(nameButton, 1);
-    const auto openEditor = [this] { m_model.chain().inserts().openEditor(m_slotID, m_destinationID); };
+    const auto openEditor = [this] { m_inserts.openEditor(m_slotID, m_destinationID); };
     connect(nameButton, &QToolButton::clicked, this, openEditor);
 
     m_open = new QPushButton(QStringLiteral("Open"), this);
@@ -95,8 +93,8 @@ SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, Q
     m_bypass = new QCheckBox(this);
     m_bypass->setAccessibleName(QStringLiteral("Bypass"));
     row->addWidget(m_bypass);
-    connect(m_bypass, &QCheckBox::clicked, this,
-        [this] { m_model.chain().inserts().toggleBypass(m_slotID, m_destinationID); });
+    connect(
+        m_bypass, &QCheckBox::clicked, this, [this] { m_inserts.toggleBypass(m_slotID, m_destinationID); });
 
     m_remove = new QToolButton(this);
     showSymbol(m_remove, QStringLiteral("minus.circle"));
@@ -104,8 +102,8 @@ SlotRow::SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, Q
     m_remove->setAutoRaise(true);
     FocusSafety::guardDestructive(m_remove);
     row->addWidget(m_remove);
-    connect(m_remove, &QToolButton::clicked, this,
-        [this] { m_model.chain().inserts().removeSlot(m_slotID, m_destinationID); });
+    connect(
+        m_remove, &QToolButton::clicked, this, [this] { m_inserts.removeSlot(m_slotID, m_destinationID); });
 }
 
 void SlotRow::sync(
@@ -192,10 +190,13 @@ void SlotList::dropEvent(QDropEvent* event)
         this, [this, positions, offset] { m_onDrop(positions, offset); }, Qt::QueuedConnection);
 }
 
-InsertsBlock::InsertsBlock(ViewModel& model, QString destinationID,
-    std::function<void(const QString&)> requestPlugin, QWidget* parent)
+InsertsBlock::InsertsBlock(const MixOutputsModel& outputs, MixInsertsModel& inserts,
+    const MixFiguresModel& figures, QString destinationID, std::function<void(const QString&)> requestPlugin,
+    QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_outputs(outputs)
+    , m_inserts(inserts)
+    , m_figures(figures)
     , m_destinationID(std::move(destinationID))
     , m_requestPlugin(std::move(requestPlugin))
 {
@@ -207,7 +208,7 @@ InsertsBlock::InsertsBlock(ViewModel& model, QString destinationID,
     m_list = new SlotList(
         [this](const std::set<int>& positions, int offset) {
             if (const auto move = slotMoveForDrop(positions, offset))
-                m_model.chain().inserts().moveSlot(move->from, move->to, m_destinationID);
+                m_inserts.moveSlot(move->from, move->to, m_destinationID);
         },
         this);
     column->addWidget(m_list);
@@ -231,8 +232,7 @@ InsertsBlock::InsertsBlock(ViewModel& model, QString destinationID,
 
 void InsertsBlock::sync()
 {
-    auto& chain = m_model.chain();
-    const auto destination = chain.outputs().destination(m_destinationID);
+    const auto destination = m_outputs.destination(m_destinationID);
     const std::vector<InsertSlot> inserted
         = destination ? destination->chain.slotList() : std::vector<InsertSlot> {};
     m_empty->setVisible(inserted.empty());
@@ -246,7 +246,7 @@ void InsertsBlock::sync()
             row = it->second;
             m_rows.erase(it);
         } else if (kept.count(slot.id) == 0) {
-            row = new SlotRow(m_model, m_destinationID, slot.id, m_list);
+            row = new SlotRow(m_inserts, m_destinationID, slot.id, m_list);
         } else {
             continue; // a repeated slot id shows once
         }
@@ -255,8 +255,7 @@ void InsertsBlock::sync()
             m_list->rows()->insertWidget(position, row);
             row->show();
         }
-        row->sync(
-            position, slot.name, slot.manufacturer, slot.isBypassed, chain.inserts().insertWarning(slot.id));
+        row->sync(position, slot.name, slot.manufacturer, slot.isBypassed, m_inserts.insertWarning(slot.id));
         kept.emplace(slot.id, row);
         ++position;
     }
@@ -266,14 +265,13 @@ void InsertsBlock::sync()
         gone->deleteLater(); // its own remove button may be what removed it
     }
     m_rows = std::move(kept);
-    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !chain.inserts().isBusy());
+    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !m_inserts.isBusy());
     syncLatency();
 }
 
 void InsertsBlock::syncLatency()
 {
-    const auto readout
-        = latencyReadout(MixFigures::latencyMs(m_model.chain().figures(), m_destinationID) / 1000.0);
+    const auto readout = latencyReadout(MixFigures::latencyMs(m_figures, m_destinationID) / 1000.0);
     m_latency->setVisible(readout.has_value());
     if (!readout)
         return;

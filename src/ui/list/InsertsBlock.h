@@ -18,7 +18,9 @@ class QVBoxLayout;
 
 namespace olbrix {
 
-class ViewModel;
+class MixFiguresModel;
+class MixInsertsModel;
+class MixOutputsModel;
 
 // One insert of a destination: position, name (opens the editor), "Open", bypass, remove. Rows
 // start a drag of their position. Main thread.
@@ -26,7 +28,7 @@ class SlotRow final : public QWidget {
     Q_OBJECT
 
 public:
-    SlotRow(ViewModel& model, QString destinationID, const QUuid& slotID, QWidget* parent = nullptr);
+    SlotRow(MixInsertsModel& inserts, QString destinationID, const QUuid& slotID, QWidget* parent = nullptr);
     // `warning`: what is wrong with the insert (its output silenced, or why it was loaded
     // bypassed), shown in place of its maker; empty when nothing is.
     void sync(int position, const QString& name, const QString& manufacturer, bool bypassed,
@@ -44,7 +46,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    ViewModel& m_model;
+    MixInsertsModel& m_inserts;
     QString m_destinationID;
     QUuid m_slotID;
     int m_position = 0;
@@ -86,8 +88,9 @@ class InsertsBlock final : public QWidget {
     Q_OBJECT
 
 public:
-    InsertsBlock(ViewModel& model, QString destinationID, std::function<void(const QString&)> requestPlugin,
-        QWidget* parent = nullptr);
+    // The parts must outlive the block.
+    InsertsBlock(const MixOutputsModel& outputs, MixInsertsModel& inserts, const MixFiguresModel& figures,
+        QString destinationID, std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
     void sync();
 
     SlotRow* row(const QUuid& slotID) const;
@@ -99,7 +102,9 @@ public:
 private:
     void syncLatency();
 
-    ViewModel& m_model;
+    const MixOutputsModel& m_outputs;
+    MixInsertsModel& m_inserts;
+    const MixFiguresModel& m_figures;
     QString m_destinationID;
     std::function<void(const QString&)> m_requestPlugin;
     QLabel* m_empty = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/list/MixSection.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
@@ -34,9 +33,11 @@ const MixChannel* findChannel(const MixSourcesModel& sources, const QString& id)
 
 } // namespace
 
-SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
+SourceRow::SourceRow(
+    MixSourcesModel& sources, const MixOutputsModel& outputs, const QString& sourceID, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_sources(sources)
+    , m_outputs(outputs)
     , m_id(sourceID)
 {
     setObjectName(QStringLiteral("source:") + sourceID);
@@ -62,9 +63,8 @@ SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
     m_slider->setSingleStep(kSliderScale / 100);
     m_slider->setPageStep(kSliderScale / 10);
     row->addWidget(m_slider, 1);
-    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        m_model.chain().sources().setGain(m_id, static_cast<float>(value) / kSliderScale);
-    });
+    connect(m_slider, &QSlider::valueChanged, this,
+        [this](int value) { m_sources.setGain(m_id, static_cast<float>(value) / kSliderScale); });
 
     m_route = new QToolButton(this);
     showSymbol(m_route, QStringLiteral("arrow.triangle.branch"));
@@ -81,17 +81,16 @@ SourceRow::SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent)
     FocusSafety::guardDestructive(m_remove);
     m_remove->setAutoRaise(true);
     row->addWidget(m_remove);
-    connect(m_remove, &QToolButton::clicked, this, [this] { m_model.chain().sources().removeChannel(m_id); });
+    connect(m_remove, &QToolButton::clicked, this, [this] { m_sources.removeChannel(m_id); });
 }
 
 void SourceRow::sync()
 {
-    auto& chain = m_model.chain();
-    const MixChannel* channel = findChannel(chain.sources(), m_id);
+    const MixChannel* channel = findChannel(m_sources, m_id);
     if (!channel)
         return;
     m_name->setText(channel->name);
-    const QString absence = PresenceText::absence(chain.sources(), *channel);
+    const QString absence = PresenceText::absence(m_sources, *channel);
     m_gain->setText(absence.isEmpty()
             ? FigureText::gain(channel->gain)
             : FigureText::gain(channel->gain) + QStringLiteral(" \u00B7 ") + absence);
@@ -101,7 +100,7 @@ void SourceRow::sync()
         const double position = std::isnan(channel->gain) ? 0.0 : channel->gain * kSliderScale;
         m_slider->setValue(static_cast<int>(std::lround(position)));
     }
-    m_route->setVisible(chain.outputs().destinations().size() >= 2);
+    m_route->setVisible(m_outputs.destinations().size() >= 2);
     if (!m_routeMenu->isVisible())
         fillRouteMenu();
 }
@@ -109,21 +108,23 @@ void SourceRow::sync()
 void SourceRow::fillRouteMenu()
 {
     clearMenuLater(m_routeMenu);
-    auto& chain = m_model.chain();
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : m_outputs.destinations()) {
         QAction* item = m_routeMenu->addAction(destination.name);
         item->setCheckable(true);
-        item->setChecked(chain.sources().isRouted(m_id, destination.id));
+        item->setChecked(m_sources.isRouted(m_id, destination.id));
         item->setData(destination.id);
         const QString destinationID = destination.id;
         connect(item, &QAction::triggered, this,
-            [this, destinationID] { m_model.chain().sources().toggleRoute(m_id, destinationID); });
+            [this, destinationID] { m_sources.toggleRoute(m_id, destinationID); });
     }
 }
 
-MixSection::MixSection(ViewModel& model, QWidget* parent)
+MixSection::MixSection(
+    ViewModel& model, MixSourcesModel& sources, const MixOutputsModel& outputs, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_sources(sources)
+    , m_outputs(outputs)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -155,7 +156,7 @@ MixSection::MixSection(ViewModel& model, QWidget* parent)
 
 void MixSection::sync()
 {
-    const auto& channels = m_model.chain().sources().channels();
+    const auto& channels = m_sources.channels();
     m_empty->setVisible(channels.empty());
 
     std::map<QString, SourceRow*> kept;
@@ -166,7 +167,7 @@ void MixSection::sync()
             row = it->second;
             m_rows.erase(it);
         } else {
-            row = new SourceRow(m_model, channel.id, this);
+            row = new SourceRow(m_sources, m_outputs, channel.id, this);
         }
         if (m_rowsLayout->indexOf(row) != position) {
             m_rowsLayout->removeWidget(row);
@@ -202,25 +203,24 @@ SourceRow* MixSection::row(const QString& sourceID) const
 void MixSection::fillAddSourceMenu()
 {
     clearMenuLater(m_addMenu);
-    MasterChainModel& chain = m_model.chain();
     QAction* systemMix = m_addMenu->addAction(QStringLiteral("System Mix"));
-    markInMix(systemMix, chain.sources().hasSource(SystemMixSource {}));
+    markInMix(systemMix, m_sources.hasSource(SystemMixSource {}));
     connect(systemMix, &QAction::triggered, this,
-        [this] { m_model.chain().sources().addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
+        [this] { m_sources.addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
     m_addMenu->addSeparator();
     for (const auto& process : m_model.railProcesses()) {
         QAction* app = m_addMenu->addAction(m_model.displayName(process));
-        markInMix(app, chain.sources().hasSource(AppSource { process.id }));
+        markInMix(app, m_sources.hasSource(AppSource { process.id }));
         connect(app, &QAction::triggered, this, [this, process] {
-            m_model.chain().sources().addChannel(AppSource { process.id }, m_model.displayName(process));
+            m_sources.addChannel(AppSource { process.id }, m_model.displayName(process));
         });
     }
     m_addMenu->addSeparator();
     for (const auto& device : m_model.inputDevices()) {
         QAction* input = m_addMenu->addAction(device.name);
-        markInMix(input, chain.sources().hasSource(InputDeviceSource { device.id }));
+        markInMix(input, m_sources.hasSource(InputDeviceSource { device.id }));
         connect(input, &QAction::triggered, this, [this, id = device.id, name = device.name] {
-            m_model.chain().sources().addChannel(InputDeviceSource { id }, name);
+            m_sources.addChannel(InputDeviceSource { id }, name);
         });
     }
 }

@@ -13,6 +13,8 @@ class QVBoxLayout;
 namespace olbrix {
 
 class FormSection;
+class MixOutputsModel;
+class MixSourcesModel;
 class ViewModel;
 
 // One source of the mix: name, gain label and slider, where it goes, remove. Main thread.
@@ -23,7 +25,8 @@ public:
     // The slider's steps per unit of linear gain; its range is 0 to 2.
     static constexpr int kSliderScale = 1000;
 
-    SourceRow(ViewModel& model, const QString& sourceID, QWidget* parent = nullptr);
+    SourceRow(MixSourcesModel& sources, const MixOutputsModel& outputs, const QString& sourceID,
+        QWidget* parent = nullptr);
     // Shows the controller's current values; a slider under the user's hand keeps its place.
     void sync();
 
@@ -35,7 +38,8 @@ public:
 private:
     void fillRouteMenu();
 
-    ViewModel& m_model;
+    MixSourcesModel& m_sources;
+    const MixOutputsModel& m_outputs;
     QString m_id;
     QLabel* m_name = nullptr;
     QLabel* m_gain = nullptr;
@@ -51,7 +55,9 @@ class MixSection final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MixSection(ViewModel& model, QWidget* parent = nullptr);
+    // `model` gives the sources a user can add; the parts must outlive the section.
+    MixSection(ViewModel& model, MixSourcesModel& sources, const MixOutputsModel& outputs,
+        QWidget* parent = nullptr);
     void sync();
     // One source's gain or routes changed: its row alone.
     void syncSource(const QString& sourceID);
@@ -64,6 +70,8 @@ private:
     void fillAddSourceMenu();
 
     ViewModel& m_model;
+    MixSourcesModel& m_sources;
+    const MixOutputsModel& m_outputs;
     FormSection* m_section = nullptr;
     QLabel* m_empty = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;

@@ -1,10 +1,8 @@
 #include "ui/list/OutputDeviceDetail.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/FigureText.h"
-#include "app/view/ViewModel.h"
 #include "core/OutputSelection.h"
 #include "ui/widgets/FormSection.h"
 
@@ -26,9 +24,10 @@ QStringList mainOutputs(const MixOutputsModel& outputs)
 
 } // namespace
 
-OutputDeviceDetail::OutputDeviceDetail(ViewModel& model, const AudioDeviceInfo& device, QWidget* parent)
+OutputDeviceDetail::OutputDeviceDetail(
+    MixOutputsModel& outputs, const AudioDeviceInfo& device, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_outputs(outputs)
     , m_device(device)
 {
     auto* outer = new QVBoxLayout(this);
@@ -56,9 +55,8 @@ OutputDeviceDetail::OutputDeviceDetail(ViewModel& model, const AudioDeviceInfo& 
         this));
     outer->addWidget(main);
     connect(m_sendMain, &QCheckBox::clicked, this, [this](bool on) {
-        auto& chain = m_model.chain();
-        chain.outputs().setOutputs(
-            toggledOutputs(mainOutputs(chain.outputs()), m_device.uid, on), MixDestination::mainID);
+        m_outputs.setOutputs(
+            toggledOutputs(mainOutputs(m_outputs), m_device.uid, on), MixDestination::mainID);
     });
     sync(device);
 }
@@ -69,7 +67,7 @@ void OutputDeviceDetail::sync(const AudioDeviceInfo& device)
     m_rate->setText(FigureText::sampleRate(device.nominalSampleRate));
     m_uid->setText(device.uid);
     const QSignalBlocker blocker(m_sendMain);
-    m_sendMain->setChecked(mainOutputs(m_model.chain().outputs()).contains(device.uid));
+    m_sendMain->setChecked(mainOutputs(m_outputs).contains(device.uid));
 }
 
 } // namespace olbrix

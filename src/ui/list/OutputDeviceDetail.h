@@ -9,14 +9,15 @@ class QLabel;
 
 namespace olbrix {
 
-class ViewModel;
+class MixOutputsModel;
 
 // A selected output device: its rate and UID, and the switch that lets Main play to it. Main thread.
 class OutputDeviceDetail final : public QWidget {
     Q_OBJECT
 
 public:
-    OutputDeviceDetail(ViewModel& model, const AudioDeviceInfo& device, QWidget* parent = nullptr);
+    // `outputs` must outlive the detail.
+    OutputDeviceDetail(MixOutputsModel& outputs, const AudioDeviceInfo& device, QWidget* parent = nullptr);
     // The inventory's current record of the device.
     void sync(const AudioDeviceInfo& device);
 
@@ -25,7 +26,7 @@ public:
     QCheckBox* sendMainSwitch() const { return m_sendMain; }
 
 private:
-    ViewModel& m_model;
+    MixOutputsModel& m_outputs;
     AudioDeviceInfo m_device;
     QLabel* m_rate = nullptr;
     QLabel* m_uid = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/list/OutputPicker.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/PresenceText.h"
 #include "app/view/ViewModel.h"
@@ -26,9 +25,10 @@ QStringList outputsOf(const MixOutputsModel& outputs, const QString& destination
 
 } // namespace
 
-OutputPicker::OutputPicker(ViewModel& model, QString destinationID, QWidget* parent)
+OutputPicker::OutputPicker(ViewModel& model, MixOutputsModel& outputs, QString destinationID, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_outputs(outputs)
     , m_destinationID(std::move(destinationID))
 {
     auto* column = new QVBoxLayout(this);
@@ -46,8 +46,7 @@ OutputPicker::OutputPicker(ViewModel& model, QString destinationID, QWidget* par
 
 void OutputPicker::sync()
 {
-    auto& chain = m_model.chain();
-    const QStringList current = outputsOf(chain.outputs(), m_destinationID);
+    const QStringList current = outputsOf(m_outputs, m_destinationID);
 
     std::map<std::uint32_t, QWidget*> kept;
     int position = 0;
@@ -99,9 +98,9 @@ void OutputPicker::sync()
     }
     m_rows = std::move(kept);
 
-    m_summary->setText(PresenceText::hasLostOutputs(chain.outputs(), m_destinationID)
+    m_summary->setText(PresenceText::hasLostOutputs(m_outputs, m_destinationID)
             ? PresenceText::lostOutputs
-            : chain.outputs().outputSummary(m_destinationID));
+            : m_outputs.outputSummary(m_destinationID));
     m_summary->setProperty("symbol",
         current.size() < 2 ? QStringLiteral("speaker.wave.2") : QStringLiteral("rectangle.3.group"));
 }
@@ -114,9 +113,7 @@ QCheckBox* OutputPicker::outputSwitch(std::uint32_t deviceID) const
 
 void OutputPicker::flip(const QString& uid, bool on)
 {
-    auto& chain = m_model.chain();
-    chain.outputs().setOutputs(
-        toggledOutputs(outputsOf(chain.outputs(), m_destinationID), uid, on), m_destinationID);
+    m_outputs.setOutputs(toggledOutputs(outputsOf(m_outputs, m_destinationID), uid, on), m_destinationID);
 }
 
 } // namespace olbrix

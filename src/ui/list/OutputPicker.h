@@ -11,6 +11,7 @@ class QVBoxLayout;
 
 namespace olbrix {
 
+class MixOutputsModel;
 class ViewModel;
 
 // One destination's output switches, one per visible output device (kept by device id), and the
@@ -19,7 +20,9 @@ class OutputPicker final : public QWidget {
     Q_OBJECT
 
 public:
-    OutputPicker(ViewModel& model, QString destinationID, QWidget* parent = nullptr);
+    // `model` gives the output devices; it and `outputs` must outlive the picker.
+    OutputPicker(
+        ViewModel& model, MixOutputsModel& outputs, QString destinationID, QWidget* parent = nullptr);
     void sync();
 
     QCheckBox* outputSwitch(std::uint32_t deviceID) const;
@@ -29,6 +32,7 @@ private:
     void flip(const QString& uid, bool on);
 
     ViewModel& m_model;
+    MixOutputsModel& m_outputs;
     QString m_destinationID;
     QVBoxLayout* m_switches = nullptr;
     std::map<std::uint32_t, QWidget*> m_rows;

@@ -1,6 +1,5 @@
 #include "ui/routing/RoutingCanvasDeviceCard.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
@@ -16,10 +15,11 @@
 
 namespace olbrix {
 
-RoutingCanvasDeviceCard::RoutingCanvasDeviceCard(
-    RoutingCanvasView& root, RoutingCanvasStage& stage, const QString& key, const QSizeF& size)
+RoutingCanvasDeviceCard::RoutingCanvasDeviceCard(RoutingCanvasView& root, RoutingCanvasStage& stage,
+    MixOutputsModel& outputs, const QString& key, const QSizeF& size)
     : RoutingCanvasDropCard(stage, key, key.mid(2), size)
     , m_root(root)
+    , m_outputs(outputs)
     , m_device { 0, QString(), QString(), AudioTransport::unknown(QString()), 0, 0, 0, false }
 {
 }
@@ -51,14 +51,13 @@ bool RoutingCanvasDeviceCard::drop(const QStringList& texts)
     const auto reading = RoutingCanvasDrop::read(texts, RoutingCanvasDrop::kMixPrefix);
     // Copied: each change of outputs redraws the board.
     const QString uid = m_device.uid;
-    MasterChainModel& chain = m_root.model().chain();
     for (const QString& id : reading.ids) {
-        const auto destination = chain.outputs().destination(id);
+        const auto destination = m_outputs.destination(id);
         QStringList outputs = destination ? destination->outputUIDs : QStringList();
         if (outputs.contains(uid))
             continue;
         outputs.append(uid);
-        chain.outputs().setOutputs(outputs, id);
+        m_outputs.setOutputs(outputs, id);
     }
     return reading.accepted;
 }

@@ -7,6 +7,7 @@
 
 namespace olbrix {
 
+class MixOutputsModel;
 class RoutingCanvasView;
 
 // An output device some mix plays to: its name, transport and channels, whether it is the
@@ -16,8 +17,8 @@ class RoutingCanvasDeviceCard final : public RoutingCanvasDropCard {
     Q_OBJECT
 
 public:
-    RoutingCanvasDeviceCard(
-        RoutingCanvasView& root, RoutingCanvasStage& stage, const QString& key, const QSizeF& size);
+    RoutingCanvasDeviceCard(RoutingCanvasView& root, RoutingCanvasStage& stage, MixOutputsModel& outputs,
+        const QString& key, const QSizeF& size);
 
     void set(const AudioDeviceInfo& device);
     const AudioDeviceInfo& device() const { return m_device; }
@@ -32,6 +33,7 @@ protected:
 
 private:
     RoutingCanvasView& m_root;
+    MixOutputsModel& m_outputs;
     AudioDeviceInfo m_device;
 };
 

@@ -1,6 +1,5 @@
 #include "ui/routing/RoutingCanvasEmptySourceCard.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
@@ -22,9 +21,10 @@
 namespace olbrix {
 
 RoutingCanvasEmptySourceCard::RoutingCanvasEmptySourceCard(
-    RoutingCanvasView& root, const QString& key, const QSizeF& size)
+    RoutingCanvasView& root, MixSourcesModel& sources, const QString& key, const QSizeF& size)
     : RoutingCanvasCard(key, size)
     , m_root(root)
+    , m_sources(sources)
     , m_menu(new QMenu)
 {
     setMovable(false);
@@ -72,13 +72,13 @@ void RoutingCanvasEmptySourceCard::fillMenu()
         const bool isSystemMix = std::holds_alternative<SystemMixSource>(item.source);
         // The card is gone once a source is added: nothing of it is used after.
         RoutingCanvasView* root = &m_root;
-        m_menu->addAction(DesignPaint::actionText(item.title), this, [root, item, isSystemMix] {
-            MasterChainModel& chain = root->model().chain();
-            chain.sources().addChannel(item.source, item.title);
+        MixSourcesModel* sources = &m_sources;
+        m_menu->addAction(DesignPaint::actionText(item.title), this, [root, sources, item, isSystemMix] {
+            sources->addChannel(item.source, item.title);
             // Only the system mix is focused; left as it was when the mix dropped it again.
             if (!isSystemMix)
                 return;
-            if (const auto focus = routingCanvasSourceFocus(item.source, chain.sources().channels()))
+            if (const auto focus = routingCanvasSourceFocus(item.source, sources->channels()))
                 root->setFocusTo(*focus);
         });
     }

@@ -6,6 +6,7 @@ class QMenu;
 
 namespace olbrix {
 
+class MixSourcesModel;
 class RoutingCanvasView;
 
 // The dashed card in the source row while the mix has no source: a press opens its menu, which
@@ -15,7 +16,8 @@ class RoutingCanvasEmptySourceCard final : public RoutingCanvasCard {
     Q_OBJECT
 
 public:
-    RoutingCanvasEmptySourceCard(RoutingCanvasView& root, const QString& key, const QSizeF& size);
+    RoutingCanvasEmptySourceCard(
+        RoutingCanvasView& root, MixSourcesModel& sources, const QString& key, const QSizeF& size);
     ~RoutingCanvasEmptySourceCard() override;
 
     // The menu, filled as when it opens.
@@ -31,6 +33,7 @@ private:
     void fillMenu();
 
     RoutingCanvasView& m_root;
+    MixSourcesModel& m_sources;
     QMenu* m_menu;
 };
 

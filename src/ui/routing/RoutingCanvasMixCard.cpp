@@ -1,6 +1,5 @@
 #include "ui/routing/RoutingCanvasMixCard.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
@@ -13,6 +12,7 @@
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasCardText.h"
 #include "ui/routing/RoutingCanvasDrop.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasCardButton.h"
 #include "ui/routing/blocks/RoutingCanvasHandle.h"
@@ -53,10 +53,11 @@ void paintDot(QPainter& painter, const QRectF& row, const QColor& colour)
 
 } // namespace
 
-RoutingCanvasMixCard::RoutingCanvasMixCard(
-    RoutingCanvasView& root, RoutingCanvasStage& stage, const QString& key, const QSizeF& size)
+RoutingCanvasMixCard::RoutingCanvasMixCard(RoutingCanvasView& root, RoutingCanvasStage& stage,
+    const RoutingCanvasMix& mix, const QString& key, const QSizeF& size)
     : RoutingCanvasDropCard(stage, key, key.mid(2), size)
     , m_root(root)
+    , m_mix(mix)
     , m_pill(new RoutingCanvasPill(size.width() - 2 * kPad, this))
     , m_handle(new RoutingCanvasHandle(this))
     , m_addRow(new RoutingCanvasCardButton(QSizeF(size.width() - 2 * kPad, kRowHeight), {}, this))
@@ -88,13 +89,12 @@ RoutingCanvasMixCard::RoutingCanvasMixCard(
     });
     m_moreRow->setPressed([this] { m_root.setFocusTo(RoutingCanvasFocus::mix(m_destination.id)); });
 
-    MasterChainModel& chain = m_root.model().chain();
-    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this,
+    connect(&m_mix.inserts, &MixInsertsModel::isBusyChanged, this,
         [this](bool busy) { m_addRow->setEnabled(!busy); });
     // The engine's latency is read when drawn; these are the moments it changes.
-    connect(&chain.figures(), &MixFiguresModel::latencyMsChanged, this, [this] { update(); });
-    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, [this] { update(); });
-    m_addRow->setEnabled(!chain.inserts().isBusy());
+    connect(&m_mix.figures, &MixFiguresModel::latencyMsChanged, this, [this] { update(); });
+    connect(&m_mix.run, &MixRunModel::isEngagedChanged, this, [this] { update(); });
+    m_addRow->setEnabled(!m_mix.inserts.isBusy());
 }
 
 RoutingCanvasMixCard::~RoutingCanvasMixCard()
@@ -107,7 +107,7 @@ void RoutingCanvasMixCard::set(const MixDestination& destination)
     m_destination = destination;
     const bool hasOutput = !destination.outputUIDs.isEmpty();
     // Chosen outputs that are all unplugged: it goes nowhere, and says so.
-    const bool lost = PresenceText::hasLostOutputs(m_root.model().chain().outputs(), destination.id);
+    const bool lost = PresenceText::hasLostOutputs(m_mix.outputs, destination.id);
     m_pill->set(lost
             ? QStringLiteral("Not connected")
             : RoutingCanvasCardText::outputLabel(destination.outputUIDs, m_root.model().outputDevices()),
@@ -122,14 +122,14 @@ void RoutingCanvasMixCard::set(const MixDestination& destination)
 QString RoutingCanvasMixCard::subtitle() const
 {
     int feeders = 0;
-    for (const auto& channel : m_root.model().chain().sources().channels())
+    for (const auto& channel : m_mix.sources.channels())
         feeders += channel.destinationIDs.contains(m_destination.id) ? 1 : 0;
     return Rules::mixSubtitle(m_destination, feeders);
 }
 
 double RoutingCanvasMixCard::latencyMs() const
 {
-    return MixFigures::latencyMs(m_root.model().chain().figures(), m_destination.id);
+    return MixFigures::latencyMs(m_mix.figures, m_destination.id);
 }
 
 int RoutingCanvasMixCard::slotRowCount() const
@@ -161,7 +161,7 @@ void RoutingCanvasMixCard::placeRows()
             const QColor secondary = WidgetStyle::secondary(palette);
             DesignPaint::fillRounded(painter, rect, 7, WidgetStyle::quinary(palette));
             // Silenced, or loaded bypassed after a run ended: the dot says something is wrong.
-            const bool warned = !m_root.model().chain().inserts().insertWarning(slot.id).isEmpty();
+            const bool warned = !m_mix.inserts.insertWarning(slot.id).isEmpty();
             paintDot(painter, rect,
                 warned                ? Native::bad
                     : slot.isBypassed ? DesignPaint::withOpacity(secondary, 0.5)
@@ -198,17 +198,17 @@ void RoutingCanvasMixCard::fillSlotMenu(int index)
     const InsertSlot& slot = slotList[static_cast<std::size_t>(index)];
     const QUuid slotID = slot.id;
     const QString id = m_destination.id;
-    MasterChainModel* chain = &m_root.model().chain();
+    const RoutingCanvasMix* mix = &m_mix;
     connect(m_slotMenu->addAction(QStringLiteral("Open Plug-in Window")), &QAction::triggered, this,
-        [chain, slotID, id] { chain->inserts().openEditor(slotID, id); });
+        [mix, slotID, id] { mix->inserts.openEditor(slotID, id); });
     connect(m_slotMenu->addAction(slot.isBypassed ? QStringLiteral("Turn On") : QStringLiteral("Bypass")),
-        &QAction::triggered, this, [chain, slotID, id] { chain->inserts().toggleBypass(slotID, id); });
+        &QAction::triggered, this, [mix, slotID, id] { mix->inserts.toggleBypass(slotID, id); });
     for (const auto& move : Rules::slotMoves(index, static_cast<int>(slotList.size())))
         connect(m_slotMenu->addAction(move.title), &QAction::triggered, this,
-            [chain, move, id] { chain->inserts().moveSlot(move.from, move.to, id); });
+            [mix, move, id] { mix->inserts.moveSlot(move.from, move.to, id); });
     m_slotMenu->addSeparator();
     connect(m_slotMenu->addAction(QStringLiteral("Remove")), &QAction::triggered, this,
-        [chain, slotID, id] { chain->inserts().removeSlot(slotID, id); });
+        [mix, slotID, id] { mix->inserts.removeSlot(slotID, id); });
 }
 
 void RoutingCanvasMixCard::openSlotMenu(int row)
@@ -231,10 +231,9 @@ void RoutingCanvasMixCard::fillOutputMenu(QMenu* menu)
         action->setChecked(m_destination.outputUIDs.contains(device.uid));
         const QString uid = device.uid;
         connect(action, &QAction::triggered, this, [this, uid](bool on) {
-            MasterChainModel& chain = m_root.model().chain();
-            const auto current = chain.outputs().destination(m_destination.id);
+            const auto current = m_mix.outputs.destination(m_destination.id);
             // Sent even when nothing changes: the controller decides.
-            chain.outputs().setOutputs(
+            m_mix.outputs.setOutputs(
                 toggledOutputs(current ? current->outputUIDs : QStringList(), uid, on), m_destination.id);
         });
     }
@@ -245,10 +244,9 @@ bool RoutingCanvasMixCard::drop(const QStringList& texts)
     const auto reading = RoutingCanvasDrop::read(texts, RoutingCanvasDrop::kSourcePrefix);
     // Copied: each route change redraws the board.
     const QString id = m_destination.id;
-    MasterChainModel& chain = m_root.model().chain();
     for (const QString& source : reading.ids)
-        if (!chain.sources().isRouted(source, id))
-            chain.sources().toggleRoute(source, id);
+        if (!m_mix.sources.isRouted(source, id))
+            m_mix.sources.toggleRoute(source, id);
     return reading.accepted;
 }
 

@@ -10,6 +10,7 @@ class QMenu;
 
 namespace olbrix {
 
+struct RoutingCanvasMix;
 class RoutingCanvasCardButton;
 class RoutingCanvasHandle;
 class RoutingCanvasPill;
@@ -24,8 +25,9 @@ class RoutingCanvasMixCard final : public RoutingCanvasDropCard {
     Q_OBJECT
 
 public:
-    RoutingCanvasMixCard(
-        RoutingCanvasView& root, RoutingCanvasStage& stage, const QString& key, const QSizeF& size);
+    // `mix` must outlive the card.
+    RoutingCanvasMixCard(RoutingCanvasView& root, RoutingCanvasStage& stage, const RoutingCanvasMix& mix,
+        const QString& key, const QSizeF& size);
     ~RoutingCanvasMixCard() override;
 
     void set(const MixDestination& destination);
@@ -56,6 +58,7 @@ private:
     void placeRows();
 
     RoutingCanvasView& m_root;
+    const RoutingCanvasMix& m_mix;
     MixDestination m_destination;
     RoutingCanvasPill* m_pill;
     RoutingCanvasHandle* m_handle;

@@ -1,11 +1,9 @@
 #include "ui/routing/RoutingCanvasSourceCard.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/PresenceText.h"
-#include "app/view/ViewModel.h"
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasCardText.h"
 #include "ui/routing/RoutingCanvasDrop.h"
@@ -37,10 +35,12 @@ constexpr QSizeF kMuteSize { 26, 22 };
 
 } // namespace
 
-RoutingCanvasSourceCard::RoutingCanvasSourceCard(
-    RoutingCanvasView& root, const QString& key, const QSizeF& size)
+RoutingCanvasSourceCard::RoutingCanvasSourceCard(RoutingCanvasView& root, MixSourcesModel& sources,
+    const MixOutputsModel& outputs, const QString& key, const QSizeF& size)
     : RoutingCanvasCard(key, size)
     , m_root(root)
+    , m_sources(sources)
+    , m_outputs(outputs)
     , m_pill(new RoutingCanvasPill(size.width() - 2 * kPad, this))
     , m_fader(new RoutingCanvasFader(size.height() - kPad - kLevelTop, 13, Native::accent, this))
     , m_mute(new RoutingCanvasCardButton(kMuteSize, {}, this))
@@ -52,7 +52,7 @@ RoutingCanvasSourceCard::RoutingCanvasSourceCard(
     m_handle->setPos(size.width() / 2, size.height());
     connect(m_pill, &RoutingCanvasPill::aboutToOpen, this, &RoutingCanvasSourceCard::fillRouteMenu);
     connect(m_fader, &RoutingCanvasFader::changed, this,
-        [this](float gain) { m_root.model().chain().sources().setGain(m_channel.id, gain); });
+        [this](float gain) { m_sources.setGain(m_channel.id, gain); });
     m_mute->setPressed([this] { toggleMute(); });
     m_mute->setPaint([this](QPainter& painter, const QRectF& rect, bool) {
         const QPalette palette = QApplication::palette();
@@ -82,7 +82,7 @@ void RoutingCanvasSourceCard::set(const MixChannel& channel)
 
 QString RoutingCanvasSourceCard::kindLabel() const
 {
-    const QString absence = PresenceText::absence(m_root.model().chain().sources(), m_channel);
+    const QString absence = PresenceText::absence(m_sources, m_channel);
     const QString dot = absence.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + absence;
     const QString name = sourceKindLook(m_channel.kind).name.toString();
     // The system mix's card names its kind alone.
@@ -117,7 +117,7 @@ QString RoutingCanvasSourceCard::muteHelp() const
 QStringList RoutingCanvasSourceCard::mixNames() const
 {
     QStringList names;
-    for (const auto& destination : m_root.model().chain().outputs().destinations())
+    for (const auto& destination : m_outputs.destinations())
         if (m_channel.destinationIDs.contains(destination.id))
             names.append(destination.name);
     return names;
@@ -126,15 +126,14 @@ QStringList RoutingCanvasSourceCard::mixNames() const
 void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
 {
     menu->clear();
-    MasterChainModel& chain = m_root.model().chain();
     const QString id = m_channel.id;
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : m_outputs.destinations()) {
         QAction* action = menu->addAction(DesignPaint::actionText(destination.name));
         action->setCheckable(true);
-        action->setChecked(chain.sources().isRouted(id, destination.id));
+        action->setChecked(m_sources.isRouted(id, destination.id));
         const QString destinationID = destination.id;
         connect(action, &QAction::triggered, this,
-            [this, id, destinationID] { m_root.model().chain().sources().toggleRoute(id, destinationID); });
+            [this, id, destinationID] { m_sources.toggleRoute(id, destinationID); });
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("New Send\u2026")), &QAction::triggered, this,
@@ -143,11 +142,10 @@ void RoutingCanvasSourceCard::fillRouteMenu(QMenu* menu)
 
 void RoutingCanvasSourceCard::toggleMute()
 {
-    MasterChainModel& chain = m_root.model().chain();
     if (isMuted())
-        chain.sources().unmute(m_channel.id);
+        m_sources.unmute(m_channel.id);
     else
-        chain.sources().mute(m_channel.id);
+        m_sources.mute(m_channel.id);
 }
 
 void RoutingCanvasSourceCard::paintContent(QPainter& painter, const QRectF& rect)

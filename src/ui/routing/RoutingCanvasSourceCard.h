@@ -7,6 +7,8 @@ class QMenu;
 
 namespace olbrix {
 
+class MixOutputsModel;
+class MixSourcesModel;
 class RoutingCanvasCardButton;
 class RoutingCanvasFader;
 class RoutingCanvasHandle;
@@ -21,7 +23,8 @@ class RoutingCanvasSourceCard final : public RoutingCanvasCard {
     Q_OBJECT
 
 public:
-    RoutingCanvasSourceCard(RoutingCanvasView& root, const QString& key, const QSizeF& size);
+    RoutingCanvasSourceCard(RoutingCanvasView& root, MixSourcesModel& sources, const MixOutputsModel& outputs,
+        const QString& key, const QSizeF& size);
 
     void set(const MixChannel& channel);
     const MixChannel& channel() const { return m_channel; }
@@ -47,6 +50,8 @@ private:
     QStringList mixNames() const;
 
     RoutingCanvasView& m_root;
+    MixSourcesModel& m_sources;
+    const MixOutputsModel& m_outputs;
     MixChannel m_channel;
     RoutingCanvasPill* m_pill;
     RoutingCanvasFader* m_fader;

@@ -1,6 +1,5 @@
 #include "ui/routing/RoutingCanvasStage.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -9,6 +8,7 @@
 #include "ui/routing/RoutingCanvasDeviceCard.h"
 #include "ui/routing/RoutingCanvasEmptySourceCard.h"
 #include "ui/routing/RoutingCanvasHintRule.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasMixCard.h"
 #include "ui/routing/RoutingCanvasPhoneSpeakerHint.h"
 #include "ui/routing/RoutingCanvasSourceCard.h"
@@ -66,9 +66,10 @@ QToolButton* floatButton(const QString& text, const QString& help, QWidget* pare
 
 } // namespace
 
-RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
+RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, const RoutingCanvasMix& mix, QWidget* parent)
     : QWidget(parent)
     , m_root(root)
+    , m_mix(mix)
     , m_scene(new QGraphicsScene(this))
     , m_board(new QGraphicsView(m_scene, this))
     , m_catcher(new RoutingCanvasTapCatcher)
@@ -142,13 +143,11 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
         m_tidy->setIcon(Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), glyph, 12));
     });
 
-    MasterChainModel& chain = m_root.model().chain();
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &RoutingCanvasStage::syncSource);
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStage::rebuild);
-    connect(
-        &chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasStage::syncDestination);
-    connect(&chain.sources(), &MixSourcesModel::presenceChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&m_mix.sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&m_mix.sources, &MixSourcesModel::sourceChanged, this, &RoutingCanvasStage::syncSource);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStage::rebuild);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasStage::syncDestination);
+    connect(&m_mix.sources, &MixSourcesModel::presenceChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root.model(), &ViewModel::devicesChanged, this, &RoutingCanvasStage::rebuild);
     connect(&m_root, &RoutingCanvasView::modeChanged, this, [this] {
         m_moved.clear();
@@ -164,20 +163,18 @@ RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent)
 
 void RoutingCanvasStage::rebuild()
 {
-    MasterChainModel& chain = m_root.model().chain();
-    m_devices
-        = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
+    m_devices = RoutingCanvasBoard::usedDevices(m_mix.outputs.destinations(), m_root.model().outputDevices());
     QStringList sources;
-    for (const auto& channel : chain.sources().channels())
+    for (const auto& channel : m_mix.sources.channels())
         sources.append(channel.id);
     QStringList mixes;
-    for (const auto& destination : chain.outputs().destinations())
+    for (const auto& destination : m_mix.outputs.destinations())
         mixes.append(destination.id);
     QStringList devices;
     for (const auto& device : m_devices)
         devices.append(device.uid);
     m_geometry = RoutingCanvasLayout::compute(
-        sources, mixes, devices, chain.sources().channels().empty(), m_root.mode());
+        sources, mixes, devices, m_mix.sources.channels().empty(), m_root.mode());
     syncCards();
     place();
 }
@@ -185,12 +182,12 @@ void RoutingCanvasStage::rebuild()
 RoutingCanvasCard* RoutingCanvasStage::makeCard(const QString& key, const QSizeF& size)
 {
     if (key == kPlaceholderKey)
-        return new RoutingCanvasEmptySourceCard(m_root, key, size);
+        return new RoutingCanvasEmptySourceCard(m_root, m_mix.sources, key, size);
     if (key.startsWith(u's'))
-        return new RoutingCanvasSourceCard(m_root, key, size);
+        return new RoutingCanvasSourceCard(m_root, m_mix.sources, m_mix.outputs, key, size);
     if (key.startsWith(u'm'))
-        return new RoutingCanvasMixCard(m_root, *this, key, size);
-    return new RoutingCanvasDeviceCard(m_root, *this, key, size);
+        return new RoutingCanvasMixCard(m_root, *this, m_mix, key, size);
+    return new RoutingCanvasDeviceCard(m_root, *this, m_mix.outputs, key, size);
 }
 
 void RoutingCanvasStage::follow(RoutingCanvasCard* card)
@@ -249,7 +246,7 @@ void RoutingCanvasStage::syncHint()
 {
     RoutingCanvasView& root = m_root;
     const bool shows = RoutingCanvasHintRule::showsHint(
-        root.model().chain().sources().channels(), root.model().devices(), root.model().outputDevices());
+        m_mix.sources.channels(), root.model().devices(), root.model().outputDevices());
     if (!shows) {
         delete m_hint;
         m_hint = nullptr;
@@ -265,9 +262,8 @@ void RoutingCanvasStage::syncHint()
 
 void RoutingCanvasStage::syncCards()
 {
-    MasterChainModel& chain = m_root.model().chain();
     QSet<QString> keep;
-    for (const auto& channel : chain.sources().channels()) {
+    for (const auto& channel : m_mix.sources.channels()) {
         const auto rect = m_geometry.sources.constFind(channel.id);
         if (rect == m_geometry.sources.cend())
             continue;
@@ -281,7 +277,7 @@ void RoutingCanvasStage::syncCards()
         ensureCard(kPlaceholderKey, m_geometry.placeholder->size(), std::nullopt);
         keep.insert(kPlaceholderKey);
     }
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : m_mix.outputs.destinations()) {
         const auto rect = m_geometry.mixes.constFind(destination.id);
         if (rect == m_geometry.mixes.cend())
             continue;
@@ -319,7 +315,7 @@ void RoutingCanvasStage::syncSource(const QString& sourceID)
         = static_cast<RoutingCanvasSourceCard*>(m_cards.value(RoutingCanvasBoard::sourceKey(sourceID)));
     if (!card)
         return;
-    for (const auto& channel : m_root.model().chain().sources().channels())
+    for (const auto& channel : m_mix.sources.channels())
         if (channel.id == sourceID) {
             card->set(channel);
             return;
@@ -328,9 +324,8 @@ void RoutingCanvasStage::syncSource(const QString& sourceID)
 
 void RoutingCanvasStage::syncDestination(const QString& destinationID)
 {
-    MasterChainModel& chain = m_root.model().chain();
     const auto used
-        = RoutingCanvasBoard::usedDevices(chain.outputs().destinations(), m_root.model().outputDevices());
+        = RoutingCanvasBoard::usedDevices(m_mix.outputs.destinations(), m_root.model().outputDevices());
     const auto uids = [](const QList<AudioDeviceInfo>& devices) {
         QStringList list;
         for (const auto& device : devices)
@@ -338,7 +333,7 @@ void RoutingCanvasStage::syncDestination(const QString& destinationID)
         return list;
     };
     auto* card = static_cast<RoutingCanvasMixCard*>(m_cards.value(RoutingCanvasBoard::mixKey(destinationID)));
-    const auto destination = chain.outputs().destination(destinationID);
+    const auto destination = m_mix.outputs.destination(destinationID);
     if (!card || !destination || uids(used) != uids(m_devices)) {
         rebuild();
         return;
@@ -365,8 +360,7 @@ QList<RoutingCanvasWire> RoutingCanvasStage::wires() const
 {
     if (m_root.mode() != RoutingCanvasMode::diagram)
         return {};
-    MasterChainModel& chain = m_root.model().chain();
-    return RoutingCanvasCables::cables(chain.sources().channels(), chain.outputs().destinations(), m_devices,
+    return RoutingCanvasCables::cables(m_mix.sources.channels(), m_mix.outputs.destinations(), m_devices,
         m_geometry, m_root.focus(), m_moved);
 }
 

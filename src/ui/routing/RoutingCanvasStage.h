@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace olbrix {
 
+struct RoutingCanvasMix;
 class RoutingCanvasCableLayer;
 class RoutingCanvasCaptions;
 class RoutingCanvasCard;
@@ -32,7 +33,8 @@ class RoutingCanvasStage final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RoutingCanvasStage(RoutingCanvasView& root, QWidget* parent = nullptr);
+    // `root` and `mix` must outlive the stage; it hands each card the parts that card shows.
+    RoutingCanvasStage(RoutingCanvasView& root, const RoutingCanvasMix& mix, QWidget* parent = nullptr);
 
     // Derives everything again from the mix and the devices.
     void rebuild();
@@ -96,6 +98,7 @@ private:
     void onTapped(const QString& key);
 
     RoutingCanvasView& m_root;
+    const RoutingCanvasMix& m_mix;
     QGraphicsScene* m_scene;
     QGraphicsView* m_board;
     RoutingCanvasTapCatcher* m_catcher;

@@ -1,6 +1,5 @@
 #include "ui/routing/RoutingCanvasStatusBar.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixHealth.h"
@@ -56,9 +55,14 @@ private:
 
 } // namespace
 
-RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent)
+RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, const MixSourcesModel& sources,
+    const MixOutputsModel& outputs, const MixRunModel& run, const MixFiguresModel& figures, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_sources(sources)
+    , m_outputs(outputs)
+    , m_run(run)
+    , m_figures(figures)
     , m_dot(new Dot(this))
     , m_status(new ElidedLabel(this))
     , m_latency(new QLabel(this))
@@ -85,34 +89,32 @@ RoutingCanvasStatusBar::RoutingCanvasStatusBar(ViewModel& model, QWidget* parent
     row->addSpacing(12);
     row->addWidget(m_counts);
 
-    MasterChainModel& chain = m_model.chain();
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.run(), &MixRunModel::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
-    connect(&chain.figures(), &MixFiguresModel::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_outputs, &MixOutputsModel::presenceChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_run, &MixRunModel::isEngagedChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_run, &MixRunModel::statusLineChanged, this, &RoutingCanvasStatusBar::sync);
+    connect(&m_figures, &MixFiguresModel::latencyMsChanged, this, &RoutingCanvasStatusBar::sync);
     connect(&m_model, &ViewModel::devicesChanged, this, &RoutingCanvasStatusBar::sync);
     PaletteFollow::follow(*this, [this] { sync(); });
 }
 
 void RoutingCanvasStatusBar::sync()
 {
-    MasterChainModel& chain = m_model.chain();
     // Green only while the mix is heard somewhere.
     const QColor idle = DesignPaint::withOpacity(WidgetStyle::secondary(PaletteFollow::active(*this)), 0.4);
-    static_cast<Dot*>(m_dot)->setColour(!chain.run().isEngaged() ? idle
-            : chain.outputs().playsNowhere()                     ? Native::bad
-                                                                 : Native::good);
-    if (m_status->fullText() != chain.run().statusLine())
-        m_status->setFullText(chain.run().statusLine());
-    const auto latency = RoutingCanvasBarText::latency(chain.run().isEngaged(),
-        chain.outputs().goesNowhere(MixDestination::mainID), chain.figures().latencyMs());
+    static_cast<Dot*>(m_dot)->setColour(!m_run.isEngaged() ? idle
+            : m_outputs.playsNowhere()                     ? Native::bad
+                                                           : Native::good);
+    if (m_status->fullText() != m_run.statusLine())
+        m_status->setFullText(m_run.statusLine());
+    const auto latency = RoutingCanvasBarText::latency(
+        m_run.isEngaged(), m_outputs.goesNowhere(MixDestination::mainID), m_figures.latencyMs());
     m_latency->setText(latency.value_or(QString()));
     m_latency->setVisible(latency.has_value());
     const QString counts = RoutingCanvasBarText::counts(
-        chain.sources().channels(), chain.outputs().destinations(), MixHealth::outputUIDs(m_model.devices()));
+        m_sources.channels(), m_outputs.destinations(), MixHealth::outputUIDs(m_model.devices()));
     if (m_counts->text() != counts)
         m_counts->setText(counts);
 }

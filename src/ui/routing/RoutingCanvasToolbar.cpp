@@ -1,7 +1,6 @@
 #include "ui/routing/RoutingCanvasToolbar.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -75,9 +74,13 @@ QString engageStyle(PresenceText::EngageState state)
 
 } // namespace
 
-RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* parent)
+RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, MixSourcesModel& sources,
+    const MixOutputsModel& outputs, MixRunModel& run, QWidget* parent)
     : QWidget(parent)
     , m_root(root)
+    , m_sources(sources)
+    , m_outputs(outputs)
+    , m_run(run)
     , m_diagram(segment(RoutingCanvasMode::diagram, this))
     , m_mixer(segment(RoutingCanvasMode::mixer, this))
     , m_summary(new QLabel(this))
@@ -140,21 +143,19 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
     m_engage->setCursor(Qt::PointingHandCursor);
     connect(m_engage, &QPushButton::clicked, this, [this] {
-        MasterChainModel& chain = m_root.model().chain();
-        if (chain.run().isEngaged())
-            chain.run().disengage();
+        if (m_run.isEngaged())
+            m_run.disengage();
         else
-            chain.run().engage();
+            m_run.engage();
     });
     row->addWidget(m_engage);
 
-    MasterChainModel& chain = m_root.model().chain();
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasToolbar::sync);
     // The engage label says when the mix plays nowhere, which a destination's outputs decide.
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
-    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_run, &MixRunModel::isEngagedChanged, this, &RoutingCanvasToolbar::sync);
+    connect(&m_outputs, &MixOutputsModel::presenceChanged, this, &RoutingCanvasToolbar::sync);
     CaptureController& capture = m_root.model().capture();
     connect(&capture, &CaptureController::isRecordingChanged, this, &RoutingCanvasToolbar::sync);
     connect(&capture, &CaptureController::elapsedChanged, this, &RoutingCanvasToolbar::sync);
@@ -166,10 +167,9 @@ RoutingCanvasToolbar::RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* par
 
 void RoutingCanvasToolbar::sync()
 {
-    MasterChainModel& chain = m_root.model().chain();
     (m_root.mode() == RoutingCanvasMode::diagram ? m_diagram : m_mixer)->setChecked(true);
-    const QString summary = RoutingCanvasBarText::subtitle(
-        chain.outputs().destinations().size(), chain.sources().channels().size());
+    const QString summary
+        = RoutingCanvasBarText::subtitle(m_outputs.destinations().size(), m_sources.channels().size());
     if (m_summary->text() != summary)
         m_summary->setText(summary);
 
@@ -181,13 +181,13 @@ void RoutingCanvasToolbar::sync()
         m_record->setText(record);
     m_record->setToolTip(DesignPaint::plainToolTip(capture.statusLine()));
 
-    const bool engaged = chain.run().isEngaged();
-    const QString engage = PresenceText::engageLabel(chain.run(), chain.outputs());
+    const bool engaged = m_run.isEngaged();
+    const QString engage = PresenceText::engageLabel(m_run, m_outputs);
     if (m_engage->text() != engage) {
         m_engage->setText(engage);
         m_engage->setIcon(engaged ? QIcon(dot(Qt::white, 6)) : QIcon());
         m_engage->setIconSize(QSize(6, 6));
-        m_engage->setStyleSheet(engageStyle(PresenceText::engageState(chain.run(), chain.outputs())));
+        m_engage->setStyleSheet(engageStyle(PresenceText::engageState(m_run, m_outputs)));
         m_engage->setToolTip(
             engaged ? QStringLiteral("Stop routing audio") : QStringLiteral("Run audio through this mix"));
     }
@@ -209,13 +209,12 @@ void RoutingCanvasToolbar::fillAddMenu()
             menu->addAction(item.title, this, [this] { m_root.newSend(); });
         } else {
             QAction* action = menu->addAction(DesignPaint::actionText(item.title), this, [this, item] {
-                MasterChainModel& chain = m_root.model().chain();
-                chain.sources().addChannel(item.source, item.title);
+                m_sources.addChannel(item.source, item.title);
                 // Left as it was when opening the source failed and the mix dropped it again.
-                if (const auto focus = routingCanvasSourceFocus(item.source, chain.sources().channels()))
+                if (const auto focus = routingCanvasSourceFocus(item.source, m_sources.channels()))
                     m_root.setFocusTo(*focus);
             });
-            markInMix(action, model.chain().sources().hasSource(item.source));
+            markInMix(action, m_sources.hasSource(item.source));
         }
     }
 }

@@ -9,6 +9,9 @@ class QToolButton;
 
 namespace olbrix {
 
+class MixOutputsModel;
+class MixRunModel;
+class MixSourcesModel;
 class RoutingCanvasView;
 
 // The bar above the board: the layout switch (two exclusive buttons), the mix's summary, the "Add
@@ -19,7 +22,9 @@ class RoutingCanvasToolbar final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RoutingCanvasToolbar(RoutingCanvasView& root, QWidget* parent = nullptr);
+    // `root` and the parts must outlive the toolbar.
+    RoutingCanvasToolbar(RoutingCanvasView& root, MixSourcesModel& sources, const MixOutputsModel& outputs,
+        MixRunModel& run, QWidget* parent = nullptr);
 
     QToolButton* diagramButton() const { return m_diagram; }
     QToolButton* mixerButton() const { return m_mixer; }
@@ -38,6 +43,9 @@ private:
     void toggleRecord();
 
     RoutingCanvasView& m_root;
+    MixSourcesModel& m_sources;
+    const MixOutputsModel& m_outputs;
+    MixRunModel& m_run;
     QToolButton* m_diagram;
     QToolButton* m_mixer;
     QLabel* m_summary;

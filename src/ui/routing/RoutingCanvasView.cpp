@@ -20,11 +20,22 @@
 
 namespace olbrix {
 
+namespace {
+
+RoutingCanvasMix routingMixOf(MasterChainModel& chain)
+{
+    return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures() };
+}
+
+} // namespace
+
 RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_mix(routingMixOf(model.chain()))
     , m_inspectorContext {
         .model = model,
+        .mix = m_mix,
         .focus = m_focus,
         .setFocus = [this](const std::optional<RoutingCanvasFocus>& focus) { setFocusTo(focus); },
         .requestPlugin = [this](const QString& destinationID) { requestPlugin(destinationID); },
@@ -36,13 +47,13 @@ RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_toolbar = new RoutingCanvasToolbar(*this, this);
+    m_toolbar = new RoutingCanvasToolbar(*this, m_mix.sources, m_mix.outputs, m_mix.run, this);
     column->addWidget(m_toolbar);
     column->addWidget(new Divider(Qt::Horizontal, this));
 
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
-    m_stage = new RoutingCanvasStage(*this, this);
+    m_stage = new RoutingCanvasStage(*this, m_mix, this);
     middle->addWidget(m_stage, 1);
     m_inspectorDivider = new Divider(Qt::Vertical, this);
     middle->addWidget(m_inspectorDivider);
@@ -58,7 +69,8 @@ RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     column->addLayout(middle, 1);
 
     column->addWidget(new Divider(Qt::Horizontal, this));
-    m_statusBar = new RoutingCanvasStatusBar(model, this);
+    m_statusBar
+        = new RoutingCanvasStatusBar(model, m_mix.sources, m_mix.outputs, m_mix.run, m_mix.figures, this);
     column->addWidget(m_statusBar);
 
     m_inspectorDivider->hide();
@@ -100,9 +112,8 @@ void RoutingCanvasView::setFocusTo(const std::optional<RoutingCanvasFocus>& focu
 
 void RoutingCanvasView::newSend()
 {
-    MasterChainModel& chain = m_model.chain();
-    chain.outputs().addSend();
-    const auto sends = chain.outputs().sends();
+    m_mix.outputs.addSend();
+    const auto sends = m_mix.outputs.sends();
     if (sends.empty())
         return;
     setFocusTo(RoutingCanvasFocus::mix(sends.back().id));
@@ -125,8 +136,7 @@ void RoutingCanvasView::setZoom(double zoom)
 
 void RoutingCanvasView::syncFocus()
 {
-    setFocusTo(
-        routingCanvasSyncFocus(m_model.selection(), m_model.chain().sources().channels(), m_model.devices()));
+    setFocusTo(routingCanvasSyncFocus(m_model.selection(), m_mix.sources.channels(), m_model.devices()));
 }
 
 void RoutingCanvasView::requestPlugin(const QString& destinationID)

@@ -1,5 +1,6 @@
 #include "ui/shell/EngageToolbarButton.h"
 
+#include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/PresenceText.h"
 #include "ui/palettes/Tivane.h"
@@ -28,6 +29,8 @@ EngageToolbarButton::EngageToolbarButton(MixRunModel& run, const MixOutputsModel
     });
     connect(&m_run, &MixRunModel::isEngagedChanged, this, &EngageToolbarButton::sync);
     connect(&m_run, &MixRunModel::statusLineChanged, this, &EngageToolbarButton::sync);
+    // An output unplugged or back while engaged says nothing on the status line of itself.
+    connect(&m_outputs, &MixOutputsModel::presenceChanged, this, &EngageToolbarButton::sync);
     sync();
     new WindowPaletteWatch(*this, [this, polishing = false]() mutable {
         // The dark styles bring their own colours. The style sheet fixed the palette the button was

@@ -2,7 +2,6 @@
 
 #include "app/AppModel.h"
 #include "app/chain/MasterChainController.h"
-#include "app/chain/MasterChainModel.h"
 #include "app/shell/ViewStyleSettings.h"
 #include "app/view/AppViewModel.h"
 #include "ui/shell/DarkAppearance.h"

@@ -1,8 +1,7 @@
 #include "ui/shell/MenuBarMenu.h"
 
 #include "app/AppModel.h"
-#include "app/chain/MasterChainController.h"
-#include "app/chain/MasterChainModel.h"
+#include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/midi/MidiControlService.h"
 #include "app/view/PresenceText.h"
@@ -27,14 +26,16 @@ QAction* addText(QMenu* menu)
 
 } // namespace
 
-MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent)
+MenuBarMenu::MenuBarMenu(
+    AppModel& model, MixRunModel& run, const MixOutputsModel& outputs, OpenWindow openWindow, QWidget* parent)
     : QMenu(QStringLiteral("OLBRIX"), parent)
     , m_model(model)
+    , m_run(run)
+    , m_outputs(outputs)
     , m_openWindow(std::move(openWindow))
 {
     setObjectName(QStringLiteral("menuBarMenu"));
     setToolTipsVisible(true);
-    MasterChainModel& chain = m_model.chain();
     MidiControlService& midi = m_model.midi();
 
     m_inventory = addText(this);
@@ -45,11 +46,10 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
     m_engage = addAction(QString());
     m_engage->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
     connect(m_engage, &QAction::triggered, this, [this] {
-        MasterChainModel& mix = m_model.chain();
-        if (mix.run().isEngaged())
-            mix.run().disengage();
+        if (m_run.isEngaged())
+            m_run.disengage();
         else
-            mix.run().engage();
+            m_run.engage();
     });
     addWindowItem(QStringLiteral("Quick Capture…"), QStringLiteral("capture"),
         QStringLiteral("Record system mix or a single app"));
@@ -80,8 +80,9 @@ MenuBarMenu::MenuBarMenu(AppModel& model, OpenWindow openWindow, QWidget* parent
     connect(&m_model.deviceInventory(), &DeviceInventory::devicesChanged, this, &MenuBarMenu::syncInventory);
     connect(
         &m_model.processInventory(), &ProcessInventory::processesChanged, this, &MenuBarMenu::syncInventory);
-    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &MenuBarMenu::syncMix);
-    connect(&chain.run(), &MixRunModel::statusLineChanged, this, &MenuBarMenu::syncMix);
+    connect(&m_run, &MixRunModel::isEngagedChanged, this, &MenuBarMenu::syncMix);
+    connect(&m_run, &MixRunModel::statusLineChanged, this, &MenuBarMenu::syncMix);
+    connect(&m_outputs, &MixOutputsModel::presenceChanged, this, &MenuBarMenu::syncMix);
     for (auto signal : { &MidiControlService::isListeningChanged, &MidiControlService::statusLineChanged,
              &MidiControlService::eventCountChanged, &MidiControlService::lastEventTextChanged })
         connect(&midi, signal, this, &MenuBarMenu::syncMidi);
@@ -118,12 +119,11 @@ void MenuBarMenu::syncInventory()
 
 void MenuBarMenu::syncMix()
 {
-    MasterChainModel& chain = m_model.chain();
-    const bool engaged = chain.run().isEngaged();
+    const bool engaged = m_run.isEngaged();
     // Menus show no coloured text everywhere; the dot carries the green of the engaged state.
-    m_mixState->setText(engaged ? PresenceText::engageLabel(chain.run(), chain.outputs())
-                + QStringLiteral(" · ") + chain.run().statusLine()
-                                : QStringLiteral("Idle"));
+    m_mixState->setText(engaged
+            ? PresenceText::engageLabel(m_run, m_outputs) + QStringLiteral(" · ") + m_run.statusLine()
+            : QStringLiteral("Idle"));
     m_mixState->setIcon(engaged ? QIcon(dotSymbol(8, Tivane::accent)) : QIcon());
     m_engage->setText(engaged ? QStringLiteral("Disengage Mix") : QStringLiteral("Engage Mix"));
     m_engage->setToolTip(engaged ? QStringLiteral("Stop re-emitting through the mix")

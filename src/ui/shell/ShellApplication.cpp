@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/QuitSignalBridge.h"
+#include "app/chain/MasterChainController.h"
 #include "app/shell/SettingsFileGuard.h"
 #include "app/shell/SettingsMigration.h"
 #include "app/shell/ViewStyleSettings.h"
@@ -133,7 +134,9 @@ void ShellApplication::openWindow(const QString& id)
 void ShellApplication::buildScenes(bool useTray)
 {
     m_windows = std::make_unique<WindowRegistry>();
-    m_menu = std::make_unique<MenuBarMenu>(*m_model, [this](const QString& id) { openWindow(id); });
+    MasterChainController& chain = m_model->chain();
+    m_menu = std::make_unique<MenuBarMenu>(
+        *m_model, chain.run(), chain.outputs(), [this](const QString& id) { openWindow(id); });
     // Ctrl+Q quits from any of the application's windows, as the menu's Quit does.
     const auto quitting = [this](const WindowRegistry::Factory& factory) -> WindowRegistry::Factory {
         return [this, factory] {

@@ -1,6 +1,5 @@
 #include "ui/strips/TivaneStripsAddTile.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -23,9 +22,12 @@
 
 namespace olbrix {
 
-TivaneStripsAddTile::TivaneStripsAddTile(ViewModel& model, QWidget* parent)
+TivaneStripsAddTile::TivaneStripsAddTile(
+    ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs, QWidget* parent)
     : QToolButton(parent)
     , m_model(model)
+    , m_sources(sources)
+    , m_outputs(outputs)
 {
     setFixedSize(TivaneStripsCard::kWidth, TivaneStripsCard::kHeight);
     KeyboardButton::setUp(*this, 10);
@@ -56,29 +58,28 @@ void TivaneStripsAddTile::buildMenu()
         QAction* action = menu->addAction(TivaneStripsPaint::actionText(item.title));
         switch (item.kind) {
         case Kind::systemMix:
-            markInMix(action, m_model.chain().sources().hasSource(SystemMixSource {}));
-            connect(action, &QAction::triggered, this, [this] {
-                m_model.chain().sources().addChannel(SystemMixSource {}, QStringLiteral("System Mix"));
-            });
+            markInMix(action, m_sources.hasSource(SystemMixSource {}));
+            connect(action, &QAction::triggered, this,
+                [this] { m_sources.addChannel(SystemMixSource {}, QStringLiteral("System Mix")); });
             break;
         case Kind::app: {
             const auto process
                 = std::find_if(apps.begin(), apps.end(), [&](const auto& p) { return p.id == item.id; });
-            markInMix(action, m_model.chain().sources().hasSource(AppSource { item.id }));
+            markInMix(action, m_sources.hasSource(AppSource { item.id }));
             // The name is read again at the click, as the sidebar shows it then.
             connect(action, &QAction::triggered, this, [this, process = *process] {
-                m_model.chain().sources().addChannel(AppSource { process.id }, m_model.displayName(process));
+                m_sources.addChannel(AppSource { process.id }, m_model.displayName(process));
             });
             break;
         }
         case Kind::input:
-            markInMix(action, m_model.chain().sources().hasSource(InputDeviceSource { item.id }));
+            markInMix(action, m_sources.hasSource(InputDeviceSource { item.id }));
             connect(action, &QAction::triggered, this, [this, id = item.id, name = item.title] {
-                m_model.chain().sources().addChannel(InputDeviceSource { id }, name);
+                m_sources.addChannel(InputDeviceSource { id }, name);
             });
             break;
         case Kind::addSend:
-            connect(action, &QAction::triggered, this, [this] { m_model.chain().outputs().addSend(); });
+            connect(action, &QAction::triggered, this, [this] { m_outputs.addSend(); });
             break;
         case Kind::divider:
             break;
@@ -143,7 +144,7 @@ protected:
 
 } // namespace
 
-TivaneStripsTrunk::TivaneStripsTrunk(ViewModel& model, QWidget* parent)
+TivaneStripsTrunk::TivaneStripsTrunk(MixOutputsModel& outputs, QWidget* parent)
     : QWidget(parent)
 {
     setFixedSize(30, TivaneStripsCard::kHeight);
@@ -153,7 +154,7 @@ TivaneStripsTrunk::TivaneStripsTrunk(ViewModel& model, QWidget* parent)
     column->addStretch(1);
     column->addWidget(trunkLine(this), 0, Qt::AlignHCenter);
     m_add = new TrunkButton(this);
-    connect(m_add, &QAbstractButton::clicked, this, [&model] { model.chain().outputs().addSend(); });
+    connect(m_add, &QAbstractButton::clicked, this, [&outputs] { outputs.addSend(); });
     column->addWidget(m_add, 0, Qt::AlignHCenter);
     column->addWidget(trunkLine(this), 0, Qt::AlignHCenter);
     column->addStretch(1);

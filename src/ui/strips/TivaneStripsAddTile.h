@@ -4,6 +4,8 @@
 
 namespace olbrix {
 
+class MixOutputsModel;
+class MixSourcesModel;
 class ViewModel;
 
 // The dashed tile after the strips whose menu adds the system mix, an application, an input device
@@ -14,7 +16,9 @@ class TivaneStripsAddTile final : public QToolButton {
 
 public:
     // `model` must outlive the tile.
-    explicit TivaneStripsAddTile(ViewModel& model, QWidget* parent = nullptr);
+    // `model` gives the applications and inputs there are; it and the parts must outlive the tile.
+    TivaneStripsAddTile(
+        ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +27,8 @@ private:
     void buildMenu();
 
     ViewModel& m_model;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputs;
 };
 
 // The column between the last source strip and Main in the rack, with its "+" that adds a send.
@@ -30,7 +36,8 @@ class TivaneStripsTrunk final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TivaneStripsTrunk(ViewModel& model, QWidget* parent = nullptr);
+    // `outputs` must outlive the trunk.
+    explicit TivaneStripsTrunk(MixOutputsModel& outputs, QWidget* parent = nullptr);
 
     QAbstractButton* addButton() const { return m_add; }
 

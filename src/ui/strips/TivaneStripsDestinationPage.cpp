@@ -1,6 +1,5 @@
 #include "ui/strips/TivaneStripsDestinationPage.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
@@ -12,6 +11,7 @@
 #include "ui/strips/TivaneStripsInsertRow.h"
 #include "ui/strips/TivaneStripsInspectorRows.h"
 #include "ui/strips/TivaneStripsLook.h"
+#include "ui/strips/TivaneStripsMix.h"
 #include "ui/strips/TivaneStripsOutputToggle.h"
 #include "ui/strips/TivaneStripsPageWidgets.h"
 #include "ui/strips/TivaneStripsPaint.h"
@@ -95,11 +95,12 @@ void styleTivaneStripsField(QLineEdit* field)
     OwnPalette::setColour(*field, QPalette::PlaceholderText, Tivane::dim);
 }
 
-TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QString& presetName,
-    std::function<void(const TivaneStripsID&)> setFocus, std::function<void(const QString&)> requestPlugin,
-    QWidget* parent)
+TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, const TivaneStripsMix& mix,
+    QString& presetName, std::function<void(const TivaneStripsID&)> setFocus,
+    std::function<void(const QString&)> requestPlugin, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_mix(mix)
     , m_presetName(presetName)
     , m_setFocus(std::move(setFocus))
     , m_requestPlugin(std::move(requestPlugin))
@@ -123,7 +124,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     styleTivaneStripsField(m_name);
     // Live, keystroke by keystroke; an empty name is passed on too.
     connect(m_name, &QLineEdit::textEdited, this,
-        [this](const QString& text) { m_model.chain().outputs().renameSend(m_destination.id, text); });
+        [this](const QString& text) { m_mix.outputs.renameSend(m_destination.id, text); });
     m_nameSection->rows()->addWidget(m_name);
 
     TivaneStripsSection* outputs = section(QStringLiteral("OUTPUT ASSIGNMENT"));
@@ -183,7 +184,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     m_save = tivaneStripsLinkButton(QStringLiteral("Save"), 11.5, Tivane::dim, false, m_presetsSection);
     connect(m_save, &QAbstractButton::clicked, this, [this] {
         const QString name = m_presetName;
-        m_model.chain().presets().savePreset(name); // as typed, blanks and all
+        m_mix.presets.savePreset(name); // as typed, blanks and all
         // Emptied whatever the outcome, which the status line tells.
         m_presetName.clear();
         m_presetField->clear();
@@ -205,14 +206,13 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     menu->setToolTipsVisible(true);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        MasterChainModel& chain = m_model.chain();
         // Long names are shortened so that the menu stays on the screen; each whole in its tooltip.
         const QScreen* screen = m_recall->screen();
         const QFontMetrics metrics(menu->font());
         const int width
             = tivaneStripsRecallWidth(metrics, screen ? screen->availableGeometry().width() : 1024);
         for (const auto& entry :
-            tivaneStripsRecallItems(chain.presets().presetNames(), chain.presets().unreadablePresets())) {
+            tivaneStripsRecallItems(m_mix.presets.presetNames(), m_mix.presets.unreadablePresets())) {
             using Kind = TivaneStripsRecallItem::Kind;
             if (entry.kind == Kind::separator) {
                 menu->addSeparator();
@@ -227,7 +227,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
                 continue;
             }
             connect(item, &QAction::triggered, this,
-                [this, name = entry.text] { m_model.chain().presets().loadPreset(name); });
+                [this, name = entry.text] { m_mix.presets.loadPreset(name); });
         }
     });
     m_recall->setMenu(menu);
@@ -237,7 +237,7 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
     m_delete = new TivaneStripsPlateButton(
         QStringLiteral("Delete send"), tivaneStripsDangerLook(), m_stripSection);
     connect(m_delete, &QAbstractButton::clicked, this, [this] {
-        m_model.chain().outputs().removeSend(m_destination.id);
+        m_mix.outputs.removeSend(m_destination.id);
         m_setFocus(TivaneStripsID::destination(MixDestination::mainID));
     });
     m_stripSection->rows()->addWidget(m_delete);
@@ -250,14 +250,13 @@ TivaneStripsDestinationPage::TivaneStripsDestinationPage(ViewModel& model, QStri
 void TivaneStripsDestinationPage::sync(const MixDestination& destination)
 {
     m_destination = destination;
-    MasterChainModel& chain = m_model.chain();
     const QString id = destination.id;
     const bool isMain = destination.isMain;
-    const auto current = chain.outputs().destination(id);
+    const auto current = m_mix.outputs.destination(id);
     const std::vector<InsertSlot> inserts = current ? current->chain.slotList() : std::vector<InsertSlot> {};
     // PDC and the inserts' trailing time: what the inserts themselves delay.
-    const double latency = MixFigures::pluginDelayMs(chain.figures(), id);
-    const auto& channels = chain.sources().channels();
+    const double latency = MixFigures::pluginDelayMs(m_mix.figures, id);
+    const auto& channels = m_mix.sources.channels();
     qsizetype feeders = 0;
     for (const auto& channel : channels)
         if (channel.destinationIDs.contains(id))
@@ -288,8 +287,7 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
         [this](const QString&) {
             auto* row = new TivaneStripsPickerRow(this);
             connect(row, &QAbstractButton::clicked, this, [this, row] {
-                toggleOutput(m_model.chain().outputs(), m_destination.id, row->property("uid").toString(),
-                    row->isOn());
+                toggleOutput(m_mix.outputs, m_destination.id, row->property("uid").toString(), row->isOn());
             });
             return row;
         },
@@ -299,32 +297,27 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
             row->set(device.name, device.transport.displayName(), destination.outputUIDs.contains(device.uid),
                 Tivane::accent);
         });
-    m_summary->setText(chain.outputs().outputSummary(id));
+    m_summary->setText(m_mix.outputs.outputSummary(id));
 
     m_insertsSection->setTrailing(tivaneStripsInsertsTrailing(latency).value_or(QString()));
     auto rows = tivaneStripsInspectorInsertRows(inserts);
     for (auto& row : rows) {
         if (row.slot)
-            row.warning = chain.inserts().insertWarning(row.slot->id);
+            row.warning = m_mix.inserts.insertWarning(row.slot->id);
     }
     QStringList rowKeys;
     for (const auto& row : rows)
         rowKeys.append(QString::number(row.index));
-    const bool busy = chain.inserts().isBusy();
+    const bool busy = m_mix.inserts.isBusy();
     m_inserts.sync(
         rowKeys,
         [this](const QString&) {
             TivaneStripsInsertRow::Actions actions;
-            actions.open
-                = [this](const QUuid& slot) { m_model.chain().inserts().openEditor(slot, m_destination.id); };
-            actions.move = [this](int from, int to) {
-                m_model.chain().inserts().moveSlot(from, to, m_destination.id);
-            };
-            actions.bypass = [this](const QUuid& slot) {
-                m_model.chain().inserts().toggleBypass(slot, m_destination.id);
-            };
-            actions.remove
-                = [this](const QUuid& slot) { m_model.chain().inserts().removeSlot(slot, m_destination.id); };
+            actions.open = [this](const QUuid& slot) { m_mix.inserts.openEditor(slot, m_destination.id); };
+            actions.move = [this](int from, int to) { m_mix.inserts.moveSlot(from, to, m_destination.id); };
+            actions.bypass
+                = [this](const QUuid& slot) { m_mix.inserts.toggleBypass(slot, m_destination.id); };
+            actions.remove = [this](const QUuid& slot) { m_mix.inserts.removeSlot(slot, m_destination.id); };
             actions.requestPlugin = [this] { m_requestPlugin(m_destination.id); };
             return new TivaneStripsInsertRow(std::move(actions), this);
         },
@@ -341,7 +334,7 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
         [this](const QString& channelID) {
             auto* row = new TivaneStripsPickerRow(this);
             connect(row, &QAbstractButton::clicked, this,
-                [this, channelID] { m_model.chain().sources().toggleRoute(channelID, m_destination.id); });
+                [this, channelID] { m_mix.sources.toggleRoute(channelID, m_destination.id); });
             return row;
         },
         [&](TivaneStripsPickerRow* row, qsizetype index) {
@@ -351,7 +344,7 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
         });
 
     const auto readouts
-        = tivaneStripsDelayReadouts(latency, inserts, feeders, chain.outputs().presentOutputs(id).size());
+        = tivaneStripsDelayReadouts(latency, inserts, feeders, m_mix.outputs.presentOutputs(id).size());
     for (std::size_t i = 0; i < m_readouts.size(); ++i)
         m_readouts[i]->setValue(readouts[i].value, readouts[i].colour);
 
@@ -372,7 +365,6 @@ void TivaneStripsDestinationPage::sync(const MixDestination& destination)
 
 void TivaneStripsDestinationPage::syncPresets()
 {
-    MasterChainModel& chain = m_model.chain();
     if (!m_presetField->hasFocus() && m_presetField->text() != m_presetName) {
         const QSignalBlocker blocker(m_presetField);
         m_presetField->setText(m_presetName);
@@ -384,8 +376,8 @@ void TivaneStripsDestinationPage::syncPresets()
     m_save->setLook(look);
     // Files that do not read show there too, so a preset missing from the list explains itself.
     m_recall->setVisible(
-        !chain.presets().presetNames().isEmpty() || !chain.presets().unreadablePresets().empty());
-    m_recall->setEnabled(!chain.inserts().isBusy());
+        !m_mix.presets.presetNames().isEmpty() || !m_mix.presets.unreadablePresets().empty());
+    m_recall->setEnabled(!m_mix.inserts.isBusy());
 }
 
 QStringList TivaneStripsDestinationPage::sectionTitles() const

@@ -23,6 +23,7 @@ class TivaneStripsPlateButton;
 class TivaneStripsReadoutRow;
 class TivaneStripsSection;
 class ViewModel;
+struct TivaneStripsMix;
 
 // The inspector's page for a focused destination: a send's name, the output devices, the insert
 // chain, the sources feeding it, its delay figures, Main's chain presets and deleting a send.
@@ -34,7 +35,7 @@ class TivaneStripsDestinationPage final : public QWidget {
 
 public:
     // `model` and `presetName` (the screen's) must outlive the page.
-    TivaneStripsDestinationPage(ViewModel& model, QString& presetName,
+    TivaneStripsDestinationPage(ViewModel& model, const TivaneStripsMix& mix, QString& presetName,
         std::function<void(const TivaneStripsID&)> setFocus,
         std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
 
@@ -64,6 +65,7 @@ private:
     void syncPresets();
 
     ViewModel& m_model;
+    const TivaneStripsMix& m_mix;
     QString& m_presetName;
     std::function<void(const TivaneStripsID&)> m_setFocus;
     std::function<void(const QString&)> m_requestPlugin;

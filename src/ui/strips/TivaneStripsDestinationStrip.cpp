@@ -1,6 +1,5 @@
 #include "ui/strips/TivaneStripsDestinationStrip.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixHealth.h"
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
@@ -29,10 +28,15 @@ namespace olbrix {
 
 namespace Labels = TivaneStripsDestinationLabels;
 
-TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
-    ViewModel& model, std::function<void(const QString&)> requestPlugin, QWidget* parent)
+TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(ViewModel& model, MixSourcesModel& sources,
+    MixOutputsModel& outputs, MixInsertsModel& insertsModel, MixFiguresModel& figures,
+    std::function<void(const QString&)> requestPlugin, QWidget* parent)
     : TivaneStripsCard(Tivane::warn, parent)
     , m_model(model)
+    , m_sources(sources)
+    , m_outputs(outputs)
+    , m_insertsModel(insertsModel)
+    , m_figures(figures)
     , m_requestPlugin(std::move(requestPlugin))
 {
     auto* column = new QVBoxLayout(this);
@@ -51,8 +55,7 @@ TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
     remove->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }")
             .arg(Tivane::dim.name()));
-    connect(remove, &QToolButton::clicked, this,
-        [this] { m_model.chain().outputs().removeSend(m_destination.id); });
+    connect(remove, &QToolButton::clicked, this, [this] { m_outputs.removeSend(m_destination.id); });
     m_remove = remove;
     m_band->row()->addWidget(m_kind);
     m_band->row()->addStretch(1);
@@ -117,14 +120,13 @@ TivaneStripsDestinationStrip::TivaneStripsDestinationStrip(
 void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool isSelected)
 {
     m_destination = destination;
-    MasterChainModel& chain = m_model.chain();
     const QColor colour = Labels::tint(destination.isMain);
     // The controller's record, not the copy handed in.
-    const auto current = chain.outputs().destination(destination.id);
+    const auto current = m_outputs.destination(destination.id);
     const std::vector<InsertSlot> inserts = current ? current->chain.slotList() : std::vector<InsertSlot> {};
     // Σ and PDC: what the inserts themselves delay.
-    const double latency = MixFigures::pluginDelayMs(chain.figures(), destination.id);
-    const qsizetype feeders = MixHealth::feeders(destination, chain.sources().channels());
+    const double latency = MixFigures::pluginDelayMs(m_figures, destination.id);
+    const qsizetype feeders = MixHealth::feeders(destination, m_sources.channels());
     const QList<AudioDeviceInfo> outputs = m_model.outputDevices();
     // Unplugged outputs play nowhere either: the strip says so as loudly as for none chosen.
     const bool nowhere = MixHealth::goesNowhere(destination, outputs);
@@ -143,7 +145,7 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     auto rows = tivaneStripsInsertRows(inserts);
     for (auto& row : rows) {
         // An insert silenced, or loaded bypassed after a run ended, is flagged where it shows.
-        if (!row.slotID.isNull() && !chain.inserts().insertWarning(row.slotID).isEmpty()) {
+        if (!row.slotID.isNull() && !m_insertsModel.insertWarning(row.slotID).isEmpty()) {
             row.alert = true;
             row.tint = Tivane::bad;
         }
@@ -151,7 +153,7 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     for (std::size_t i = 0; i < m_inserts.size(); ++i) {
         m_inserts[i]->setContent(rows[i]);
         const QString warning
-            = rows[i].slotID.isNull() ? QString() : chain.inserts().insertWarning(rows[i].slotID);
+            = rows[i].slotID.isNull() ? QString() : m_insertsModel.insertWarning(rows[i].slotID);
         m_inserts[i]->setToolTip(warning.isEmpty() ? QString() : TivaneStripsPaint::plainToolTip(warning));
     }
 
@@ -175,7 +177,7 @@ void TivaneStripsDestinationStrip::sync(const MixDestination& destination, bool 
     m_pdc->setText(Labels::pdcValue(latency));
     setTivaneStripsLabelColour(m_pdc, Labels::pdcColour(latency));
     m_active->setText(Labels::activeCount(inserts));
-    m_fx->setEnabled(!chain.inserts().isBusy());
+    m_fx->setEnabled(!m_insertsModel.isBusy());
     m_plate->set(destination.name, Labels::subLabel(destination.outputUIDs), colour, isSelected);
 }
 
@@ -199,14 +201,14 @@ void TivaneStripsDestinationStrip::buildOutMenu()
     QMenu* menu = m_out->menu();
     menu->clear();
     const QString id = m_destination.id;
-    const auto current = m_model.chain().outputs().destination(id);
+    const auto current = m_outputs.destination(id);
     for (const auto& device : m_model.outputDevices()) {
         QAction* toggle = menu->addAction(TivaneStripsPaint::actionText(device.name));
         toggle->setCheckable(true);
         const bool on = current && current->outputUIDs.contains(device.uid);
         toggle->setChecked(on);
         connect(toggle, &QAction::triggered, this,
-            [this, id, uid = device.uid, on] { toggleOutput(m_model.chain().outputs(), id, uid, on); });
+            [this, id, uid = device.uid, on] { toggleOutput(m_outputs, id, uid, on); });
     }
 }
 
@@ -217,7 +219,7 @@ void TivaneStripsDestinationStrip::pressInsert(int index)
     const QString id = m_destination.id;
     emit selectRequested();
     if (content.action == Action::openEditor)
-        m_model.chain().inserts().openEditor(content.slotID, id);
+        m_insertsModel.openEditor(content.slotID, id);
     else if (content.action == Action::requestPlugin)
         m_requestPlugin(id);
 }

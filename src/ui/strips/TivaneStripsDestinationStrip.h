@@ -17,6 +17,10 @@ class TivaneStripsNamePlate;
 class TivaneStripsSlotRow;
 class TivaneStripsTinyButton;
 class ViewModel;
+class MixFiguresModel;
+class MixInsertsModel;
+class MixOutputsModel;
+class MixSourcesModel;
 
 // The strip of one destination (Main or a send): MAIN or SEND with its added latency (and a
 // send's "×"), three INSERTS rows, how many sources feed it and an OUT menu of output devices,
@@ -27,8 +31,9 @@ class TivaneStripsDestinationStrip final : public TivaneStripsCard {
 
 public:
     // `requestPlugin` opens the plug-in picker for this destination. `model` must outlive the strip.
-    TivaneStripsDestinationStrip(
-        ViewModel& model, std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
+    TivaneStripsDestinationStrip(ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs,
+        MixInsertsModel& insertsModel, MixFiguresModel& figures,
+        std::function<void(const QString&)> requestPlugin, QWidget* parent = nullptr);
 
     void sync(const MixDestination& destination, bool isSelected);
     const QString& destinationID() const { return m_destination.id; }
@@ -51,6 +56,10 @@ private:
     void pressInsert(int index);
 
     ViewModel& m_model;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputs;
+    MixInsertsModel& m_insertsModel;
+    MixFiguresModel& m_figures;
     std::function<void(const QString&)> m_requestPlugin;
     MixDestination m_destination;
     TivaneStripsBand* m_band = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/strips/TivaneStripsFocusBanner.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -82,10 +81,12 @@ TivaneStripsPlateButton::Look toggleLook(bool on)
 
 } // namespace
 
-TivaneStripsFocusBanner::TivaneStripsFocusBanner(
-    ViewModel& model, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
+TivaneStripsFocusBanner::TivaneStripsFocusBanner(ViewModel& model, MixSourcesModel& sources,
+    MixOutputsModel& outputs, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_sources(sources)
+    , m_outputs(outputs)
     , m_setFocus(std::move(setFocus))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -111,7 +112,7 @@ TivaneStripsFocusBanner::TivaneStripsFocusBanner(
         if (content.trailing == TivaneStripsBannerContent::Trailing::showStrip)
             m_setFocus(TivaneStripsID::source(content.channelID));
         else if (content.trailing == TivaneStripsBannerContent::Trailing::addToMix)
-            m_model.chain().sources().addChannel(content.kind, content.name);
+            m_sources.addChannel(content.kind, content.name);
     });
     card->addWidget(m_source);
 
@@ -127,9 +128,8 @@ TivaneStripsFocusBanner::TivaneStripsFocusBanner(
 void TivaneStripsFocusBanner::sync()
 {
     using Trailing = TivaneStripsBannerContent::Trailing;
-    MasterChainModel& chain = m_model.chain();
     m_content = tivaneStripsBanner(m_model.selection(), m_model.processes(), m_model.devices(),
-        chain.sources().channels(),
+        m_sources.channels(),
         [this](const AudioProcessInfo& process) { return m_model.displayName(process); });
     setVisible(m_content.has_value());
     if (!m_content)
@@ -153,7 +153,7 @@ void TivaneStripsFocusBanner::sync()
     const bool toggles = content.trailing == Trailing::outputToggles;
     m_toggleBox->setVisible(toggles);
     QStringList keys;
-    const auto& destinations = chain.outputs().destinations();
+    const auto& destinations = m_outputs.destinations();
     if (toggles)
         for (const auto& destination : destinations)
             keys.append(destination.id);
@@ -163,8 +163,8 @@ void TivaneStripsFocusBanner::sync()
             auto* toggle = new TivaneStripsPlateButton({}, toggleLook(false), m_toggleBox);
             connect(toggle, &QAbstractButton::clicked, this, [this, toggle, destinationID] {
                 if (m_content)
-                    toggleOutput(m_model.chain().outputs(), destinationID, m_content->deviceUID,
-                        toggle->property("on").toBool());
+                    toggleOutput(
+                        m_outputs, destinationID, m_content->deviceUID, toggle->property("on").toBool());
             });
             return toggle;
         },

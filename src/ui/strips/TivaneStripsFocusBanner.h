@@ -15,6 +15,8 @@ namespace olbrix {
 
 class TivaneStripsPlateButton;
 class ViewModel;
+class MixOutputsModel;
+class MixSourcesModel;
 
 // The card under the strips' header that describes the sidebar's selection: an application or
 // input device with "Add to mix" (or "In the mix — show strip"), an output device with one toggle
@@ -26,8 +28,8 @@ class TivaneStripsFocusBanner final : public QWidget {
 
 public:
     // `setFocus` moves the screen's focus. `model` must outlive the banner.
-    TivaneStripsFocusBanner(
-        ViewModel& model, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
+    TivaneStripsFocusBanner(ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs,
+        std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
 
     void sync();
 
@@ -43,6 +45,8 @@ protected:
 
 private:
     ViewModel& m_model;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputs;
     std::function<void(const TivaneStripsID&)> m_setFocus;
     std::optional<TivaneStripsBannerContent> m_content;
     QWidget* m_mark = nullptr;

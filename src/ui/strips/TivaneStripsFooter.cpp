@@ -1,6 +1,5 @@
 #include "ui/strips/TivaneStripsFooter.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
@@ -95,9 +94,14 @@ void TivaneStripsLine::paintEvent(QPaintEvent*)
     TivaneStripsPaint::drawElided(painter, QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
 
-TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, QWidget* parent)
+TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs,
+    MixRunModel& run, MixFiguresModel& figures, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_sources(sources)
+    , m_outputs(outputs)
+    , m_run(run)
+    , m_figures(figures)
 {
     setFixedHeight(30);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -127,14 +131,12 @@ TivaneStripsFooter::TivaneStripsFooter(ViewModel& model, QWidget* parent)
 void TivaneStripsFooter::sync()
 {
     namespace Text = TivaneStripsFooterText;
-    MasterChainModel& chain = m_model.chain();
-    const auto counts
-        = Text::counts(chain.sources().channels(), chain.outputs().destinations(), m_model.outputDevices());
+    const auto counts = Text::counts(m_sources.channels(), m_outputs.destinations(), m_model.outputDevices());
     m_strips->setText(Text::stripCount(counts.strips));
     m_assignments->setText(Text::assignmentCount(counts.assignments));
-    m_status->setText(chain.run().statusLine());
-    m_underruns->setVisible(chain.figures().underruns() != 0);
-    m_underruns->setText(Text::underrunCount(chain.figures().underruns()));
+    m_status->setText(m_run.statusLine());
+    m_underruns->setVisible(m_figures.underruns() != 0);
+    m_underruns->setText(Text::underrunCount(m_figures.underruns()));
     const bool trouble = counts.strandedSources > 0 || counts.darkDestinations > 0;
     const QColor colour = trouble ? Tivane::bad : Tivane::accent;
     m_verdict->setText(

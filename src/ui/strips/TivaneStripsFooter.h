@@ -8,6 +8,10 @@ namespace olbrix {
 
 class TivaneStripsLine;
 class ViewModel;
+class MixFiguresModel;
+class MixOutputsModel;
+class MixRunModel;
+class MixSourcesModel;
 
 // The bar under the strips: how many strips and assignments there are, the mix's status line,
 // the underrun count when there is one, and a verdict — the unrouted sources and dark
@@ -15,7 +19,8 @@ class ViewModel;
 class TivaneStripsFooter final : public QWidget {
 public:
     // `model` must outlive the footer.
-    explicit TivaneStripsFooter(ViewModel& model, QWidget* parent = nullptr);
+    TivaneStripsFooter(ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs, MixRunModel& run,
+        MixFiguresModel& figures, QWidget* parent = nullptr);
 
     void sync();
 
@@ -33,6 +38,10 @@ protected:
 
 private:
     ViewModel& m_model;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputs;
+    MixRunModel& m_run;
+    MixFiguresModel& m_figures;
     QLabel* m_strips = nullptr;
     QLabel* m_assignments = nullptr;
     TivaneStripsLine* m_status = nullptr;

@@ -1,11 +1,9 @@
 #include "ui/strips/TivaneStripsHeader.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
-#include "app/view/ViewModel.h"
 #include "ui/palettes/Tivane.h"
 #include "ui/strips/TivaneStripsChip.h"
 #include "ui/strips/TivaneStripsLook.h"
@@ -155,9 +153,12 @@ private:
 
 } // namespace
 
-TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
+TivaneStripsHeader::TivaneStripsHeader(
+    MixRunModel& run, const MixOutputsModel& outputs, const MixFiguresModel& figures, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_run(run)
+    , m_outputs(outputs)
+    , m_figures(figures)
 {
     setFixedHeight(52);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -213,11 +214,10 @@ TivaneStripsHeader::TivaneStripsHeader(ViewModel& model, QWidget* parent)
     bar->addWidget(m_pdc);
     m_engage = new EngageButton(this);
     connect(m_engage, &QAbstractButton::clicked, this, [this] {
-        MasterChainModel& chain = m_model.chain();
-        if (chain.run().isEngaged())
-            chain.run().disengage();
+        if (m_run.isEngaged())
+            m_run.disengage();
         else
-            chain.run().engage();
+            m_run.engage();
     });
     bar->addWidget(m_engage);
 
@@ -238,10 +238,9 @@ void TivaneStripsHeader::showLayout(TivaneStripsLayout layout)
 
 void TivaneStripsHeader::sync()
 {
-    MasterChainModel& chain = m_model.chain();
-    const bool engaged = chain.run().isEngaged();
-    static_cast<EngageButton*>(m_engage)->setState(PresenceText::engageState(chain.run(), chain.outputs()));
-    const QString label = PresenceText::engageLabel(chain.run(), chain.outputs());
+    const bool engaged = m_run.isEngaged();
+    static_cast<EngageButton*>(m_engage)->setState(PresenceText::engageState(m_run, m_outputs));
+    const QString label = PresenceText::engageLabel(m_run, m_outputs);
     if (m_engage->text() != label) {
         m_engage->setText(label);
         m_engage->updateGeometry();
@@ -249,8 +248,7 @@ void TivaneStripsHeader::sync()
     m_engage->setToolTip(engaged ? QStringLiteral("Stop running audio through the mix")
                                  : QStringLiteral("Run audio through the mix"));
     m_engage->update();
-    m_pdc->setValue(
-        FigureText::milliseconds(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
+    m_pdc->setValue(FigureText::milliseconds(MixFigures::largestPluginDelayMs(m_outputs, m_figures)));
 }
 
 void TivaneStripsHeader::paintEvent(QPaintEvent*)

@@ -10,7 +10,9 @@ class QAbstractButton;
 namespace olbrix {
 
 class TivaneStripsChip;
-class ViewModel;
+class MixFiguresModel;
+class MixOutputsModel;
+class MixRunModel;
 
 // The 52-point bar over the strips: the wordmark, the switch between rack and tiers, the PDC chip
 // (the largest destination latency, read when the bar is redrawn for a change of the mix's
@@ -21,7 +23,9 @@ class TivaneStripsHeader final : public QWidget {
 
 public:
     // `model` must outlive the header.
-    explicit TivaneStripsHeader(ViewModel& model, QWidget* parent = nullptr);
+    // The parts must outlive the header.
+    TivaneStripsHeader(MixRunModel& run, const MixOutputsModel& outputs, const MixFiguresModel& figures,
+        QWidget* parent = nullptr);
 
     // Marks the current arrangement in the switch.
     void showLayout(TivaneStripsLayout layout);
@@ -39,7 +43,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ViewModel& m_model;
+    MixRunModel& m_run;
+    const MixOutputsModel& m_outputs;
+    const MixFiguresModel& m_figures;
     std::array<QAbstractButton*, 2> m_layouts {};
     TivaneStripsChip* m_pdc = nullptr;
     QAbstractButton* m_engage = nullptr;

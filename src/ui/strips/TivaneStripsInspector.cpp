@@ -1,6 +1,5 @@
 #include "ui/strips/TivaneStripsInspector.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -8,6 +7,7 @@
 #include "ui/strips/TivaneStripsDestinationPage.h"
 #include "ui/strips/TivaneStripsInspectorPage.h"
 #include "ui/strips/TivaneStripsLook.h"
+#include "ui/strips/TivaneStripsMix.h"
 #include "ui/strips/TivaneStripsPageWidgets.h"
 #include "ui/strips/TivaneStripsSourcePage.h"
 #include "ui/widgets/OwnPalette.h"
@@ -18,9 +18,11 @@
 
 namespace olbrix {
 
-TivaneStripsInspector::TivaneStripsInspector(ViewModel& model, Screen screen, QWidget* parent)
+TivaneStripsInspector::TivaneStripsInspector(
+    ViewModel& model, const TivaneStripsMix& mix, Screen screen, QWidget* parent)
     : QScrollArea(parent)
     , m_model(model)
+    , m_mix(mix)
     , m_screen(std::move(screen))
 {
     setFrameShape(QFrame::NoFrame);
@@ -56,20 +58,20 @@ void TivaneStripsInspector::clearPage()
 
 void TivaneStripsInspector::sync(const TivaneStripsID& focus)
 {
-    MasterChainModel& chain = m_model.chain();
     const auto choice
-        = tivaneStripsInspectorPage(focus, chain.sources().channels(), chain.outputs().destinations());
+        = tivaneStripsInspectorPage(focus, m_mix.sources.channels(), m_mix.outputs.destinations());
     const QString key = QString::number(static_cast<int>(choice.kind)) + u':' + choice.id;
     if (key != m_pageKey) {
         clearPage();
         m_pageKey = key;
         switch (choice.kind) {
         case TivaneStripsInspectorPage::Kind::source:
-            m_page = m_sourcePage = new TivaneStripsSourcePage(m_model, m_screen.setFocus);
+            m_page = m_sourcePage
+                = new TivaneStripsSourcePage(m_model, m_mix.sources, m_mix.outputs, m_screen.setFocus);
             break;
         case TivaneStripsInspectorPage::Kind::destination:
             m_page = m_destinationPage = new TivaneStripsDestinationPage(
-                m_model, m_screen.presetName, m_screen.setFocus, m_screen.requestPlugin);
+                m_model, m_mix, m_screen.presetName, m_screen.setFocus, m_screen.requestPlugin);
             break;
         case TivaneStripsInspectorPage::Kind::gone: {
             m_page = new QWidget;
@@ -88,14 +90,14 @@ void TivaneStripsInspector::sync(const TivaneStripsID& focus)
         m_page->show();
     }
     if (m_sourcePage) {
-        for (const auto& channel : chain.sources().channels())
+        for (const auto& channel : m_mix.sources.channels())
             if (channel.id == choice.id) {
                 m_sourcePage->sync(channel);
                 break;
             }
     }
     if (m_destinationPage)
-        m_destinationPage->sync(*chain.outputs().destination(choice.id));
+        m_destinationPage->sync(*m_mix.outputs.destination(choice.id));
 }
 
 void TivaneStripsInspector::syncCapture()

@@ -13,6 +13,7 @@ namespace olbrix {
 class TivaneStripsDestinationPage;
 class TivaneStripsSourcePage;
 class ViewModel;
+struct TivaneStripsMix;
 
 // The 296-wide column beside the strips: the focused source's page, the focused destination's
 // page, or a notice when the focused strip is gone. A page is built when the focus names another
@@ -30,7 +31,8 @@ public:
     };
 
     // `model` and the screen's state must outlive the inspector.
-    TivaneStripsInspector(ViewModel& model, Screen screen, QWidget* parent = nullptr);
+    TivaneStripsInspector(
+        ViewModel& model, const TivaneStripsMix& mix, Screen screen, QWidget* parent = nullptr);
 
     void sync(const TivaneStripsID& focus);
     // The capture's time, status or last take changed.
@@ -46,6 +48,7 @@ private:
     void clearPage();
 
     ViewModel& m_model;
+    const TivaneStripsMix& m_mix;
     Screen m_screen;
     QVBoxLayout* m_column = nullptr;
     QString m_pageKey;

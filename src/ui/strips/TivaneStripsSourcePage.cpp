@@ -1,7 +1,6 @@
 #include "ui/strips/TivaneStripsSourcePage.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -87,10 +86,12 @@ TivaneStripsSection* addSection(QVBoxLayout* page, const QString& title, QWidget
 
 } // namespace
 
-TivaneStripsSourcePage::TivaneStripsSourcePage(
-    ViewModel& model, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
+TivaneStripsSourcePage::TivaneStripsSourcePage(ViewModel& model, MixSourcesModel& sources,
+    MixOutputsModel& outputsModel, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_sources(sources)
+    , m_outputsModel(outputsModel)
     , m_setFocus(std::move(setFocus))
 {
     auto* page = new QVBoxLayout(this);
@@ -109,14 +110,12 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(
     OwnPalette::setColour(*m_slider, QPalette::Highlight, Tivane::accent);
     // Only the user's moves reach here: the model is written into it with its signals blocked.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        m_model.chain().sources().setGain(
-            m_channel.id, TivaneStripsGain::gain(static_cast<double>(value) / kSteps));
+        m_sources.setGain(m_channel.id, TivaneStripsGain::gain(static_cast<double>(value) / kSteps));
     });
     m_fader->rows()->addWidget(m_slider);
     auto* scale = new QHBoxLayout;
     m_unity = tivaneStripsLinkButton(QStringLiteral("Unity"), 11, Tivane::accent, false, m_fader);
-    connect(m_unity, &QAbstractButton::clicked, this,
-        [this] { m_model.chain().sources().setGain(m_channel.id, 1.0f); });
+    connect(m_unity, &QAbstractButton::clicked, this, [this] { m_sources.setGain(m_channel.id, 1.0f); });
     scale->addWidget(m_unity);
     scale->addStretch(1);
     scale->addWidget(tivaneStripsLabel(QStringLiteral("\u221260 \u2026 +6 dB"),
@@ -130,8 +129,7 @@ TivaneStripsSourcePage::TivaneStripsSourcePage(
     m_outputs.setLayout(outputRows);
     m_addDestination
         = tivaneStripsLinkButton(QStringLiteral("+ add destination"), 11, Tivane::warn, true, outputs);
-    connect(
-        m_addDestination, &QAbstractButton::clicked, this, [this] { m_model.chain().outputs().addSend(); });
+    connect(m_addDestination, &QAbstractButton::clicked, this, [this] { m_outputsModel.addSend(); });
     outputs->rows()->addWidget(m_addDestination);
 
     TivaneStripsSection* capture = addSection(page, QStringLiteral("CAPTURE"), this);
@@ -189,7 +187,7 @@ void TivaneStripsSourcePage::sync(const MixChannel& channel)
     }
 
     QStringList keys;
-    const auto& destinations = m_model.chain().outputs().destinations();
+    const auto& destinations = m_outputsModel.destinations();
     for (const auto& destination : destinations)
         keys.append(destination.id);
     const QString channelID = channel.id;
@@ -198,7 +196,7 @@ void TivaneStripsSourcePage::sync(const MixChannel& channel)
         [this, channelID](const QString& id) {
             auto* row = new TivaneStripsPickerRow(this);
             connect(row, &QAbstractButton::clicked, this,
-                [this, channelID, id] { m_model.chain().sources().toggleRoute(channelID, id); });
+                [this, channelID, id] { m_sources.toggleRoute(channelID, id); });
             return row;
         },
         [&](TivaneStripsPickerRow* row, qsizetype index) {
@@ -223,7 +221,7 @@ void TivaneStripsSourcePage::syncCapture()
 
 void TivaneStripsSourcePage::removeFromMix()
 {
-    m_model.chain().sources().removeChannel(m_channel.id); // its kept gain goes with it
+    m_sources.removeChannel(m_channel.id); // its kept gain goes with it
     m_setFocus(TivaneStripsID::destination(MixDestination::mainID));
 }
 

@@ -19,6 +19,8 @@ class TivaneStripsPickerRow;
 class TivaneStripsPlateButton;
 class TivaneStripsSection;
 class ViewModel;
+class MixOutputsModel;
+class MixSourcesModel;
 
 // The capture section's record button: a dot, "Record this source" or "Stop", and the running
 // take's time whenever something records.
@@ -51,8 +53,8 @@ public:
     static constexpr int kSteps = 10000;
 
     // `model` must outlive the page; `setFocus` moves the screen's focus.
-    TivaneStripsSourcePage(
-        ViewModel& model, std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
+    TivaneStripsSourcePage(ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputsModel,
+        std::function<void(const TivaneStripsID&)> setFocus, QWidget* parent = nullptr);
 
     void sync(const MixChannel& channel);
     // The capture's running time changed.
@@ -78,6 +80,8 @@ private:
     void removeFromMix();
 
     ViewModel& m_model;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputsModel;
     std::function<void(const TivaneStripsID&)> m_setFocus;
     MixChannel m_channel;
     TivaneStripsPageHeader* m_header = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/strips/TivaneStripsSourceStrip.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixHealth.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -40,9 +39,12 @@ QVBoxLayout* tivaneStripsBlock(QVBoxLayout* column, int top, int spacing)
     return block;
 }
 
-TivaneStripsSourceStrip::TivaneStripsSourceStrip(ViewModel& model, QWidget* parent)
+TivaneStripsSourceStrip::TivaneStripsSourceStrip(
+    ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs, QWidget* parent)
     : TivaneStripsCard(Tivane::accent, parent)
     , m_model(model)
+    , m_sources(sources)
+    , m_outputs(outputs)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +79,7 @@ TivaneStripsSourceStrip::TivaneStripsSourceStrip(ViewModel& model, QWidget* pare
     faderRow->setSpacing(6);
     m_fader = new TivaneStripsFader(tint(), this);
     connect(m_fader, &TivaneStripsFader::gainChanged, this,
-        [this](float gain) { m_model.chain().sources().setGain(m_channel.id, gain); });
+        [this](float gain) { m_sources.setGain(m_channel.id, gain); });
     faderRow->addWidget(m_fader);
     auto* readout = new QVBoxLayout;
     readout->setSpacing(2);
@@ -112,8 +114,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
 {
     namespace Labels = TivaneStripsSourceLabels;
     m_channel = channel;
-    MasterChainModel& chain = m_model.chain();
-    const auto& destinations = chain.outputs().destinations();
+    const auto& destinations = m_outputs.destinations();
     const QList<AudioDeviceInfo> devices = m_model.devices();
     const qsizetype routed = channel.destinationIDs.size();
 
@@ -152,7 +153,7 @@ void TivaneStripsSourceStrip::sync(const MixChannel& channel, bool isSelected)
     setTivaneStripsLabelColour(m_open, muted ? Tivane::warn : Tivane::dim);
     m_rec->setOn(tivaneStripsIsRecording(m_model.capture(), channel.kind));
     m_mute->setOn(muted);
-    const QString absence = PresenceText::absence(chain.sources(), channel);
+    const QString absence = PresenceText::absence(m_sources, channel);
     m_plate->set(channel.name, absence.isEmpty() ? Labels::subLabel(channel.kind, devices) : absence, tint(),
         isSelected);
 }
@@ -181,18 +182,17 @@ void TivaneStripsSourceStrip::buildOutMenu()
 {
     QMenu* menu = m_out->menu();
     menu->clear();
-    MasterChainModel& chain = m_model.chain();
     const QString channelID = m_channel.id;
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : m_outputs.destinations()) {
         QAction* toggle = menu->addAction(TivaneStripsPaint::actionText(destination.name));
         toggle->setCheckable(true);
-        toggle->setChecked(chain.sources().isRouted(channelID, destination.id));
+        toggle->setChecked(m_sources.isRouted(channelID, destination.id));
         connect(toggle, &QAction::triggered, this,
-            [this, channelID, id = destination.id] { m_model.chain().sources().toggleRoute(channelID, id); });
+            [this, channelID, id = destination.id] { m_sources.toggleRoute(channelID, id); });
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Add Send")), &QAction::triggered, this,
-        [this] { m_model.chain().outputs().addSend(); });
+        [this] { m_outputs.addSend(); });
 }
 
 void TivaneStripsSourceStrip::pressAssign(int index)
@@ -200,7 +200,7 @@ void TivaneStripsSourceStrip::pressAssign(int index)
     const TivaneStripsSlotRowContent content = m_assign[static_cast<std::size_t>(index)]->content();
     emit selectRequested();
     if (content.action == TivaneStripsSlotRowContent::Action::toggleRoute)
-        m_model.chain().sources().toggleRoute(m_channel.id, content.destinationID);
+        m_sources.toggleRoute(m_channel.id, content.destinationID);
 }
 
 void TivaneStripsSourceStrip::pressRecord()
@@ -212,9 +212,9 @@ void TivaneStripsSourceStrip::pressMute()
 {
     // The strip's M forgets the kept gain once it gave it back.
     if (m_channel.isMuted())
-        m_model.chain().sources().unmute(m_channel.id, MixSourcesModel::KeptGain::forget);
+        m_sources.unmute(m_channel.id, MixSourcesModel::KeptGain::forget);
     else
-        m_model.chain().sources().mute(m_channel.id);
+        m_sources.mute(m_channel.id);
 }
 
 } // namespace olbrix

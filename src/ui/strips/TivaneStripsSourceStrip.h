@@ -17,6 +17,8 @@ class TivaneStripsNamePlate;
 class TivaneStripsSlotRow;
 class TivaneStripsTinyButton;
 class ViewModel;
+class MixOutputsModel;
+class MixSourcesModel;
 
 // The strip of one mix source: its kind and how many destinations it feeds, three ASSIGN rows
 // that switch routes, its input and an OUT menu, the dB-law fader, REC and M, and its name plate.
@@ -27,7 +29,8 @@ class TivaneStripsSourceStrip final : public TivaneStripsCard {
 
 public:
     // `model` must outlive the strip.
-    explicit TivaneStripsSourceStrip(ViewModel& model, QWidget* parent = nullptr);
+    TivaneStripsSourceStrip(
+        ViewModel& model, MixSourcesModel& sources, MixOutputsModel& outputs, QWidget* parent = nullptr);
 
     void sync(const MixChannel& channel, bool isSelected);
     const QString& channelID() const { return m_channel.id; }
@@ -52,6 +55,8 @@ private:
     void pressMute();
 
     ViewModel& m_model;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputs;
     MixChannel m_channel;
     TivaneStripsBand* m_band = nullptr;
     QLabel* m_kind = nullptr;

@@ -83,11 +83,18 @@ template <class Strip> void dropGone(QHash<QString, Strip*>& strips, const QSet<
     }
 }
 
+TivaneStripsMix stripsMixOf(MasterChainModel& chain)
+{
+    return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures(),
+        chain.presets() };
+}
+
 } // namespace
 
 TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_mix(stripsMixOf(model.chain()))
 {
     setObjectName(QStringLiteral("stripsView"));
     m_plugins = new PluginSheetHost(model, this);
@@ -100,12 +107,12 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     screen->setContentsMargins(0, 0, 0, 0);
     screen->setSpacing(0);
 
-    m_header = new TivaneStripsHeader(m_model, this);
+    m_header = new TivaneStripsHeader(m_mix.run, m_mix.outputs, m_mix.figures, this);
     connect(m_header, &TivaneStripsHeader::layoutChosen, this, &TivaneStripsView::setStripsLayout);
     screen->addWidget(m_header);
     screen->addWidget(new TivaneStripsRule(Qt::Horizontal, this));
     const auto focusOn = [this](const TivaneStripsID& focus) { setStripFocus(focus); };
-    m_banner = new TivaneStripsFocusBanner(m_model, focusOn, this);
+    m_banner = new TivaneStripsFocusBanner(m_model, m_mix.sources, m_mix.outputs, focusOn, this);
     screen->addWidget(m_banner);
 
     auto* body = new QHBoxLayout;
@@ -133,8 +140,8 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     tiers->addWidget(m_destinationsLabel);
     tiers->addWidget(m_secondRow);
     tiers->addStretch(1);
-    m_trunk = new TivaneStripsTrunk(m_model, m_firstRow);
-    m_addTile = new TivaneStripsAddTile(m_model, m_firstRow);
+    m_trunk = new TivaneStripsTrunk(m_mix.outputs, m_firstRow);
+    m_addTile = new TivaneStripsAddTile(m_model, m_mix.sources, m_mix.outputs, m_firstRow);
     m_area->setWidget(m_content);
     m_emptyNote = new TivaneStripsEmptyNote(m_area->viewport());
     m_area->viewport()->installEventFilter(this);
@@ -143,36 +150,35 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     body->addWidget(m_area, 1);
     body->addWidget(new TivaneStripsRule(Qt::Vertical, this));
     m_inspector = new TivaneStripsInspector(
-        m_model, { m_presetName, focusOn, [this](const QString& id) { requestPlugin(id); } }, this);
+        m_model, m_mix, { m_presetName, focusOn, [this](const QString& id) { requestPlugin(id); } }, this);
     m_inspector->setFixedWidth(296);
     body->addWidget(m_inspector);
     screen->addLayout(body, 1);
 
     screen->addWidget(new TivaneStripsRule(Qt::Horizontal, this));
-    m_footer = new TivaneStripsFooter(m_model, this);
+    m_footer = new TivaneStripsFooter(m_model, m_mix.sources, m_mix.outputs, m_mix.run, m_mix.figures, this);
     screen->addWidget(m_footer);
     // Strips come and go while shown, so Qt's focus chain would jump about them.
     ReadingOrder::readInRegions(this, { m_header, m_banner, m_area, m_inspector, m_footer });
 
-    MasterChainModel& chain = m_model.chain();
     CaptureController& capture = m_model.capture();
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &TivaneStripsView::refresh);
-    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &TivaneStripsView::syncSource);
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &TivaneStripsView::refresh);
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this, &TivaneStripsView::refresh);
-    connect(&chain.sources(), &MixSourcesModel::presenceChanged, this, &TivaneStripsView::refresh);
-    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this, &TivaneStripsView::refresh);
-    connect(&chain.presets(), &MixPresetsModel::presetNamesChanged, this, &TivaneStripsView::refresh);
-    connect(&chain.presets(), &MixPresetsModel::unreadablePresetsChanged, this, &TivaneStripsView::refresh);
-    connect(&chain.run(), &MixRunModel::statusLineChanged, m_footer, &TivaneStripsFooter::sync);
-    connect(&chain.figures(), &MixFiguresModel::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
+    connect(&m_mix.sources, &MixSourcesModel::channelsChanged, this, &TivaneStripsView::refresh);
+    connect(&m_mix.sources, &MixSourcesModel::sourceChanged, this, &TivaneStripsView::syncSource);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationsChanged, this, &TivaneStripsView::refresh);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationChanged, this, &TivaneStripsView::refresh);
+    connect(&m_mix.sources, &MixSourcesModel::presenceChanged, this, &TivaneStripsView::refresh);
+    connect(&m_mix.inserts, &MixInsertsModel::isBusyChanged, this, &TivaneStripsView::refresh);
+    connect(&m_mix.presets, &MixPresetsModel::presetNamesChanged, this, &TivaneStripsView::refresh);
+    connect(&m_mix.presets, &MixPresetsModel::unreadablePresetsChanged, this, &TivaneStripsView::refresh);
+    connect(&m_mix.run, &MixRunModel::statusLineChanged, m_footer, &TivaneStripsFooter::sync);
+    connect(&m_mix.figures, &MixFiguresModel::underrunsChanged, m_footer, &TivaneStripsFooter::sync);
     // The PDC chip is read when the header redraws for what it observes, never on a timer.
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, m_header, &TivaneStripsHeader::sync);
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, m_header, &TivaneStripsHeader::sync);
-    connect(&chain.run(), &MixRunModel::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationsChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&m_mix.outputs, &MixOutputsModel::destinationChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&m_mix.run, &MixRunModel::isEngagedChanged, m_header, &TivaneStripsHeader::sync);
     // The engage label says when the mix plays nowhere.
-    connect(&chain.outputs(), &MixOutputsModel::presenceChanged, m_header, &TivaneStripsHeader::sync);
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&m_mix.outputs, &MixOutputsModel::presenceChanged, m_header, &TivaneStripsHeader::sync);
+    connect(&m_mix.sources, &MixSourcesModel::channelsChanged, m_header, &TivaneStripsHeader::sync);
     connect(&capture, &CaptureController::isRecordingChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::sourceChanged, this, &TivaneStripsView::refresh);
     connect(&capture, &CaptureController::elapsedChanged, m_inspector, &TivaneStripsInspector::syncCapture);
@@ -185,7 +191,7 @@ TivaneStripsView::TivaneStripsView(ViewModel& model, QWidget* parent)
     connect(&m_model, &ViewModel::processesChanged, this, &TivaneStripsView::refresh);
     connect(&m_model, &ViewModel::selectionChanged, this, &TivaneStripsView::followSelection);
 
-    m_focus = syncFocus(m_model.selection(), chain.sources().channels(), chain.outputs().destinations(),
+    m_focus = syncFocus(m_model.selection(), m_mix.sources.channels(), m_mix.outputs.destinations(),
         m_model.devices(), m_focus);
     refresh();
 }
@@ -214,8 +220,7 @@ void TivaneStripsView::setStripsLayout(TivaneStripsLayout layout)
 
 void TivaneStripsView::followSelection()
 {
-    MasterChainModel& chain = m_model.chain();
-    m_focus = syncFocus(m_model.selection(), chain.sources().channels(), chain.outputs().destinations(),
+    m_focus = syncFocus(m_model.selection(), m_mix.sources.channels(), m_mix.outputs.destinations(),
         m_model.devices(), m_focus);
     refresh(); // the banner shows the selection, whether or not the focus moved
 }
@@ -227,8 +232,7 @@ void TivaneStripsView::refresh()
     m_banner->sync();
     m_inspector->sync(m_focus);
     m_footer->sync();
-    m_emptyNote->setVisible(
-        m_layout == TivaneStripsLayout::rack && m_model.chain().sources().channels().empty());
+    m_emptyNote->setVisible(m_layout == TivaneStripsLayout::rack && m_mix.sources.channels().empty());
     placeEmptyNote();
     m_emptyNote->raise();
 }
@@ -236,7 +240,7 @@ void TivaneStripsView::refresh()
 void TivaneStripsView::syncSource(const QString& sourceID)
 {
     const TivaneStripsID focus = TivaneStripsID::source(sourceID);
-    for (const auto& channel : m_model.chain().sources().channels()) {
+    for (const auto& channel : m_mix.sources.channels()) {
         if (channel.id != sourceID)
             continue;
         if (TivaneStripsSourceStrip* strip = m_sources.value(sourceID))
@@ -249,12 +253,11 @@ void TivaneStripsView::syncSource(const QString& sourceID)
 
 void TivaneStripsView::syncStrips()
 {
-    MasterChainModel& chain = m_model.chain();
     QSet<QString> kept;
-    for (const auto& channel : chain.sources().channels()) {
+    for (const auto& channel : m_mix.sources.channels()) {
         TivaneStripsSourceStrip* strip = m_sources.value(channel.id);
         if (!strip) {
-            strip = new TivaneStripsSourceStrip(m_model, m_firstRow);
+            strip = new TivaneStripsSourceStrip(m_model, m_mix.sources, m_mix.outputs, m_firstRow);
             const QString id = channel.id;
             connect(strip, &TivaneStripsCard::selectRequested, this,
                 [this, id] { setStripFocus(TivaneStripsID::source(id)); });
@@ -266,11 +269,12 @@ void TivaneStripsView::syncStrips()
     dropGone(m_sources, kept);
 
     kept.clear();
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : m_mix.outputs.destinations()) {
         TivaneStripsDestinationStrip* strip = m_destinations.value(destination.id);
         if (!strip) {
             strip = new TivaneStripsDestinationStrip(
-                m_model, [this](const QString& id) { requestPlugin(id); }, m_firstRow);
+                m_model, m_mix.sources, m_mix.outputs, m_mix.inserts, m_mix.figures,
+                [this](const QString& id) { requestPlugin(id); }, m_firstRow);
             const QString id = destination.id;
             connect(strip, &TivaneStripsCard::selectRequested, this,
                 [this, id] { setStripFocus(TivaneStripsID::destination(id)); });
@@ -284,12 +288,11 @@ void TivaneStripsView::syncStrips()
 
 void TivaneStripsView::arrange()
 {
-    MasterChainModel& chain = m_model.chain();
     const bool rack = m_layout == TivaneStripsLayout::rack;
     QStringList order { TivaneStripsLayouts::rawValue(m_layout) };
-    for (const auto& channel : chain.sources().channels())
+    for (const auto& channel : m_mix.sources.channels())
         order.append(QStringLiteral("s:") + channel.id);
-    for (const auto& destination : chain.outputs().destinations())
+    for (const auto& destination : m_mix.outputs.destinations())
         order.append(QStringLiteral("d:") + destination.id);
     if (order == m_arranged)
         return;
@@ -297,14 +300,14 @@ void TivaneStripsView::arrange()
 
     empty(m_firstRowLayout);
     empty(m_secondRowLayout);
-    for (const auto& channel : chain.sources().channels())
+    for (const auto& channel : m_mix.sources.channels())
         m_firstRowLayout->addWidget(m_sources.value(channel.id));
-    const bool trunk = rack && !chain.sources().channels().empty();
+    const bool trunk = rack && !m_mix.sources.channels().empty();
     if (trunk)
         m_firstRowLayout->addWidget(m_trunk);
     m_trunk->setVisible(trunk);
     QHBoxLayout* destinations = rack ? m_firstRowLayout : m_secondRowLayout;
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : m_mix.outputs.destinations()) {
         TivaneStripsDestinationStrip* strip = m_destinations.value(destination.id);
         if (strip->parentWidget() != destinations->parentWidget())
             strip->setParent(destinations->parentWidget());

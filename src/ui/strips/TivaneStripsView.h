@@ -2,6 +2,7 @@
 
 #include "ui/strips/TivaneStripsID.h"
 #include "ui/strips/TivaneStripsLayout.h"
+#include "ui/strips/TivaneStripsMix.h"
 #include "ui/widgets/PluginSheetHost.h"
 
 #include <QHash>
@@ -94,6 +95,7 @@ private:
     void closeSheet();
 
     ViewModel& m_model;
+    TivaneStripsMix m_mix;
     TivaneStripsID m_focus = TivaneStripsID::destination(QStringLiteral("main"));
     TivaneStripsLayout m_layout = TivaneStripsLayout::rack;
     std::optional<TivaneStripsPluginTarget> m_pluginTarget;

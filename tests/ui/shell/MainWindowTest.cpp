@@ -1,3 +1,4 @@
+#include "FakeMixParts.h"
 #include "ShellFixture.h"
 #include "app/capture/CaptureController.h"
 #include "app/permissions/CapturePermission.h"
@@ -7,6 +8,7 @@
 #include "ui/list/OutputDeviceDetail.h"
 #include "ui/list/RecordSection.h"
 #include "ui/shell/EngageToolbarButton.h"
+#include "ui/shell/MenuBarMenu.h"
 #include "ui/shell/PairMenu.h"
 #include "ui/shell/RailRow.h"
 #include "ui/shell/SourceRailView.h"
@@ -236,6 +238,64 @@ TEST_F(MainWindowTest, EngageButtonFollowsTheMixWithTheStatusLineAsTooltip)
     EXPECT_FALSE(mix.isEngaged());
     EXPECT_EQ(button->text(), QStringLiteral("Engage"));
     EXPECT_EQ(button->toolTip(), QStringLiteral("Idle."));
+}
+
+// The engaged readings follow where the mix plays even when nothing else about the mix changes
+// with it: no engage, no new status line.
+TEST_F(MainWindowTest, EngagedReadingsFollowPresenceWhileTheStatusLineStays)
+{
+    test::FakeRun run;
+    test::FakeOutputs outputs;
+    run.engage();
+    EngageToolbarButton button(run, outputs);
+    MenuBarMenu menu(shell->model(), run, outputs, {});
+    const QString heard = QStringLiteral("Engaged");
+    const QString nowhere = QStringLiteral("Engaged \u2014 no output");
+    const QString line = QStringLiteral(" \u00B7 ") + run.statusLine();
+    ASSERT_EQ(button.text(), heard);
+    ASSERT_EQ(menu.mixStateItem()->text(), heard + line);
+
+    outputs.setPlaysNowhere(true);
+    EXPECT_EQ(button.text(), nowhere);
+    EXPECT_EQ(menu.mixStateItem()->text(), nowhere + line);
+
+    outputs.setPlaysNowhere(false);
+    EXPECT_EQ(button.text(), heard);
+    EXPECT_EQ(menu.mixStateItem()->text(), heard + line);
+}
+
+// Unplugged while engaged, Main's only output leaves the mix playing nowhere: the toolbar and the
+// menu say so at once, without waiting for an engage or a new status line, and take it back when
+// the device returns.
+TEST_F(MainWindowTest, EngagedReadingsFollowAnOutputUnpluggedAndReturned)
+{
+    hal::DeviceDescription desk;
+    desk.uid = "desk";
+    desk.name = "Desk";
+    desk.outputStreams = { 2 };
+    hal::ObjectID deskID = world.server().addDevice(desk);
+    MasterChainController& mix = shell->model().chain();
+    ASSERT_TRUE(
+        dispatch::pumpMainUntil([&] { return shell->model().deviceInventory().devices().size() == 5; }));
+    mix.setOutputs({ QStringLiteral("desk") }, MasterChainController::mainID);
+    mix.addChannel(AppSource { world.appA }, QStringLiteral("App A"));
+    mix.engage();
+    ASSERT_TRUE(mix.isEngaged()) << mix.statusLine().toStdString();
+    EngageToolbarButton* button = window().engageButton();
+    QAction* state = shell->menu().mixStateItem();
+    ASSERT_EQ(button->text(), QStringLiteral("Engaged"));
+    ASSERT_TRUE(state->text().startsWith(QStringLiteral("Engaged · ")));
+
+    const QString nowhere = QStringLiteral("Engaged \u2014 no output");
+    world.server().removeDevice(deskID);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return mix.playsNowhere(); }));
+    EXPECT_EQ(button->text(), nowhere);
+    EXPECT_EQ(state->text(), nowhere + QStringLiteral(" · ") + mix.statusLine());
+
+    deskID = world.server().addDevice(desk);
+    ASSERT_TRUE(dispatch::pumpMainUntil([&] { return !mix.playsNowhere(); }));
+    EXPECT_EQ(button->text(), QStringLiteral("Engaged"));
+    EXPECT_EQ(state->text(), QStringLiteral("Engaged · ") + mix.statusLine());
 }
 
 // Two programs of one name (two pw-cat) are two rows a user tells apart: the sidebar of the light

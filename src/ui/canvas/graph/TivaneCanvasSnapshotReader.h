@@ -9,12 +9,12 @@
 namespace olbrix {
 
 class CaptureController;
-class MasterChainModel;
+struct TivaneCanvasMix;
 
 // Copies what the graph is built from out of the controllers and the device inventory as last
 // published (an unplugged output stays among a destination's chosen outputs; the inventory says it
 // is gone). Reads only. Main thread only.
-TivaneCanvasSnapshot readTivaneCanvasSnapshot(MasterChainModel& chain, QList<AudioDeviceInfo> devices,
+TivaneCanvasSnapshot readTivaneCanvasSnapshot(const TivaneCanvasMix& mix, QList<AudioDeviceInfo> devices,
     std::optional<std::uint32_t> defaultOutputID, const CaptureController* capture);
 
 } // namespace olbrix

@@ -1,11 +1,9 @@
 #include "ui/canvas/header/TivaneCanvasHeader.h"
 
 #include "app/capture/CaptureController.h"
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
-#include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/header/TivaneCanvasBrand.h"
 #include "ui/canvas/header/TivaneCanvasHeaderText.h"
@@ -39,17 +37,21 @@ protected:
 
 } // namespace
 
-TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent)
+TivaneCanvasHeader::TivaneCanvasHeader(TivaneCanvasView& view, MixRunModel& run, MixOutputsModel& outputs,
+    MixFiguresModel& figures, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
+    , m_run(run)
+    , m_outputs(outputs)
+    , m_figures(figures)
     , m_picker(new TivaneCanvasLayoutPicker(this))
     , m_tidy(new TivaneCanvasSmallButton(QStringLiteral("Tidy"), this))
     , m_clock(new TivaneCanvasPill(QStringLiteral("CLK"), TivaneCanvasPalette::clock, true, this))
     , m_delay(new TivaneCanvasPill(QStringLiteral("PDC"), TivaneCanvasPalette::routing, false, this))
-    , m_engage(new TivaneCanvasTransportButton(
-          TivaneCanvasHeaderText::engageLook(PresenceText::EngageState::idle,
-              PresenceText::engageLabel(view.model().chain().run(), view.model().chain().outputs())),
-          this))
+    , m_engage(
+          new TivaneCanvasTransportButton(TivaneCanvasHeaderText::engageLook(PresenceText::EngageState::idle,
+                                              PresenceText::engageLabel(run, outputs)),
+              this))
     , m_record(new TivaneCanvasTransportButton(TivaneCanvasHeaderText::recordLook(false), this))
 {
     setObjectName(QStringLiteral("canvasHeader"));
@@ -93,17 +95,14 @@ QAbstractButton* TivaneCanvasHeader::tidyButton() const
 
 void TivaneCanvasHeader::sync()
 {
-    MasterChainModel& chain = m_view.model().chain();
     m_picker->showLayout(m_view.state().layout);
     m_clock->setValue(m_view.graph().clockLabel);
-    m_delay->setValue(
-        TivaneCanvasHeaderText::delay(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
+    m_delay->setValue(TivaneCanvasHeaderText::delay(MixFigures::largestPluginDelayMs(m_outputs, m_figures)));
 
-    m_engage->setLook(
-        TivaneCanvasHeaderText::engageLook(PresenceText::engageState(chain.run(), chain.outputs()),
-            PresenceText::engageLabel(chain.run(), chain.outputs())));
-    if (m_engage->toolTip() != chain.run().statusLine())
-        m_engage->setToolTip(chain.run().statusLine());
+    m_engage->setLook(TivaneCanvasHeaderText::engageLook(
+        PresenceText::engageState(m_run, m_outputs), PresenceText::engageLabel(m_run, m_outputs)));
+    if (m_engage->toolTip() != m_run.statusLine())
+        m_engage->setToolTip(m_run.statusLine());
 
     const CaptureController* capture = m_view.capture();
     m_record->setLook(TivaneCanvasHeaderText::recordLook(capture && capture->isRecording()));

@@ -6,6 +6,9 @@ class QAbstractButton;
 
 namespace olbrix {
 
+class MixFiguresModel;
+class MixOutputsModel;
+class MixRunModel;
 class TivaneCanvasLayoutPicker;
 class TivaneCanvasPill;
 class TivaneCanvasSmallButton;
@@ -22,8 +25,9 @@ class TivaneCanvasHeader final : public QWidget {
 public:
     static constexpr int kHeight = 52;
 
-    // `view` must outlive the header.
-    explicit TivaneCanvasHeader(TivaneCanvasView& view, QWidget* parent = nullptr);
+    // `view` and the mix's parts must outlive the header.
+    TivaneCanvasHeader(TivaneCanvasView& view, MixRunModel& run, MixOutputsModel& outputs,
+        MixFiguresModel& figures, QWidget* parent = nullptr);
 
     TivaneCanvasLayoutPicker* layoutPicker() const { return m_picker; }
     QAbstractButton* tidyButton() const;
@@ -36,6 +40,9 @@ private:
     void sync();
 
     TivaneCanvasView& m_view;
+    MixRunModel& m_run;
+    MixOutputsModel& m_outputs;
+    MixFiguresModel& m_figures;
     TivaneCanvasLayoutPicker* m_picker;
     TivaneCanvasSmallButton* m_tidy;
     TivaneCanvasPill* m_clock;

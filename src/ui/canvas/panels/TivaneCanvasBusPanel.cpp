@@ -1,6 +1,5 @@
 #include "ui/canvas/panels/TivaneCanvasBusPanel.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -9,6 +8,7 @@
 #include "app/view/ViewModel.h"
 #include "audio/MultiOutputDevice.h"
 #include "ui/canvas/TivaneCanvasFont.h"
+#include "ui/canvas/TivaneCanvasMix.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasPatchRow.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
@@ -93,7 +93,7 @@ TivaneCanvasBusPanel::TivaneCanvasBusPanel(
         }
         const QString id = m_destID;
         const TivaneCanvasPanelContext& canvas = this->canvas();
-        canvas.model.chain().outputs().removeSend(id);
+        canvas.mix.outputs.removeSend(id);
         canvas.select(std::nullopt);
     });
     body()->addWidget(new TivaneCanvasNote(

@@ -1,12 +1,11 @@
 #include "ui/canvas/panels/TivaneCanvasPanel.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
-#include "app/view/ViewModel.h"
+#include "ui/canvas/TivaneCanvasMix.h"
 #include "ui/canvas/panels/TivaneCanvasPanelContext.h"
 #include "ui/canvas/panels/TivaneCanvasPanelParts.h"
 #include "ui/palettes/Tivane.h"
@@ -35,27 +34,27 @@ TivaneCanvasPanel::TivaneCanvasPanel(const TivaneCanvasPanelContext& context, QW
 
 MixSourcesModel& TivaneCanvasPanel::sources() const
 {
-    return m_context.model.chain().sources();
+    return m_context.mix.sources;
 }
 
 MixOutputsModel& TivaneCanvasPanel::outputs() const
 {
-    return m_context.model.chain().outputs();
+    return m_context.mix.outputs;
 }
 
 MixInsertsModel& TivaneCanvasPanel::inserts() const
 {
-    return m_context.model.chain().inserts();
+    return m_context.mix.inserts;
 }
 
 MixFiguresModel& TivaneCanvasPanel::figures() const
 {
-    return m_context.model.chain().figures();
+    return m_context.mix.figures;
 }
 
 MixRunModel& TivaneCanvasPanel::run() const
 {
-    return m_context.model.chain().run();
+    return m_context.mix.run;
 }
 
 QString TivaneCanvasPanel::goneText() const

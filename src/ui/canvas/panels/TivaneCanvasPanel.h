@@ -34,7 +34,7 @@ public:
 
 protected:
     const TivaneCanvasPanelContext& canvas() const { return m_context; }
-    // The parts of the mix a panel shows (made on first use, like the canvas's mix).
+    // The parts of the mix a panel shows, as the canvas hands them out.
     MixSourcesModel& sources() const;
     MixOutputsModel& outputs() const;
     MixInsertsModel& inserts() const;

@@ -9,13 +9,16 @@ namespace olbrix {
 class CaptureController;
 class ViewModel;
 struct ChannelSelection;
+struct TivaneCanvasMix;
 struct TivaneCanvasGraph;
 
 // What the inspector's panels read of the canvas and the few things they ask of it. The canvas
 // owns it and outlives every panel; `selection` and `graph` are the canvas's own, current after
 // each render. Main thread only.
 struct TivaneCanvasPanelContext {
+    // What there is (applications, devices); the mix is `mix`.
     ViewModel& model;
+    const TivaneCanvasMix& mix;
     const ChannelSelection& selection;
     const TivaneCanvasGraph& graph;
     // The capture controller the last render read; none before capture is armed anywhere.

@@ -1,11 +1,10 @@
 #include "ui/canvas/panels/TivaneCanvasSourcePanel.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
-#include "app/view/ViewModel.h"
+#include "ui/canvas/TivaneCanvasMix.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasPatchRow.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"
@@ -65,7 +64,7 @@ TivaneCanvasSourcePanel::TivaneCanvasSourcePanel(
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         const QString id = m_channelID;
         const TivaneCanvasPanelContext& canvas = this->canvas();
-        canvas.model.chain().sources().removeChannel(id);
+        canvas.mix.sources.removeChannel(id);
         canvas.select(std::nullopt);
     });
     body()->addWidget(new TivaneCanvasNote(

@@ -1,6 +1,5 @@
 #include "ui/canvas/rail/TivaneCanvasToolCatalog.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixChannel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
@@ -90,14 +89,14 @@ TivaneCanvasToolGroup outputs(const TivaneCanvasCatalogInput& input)
 
 } // namespace
 
-TivaneCanvasCatalogInput TivaneCanvasCatalogInput::read(ViewModel& model, const QString& focusDestID)
+TivaneCanvasCatalogInput TivaneCanvasCatalogInput::read(ViewModel& model, const MixSourcesModel& sources,
+    const MixOutputsModel& outputs, const QString& focusDestID)
 {
     TivaneCanvasCatalogInput input;
-    MasterChainModel& chain = model.chain();
-    for (const auto& channel : chain.sources().channels())
+    for (const auto& channel : sources.channels())
         input.sourceKinds.push_back(channel.kind);
     input.focusDestID = focusDestID;
-    if (const auto destination = chain.outputs().destination(focusDestID))
+    if (const auto destination = outputs.destination(focusDestID))
         input.focusOutputs = destination->outputUIDs;
     for (const auto& process : model.railProcesses())
         input.apps.push_back({ process, model.displayName(process) });

@@ -11,6 +11,8 @@
 
 namespace olbrix {
 
+class MixOutputsModel;
+class MixSourcesModel;
 class ViewModel;
 
 // Everything the rail's catalogue is made of, read once per render.
@@ -30,7 +32,8 @@ struct TivaneCanvasCatalogInput {
     QList<AudioDeviceInfo> outputDevices;
 
     // The mix and the application model as they are now. Main thread only.
-    static TivaneCanvasCatalogInput read(ViewModel& model, const QString& focusDestID);
+    static TivaneCanvasCatalogInput read(ViewModel& model, const MixSourcesModel& sources,
+        const MixOutputsModel& outputs, const QString& focusDestID);
 };
 
 // The four groups of the tool rail (INPUTS, ROUTING, INSERTS, OUTPUTS) with their tools and

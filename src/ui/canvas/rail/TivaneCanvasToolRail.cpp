@@ -1,6 +1,5 @@
 #include "ui/canvas/rail/TivaneCanvasToolRail.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
@@ -35,9 +34,12 @@ void colour(QWidget* widget, QPalette::ColorRole role, const QColor& value)
 
 } // namespace
 
-TivaneCanvasToolRail::TivaneCanvasToolRail(TivaneCanvasView& view, QWidget* parent)
+TivaneCanvasToolRail::TivaneCanvasToolRail(
+    TivaneCanvasView& view, MixSourcesModel& sources, MixOutputsModel& outputs, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
+    , m_sources(sources)
+    , m_outputs(outputs)
     , m_title(new QLabel(QStringLiteral("TOOLS"), this))
     , m_collapse(new TivaneCanvasSymbolButton(QStringLiteral("chevron.left"), 11, Tivane::dim, this))
     , m_scroll(new QScrollArea(this))
@@ -97,7 +99,8 @@ void TivaneCanvasToolRail::sync()
 {
     const TivaneCanvasState& state = m_view.state();
     const bool open = state.paletteOpen;
-    m_groups = tivaneCanvasToolCatalog(TivaneCanvasCatalogInput::read(m_view.model(), m_view.focusDestID()));
+    m_groups = tivaneCanvasToolCatalog(
+        TivaneCanvasCatalogInput::read(m_view.model(), m_sources, m_outputs, m_view.focusDestID()));
 
     auto* column = static_cast<QVBoxLayout*>(m_content->layout());
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
@@ -175,24 +178,22 @@ void TivaneCanvasToolRail::clickChoice(const QString& toolID, const QString& cho
 void TivaneCanvasToolRail::perform(const TivaneCanvasAction& action)
 {
     ViewModel& model = m_view.model();
-    MasterChainModel& chain = model.chain();
     std::visit(Overloaded {
-                   [&](const Act::AddChannel& add) { chain.sources().addChannel(add.kind, add.name); },
+                   [&](const Act::AddChannel& add) { m_sources.addChannel(add.kind, add.name); },
                    [&](const Act::AddApp& add) {
                        // The name as the application model gives it now; gone, nothing to add.
                        for (const auto& process : model.railProcesses())
                            if (process.id == add.processObjectID) {
-                               chain.sources().addChannel(
-                                   AppSource { process.id }, model.displayName(process));
+                               m_sources.addChannel(AppSource { process.id }, model.displayName(process));
                                return;
                            }
                    },
-                   [&](const Act::RemoveChannel& remove) { chain.sources().removeChannel(remove.channelID); },
-                   [&](const Act::AddSend&) { chain.outputs().addSend(); },
+                   [&](const Act::RemoveChannel& remove) { m_sources.removeChannel(remove.channelID); },
+                   [&](const Act::AddSend&) { m_outputs.addSend(); },
                    [&](const Act::RequestPlugin& request) { m_view.requestPlugin(request.destID); },
                    [&](const Act::ToggleOutput& toggle) {
-                       const auto destination = chain.outputs().destination(toggle.destID);
-                       chain.outputs().setOutputs(
+                       const auto destination = m_outputs.destination(toggle.destID);
+                       m_outputs.setOutputs(
                            TivaneCanvasPatching::toggledOutput(
                                destination ? destination->outputUIDs : QStringList(), toggle.uid),
                            toggle.destID);

@@ -10,6 +10,8 @@ class QScrollArea;
 
 namespace olbrix {
 
+class MixOutputsModel;
+class MixSourcesModel;
 class TivaneCanvasHairline;
 class TivaneCanvasSymbolButton;
 class TivaneCanvasToolGroupView;
@@ -28,8 +30,9 @@ public:
     static constexpr int kOpenWidth = 236;
     static constexpr int kCollapsedWidth = 58;
 
-    // `view` must outlive the rail.
-    explicit TivaneCanvasToolRail(TivaneCanvasView& view, QWidget* parent = nullptr);
+    // `view` and the mix's parts must outlive the rail.
+    TivaneCanvasToolRail(TivaneCanvasView& view, MixSourcesModel& sources, MixOutputsModel& outputs,
+        QWidget* parent = nullptr);
 
     // The catalogue as last shown.
     const std::vector<TivaneCanvasToolGroup>& groups() const { return m_groups; }
@@ -49,6 +52,8 @@ private:
     const TivaneCanvasTool* tool(const QString& toolID) const;
 
     TivaneCanvasView& m_view;
+    MixSourcesModel& m_sources;
+    MixOutputsModel& m_outputs;
     std::vector<TivaneCanvasToolGroup> m_groups;
     QLabel* m_title;
     TivaneCanvasSymbolButton* m_collapse;

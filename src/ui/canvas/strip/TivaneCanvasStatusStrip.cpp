@@ -1,11 +1,9 @@
 #include "ui/canvas/strip/TivaneCanvasStatusStrip.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixFiguresModel.h"
 #include "app/chain/MixRunModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
-#include "app/view/ViewModel.h"
 #include "ui/canvas/TivaneCanvasFont.h"
 #include "ui/canvas/TivaneCanvasView.h"
 #include "ui/canvas/strip/TivaneCanvasHealthReadout.h"
@@ -39,9 +37,13 @@ void setText(QLabel* label, const QString& text)
 
 } // namespace
 
-TivaneCanvasStatusStrip::TivaneCanvasStatusStrip(TivaneCanvasView& view, QWidget* parent)
+TivaneCanvasStatusStrip::TivaneCanvasStatusStrip(TivaneCanvasView& view, MixRunModel& run,
+    MixOutputsModel& outputs, MixFiguresModel& figures, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
+    , m_run(run)
+    , m_outputs(outputs)
+    , m_figures(figures)
     , m_nodes(styled(new QLabel(this), Tivane::dim))
     , m_connections(styled(new QLabel(this), Tivane::dim))
     , m_rate(styled(new QLabel(this), Tivane::dim))
@@ -69,17 +71,15 @@ TivaneCanvasStatusStrip::TivaneCanvasStatusStrip(TivaneCanvasView& view, QWidget
 
 void TivaneCanvasStatusStrip::sync()
 {
-    MasterChainModel& chain = m_view.model().chain();
     const TivaneCanvasGraph& graph = m_view.graph();
     setText(m_nodes, TivaneCanvasStripText::nodes(qint64(graph.nodes.size())));
     setText(m_connections, TivaneCanvasStripText::connections(qint64(graph.edges.size())));
     setText(m_rate, FigureText::sampleRate(graph.sampleRate));
-    setText(m_delay,
-        TivaneCanvasStripText::delay(MixFigures::largestPluginDelayMs(chain.outputs(), chain.figures())));
-    m_status->setFullText(chain.run().statusLine());
+    setText(m_delay, TivaneCanvasStripText::delay(MixFigures::largestPluginDelayMs(m_outputs, m_figures)));
+    m_status->setFullText(m_run.statusLine());
     const auto warned = std::count_if(
         graph.nodes.begin(), graph.nodes.end(), [](const TivaneCanvasNode& node) { return node.warn; });
-    m_health->set(TivaneCanvasStripText::health(chain.figures().underruns(), qint64(warned)));
+    m_health->set(TivaneCanvasStripText::health(m_figures.underruns(), qint64(warned)));
 }
 
 } // namespace olbrix

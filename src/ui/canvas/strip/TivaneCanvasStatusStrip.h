@@ -7,6 +7,9 @@ class QLabel;
 namespace olbrix {
 
 class ElidedLabel;
+class MixFiguresModel;
+class MixOutputsModel;
+class MixRunModel;
 class TivaneCanvasHealthReadout;
 class TivaneCanvasView;
 
@@ -20,8 +23,9 @@ class TivaneCanvasStatusStrip final : public QWidget {
 public:
     static constexpr int kHeight = 32;
 
-    // `view` must outlive the strip.
-    explicit TivaneCanvasStatusStrip(TivaneCanvasView& view, QWidget* parent = nullptr);
+    // `view` and the mix's parts must outlive the strip.
+    TivaneCanvasStatusStrip(TivaneCanvasView& view, MixRunModel& run, MixOutputsModel& outputs,
+        MixFiguresModel& figures, QWidget* parent = nullptr);
 
     QLabel* nodesLabel() const { return m_nodes; }
     QLabel* connectionsLabel() const { return m_connections; }
@@ -34,6 +38,9 @@ private:
     void sync();
 
     TivaneCanvasView& m_view;
+    MixRunModel& m_run;
+    MixOutputsModel& m_outputs;
+    MixFiguresModel& m_figures;
     QLabel* m_nodes;
     QLabel* m_connections;
     QLabel* m_rate;

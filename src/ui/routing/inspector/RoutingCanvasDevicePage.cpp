@@ -1,10 +1,9 @@
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/view/FigureText.h"
-#include "app/view/ViewModel.h"
 #include "ui/palettes/RoutingCanvasTint.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasRows.h"
@@ -35,19 +34,19 @@ RoutingCanvasDevicePage::RoutingCanvasDevicePage(
 
 void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
 {
-    MasterChainModel& chain = m_context.model.chain();
+    const RoutingCanvasMix& mix = m_context.mix;
     header()->set(
         device.name, Rules::deviceSubtitle(device), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
     QList<QWidget*> rows;
     QHash<QString, RoutingCanvasToggleRow*> feeds;
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : mix.outputs.destinations()) {
         RoutingCanvasToggleRow* row = m_feeds.value(destination.id);
         if (!row) {
             row = new RoutingCanvasToggleRow;
             const QString id = destination.id;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, id] {
-                MasterChainModel& c = m_context.model.chain();
-                c.outputs().setOutputs(Rules::outputToggle(c.outputs().destination(id), m_uid), id);
+                const RoutingCanvasMix& c = m_context.mix;
+                c.outputs.setOutputs(Rules::outputToggle(c.outputs.destination(id), m_uid), id);
             });
         }
         row->set(destination.name, Rules::mixRole(destination), destination.outputUIDs.contains(m_uid));
@@ -57,7 +56,7 @@ void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
     m_feeds = feeds;
     m_feedRows->setRows(rows);
     m_details->setRows(Rules::deviceDetails(device, FigureText::sampleRate(device.nominalSampleRate),
-        Rules::carrying(m_uid, chain.outputs().destinations())));
+        Rules::carrying(m_uid, mix.outputs.destinations())));
 }
 
 } // namespace olbrix

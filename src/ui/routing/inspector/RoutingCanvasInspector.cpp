@@ -1,6 +1,5 @@
 #include "ui/routing/inspector/RoutingCanvasInspector.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixDestination.h"
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
@@ -8,6 +7,7 @@
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorParts.h"
@@ -30,14 +30,14 @@ RoutingCanvasInspector::RoutingCanvasInspector(const RoutingCanvasInspectorConte
     m_stack->setSpacing(0);
     setAutoFillBackground(true);
     ViewModel& model = m_context.model;
-    MasterChainModel& chain = model.chain();
-    connect(&chain.sources(), &MixSourcesModel::channelsChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain.sources(), &MixSourcesModel::sourceChanged, this, &RoutingCanvasInspector::syncSource);
-    connect(&chain.outputs(), &MixOutputsModel::destinationsChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain.outputs(), &MixOutputsModel::destinationChanged, this,
-        &RoutingCanvasInspector::syncDestination);
-    connect(&chain.inserts(), &MixInsertsModel::isBusyChanged, this, &RoutingCanvasInspector::refresh);
-    connect(&chain.run(), &MixRunModel::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
+    const RoutingCanvasMix& mix = m_context.mix;
+    connect(&mix.sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&mix.sources, &MixSourcesModel::sourceChanged, this, &RoutingCanvasInspector::syncSource);
+    connect(&mix.outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasInspector::refresh);
+    connect(
+        &mix.outputs, &MixOutputsModel::destinationChanged, this, &RoutingCanvasInspector::syncDestination);
+    connect(&mix.inserts, &MixInsertsModel::isBusyChanged, this, &RoutingCanvasInspector::refresh);
+    connect(&mix.run, &MixRunModel::isEngagedChanged, this, &RoutingCanvasInspector::refresh);
     connect(&model, &ViewModel::devicesChanged, this, &RoutingCanvasInspector::refresh);
     connect(&model, &ViewModel::processesChanged, this, &RoutingCanvasInspector::refresh);
     refresh();
@@ -61,10 +61,10 @@ void RoutingCanvasInspector::clearPage()
 void RoutingCanvasInspector::refresh()
 {
     ViewModel& model = m_context.model;
-    MasterChainModel& chain = model.chain();
+    const RoutingCanvasMix& mix = m_context.mix;
     const auto& focus = m_context.focus;
-    m_page = Rules::page(focus, chain.sources().channels(), chain.outputs().destinations(),
-        model.outputDevices(), model.processes(), model.inputDevices());
+    m_page = Rules::page(focus, mix.sources.channels(), mix.outputs.destinations(), model.outputDevices(),
+        model.processes(), model.inputDevices());
     QString key = QString::number(static_cast<int>(m_page.kind));
     if (focus)
         key += u':' + QString::number(static_cast<int>(focus->kind)) + u':' + focus->text + u':'

@@ -9,12 +9,15 @@
 namespace olbrix {
 
 class ViewModel;
+struct RoutingCanvasMix;
 
 // What the routing inspector and its pages read of the diagram and the few things they ask of
 // it. The diagram owns it and outlives them; `focus` is the diagram's own, current at every
 // `focusChanged`. Main thread only.
 struct RoutingCanvasInspectorContext {
+    // What there is (applications, devices); the mix is `mix`.
     ViewModel& model;
+    const RoutingCanvasMix& mix;
     const std::optional<RoutingCanvasFocus>& focus;
     // None hides the inspector.
     std::function<void(const std::optional<RoutingCanvasFocus>&)> setFocus;

@@ -1,11 +1,11 @@
 #include "ui/routing/inspector/RoutingCanvasMixPage.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasRows.h"
@@ -30,8 +30,8 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(
     , m_context(context)
     , m_id(std::move(destinationID))
 {
-    MasterChainModel& chain = m_context.model.chain();
-    const bool isMain = chain.outputs().destination(m_id) && chain.outputs().destination(m_id)->isMain;
+    const RoutingCanvasMix& mix = m_context.mix;
+    const bool isMain = mix.outputs.destination(m_id) && mix.outputs.destination(m_id)->isMain;
     if (!isMain) {
         auto* box = new QWidget;
         auto* padding = new QVBoxLayout(box);
@@ -43,7 +43,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(
         padding->addWidget(m_name);
         addSection(new RoutingCanvasGroup(QStringLiteral("Name"), box));
         connect(m_name, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_context.model.chain().outputs().renameSend(m_id, text); });
+            [this](const QString& text) { m_context.mix.outputs.renameSend(m_id, text); });
     }
     m_outputRows = new RoutingCanvasRows;
     m_outputsGroup = new RoutingCanvasGroup(QStringLiteral("Plays through"), m_outputRows);
@@ -60,7 +60,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(
         FocusSafety::guardDestructive(m_remove);
         addSection(m_remove);
         connect(m_remove, &QPushButton::clicked, this, [this] {
-            m_context.model.chain().outputs().removeSend(m_id);
+            m_context.mix.outputs.removeSend(m_id);
             emit showMain();
         });
     }
@@ -74,13 +74,13 @@ RoutingCanvasPluginRow* RoutingCanvasMixPage::pluginRow(int index) const
 
 void RoutingCanvasMixPage::sync()
 {
-    MasterChainModel& chain = m_context.model.chain();
-    const auto destination = chain.outputs().destination(m_id);
+    const RoutingCanvasMix& mix = m_context.mix;
+    const auto destination = mix.outputs.destination(m_id);
     if (!destination)
         return;
-    const QStringList feeders = Rules::feederNames(m_id, chain.sources().channels());
+    const QStringList feeders = Rules::feederNames(m_id, mix.sources.channels());
     // "Plug-ins" and "Plug-in delay": what the inserts themselves delay.
-    const double latency = MixFigures::pluginDelayMs(chain.figures(), m_id);
+    const double latency = MixFigures::pluginDelayMs(mix.figures, m_id);
 
     header()->set(destination->name, Rules::mixSubtitle(*destination, static_cast<int>(feeders.size())),
         Rules::mixSymbol(*destination), Rules::mixTint(*destination));
@@ -96,8 +96,8 @@ void RoutingCanvasMixPage::sync()
             row = new RoutingCanvasToggleRow;
             const QString uid = device.uid;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, uid] {
-                MasterChainModel& c = m_context.model.chain();
-                c.outputs().setOutputs(Rules::outputToggle(c.outputs().destination(m_id), uid), m_id);
+                const RoutingCanvasMix& c = m_context.mix;
+                c.outputs.setOutputs(Rules::outputToggle(c.outputs.destination(m_id), uid), m_id);
             });
         }
         row->set(device.name, Rules::outputRowSubtitle(device), destination->outputUIDs.contains(device.uid));
@@ -106,7 +106,7 @@ void RoutingCanvasMixPage::sync()
     }
     m_outputs = outputs;
     m_outputRows->setRows(outputRows);
-    m_outputsGroup->set(QStringLiteral("Plays through"), std::nullopt, chain.outputs().outputSummary(m_id));
+    m_outputsGroup->set(QStringLiteral("Plays through"), std::nullopt, mix.outputs.outputSummary(m_id));
 
     const auto& inserts = destination->chain.slotList();
     QList<QWidget*> pluginRows;
@@ -115,7 +115,7 @@ void RoutingCanvasMixPage::sync()
     for (int i = 0; i < static_cast<int>(inserts.size()); ++i) {
         RoutingCanvasPluginRow* row = m_plugins.value(inserts[i].id);
         if (!row)
-            row = new RoutingCanvasPluginRow(chain.inserts(), m_id);
+            row = new RoutingCanvasPluginRow(mix.inserts, m_id);
         row->set(inserts[i], i, static_cast<int>(inserts.size()));
         plugins.insert(inserts[i].id, row);
         pluginRows.append(row);
@@ -124,12 +124,12 @@ void RoutingCanvasMixPage::sync()
     pluginRows.append(m_addPlugin);
     m_plugins = plugins;
     m_pluginRows->setRows(pluginRows);
-    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !chain.inserts().isBusy());
+    FocusSafety::setEnabledKeepingFocus(m_addPlugin, !mix.inserts.isBusy());
     m_pluginsGroup->set(QStringLiteral("Plug-ins"), Rules::pluginTrailing(latency),
         QStringLiteral("Serial, top to bottom. Bypassed plug-ins drop out of the delay."));
 
     m_details->setRows(
-        Rules::mixDetails(feeders, latency, static_cast<int>(chain.outputs().presentOutputs(m_id).size())));
+        Rules::mixDetails(feeders, latency, static_cast<int>(mix.outputs.presentOutputs(m_id).size())));
 }
 
 } // namespace olbrix

@@ -1,8 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixSourcesModel.h"
-#include "app/view/ViewModel.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
@@ -39,9 +38,9 @@ void RoutingCanvasPendingPage::addToMix()
     // Copies: a kept source replaces this page.
     const RoutingCanvasInspectorContext& context = m_context;
     const SourceKind kind = m_kind;
-    MasterChainModel& chain = context.model.chain();
-    chain.sources().addChannel(kind, m_title);
-    for (const auto& channel : chain.sources().channels())
+    const RoutingCanvasMix& mix = context.mix;
+    mix.sources.addChannel(kind, m_title);
+    for (const auto& channel : mix.sources.channels())
         if (channel.kind == kind) {
             context.setFocus(RoutingCanvasFocus::source(channel.id));
             return;

@@ -1,11 +1,10 @@
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
 
-#include "app/chain/MasterChainModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
-#include "app/view/ViewModel.h"
+#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasRows.h"
@@ -32,9 +31,9 @@ namespace Rules = RoutingCanvasInspectorRules;
 
 namespace {
 
-const MixChannel* findChannel(MasterChainModel& chain, const QString& id)
+const MixChannel* findChannel(const RoutingCanvasMix& mix, const QString& id)
 {
-    for (const auto& channel : chain.sources().channels())
+    for (const auto& channel : mix.sources.channels())
         if (channel.id == id)
             return &channel;
     return nullptr;
@@ -91,9 +90,8 @@ RoutingCanvasSourcePage::RoutingCanvasSourcePage(
     addSection(m_remove);
 
     // Only the user's moves reach here: writes from the model are blocked.
-    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        m_context.model.chain().sources().setGain(m_id, static_cast<float>(2.0 * value / kSteps));
-    });
+    connect(m_slider, &QSlider::valueChanged, this,
+        [this](int value) { m_context.mix.sources.setGain(m_id, static_cast<float>(2.0 * value / kSteps)); });
     connect(m_mute, &QAbstractButton::clicked, this, &RoutingCanvasSourcePage::flipMute);
     connect(m_remove, &QPushButton::clicked, this, &RoutingCanvasSourcePage::removeFromMix);
     sync();
@@ -101,8 +99,8 @@ RoutingCanvasSourcePage::RoutingCanvasSourcePage(
 
 void RoutingCanvasSourcePage::sync()
 {
-    MasterChainModel& chain = m_context.model.chain();
-    const MixChannel* channel = findChannel(chain, m_id);
+    const RoutingCanvasMix& mix = m_context.mix;
+    const MixChannel* channel = findChannel(mix, m_id);
     if (!channel)
         return;
     header()->set(channel->name, Rules::kindText(channel->kind), Rules::kindSymbol(channel->kind),
@@ -110,16 +108,15 @@ void RoutingCanvasSourcePage::sync()
 
     QList<QWidget*> rows;
     QHash<QString, RoutingCanvasToggleRow*> kept;
-    for (const auto& destination : chain.outputs().destinations()) {
+    for (const auto& destination : mix.outputs.destinations()) {
         RoutingCanvasToggleRow* row = m_routes.value(destination.id);
         if (!row) {
             row = new RoutingCanvasToggleRow;
             const QString id = destination.id;
             connect(row, &RoutingCanvasToggleRow::flipped, this,
-                [this, id] { m_context.model.chain().sources().toggleRoute(m_id, id); });
+                [this, id] { m_context.mix.sources.toggleRoute(m_id, id); });
         }
-        row->set(
-            destination.name, Rules::mixRole(destination), chain.sources().isRouted(m_id, destination.id));
+        row->set(destination.name, Rules::mixRole(destination), mix.sources.isRouted(m_id, destination.id));
         kept.insert(destination.id, row);
         rows.append(row);
     }
@@ -136,23 +133,23 @@ void RoutingCanvasSourcePage::sync()
     }
     m_mute->setChecked(Rules::isMuted(channel->gain));
 
-    const double delay = Rules::sourceDelayMs(*channel, chain.outputs().destinations(),
-        [&chain](const QString& id) { return MixFigures::latencyMs(chain.figures(), id); });
+    const double delay = Rules::sourceDelayMs(*channel, mix.outputs.destinations(),
+        [&mix](const QString& id) { return MixFigures::latencyMs(mix.figures, id); });
     m_details->setRows(
-        Rules::sourceDetails(*channel, Rules::routedNames(*channel, chain.outputs().destinations()), delay));
+        Rules::sourceDetails(*channel, Rules::routedNames(*channel, mix.outputs.destinations()), delay));
 }
 
 void RoutingCanvasSourcePage::flipMute()
 {
-    MasterChainModel& chain = m_context.model.chain();
-    const MixChannel* channel = findChannel(chain, m_id);
+    const RoutingCanvasMix& mix = m_context.mix;
+    const MixChannel* channel = findChannel(mix, m_id);
     if (!channel)
         return;
     // The kept gain stays for the next unmute, whichever view mutes again.
     if (channel->isMuted())
-        chain.sources().unmute(m_id);
+        mix.sources.unmute(m_id);
     else
-        chain.sources().mute(m_id);
+        mix.sources.mute(m_id);
     sync();
 }
 
@@ -161,7 +158,7 @@ void RoutingCanvasSourcePage::removeFromMix()
     // Copies: this page goes while it runs.
     const RoutingCanvasInspectorContext& context = m_context;
     const QString id = m_id;
-    context.model.chain().sources().removeChannel(id); // its kept gain goes with it
+    context.mix.sources.removeChannel(id); // its kept gain goes with it
     emit showMain();
 }
 
