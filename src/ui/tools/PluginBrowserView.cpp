@@ -4,6 +4,7 @@
 #include "ui/tools/PluginBrowserText.h"
 #include "ui/tools/ToolWidgets.h"
 #include "ui/widgets/PaletteFollow.h"
+#include "ui/widgets/PluginRowBadges.h"
 #include "ui/widgets/PluginRows.h"
 #include "ui/widgets/ToolIcons.h"
 #include "ui/widgets/WidgetStyle.h"
@@ -81,7 +82,7 @@ void PluginBrowserView::build()
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Rows are as wide as the list, so a new width lays them out again.
-    m_list->setResizeMode(QListView::Adjust);
+    keepPluginRowsAtListWidth(*m_list);
     m_content->addWidget(m_list);
 
     auto* empty = new QWidget;

@@ -4,6 +4,7 @@
 #include "ui/widgets/FormSection.h"
 #include "ui/widgets/OwnPalette.h"
 #include "ui/widgets/PluginPickerRowDelegate.h"
+#include "ui/widgets/PluginRowBadges.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 #include <QComboBox>
@@ -69,7 +70,7 @@ PluginPickerSheet::PluginPickerSheet(std::unique_ptr<PickerCatalog> catalog,
     m_list->setModel(m_rows);
     m_list->setItemDelegate(new PluginPickerRowDelegate(m_list));
     // Rows are as wide as the list, so a new width lays them out again.
-    m_list->setResizeMode(QListView::Adjust);
+    keepPluginRowsAtListWidth(*m_list);
     m_content->addWidget(m_scanning);
     m_content->addWidget(m_list);
     column->addWidget(m_content, 1);

@@ -4,6 +4,9 @@
 #include "ui/widgets/WidgetStyle.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QListView>
+#include <QResizeEvent>
 #include <QStyleOptionViewItem>
 
 namespace olbrix {
@@ -11,6 +14,31 @@ namespace olbrix {
 namespace {
 
 constexpr int kSpacing = 10;
+
+class RowWidthFollower final : public QObject {
+public:
+    explicit RowWidthFollower(QListView& list)
+        : QObject(&list)
+        , m_list(list)
+    {
+        list.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            // Queued: laying out may show or hide a scroll bar, which resizes the viewport again.
+            if (resize->size().width() != resize->oldSize().width())
+                QMetaObject::invokeMethod(&m_list, &QListView::doItemsLayout, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QListView& m_list;
+};
 
 } // namespace
 
@@ -51,6 +79,12 @@ int pluginRowWidth(const QStyleOptionViewItem& option)
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
         return view->viewport()->width();
     return option.rect.width();
+}
+
+void keepPluginRowsAtListWidth(QListView& list)
+{
+    list.setResizeMode(QListView::Adjust);
+    new RowWidthFollower(list);
 }
 
 } // namespace olbrix

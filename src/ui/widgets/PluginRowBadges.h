@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+class QListView;
 class QPainter;
 class QStyleOptionViewItem;
 
@@ -33,5 +34,8 @@ struct PluginRowBadges {
 
 // The width a plug-in row is laid out in: its view's, else the option's.
 int pluginRowWidth(const QStyleOptionViewItem& option);
+// Lays `list`'s rows out again whenever its width changes, a scroll bar coming or going included:
+// Qt's list lays out again only when its height changes.
+void keepPluginRowsAtListWidth(QListView& list);
 
 } // namespace olbrix

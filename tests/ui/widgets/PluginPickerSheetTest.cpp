@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -210,6 +212,32 @@ TEST(PickerSheetUnavailable, APluginKnownNotToLoadIsShownWithItsReasonAndNeverPi
     type(sheet.searchField(), QStringLiteral("multi"));
     key(sheet.searchField(), Qt::Key_Return);
     EXPECT_TRUE(picks.empty());
+}
+
+// More plug-ins than the sheet holds: the list gets its scroll bar after the rows were first
+// measured, and every row still fits the narrower list, its badge whole, with nothing to scroll across.
+TEST(PickerSheetMany, RowsFitTheListOnceItsScrollBarShows)
+{
+    std::vector<AudioUnitDescriptor> many;
+    for (int i = 0; i < 60; ++i)
+        many.push_back(effect(
+            QStringLiteral("Effect %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Ossel"), true));
+    auto owned = std::make_unique<FakeCatalog>(std::move(many));
+    FakeCatalog* catalog = owned.get();
+    PluginPickerSheet sheet(std::move(owned), [](const AudioUnitDescriptor&) {});
+    sheet.show();
+    catalog->finish();
+    QListView& list = *sheet.list();
+    const auto fits = [&] {
+        return list.horizontalScrollBar()->maximum() == 0
+            && rowRect(sheet, 0).right() < list.viewport()->width();
+    };
+    const QDeadlineTimer patience(5'000);
+    while (!fits() && !patience.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
+    EXPECT_LT(rowRect(sheet, 0).right(), list.viewport()->width());
 }
 
 TEST_F(PickerSheet, ReturnInTheSearchPicksTheOnlyRowLeft)
