@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/chain/MixDestination.h"
+#include "app/chain/MixShownParts.h"
 
 #include <QString>
 
@@ -26,6 +27,8 @@ public:
     virtual MixRunModel& run() = 0;
     virtual MixFiguresModel& figures() = 0;
     virtual MixPresetsModel& presets() = 0;
+    // Every part but the presets, as a style hands them on.
+    MixShownParts shown() { return { sources(), outputs(), inserts(), run(), figures() }; }
 
     MasterChainModel(const MasterChainModel&) = delete;
     MasterChainModel& operator=(const MasterChainModel&) = delete;

@@ -52,17 +52,12 @@ void paint(QWidget* widget, const QColor& background)
     widget->setAutoFillBackground(true);
 }
 
-TivaneCanvasMix canvasMixOf(MasterChainModel& chain)
-{
-    return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures() };
-}
-
 } // namespace
 
 TivaneCanvasView::TivaneCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mix(canvasMixOf(model.chain()))
+    , m_mix(model.chain().shown())
     , m_selection(model.selection())
     , m_panelContext {
         .model = model,

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/capture/CaptureController.h"
+#include "app/chain/MixShownParts.h"
 #include "app/shell/ChannelSelection.h"
 #include "core/SourceKind.h"
-#include "ui/canvas/TivaneCanvasMix.h"
 #include "ui/canvas/TivaneCanvasState.h"
 #include "ui/canvas/graph/TivaneCanvasGraph.h"
 #include "ui/canvas/panels/TivaneCanvasPanelContext.h"
@@ -109,7 +109,7 @@ private:
     void addShortcut(const QKeySequence& key, void (TivaneCanvasView::*action)());
 
     ViewModel& m_model;
-    TivaneCanvasMix m_mix;
+    MixShownParts m_mix;
     ChannelSelection m_selection;
     TivaneCanvasState m_state;
     TivaneCanvasGraph m_graph;

@@ -4,6 +4,7 @@
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
+#include "app/chain/MixShownParts.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
@@ -12,7 +13,6 @@
 #include "ui/palettes/Native.h"
 #include "ui/routing/RoutingCanvasCardText.h"
 #include "ui/routing/RoutingCanvasDrop.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasView.h"
 #include "ui/routing/blocks/RoutingCanvasCardButton.h"
 #include "ui/routing/blocks/RoutingCanvasHandle.h"
@@ -54,7 +54,7 @@ void paintDot(QPainter& painter, const QRectF& row, const QColor& colour)
 } // namespace
 
 RoutingCanvasMixCard::RoutingCanvasMixCard(RoutingCanvasView& root, RoutingCanvasStage& stage,
-    const RoutingCanvasMix& mix, const QString& key, const QSizeF& size)
+    const MixShownParts& mix, const QString& key, const QSizeF& size)
     : RoutingCanvasDropCard(stage, key, key.mid(2), size)
     , m_root(root)
     , m_mix(mix)
@@ -198,7 +198,7 @@ void RoutingCanvasMixCard::fillSlotMenu(int index)
     const InsertSlot& slot = slotList[static_cast<std::size_t>(index)];
     const QUuid slotID = slot.id;
     const QString id = m_destination.id;
-    const RoutingCanvasMix* mix = &m_mix;
+    const MixShownParts* mix = &m_mix;
     connect(m_slotMenu->addAction(QStringLiteral("Open Plug-in Window")), &QAction::triggered, this,
         [mix, slotID, id] { mix->inserts.openEditor(slotID, id); });
     connect(m_slotMenu->addAction(slot.isBypassed ? QStringLiteral("Turn On") : QStringLiteral("Bypass")),

@@ -10,7 +10,7 @@ class QMenu;
 
 namespace olbrix {
 
-struct RoutingCanvasMix;
+struct MixShownParts;
 class RoutingCanvasCardButton;
 class RoutingCanvasHandle;
 class RoutingCanvasPill;
@@ -26,7 +26,7 @@ class RoutingCanvasMixCard final : public RoutingCanvasDropCard {
 
 public:
     // `mix` must outlive the card.
-    RoutingCanvasMixCard(RoutingCanvasView& root, RoutingCanvasStage& stage, const RoutingCanvasMix& mix,
+    RoutingCanvasMixCard(RoutingCanvasView& root, RoutingCanvasStage& stage, const MixShownParts& mix,
         const QString& key, const QSizeF& size);
     ~RoutingCanvasMixCard() override;
 
@@ -58,7 +58,7 @@ private:
     void placeRows();
 
     RoutingCanvasView& m_root;
-    const RoutingCanvasMix& m_mix;
+    const MixShownParts& m_mix;
     MixDestination m_destination;
     RoutingCanvasPill* m_pill;
     RoutingCanvasHandle* m_handle;

@@ -1,6 +1,7 @@
 #include "ui/routing/RoutingCanvasStage.h"
 
 #include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixShownParts.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/ViewModel.h"
 #include "ui/routing/RoutingCanvasBoardItems.h"
@@ -8,7 +9,6 @@
 #include "ui/routing/RoutingCanvasDeviceCard.h"
 #include "ui/routing/RoutingCanvasEmptySourceCard.h"
 #include "ui/routing/RoutingCanvasHintRule.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasMixCard.h"
 #include "ui/routing/RoutingCanvasPhoneSpeakerHint.h"
 #include "ui/routing/RoutingCanvasSourceCard.h"
@@ -66,7 +66,7 @@ QToolButton* floatButton(const QString& text, const QString& help, QWidget* pare
 
 } // namespace
 
-RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, const RoutingCanvasMix& mix, QWidget* parent)
+RoutingCanvasStage::RoutingCanvasStage(RoutingCanvasView& root, const MixShownParts& mix, QWidget* parent)
     : QWidget(parent)
     , m_root(root)
     , m_mix(mix)

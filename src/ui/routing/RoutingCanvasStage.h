@@ -17,7 +17,7 @@ class QToolButton;
 
 namespace olbrix {
 
-struct RoutingCanvasMix;
+struct MixShownParts;
 class RoutingCanvasCableLayer;
 class RoutingCanvasCaptions;
 class RoutingCanvasCard;
@@ -34,7 +34,7 @@ class RoutingCanvasStage final : public QWidget {
 
 public:
     // `root` and `mix` must outlive the stage; it hands each card the parts that card shows.
-    RoutingCanvasStage(RoutingCanvasView& root, const RoutingCanvasMix& mix, QWidget* parent = nullptr);
+    RoutingCanvasStage(RoutingCanvasView& root, const MixShownParts& mix, QWidget* parent = nullptr);
 
     // Derives everything again from the mix and the devices.
     void rebuild();
@@ -98,7 +98,7 @@ private:
     void onTapped(const QString& key);
 
     RoutingCanvasView& m_root;
-    const RoutingCanvasMix& m_mix;
+    const MixShownParts& m_mix;
     QGraphicsScene* m_scene;
     QGraphicsView* m_board;
     RoutingCanvasTapCatcher* m_catcher;

@@ -20,19 +20,10 @@
 
 namespace olbrix {
 
-namespace {
-
-RoutingCanvasMix routingMixOf(MasterChainModel& chain)
-{
-    return { chain.sources(), chain.outputs(), chain.inserts(), chain.run(), chain.figures() };
-}
-
-} // namespace
-
 RoutingCanvasView::RoutingCanvasView(ViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_mix(routingMixOf(model.chain()))
+    , m_mix(model.chain().shown())
     , m_inspectorContext {
         .model = model,
         .mix = m_mix,

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/chain/MixShownParts.h"
 #include "ui/routing/RoutingCanvasFocus.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/RoutingCanvasMode.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 
@@ -74,7 +74,7 @@ protected:
 
 private:
     ViewModel& m_model;
-    RoutingCanvasMix m_mix;
+    MixShownParts m_mix;
     RoutingCanvasMode m_mode = RoutingCanvasMode::diagram;
     std::optional<RoutingCanvasFocus> m_focus;
     RoutingCanvasInspectorContext m_inspectorContext;

@@ -5,14 +5,14 @@
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
+#include "app/chain/MixShownParts.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/PresenceText.h"
-#include "ui/canvas/TivaneCanvasMix.h"
 
 namespace olbrix {
 
-TivaneCanvasSnapshot readTivaneCanvasSnapshot(const TivaneCanvasMix& mix, QList<AudioDeviceInfo> devices,
+TivaneCanvasSnapshot readTivaneCanvasSnapshot(const MixShownParts& mix, QList<AudioDeviceInfo> devices,
     std::optional<std::uint32_t> defaultOutputID, const CaptureController* capture)
 {
     TivaneCanvasSnapshot snapshot;

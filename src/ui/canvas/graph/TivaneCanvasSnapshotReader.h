@@ -9,12 +9,12 @@
 namespace olbrix {
 
 class CaptureController;
-struct TivaneCanvasMix;
+struct MixShownParts;
 
 // Copies what the graph is built from out of the controllers and the device inventory as last
 // published (an unplugged output stays among a destination's chosen outputs; the inventory says it
 // is gone). Reads only. Main thread only.
-TivaneCanvasSnapshot readTivaneCanvasSnapshot(const TivaneCanvasMix& mix, QList<AudioDeviceInfo> devices,
+TivaneCanvasSnapshot readTivaneCanvasSnapshot(const MixShownParts& mix, QList<AudioDeviceInfo> devices,
     std::optional<std::uint32_t> defaultOutputID, const CaptureController* capture);
 
 } // namespace olbrix

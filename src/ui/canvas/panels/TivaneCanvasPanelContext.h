@@ -9,7 +9,7 @@ namespace olbrix {
 class CaptureController;
 class ViewModel;
 struct ChannelSelection;
-struct TivaneCanvasMix;
+struct MixShownParts;
 struct TivaneCanvasGraph;
 
 // What the inspector's panels read of the canvas and the few things they ask of it. The canvas
@@ -18,7 +18,7 @@ struct TivaneCanvasGraph;
 struct TivaneCanvasPanelContext {
     // What there is (applications, devices); the mix is `mix`.
     ViewModel& model;
-    const TivaneCanvasMix& mix;
+    const MixShownParts& mix;
     const ChannelSelection& selection;
     const TivaneCanvasGraph& graph;
     // The capture controller the last render read; none before capture is armed anywhere.

@@ -2,9 +2,9 @@
 
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
+#include "app/chain/MixShownParts.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
-#include "ui/canvas/TivaneCanvasMix.h"
 #include "ui/canvas/blocks/TivaneCanvasNote.h"
 #include "ui/canvas/blocks/TivaneCanvasPatchRow.h"
 #include "ui/canvas/blocks/TivaneCanvasRows.h"

@@ -1,9 +1,9 @@
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 
 #include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixShownParts.h"
 #include "app/view/FigureText.h"
 #include "ui/palettes/RoutingCanvasTint.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasRows.h"
@@ -34,7 +34,7 @@ RoutingCanvasDevicePage::RoutingCanvasDevicePage(
 
 void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
 {
-    const RoutingCanvasMix& mix = m_context.mix;
+    const MixShownParts& mix = m_context.mix;
     header()->set(
         device.name, Rules::deviceSubtitle(device), QStringLiteral("hifispeaker"), RoutingCanvasTint::device);
     QList<QWidget*> rows;
@@ -45,7 +45,7 @@ void RoutingCanvasDevicePage::sync(const AudioDeviceInfo& device)
             row = new RoutingCanvasToggleRow;
             const QString id = destination.id;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, id] {
-                const RoutingCanvasMix& c = m_context.mix;
+                const MixShownParts& c = m_context.mix;
                 c.outputs.setOutputs(Rules::outputToggle(c.outputs.destination(id), m_uid), id);
             });
         }

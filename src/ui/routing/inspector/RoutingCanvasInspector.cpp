@@ -4,10 +4,10 @@
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
 #include "app/chain/MixRunModel.h"
+#include "app/chain/MixShownParts.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/ViewModel.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/inspector/RoutingCanvasDevicePage.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorParts.h"
@@ -30,7 +30,7 @@ RoutingCanvasInspector::RoutingCanvasInspector(const RoutingCanvasInspectorConte
     m_stack->setSpacing(0);
     setAutoFillBackground(true);
     ViewModel& model = m_context.model;
-    const RoutingCanvasMix& mix = m_context.mix;
+    const MixShownParts& mix = m_context.mix;
     connect(&mix.sources, &MixSourcesModel::channelsChanged, this, &RoutingCanvasInspector::refresh);
     connect(&mix.sources, &MixSourcesModel::sourceChanged, this, &RoutingCanvasInspector::syncSource);
     connect(&mix.outputs, &MixOutputsModel::destinationsChanged, this, &RoutingCanvasInspector::refresh);
@@ -61,7 +61,7 @@ void RoutingCanvasInspector::clearPage()
 void RoutingCanvasInspector::refresh()
 {
     ViewModel& model = m_context.model;
-    const RoutingCanvasMix& mix = m_context.mix;
+    const MixShownParts& mix = m_context.mix;
     const auto& focus = m_context.focus;
     m_page = Rules::page(focus, mix.sources.channels(), mix.outputs.destinations(), model.outputDevices(),
         model.processes(), model.inputDevices());

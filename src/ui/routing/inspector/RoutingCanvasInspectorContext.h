@@ -9,7 +9,7 @@
 namespace olbrix {
 
 class ViewModel;
-struct RoutingCanvasMix;
+struct MixShownParts;
 
 // What the routing inspector and its pages read of the diagram and the few things they ask of
 // it. The diagram owns it and outlives them; `focus` is the diagram's own, current at every
@@ -17,7 +17,7 @@ struct RoutingCanvasMix;
 struct RoutingCanvasInspectorContext {
     // What there is (applications, devices); the mix is `mix`.
     ViewModel& model;
-    const RoutingCanvasMix& mix;
+    const MixShownParts& mix;
     const std::optional<RoutingCanvasFocus>& focus;
     // None hides the inspector.
     std::function<void(const std::optional<RoutingCanvasFocus>&)> setFocus;

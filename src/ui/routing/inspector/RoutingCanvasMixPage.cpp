@@ -2,10 +2,10 @@
 
 #include "app/chain/MixInsertsModel.h"
 #include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixShownParts.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/MixFigures.h"
 #include "app/view/ViewModel.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasRows.h"
@@ -30,7 +30,7 @@ RoutingCanvasMixPage::RoutingCanvasMixPage(
     , m_context(context)
     , m_id(std::move(destinationID))
 {
-    const RoutingCanvasMix& mix = m_context.mix;
+    const MixShownParts& mix = m_context.mix;
     const bool isMain = mix.outputs.destination(m_id) && mix.outputs.destination(m_id)->isMain;
     if (!isMain) {
         auto* box = new QWidget;
@@ -74,7 +74,7 @@ RoutingCanvasPluginRow* RoutingCanvasMixPage::pluginRow(int index) const
 
 void RoutingCanvasMixPage::sync()
 {
-    const RoutingCanvasMix& mix = m_context.mix;
+    const MixShownParts& mix = m_context.mix;
     const auto destination = mix.outputs.destination(m_id);
     if (!destination)
         return;
@@ -96,7 +96,7 @@ void RoutingCanvasMixPage::sync()
             row = new RoutingCanvasToggleRow;
             const QString uid = device.uid;
             connect(row, &RoutingCanvasToggleRow::flipped, this, [this, uid] {
-                const RoutingCanvasMix& c = m_context.mix;
+                const MixShownParts& c = m_context.mix;
                 c.outputs.setOutputs(Rules::outputToggle(c.outputs.destination(m_id), uid), m_id);
             });
         }

@@ -1,7 +1,7 @@
 #include "ui/routing/inspector/RoutingCanvasPendingPage.h"
 
+#include "app/chain/MixShownParts.h"
 #include "app/chain/MixSourcesModel.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/inspector/RoutingCanvasInspectorContext.h"
@@ -38,7 +38,7 @@ void RoutingCanvasPendingPage::addToMix()
     // Copies: a kept source replaces this page.
     const RoutingCanvasInspectorContext& context = m_context;
     const SourceKind kind = m_kind;
-    const RoutingCanvasMix& mix = context.mix;
+    const MixShownParts& mix = context.mix;
     mix.sources.addChannel(kind, m_title);
     for (const auto& channel : mix.sources.channels())
         if (channel.kind == kind) {

@@ -1,10 +1,10 @@
 #include "ui/routing/inspector/RoutingCanvasSourcePage.h"
 
 #include "app/chain/MixOutputsModel.h"
+#include "app/chain/MixShownParts.h"
 #include "app/chain/MixSourcesModel.h"
 #include "app/view/FigureText.h"
 #include "app/view/MixFigures.h"
-#include "ui/routing/RoutingCanvasMix.h"
 #include "ui/routing/blocks/RoutingCanvasDetailRows.h"
 #include "ui/routing/blocks/RoutingCanvasGroup.h"
 #include "ui/routing/blocks/RoutingCanvasRows.h"
@@ -31,7 +31,7 @@ namespace Rules = RoutingCanvasInspectorRules;
 
 namespace {
 
-const MixChannel* findChannel(const RoutingCanvasMix& mix, const QString& id)
+const MixChannel* findChannel(const MixShownParts& mix, const QString& id)
 {
     for (const auto& channel : mix.sources.channels())
         if (channel.id == id)
@@ -99,7 +99,7 @@ RoutingCanvasSourcePage::RoutingCanvasSourcePage(
 
 void RoutingCanvasSourcePage::sync()
 {
-    const RoutingCanvasMix& mix = m_context.mix;
+    const MixShownParts& mix = m_context.mix;
     const MixChannel* channel = findChannel(mix, m_id);
     if (!channel)
         return;
@@ -141,7 +141,7 @@ void RoutingCanvasSourcePage::sync()
 
 void RoutingCanvasSourcePage::flipMute()
 {
-    const RoutingCanvasMix& mix = m_context.mix;
+    const MixShownParts& mix = m_context.mix;
     const MixChannel* channel = findChannel(mix, m_id);
     if (!channel)
         return;

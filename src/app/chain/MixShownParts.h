@@ -8,10 +8,10 @@ class MixOutputsModel;
 class MixRunModel;
 class MixSourcesModel;
 
-// The parts of the mix the canvas shows (it keeps no presets), handed out by the canvas to the
-// pieces that show them all: the graph's snapshot and the inspector's panels. Every part
-// outlives the canvas. Main thread only.
-struct TivaneCanvasMix {
+// The parts of the mix a style shows but its presets, which a style's root hands to the pieces
+// that show nearly all of them (the canvas's snapshot and panels, the diagram's cards and pages).
+// Every part outlives the style. Main thread only.
+struct MixShownParts {
     MixSourcesModel& sources;
     MixOutputsModel& outputs;
     MixInsertsModel& inserts;
