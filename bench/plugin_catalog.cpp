@@ -268,6 +268,14 @@ int measureOpenings(ShellApplication& shell, int count)
         picker.busy.add(stalls.longestCpu());
         closed(picker, [&] { host->close(); });
     };
+    // A user opens a window from the main window, once it is on screen: its first paint is the
+    // start's, not the opening's.
+    stalls.reset();
+    paints.watch(shell.mainWindow());
+    dispatch::pumpMainUntil([&] { return paints.paints() > 0; }, std::chrono::seconds(10));
+    std::printf("the main window's first paint, part of the start: main thread stalled %lld ms\n",
+        static_cast<long long>(stalls.longest()));
+    settle(200);
     // The first opening reads what is installed (unless the read at start did); the rest find
     // nothing changed.
     openWindow();
