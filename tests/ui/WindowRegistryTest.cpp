@@ -1,8 +1,10 @@
 #include "ui/shell/WindowRegistry.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace olbrix {
@@ -91,6 +93,44 @@ TEST_F(WindowRegistryTest, AKeptWindowClosedIsShownAgainNotBuiltAgain)
     EXPECT_EQ(again, first.data());
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(built.value(QStringLiteral("plugins")), 1);
+}
+
+// Closed, a kept window still answers its close, and keeps its native window when it agrees.
+TEST(WindowRegistryKeptTest, AKeptWindowAnswersItsCloseAndKeepsItsNativeWindow)
+{
+    class Answering final : public QLabel {
+    public:
+        explicit Answering(bool agrees)
+            : m_agrees(agrees)
+        {
+        }
+        int asked = 0;
+
+    protected:
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++asked;
+            event->setAccepted(m_agrees);
+        }
+
+    private:
+        bool m_agrees;
+    };
+    for (const bool agrees : { true, false }) {
+        SCOPED_TRACE(agrees ? "agrees" : "refuses");
+        WindowRegistry registry;
+        Answering* built = nullptr;
+        registry.setFactory(QStringLiteral("plugins"), [&] { return built = new Answering(agrees); });
+        QWidget* window = registry.open(QStringLiteral("plugins"));
+        ASSERT_EQ(window, built);
+        window->close();
+        EXPECT_EQ(built->asked, 1);
+        EXPECT_EQ(window->isVisible(), !agrees);
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_NE(window->windowHandle()->handle(), nullptr);
+        EXPECT_EQ(registry.open(QStringLiteral("plugins")), window);
+        EXPECT_TRUE(window->isVisible());
+    }
 }
 
 TEST_F(WindowRegistryTest, OnlyTheOpenedIdGetsAWindow)

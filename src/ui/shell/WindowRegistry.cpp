@@ -3,10 +3,43 @@
 #include "ui/shell/WindowFit.h"
 #include "ui/widgets/ScrollFit.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPixmapCache>
 #include <QScreen>
 
 namespace olbrix {
+
+namespace {
+
+// Qt ends a top-level window's native window once its close is accepted, so a kept window built its
+// native window, backing store and icon again at each opening: a few X round trips, which a busy
+// server stretches past a frame. The window still answers its close; agreeing, it is hidden.
+class HideWhenClosed final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || m_asking)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        QCloseEvent asked;
+        m_asking = true;
+        QCoreApplication::sendEvent(window, &asked);
+        m_asking = false;
+        event->ignore();
+        if (asked.isAccepted())
+            window->hide();
+        return true;
+    }
+
+private:
+    bool m_asking = false;
+};
+
+} // namespace
 
 WindowRegistry::~WindowRegistry()
 {
@@ -36,7 +69,9 @@ QWidget* WindowRegistry::open(const QString& id)
         if (!w)
             throw WindowRegistryError(QStringLiteral("The window \"%1\" could not be built.").arg(id));
         w->setParent(nullptr);
-        if (!desc->keptWhenClosed)
+        if (desc->keptWhenClosed)
+            w->installEventFilter(new HideWhenClosed(w));
+        else
             w->setAttribute(Qt::WA_DeleteOnClose);
         // The style draws buttons, sliders and boxes through Qt's pixmap cache, under keys holding
         // the palette's serial number, which is new for each window's own palette: what a closed
