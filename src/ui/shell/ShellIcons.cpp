@@ -25,7 +25,13 @@ QIcon waveformIcon()
 QIcon applicationIcon()
 {
     registerShellResources();
-    return QIcon(QStringLiteral(":/shell/olbrix.svg"));
+    // Drawn here, at the sizes a window's icon is sent in: a scalable icon is drawn again for each
+    // new window, at six sizes (a few milliseconds of the main thread at each opening).
+    const QIcon scalable(QStringLiteral(":/shell/olbrix.svg"));
+    QIcon icon;
+    for (const int side : { 16, 24, 32, 48, 64 })
+        icon.addPixmap(scalable.pixmap(QSize(side, side), 1.0));
+    return icon;
 }
 
 QPixmap dashedApplicationSymbol(int size, const QColor& color)
