@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,30 @@ TEST(WindowRegistryKeptTest, AKeptWindowAnswersItsCloseAndKeepsItsNativeWindow)
         EXPECT_EQ(registry.open(QStringLiteral("plugins")), window);
         EXPECT_TRUE(window->isVisible());
     }
+}
+
+// A quit asks every shown window to close and stops at the first that declines, leaving the rest
+// shown: a kept window must close for good then, as any other.
+TEST_F(WindowRegistryTest, AQuitEndsTheLoopWithAKeptWindowShown)
+{
+    QWidget* main = registry.open(QStringLiteral("main"));
+    QWidget* kept = registry.open(QStringLiteral("plugins"));
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    // Bounded: a refused quit leaves the loop running. The bound goes with the test.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(std::chrono::seconds(10));
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    bound.stop();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(kept->isVisible());
+    ASSERT_NE(kept->windowHandle(), nullptr);
+    EXPECT_EQ(kept->windowHandle()->handle(), nullptr);
+
+    // Opened again after a quit that did not end the program (as in this test), it is the same.
+    EXPECT_EQ(registry.open(QStringLiteral("plugins")), kept);
+    EXPECT_EQ(built.value(QStringLiteral("plugins")), 1);
 }
 
 TEST_F(WindowRegistryTest, OnlyTheOpenedIdGetsAWindow)

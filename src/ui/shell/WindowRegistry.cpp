@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QTimer>
 
 namespace olbrix {
 
@@ -14,15 +15,27 @@ namespace {
 
 // Qt ends a top-level window's native window once its close is accepted, so a kept window built its
 // native window, backing store and icon again at each opening: a few X round trips, which a busy
-// server stretches past a frame. The window still answers its close; agreeing, it is hidden.
+// server stretches past a frame. The window still answers its close; agreeing, it is hidden. A quit
+// asks every shown window to close and is refused by one that declines: then it closes for good.
 class HideWhenClosed final : public QObject {
 public:
-    using QObject::QObject;
+    explicit HideWhenClosed(QWidget* window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Close || m_asking)
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+            m_quitting = true;
+            // A quit refused by another window ends here; one that goes on never comes back.
+            QTimer::singleShot(0, this, [this] { m_quitting = false; });
+            return false;
+        }
+        if (event->type() != QEvent::Close || watched != parent() || m_asking || m_quitting)
             return false;
         auto* window = static_cast<QWidget*>(watched);
         QCloseEvent asked;
@@ -37,6 +50,7 @@ protected:
 
 private:
     bool m_asking = false;
+    bool m_quitting = false;
 };
 
 } // namespace
@@ -70,7 +84,7 @@ QWidget* WindowRegistry::open(const QString& id)
             throw WindowRegistryError(QStringLiteral("The window \"%1\" could not be built.").arg(id));
         w->setParent(nullptr);
         if (desc->keptWhenClosed)
-            w->installEventFilter(new HideWhenClosed(w));
+            new HideWhenClosed(w);
         else
             w->setAttribute(Qt::WA_DeleteOnClose);
         // The style draws buttons, sliders and boxes through Qt's pixmap cache, under keys holding
