@@ -1,5 +1,7 @@
 #include "ui/shell/WindowRegistry.h"
 
+#include "support/BoundedLoop.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
@@ -141,13 +143,8 @@ TEST_F(WindowRegistryTest, AQuitEndsTheLoopWithAKeptWindowShown)
     QWidget* main = registry.open(QStringLiteral("main"));
     QWidget* kept = registry.open(QStringLiteral("plugins"));
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-    // Bounded: a refused quit leaves the loop running. The bound goes with the test.
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    bound.start(std::chrono::seconds(10));
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    bound.stop();
+    // A refused quit leaves the loop running.
+    EXPECT_EQ(test::execBounded(std::chrono::seconds(10)), 0);
     EXPECT_FALSE(main->isVisible());
     EXPECT_FALSE(kept->isVisible());
     ASSERT_NE(kept->windowHandle(), nullptr);

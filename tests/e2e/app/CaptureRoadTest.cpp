@@ -4,6 +4,7 @@
 #include "audio/DeviceInputSession.h"
 #include "platform/engine/AudioFileFaults.h"
 #include "support/AudioFileProbe.h"
+#include "support/BoundedLoop.h"
 #include "support/CaptureFixture.h"
 #include "support/SignalAnalysis.h"
 
@@ -181,14 +182,8 @@ TEST_F(CaptureRoad, TerminationWhileRecordingFinalisesTheFile)
     ASSERT_TRUE(capture->isRecording());
 
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
-    // Bounded: should the signal never arrive, the loop still ends. The bound goes with the test,
-    // so it cannot end a loop of a later one.
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    bound.start(std::chrono::seconds(30));
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    bound.stop();
+    // Should the signal never arrive, the loop still ends.
+    EXPECT_EQ(test::execBounded(std::chrono::seconds(30)), 0);
     EXPECT_EQ(received, SIGTERM);
 
     EXPECT_FALSE(capture->isRecording());
