@@ -118,7 +118,14 @@ struct Figures {
         return values.empty() ? 0 : values[values.size() / 2];
     }
     double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+    long over(double limit) const
+    {
+        return std::count_if(values.begin(), values.end(), [limit](double v) { return v > limit; });
+    }
 };
+
+// A frame at 60 Hz: the most the main thread may be kept from the user.
+constexpr double kFrameMs = 16;
 
 int measureCatalog(int count)
 {
@@ -297,13 +304,14 @@ int measureOpenings(ShellApplication& shell, int count)
         const qint64 trimmed = test::residentBytes();
         std::printf(
             "%s, %d openings, nothing changed: listed median %.1f ms, longest %.1f ms; main thread "
-            "stalled median %.0f ms, longest %.0f ms (its own work: median %.1f ms, longest %.1f ms); "
+            "stalled median %.0f ms, longest %.0f ms, over a frame (16 ms) in %ld (its own work: median "
+            "%.1f ms, longest %.1f ms); "
             "closing stalled median %.0f ms, longest %.0f ms (its own work: median %.1f ms, longest %.1f "
             "ms); resident %.1f -> %.1f MiB (%+.2f MiB; a second later, heap trimmed: %+.2f MiB)\n",
             kind.what, count, kind.shown.median(), kind.shown.max(), kind.stall.median(), kind.stall.max(),
-            kind.busy.median(), kind.busy.max(), kind.closeStall.median(), kind.closeStall.max(),
-            kind.closeBusy.median(), kind.closeBusy.max(), mib(before), mib(after), mib(after - before),
-            mib(trimmed - before));
+            kind.stall.over(kFrameMs), kind.busy.median(), kind.busy.max(), kind.closeStall.median(),
+            kind.closeStall.max(), kind.closeBusy.median(), kind.closeBusy.max(), mib(before), mib(after),
+            mib(after - before), mib(trimmed - before));
     };
     // What the machine's load alone does to the same measure: the main thread with nothing to do.
     Figures idle, idleBusy;
