@@ -140,12 +140,13 @@ TEST(WindowRegistryKeptTest, AKeptWindowAnswersItsCloseAndKeepsItsNativeWindow)
 // shown: a kept window must close for good then, as any other.
 TEST_F(WindowRegistryTest, AQuitEndsTheLoopWithAKeptWindowShown)
 {
-    QWidget* main = registry.open(QStringLiteral("main"));
+    // Closed, the main window here is deleted.
+    const QPointer<QWidget> main = registry.open(QStringLiteral("main"));
     QWidget* kept = registry.open(QStringLiteral("plugins"));
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     // A refused quit leaves the loop running.
     EXPECT_EQ(test::execBounded(std::chrono::seconds(10)), 0);
-    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(!main || !main->isVisible());
     EXPECT_FALSE(kept->isVisible());
     ASSERT_NE(kept->windowHandle(), nullptr);
     EXPECT_EQ(kept->windowHandle()->handle(), nullptr);
